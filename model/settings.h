@@ -1,0 +1,70 @@
+// The settings of the specification file and the records every part of the
+// light model shares: materials, the source spectrum and the light sources.
+#pragma once
+
+#include <cstdint>
+
+constexpr int MAX_SPECTRUM_SAMPLES = 5;
+constexpr int MAX_MATERIALS = 256;
+constexpr int MAX_LIGHT_SOURCES = 50;
+
+// Reflectance models that choose the lobe of scattered directions.
+constexpr std::int8_t REFLECTANCE_BLINN = 1;
+constexpr std::int8_t REFLECTANCE_PHONG = 2;
+constexpr std::int8_t REFLECTANCE_PARCINOPY = 3;
+
+// One surface side: per spectrum sample, how light is reflected, transmitted
+// and (the rest) absorbed, and how widely it spreads.
+struct Material {
+  float reflectance[MAX_SPECTRUM_SAMPLES];
+  float spec_power[MAX_SPECTRUM_SAMPLES];
+  float transmittance[MAX_SPECTRUM_SAMPLES];
+  float trans_power[MAX_SPECTRUM_SAMPLES];
+  float Nt[MAX_SPECTRUM_SAMPLES];
+};
+
+struct SourceSpectrumSample {
+  float wavelength;
+  float intensity;
+};
+
+// A directional source; vectors are plain arrays of x, y, z.
+struct LightSource {
+  float direction[3];  // the way the light travels
+  float xvec[3];       // unit vector perpendicular to direction
+  float yvec[3];       // direction x xvec
+  float weight;        // share of the rays this source receives
+};
+
+struct FieldSettings {
+  std::int8_t verbose;
+  bool remove_objects;
+  bool periodic_canopy;
+  int maximum_depth;
+  float ray_density;
+  float roulette_threshold;
+  float roulette_kill_probability;
+  std::int8_t reflectance_model;
+  int spectrum_samples;
+  SourceSpectrumSample source_spectrum[MAX_SPECTRUM_SAMPLES];
+  bool sky_loaded;
+  bool rays_from_objects;
+  float default_emission_exponent;
+  bool one_ray_per_spectrum;
+  int material_count;
+  Material material_table[MAX_MATERIALS];
+  int material_parameter;
+  bool stratified_sampling;
+  int number_of_runs;
+  bool no_direct_light;
+  float version;
+  int light_source_count;
+  LightSource light_sources[MAX_LIGHT_SOURCES];
+};
+
+// The one settings record of the process. Reading a specification file sets
+// every field to its default first, so nothing relies on static initialisation.
+extern FieldSettings field_settings;
+
+// Ray-surface interactions of the current step, over all its runs.
+extern std::int32_t hits;
