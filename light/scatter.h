@@ -1,0 +1,27 @@
+// What happens where a ray strikes a surface: absorption, Russian roulette,
+// the depth limit, and the choice of the reflected or transmitted ray.
+#pragma once
+
+#include <cstdint>
+
+#include "light/ray.h"
+
+struct Primitive;
+
+// A ray carrying all spectrum samples at once ("one ray per spectrum").
+// `norm` is the primitive's normal as stored; it is turned to face the
+// incoming ray when the back side was struck. Returns 1 when the ray goes on
+// (the record then holds the spawned ray) and 0 when it ends.
+std::int32_t ScatterSpectrum(Ray& ray, std::int32_t depth, float t, float norm[3],
+                             Primitive& prim);
+
+// The same for a ray carrying the single sample `ray.sample`, whose weight is
+// ray_spectrum[0].
+std::int32_t ScatterSample(Ray& ray, std::int32_t depth, float t, float norm[3],
+                           Primitive& prim);
+
+// Draws a unit direction around the unit `axis` from the lobe of the current
+// reflectance model with the given exponent and writes it to `result`
+// (which may alias `axis`); returns the angle beta between the two, in
+// radians. A negative exponent gives the axis itself and draws nothing.
+float SampleLobeDirection(const float axis[3], float exponent, float result[3]);
