@@ -1,0 +1,39 @@
+// The sky table: cumulative weights and sky values over the upper hemisphere,
+// read from the sky file, drawn from for incoming light and looked up by rays
+// that leave the scene.
+#pragma once
+
+struct SkySample {
+  float cumulative;  // cumulative weight, non-decreasing along a row and down a column
+  float radiance;    // the sky's value
+};
+
+// Sample (i, j), column i of row j, is samples[j * samples_per_row + i].
+// Columns span a quarter turn (elevation or zenith angle), rows a full turn.
+struct SkyTable {
+  int samples_per_row;
+  int rows;
+  SkySample* samples;  // null while no complete table was read
+};
+
+// The one sky table of the process.
+extern SkyTable sky_table;
+
+// Reads the sky file; true when the whole table was read. A failed read keeps
+// the table read before, if any.
+bool ReadSkyFile(const char* name);
+
+// True when SampleSkyDirection can draw from the table: at least two columns
+// and rows, a rising last row and rising columns wherever a draw can land.
+// Otherwise prints why (once per table) and returns false.
+bool SkyCanBeSampled();
+
+// Draws a direction towards the sky in proportion to the cumulative weights:
+// v points from the scene to the sky (v[1] >= 0); xvec and yvec are unit
+// vectors perpendicular to v and to each other (yvec = v x xvec).
+// Two draws from NextRandom. Only for a table SkyCanBeSampled accepts.
+void SampleSkyDirection(float v[3], float xvec[3], float yvec[3]);
+
+// The sky's value seen by a ray travelling in direction dir: 0 for a
+// downward direction; 1 (an even sky) while no complete table was read.
+float LookupSky(const float dir[3]);
