@@ -1,0 +1,293 @@
+// The surface interaction: absorption at the struck side, Russian roulette,
+// the depth limit, and the reflected or transmitted ray drawn from its lobe.
+#include "light/scatter.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+
+#include "geometry/primitive.h"
+#include "light/random.h"
+#include "model/message.h"
+
+namespace {
+
+constexpr double PI = 3.14159265358979323846;
+constexpr double DEGREES_PER_RADIAN = 180.0 / PI;
+
+// Blinn and Phong redraw until the direction lies on the wanted side of the
+// surface; the lobe always puts about half of its directions there, so this
+// bound is only reached when rounding keeps every draw on the plane itself.
+constexpr int MAX_LOBE_ATTEMPTS = 1000;
+
+bool TraceOn() { return field_settings.verbose == 2; }
+
+int SampleCount() {
+  int n = field_settings.spectrum_samples;
+  if (n < 0) return 0;
+  return n > MAX_SPECTRUM_SAMPLES ? MAX_SPECTRUM_SAMPLES : n;
+}
+
+// cos between the incoming ray and the normal; positive on the front side.
+float IncidentCos(const Ray& ray, const float norm[3]) {
+  return -(norm[0] * ray.dir[0] + norm[1] * ray.dir[1] + norm[2] * ray.dir[2]);
+}
+
+// Counts the hit and reports it; returns the side struck (0 front, 1 back).
+int StrikeSide(float cos_in, std::int32_t depth) {
+  int side = cos_in > 0 ? 0 : 1;
+  ++hits;
+  if (TraceOn()) {
+    LumveraMessage("hit at depth %d\n", depth);
+    LumveraMessage("side: %d\n", side);
+  }
+  return side;
+}
+
+bool DepthLimitReached(std::int32_t depth) {
+  return field_settings.maximum_depth >= 0 && depth >= field_settings.maximum_depth;
+}
+
+bool AbsorptionCounts(std::int32_t depth) { return !(field_settings.no_direct_light && depth == 1); }
+
+// Moves the origin to the hit and turns the normal towards the incoming ray.
+void MoveToHit(Ray& ray, float t, float& cos_in, float norm[3]) {
+  for (int i = 0; i < 3; ++i) ray.pt[i] += t * ray.dir[i];
+  if (cos_in < 0) {
+    cos_in = -cos_in;
+    for (int i = 0; i < 3; ++i) norm[i] = -norm[i];
+  }
+}
+
+// The exact direction of the branch: the mirror direction or straight on.
+void ExactDirection(const Ray& ray, bool reflect, float cos_in, const float norm[3],
+                    float out[3]) {
+  for (int i = 0; i < 3; ++i) out[i] = reflect ? ray.dir[i] + 2 * cos_in * norm[i] : ray.dir[i];
+}
+
+// The spawned ray's direction around `axis` with exponent a0; sign is +1 for a
+// reflection, -1 for a transmission. Returns the lobe angle (0 when exact).
+float NewDirection(Ray& ray, const float axis[3], float a0, int sign, const float norm[3]) {
+  if (a0 < 0) {
+    for (int i = 0; i < 3; ++i) ray.dir[i] = axis[i];
+    return 0;
+  }
+  if (field_settings.reflectance_model != REFLECTANCE_BLINN &&
+      field_settings.reflectance_model != REFLECTANCE_PHONG) {
+    float beta = SampleLobeDirection(norm, a0, ray.dir);
+    for (int i = 0; i < 3; ++i) ray.dir[i] *= static_cast<float>(sign);
+    return beta;
+  }
+  for (int attempt = 0; attempt < MAX_LOBE_ATTEMPTS; ++attempt) {
+    float beta = SampleLobeDirection(axis, a0, ray.dir);
+    float side = ray.dir[0] * norm[0] + ray.dir[1] * norm[1] + ray.dir[2] * norm[2];
+    if (sign * side > 0) return beta;
+  }
+  for (int i = 0; i < 3; ++i) ray.dir[i] = axis[i];
+  return 0;
+}
+
+void ReportSpawn(const Ray& ray) {
+  if (!TraceOn()) return;
+  LumveraMessage("spawning a new ray (%g, %g, %g) (%g, %g, %g).\n", ray.pt[0], ray.pt[1],
+                 ray.pt[2], ray.dir[0], ray.dir[1], ray.dir[2]);
+}
+
+// The sample whose exponent steers the lobe, drawn in proportion to its part
+// of the chosen branch. The total and the shares come from the same weights
+// (those the ray arrived with), so the walk through the samples ends on a
+// sample that takes part in the branch; rounding that leaves a remainder past
+// the last share picks the last sample with a share.
+int RepresentativeSample(const float share[MAX_SPECTRUM_SAMPLES], int n, float total) {
+  double x = NextRandom() * total;
+  int last = -1;
+  for (int s = 0; s < n; ++s) {
+    if (!(share[s] > 0)) continue;
+    last = s;
+    x -= share[s];
+    if (x <= 0) return s;
+  }
+  return last;
+}
+
+// Reweights every sample whose own lobe exponent differs from the one that
+// drew the direction, by the ratio of the two lobes at that direction.
+void CorrectLobe(Ray& ray, int n, const float power[MAX_SPECTRUM_SAMPLES], float a0,
+                 float beta) {
+  // Past a right angle (possible under Blinn) the lobes have no density left.
+  double e = std::cos(static_cast<double>(beta));
+  if (e < 0) e = 0;
+  for (int s = 0; s < n; ++s) {
+    float p = power[s];
+    if (p == a0) continue;
+    double factor = std::pow(e, static_cast<double>(p) - a0) * (p + 2.0) / (a0 + 2.0);
+    if (!std::isfinite(factor)) factor = 0;
+    ray.ray_spectrum[s] = static_cast<float>(ray.ray_spectrum[s] * factor);
+  }
+}
+
+}  // namespace
+
+std::int32_t ScatterSpectrum(Ray& ray, std::int32_t depth, float t, float norm[3],
+                             Primitive& prim) {
+  float cos_in = IncidentCos(ray, norm);
+  const Material& material = *prim.materials[StrikeSide(cos_in, depth)];
+  const int n = SampleCount();
+  float* w = ray.ray_spectrum;
+
+  float d[MAX_SPECTRUM_SAMPLES];
+  for (int s = 0; s < n; ++s) d[s] = material.reflectance[s] + material.transmittance[s];
+
+  const float threshold = field_settings.roulette_threshold;
+  if (threshold > 0) {
+    float sum = 0;
+    for (int s = 0; s < n; ++s) sum += w[s];
+    if (sum <= n * threshold) {
+      const float kill = field_settings.roulette_kill_probability;
+      if (NextRandom() < kill) {
+        for (int s = 0; s < n; ++s) d[s] = 0;
+      } else {
+        for (int s = 0; s < n; ++s) w[s] /= (1 - kill);
+      }
+    }
+  }
+
+  if (AbsorptionCounts(depth)) {
+    for (int s = 0; s < n; ++s) prim.intensity[s] += (1 - d[s]) * w[s];
+  }
+  if (DepthLimitReached(depth)) return 0;
+
+  float share_r[MAX_SPECTRUM_SAMPLES];
+  float share_t[MAX_SPECTRUM_SAMPLES];
+  float sum_r = 0;
+  float sum_t = 0;
+  for (int s = 0; s < n; ++s) {
+    share_r[s] = share_t[s] = 0;
+    if (!(d[s] > 0)) continue;
+    share_r[s] = w[s] * material.reflectance[s];
+    share_t[s] = w[s] * material.transmittance[s];
+    sum_r += share_r[s];
+    sum_t += share_t[s];
+  }
+  const float sum = sum_r + sum_t;
+  if (!(sum > 0)) return 0;
+
+  for (int s = 0; s < n; ++s) w[s] *= d[s];
+  MoveToHit(ray, t, cos_in, norm);
+
+  // In double, so that a draw below 1 can never reach the whole of sum_r.
+  const bool reflect = NextRandom() * sum < sum_r;
+  if (!reflect && TraceOn()) LumveraMessage("transmitted ray.\n");
+  float axis[3];
+  ExactDirection(ray, reflect, cos_in, norm, axis);
+
+  const int rep = RepresentativeSample(reflect ? share_r : share_t, n, reflect ? sum_r : sum_t);
+  const float* power = reflect ? material.spec_power : material.trans_power;
+  const float a0 = rep >= 0 ? power[rep] : -1.0f;
+
+  const float* part = reflect ? material.reflectance : material.transmittance;
+  const float branch_share = (reflect ? sum_r : sum_t) / sum;
+  for (int s = 0; s < n; ++s) {
+    if (d[s] > 0) w[s] = (part[s] / d[s]) / branch_share * w[s];
+  }
+
+  const float beta = NewDirection(ray, axis, a0, reflect ? 1 : -1, norm);
+  // An exact direction serves every sample alike, so only a drawn lobe is
+  // corrected for samples with other exponents.
+  if (a0 >= 0) CorrectLobe(ray, n, power, a0, beta);
+
+  ReportSpawn(ray);
+  return 1;
+}
+
+std::int32_t ScatterSample(Ray& ray, std::int32_t depth, float t, float norm[3],
+                           Primitive& prim) {
+  float cos_in = IncidentCos(ray, norm);
+  const Material& material = *prim.materials[StrikeSide(cos_in, depth)];
+  const int s = ray.sample;
+  // A sample outside the arrays cannot be scattered; the ray ends unrecorded.
+  if (s < 0 || s >= MAX_SPECTRUM_SAMPLES) return 0;
+
+  const float r = material.reflectance[s];
+  float d = r + material.transmittance[s];
+  double u = NextRandom();
+
+  float w = ray.ray_spectrum[0];
+  const float threshold = field_settings.roulette_threshold;
+  if (threshold > 0 && w <= threshold) {
+    const float kill = field_settings.roulette_kill_probability;
+    if (NextRandom() < kill) {
+      d = 0;
+    } else {
+      w /= (1 - kill);
+      ray.ray_spectrum[0] = w;
+    }
+  }
+
+  if (AbsorptionCounts(depth)) prim.intensity[s] += (1 - d) * w;
+  if (DepthLimitReached(depth)) return 0;
+  if (d == 0) return 0;
+
+  ray.ray_spectrum[0] = w * d;
+  u *= d;
+  MoveToHit(ray, t, cos_in, norm);
+
+  const bool reflect = u < r;
+  if (!reflect && TraceOn()) LumveraMessage("transmitted ray.\n");
+  float axis[3];
+  ExactDirection(ray, reflect, cos_in, norm, axis);
+  const float a0 = reflect ? material.spec_power[s] : material.trans_power[s];
+  NewDirection(ray, axis, a0, reflect ? 1 : -1, norm);
+
+  ReportSpawn(ray);
+  return 1;
+}
+
+float SampleLobeDirection(const float axis[3], float exponent, float result[3]) {
+  if (exponent < 0) {
+    for (int i = 0; i < 3; ++i) result[i] = axis[i];
+    return 0;
+  }
+  const double alpha = 2 * PI * NextRandom();
+  const double u2 = NextRandom();
+  double beta;
+  switch (field_settings.reflectance_model) {
+    case REFLECTANCE_BLINN:
+      beta = 2 * std::acos(std::pow(1 - u2, 1.0 / (exponent + 2.0)));
+      break;
+    case REFLECTANCE_PHONG:
+      beta = std::acos(std::pow(1 - u2, 1.0 / (exponent + 1.0)));
+      break;
+    default:  // parcinopy: cosine-weighted about the axis, whatever the exponent
+      beta = std::acos(1 - 2 * u2) / 2;
+      break;
+  }
+
+  // A frame (x, axis, y) built from the first component that is large enough.
+  int i = 0;
+  while (i < 3 && !(std::fabs(axis[i]) >= 0.5f)) ++i;
+  if (i == 3) {
+    std::fprintf(stderr, "radiance - internal error 1e.\n");
+    std::exit(0);
+  }
+  float x[3];
+  x[i] = -axis[(i + 1) % 3];
+  x[(i + 1) % 3] = axis[i];
+  x[(i + 2) % 3] = 0;
+  const float len = std::sqrt(x[0] * x[0] + x[1] * x[1] + x[2] * x[2]);
+  for (int k = 0; k < 3; ++k) x[k] /= len;
+  const float y[3] = {axis[1] * x[2] - axis[2] * x[1], axis[2] * x[0] - axis[0] * x[2],
+                      axis[0] * x[1] - axis[1] * x[0]};
+
+  const float vec[3] = {static_cast<float>(std::sin(beta) * std::cos(alpha)),
+                        static_cast<float>(std::cos(beta)),
+                        static_cast<float>(std::sin(beta) * std::sin(alpha))};
+  if (TraceOn()) {
+    LumveraMessage("alpha=%g, beta=%g, vec=(%g, %g, %g).\n", alpha * DEGREES_PER_RADIAN,
+                   beta * DEGREES_PER_RADIAN, vec[0], vec[1], vec[2]);
+  }
+  float out[3];
+  for (int k = 0; k < 3; ++k) out[k] = vec[0] * x[k] + vec[1] * axis[k] + vec[2] * y[k];
+  for (int k = 0; k < 3; ++k) result[k] = out[k];
+  return static_cast<float>(beta);
+}

@@ -1,0 +1,180 @@
+// The ray walk: a three-dimensional digital differential analyser over the
+// voxel grid that finds the nearest surface of each ray segment.
+#include "light/trace_ray.h"
+
+#include <cmath>
+#include <cstdio>
+
+#include "geometry/grid.h"
+#include "geometry/intersect.h"
+#include "geometry/primitive.h"
+#include "light/scatter.h"
+#include "light/sky.h"
+#include "model/message.h"
+
+std::int32_t ray_serial = 0;
+
+namespace {
+
+// Per-segment state of the walk: where the ray is and how far it is to the
+// next cell face on each axis.
+struct Walk {
+  std::int32_t node[3];
+  std::int32_t cell;
+  std::int32_t cstep[3];
+  double smallest[3];
+  double smallest_step[3];
+};
+
+// The cell of the origin; false when the origin lies outside the grid.
+bool LocateOrigin(const Grid& grid, const Ray& ray, Walk& walk) {
+  walk.cell = 0;
+  for (int i = 0; i < 3; ++i) {
+    // A grid without extent on an axis holds no ray.
+    if (!(grid.cell_size[i] > 0)) return false;
+    double f = std::floor((static_cast<double>(ray.pt[i]) - grid.position[i]) / grid.cell_size[i]);
+    // Compared as a double first, so that no out-of-range value is converted.
+    if (!(f >= 0 && f < grid.grid_size[i])) return false;
+    walk.node[i] = static_cast<std::int32_t>(f);
+    walk.cell += walk.node[i] * grid.strides[i];
+  }
+  return true;
+}
+
+void NextSerial() {
+  ray_serial = static_cast<std::int32_t>(static_cast<std::uint32_t>(ray_serial) + 1u);
+  if (ray_serial == 0) ray_serial = 1;
+}
+
+// Distances from the segment's origin to the next face of the current cell.
+void SetUpFaces(const Grid& grid, const Ray& ray, float mindist, Walk& walk) {
+  for (int i = 0; i < 3; ++i) {
+    const double dir = ray.dir[i];
+    walk.cstep[i] = dir < 0 ? -grid.strides[i] : grid.strides[i];
+    const double centre = grid.position[i] + (walk.node[i] + 0.5) * grid.cell_size[i];
+    const double h = grid.half_cell[i];
+    if (dir > PARALLEL_LIMIT) {
+      walk.smallest[i] = (centre + h - ray.pt[i]) / dir;
+      walk.smallest_step[i] = 2 * h / dir;
+    } else if (dir < -PARALLEL_LIMIT) {
+      walk.smallest[i] = (centre - h - ray.pt[i]) / dir;
+      walk.smallest_step[i] = -2 * h / dir;
+    } else {
+      walk.smallest[i] = mindist;
+      walk.smallest_step[i] = 0;
+    }
+  }
+}
+
+// The axis whose face comes first; on equal distances the higher axis.
+int NearestFace(const Walk& walk) {
+  int a = 2;
+  if (walk.smallest[1] < walk.smallest[a]) a = 1;
+  if (walk.smallest[0] < walk.smallest[a]) a = 0;
+  return a;
+}
+
+// Ends a ray inside the grid.
+std::int32_t EndOfRay(std::int32_t result) {
+  if (field_settings.verbose == 2) LumveraMessage("end of ray.\n");
+  return field_settings.rays_from_objects ? 0 : result;
+}
+
+void ReportObjectOutside(std::int32_t depth, int a, const Walk& walk, float mindist,
+                         const float pt[3], const float dir[3]) {
+  LumveraMessage("maybe an object sticks out of the grid!\n");
+  std::fprintf(stderr, "  depth=%d, ind=%d, node[ind]=%d, smallest[0]=%f, mindist=%f\n", depth,
+               a, walk.node[a], walk.smallest[0], static_cast<double>(mindist));
+  std::fprintf(stderr, "  pt=(%g,%g,%g)\n", pt[0], pt[1], pt[2]);
+  std::fprintf(stderr, "  dir=(%g,%g,%g)\n", dir[0], dir[1], dir[2]);
+}
+
+// A ray from an object that leaves the grid brings back the sky it looks at.
+void PickUpSky(Ray& ray) {
+  const float sky = LookupSky(ray.dir);
+  const int n = field_settings.one_ray_per_spectrum ? field_settings.spectrum_samples : 1;
+  for (int s = 0; s < n && s < MAX_SPECTRUM_SAMPLES; ++s) ray.ray_spectrum[s] *= sky;
+}
+
+}  // namespace
+
+std::int32_t TraceRay(Grid& grid, Ray& ray) {
+  Walk walk;
+  if (!LocateOrigin(grid, ray, walk)) return 0;
+
+  const bool periodic = field_settings.periodic_canopy;
+  std::int32_t depth = 1;
+  const Primitive* last_hit = nullptr;
+  std::int32_t result = 0;
+
+  // This is the program's inner loop, so it stays one function without
+  // allocation or recursion: the outer loop runs one pass per ray segment (a
+  // spawned ray continues from the cell of its hit), the inner loop one pass
+  // per cell crossed.
+  for (;;) {
+    float mindist = periodic ? PERIODIC_SEARCH_FACTOR * grid.max_length : grid.max_length;
+    NextSerial();
+    SetUpFaces(grid, ray, mindist, walk);
+    Primitive* nearest = nullptr;
+    float norm[3] = {0, 0, 0};
+    float rnorm[3];
+    int a;
+
+    for (;;) {
+      for (const LeafItem* item = grid.cells[walk.cell]; item != nullptr; item = item->next) {
+        Primitive* q = item->prim;
+        if (q->last_ray == ray_serial || q == last_hit) continue;
+        const float t = IntersectPrimitive(ray.pt, ray.dir, mindist, q, rnorm);
+        if (t < 0) continue;
+        // Marked only when struck: a miss here may still be tested elsewhere.
+        q->last_ray = ray_serial;
+        if (t < mindist) {
+          mindist = t;
+          nearest = q;
+          for (int i = 0; i < 3; ++i) norm[i] = rnorm[i];
+        }
+      }
+
+      a = NearestFace(walk);
+      // The nearest hit lies before the next face (or just past it): no later
+      // cell can hold a nearer one.
+      if (mindist < walk.smallest[a] + SEARCH_TOLERANCE) break;
+
+      bool leaves;
+      if (ray.dir[a] > 0) {
+        leaves = ++walk.node[a] == grid.grid_size[a];
+      } else {
+        leaves = --walk.node[a] == -1;
+      }
+      if (leaves) {
+        if (!periodic || a == 1) {
+          if (nearest != nullptr) ReportObjectOutside(depth, a, walk, mindist, ray.pt, ray.dir);
+          if (field_settings.rays_from_objects) PickUpSky(ray);
+          return result;
+        }
+        // Wrap around: shifting the origin by one domain width keeps every
+        // distance along the segment valid.
+        const bool upper = walk.node[a] == grid.grid_size[a];
+        walk.node[a] = upper ? 0 : grid.grid_size[a] - 1;
+        ray.pt[a] += upper ? -grid.domain_size[a] : grid.domain_size[a];
+        walk.cell = walk.node[0] * grid.strides[0] + walk.node[1] * grid.strides[1] +
+                    walk.node[2] * grid.strides[2];
+      } else {
+        walk.cell += walk.cstep[a];
+      }
+      walk.smallest[a] += walk.smallest_step[a];
+    }
+
+    if (nearest == nullptr) {
+      if (!periodic) LumveraMessage("internal error 1.\n");
+      return EndOfRay(result);
+    }
+    result = 1;
+    last_hit = nearest;
+    const std::int32_t goes_on = field_settings.one_ray_per_spectrum
+                                     ? ScatterSpectrum(ray, depth, mindist, norm, *nearest)
+                                     : ScatterSample(ray, depth, mindist, norm, *nearest);
+    ++depth;
+    if (!goes_on) return EndOfRay(result);
+  }
+}
