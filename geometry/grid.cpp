@@ -1,0 +1,117 @@
+// The voxel grid: derived values, the mapping of a primitive's box to cells,
+// the cell chains and the refill with the obstacles.
+#include "geometry/grid.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <limits>
+
+#include "geometry/primitive.h"
+#include "model/settings.h"
+
+Grid grid;
+
+namespace {
+
+// A cell coordinate as an int, kept inside the int range so that far-away
+// boxes convert safely; their range stays empty all the same.
+int ToCellIndex(double value) {
+  if (!(value > std::numeric_limits<int>::min())) return std::numeric_limits<int>::min() + 1;
+  if (!(value < std::numeric_limits<int>::max())) return std::numeric_limits<int>::max() - 1;
+  return static_cast<int>(value);
+}
+
+}  // namespace
+
+void PrepareGrid(Grid& grid) {
+  grid.strides[0] = 1;
+  grid.strides[1] = grid.grid_size[0];
+  grid.strides[2] = grid.grid_size[0] * grid.grid_size[1];
+  for (int c = 0; c < 3; c++) {
+    grid.half_cell[c] = grid.domain_size[c] * 0.5f / static_cast<float>(grid.grid_size[c]);
+    // An inverted box, so that the first primitive sets both corners.
+    grid.bbox_min[c] = grid.position[c] + grid.domain_size[c];
+    grid.bbox_max[c] = grid.position[c];
+    grid.sphere_center[c] = 0.0f;
+    grid.cell_size[c] = static_cast<double>(grid.domain_size[c]) / grid.grid_size[c];
+  }
+  grid.sphere_radius = -1.0f;
+  grid.max_length = (grid.domain_size[0] + grid.domain_size[1] + grid.domain_size[2]) * 2.0f;
+}
+
+void AddLeafItem(LeafItem** head, Primitive* prim) {
+  LeafItem* item = static_cast<LeafItem*>(std::malloc(sizeof(LeafItem)));
+  if (item == nullptr) {
+    std::fprintf(stderr, "Scene3d - cannot allocate memory for leaf item!\n");
+    std::exit(0);
+  }
+  item->prim = prim;
+  item->next = *head;
+  *head = item;
+}
+
+void AddToGrid(Grid& grid, Primitive* prim) {
+  float box[6];
+  PrimitiveBox(*prim, box, grid);
+  if (field_settings.verbose)
+    std::fprintf(stderr, "Primitive bbox: (%g,%g,%g) to (%g,%g,%g)\n", box[0], box[1], box[2],
+                 box[3], box[4], box[5]);
+
+  int low[3];
+  int high[3];
+  for (int c = 0; c < 3; c++) {
+    if (box[c] < grid.bbox_min[c]) grid.bbox_min[c] = box[c];
+    if (box[c + 3] > grid.bbox_max[c]) grid.bbox_max[c] = box[c + 3];
+    // The range is not clamped from the far side: a primitive wholly beyond
+    // the domain gets low > high and enters no cell.
+    const double scale = grid.grid_size[c] / static_cast<double>(grid.domain_size[c]);
+    const double lo = std::floor((box[c] - GRID_MARGIN - grid.position[c]) * scale);
+    const double hi = std::ceil((box[c + 3] + GRID_MARGIN - grid.position[c]) * scale);
+    low[c] = lo < 0.0 ? 0 : ToCellIndex(lo);
+    high[c] = hi >= grid.grid_size[c] ? grid.grid_size[c] - 1 : ToCellIndex(hi);
+    if (std::isnan(lo) || std::isnan(hi)) high[c] = low[c] - 1;  // no usable box: no cell
+  }
+  if (field_settings.verbose)
+    std::fprintf(stderr, "Primitive range: x:%d-%d; y:%d-%d; z:%d-%d\n", low[0], high[0], low[1],
+                 high[1], low[2], high[2]);
+
+  if (grid.cells == nullptr) return;
+  for (int z = low[2]; z <= high[2]; z++)
+    for (int y = low[1]; y <= high[1]; y++)
+      for (int x = low[0]; x <= high[0]; x++)
+        AddLeafItem(&grid.cells[static_cast<std::int64_t>(x) * grid.strides[0] +
+                                static_cast<std::int64_t>(y) * grid.strides[1] +
+                                static_cast<std::int64_t>(z) * grid.strides[2]],
+                    prim);
+}
+
+void FillGrid(Grid& grid) {
+  if (field_settings.verbose) std::fprintf(stderr, "Start filling the grid.\n");
+  for (std::int64_t i = GridCellCount(grid) - 1; i >= 0; i--) grid.cells[i] = nullptr;
+  for (PrimitiveBlock* block = file_primitives.first; block != nullptr; block = block->next)
+    for (int i = 0; i < block->count; i++) AddToGrid(grid, &block->prims[i]);
+  if (field_settings.verbose) std::fprintf(stderr, "Grid filled.\n");
+}
+
+bool AllocateGridCells(Grid& grid) {
+  FreeGridCells(grid);
+  grid.cells = static_cast<LeafItem**>(
+      std::calloc(static_cast<std::size_t>(GridCellCount(grid)), sizeof(LeafItem*)));
+  return grid.cells != nullptr;
+}
+
+void FreeGridCells(Grid& grid) {
+  if (grid.cells == nullptr) return;
+  for (std::int64_t i = GridCellCount(grid) - 1; i >= 0; i--) {
+    LeafItem* item = grid.cells[i];
+    while (item != nullptr) {
+      LeafItem* next = item->next;
+      std::free(item);
+      item = next;
+    }
+    grid.cells[i] = nullptr;
+  }
+  std::free(grid.cells);
+  grid.cells = nullptr;
+}

@@ -1,0 +1,118 @@
+// The process-wide matrix stack and the transformations built on it.
+#include "geometry/matrix_stack.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+
+#include "geometry/vector.h"
+
+MatrixStack matrix_stack = {{}, -1};
+
+namespace {
+
+float* Current() { return matrix_stack.matrices[matrix_stack.top]; }
+
+// The first use of the stack puts one identity matrix on it.
+void EnsureStack() {
+  if (matrix_stack.top == -1) ResetMatrixStack();
+}
+
+}  // namespace
+
+void ResetMatrixStack() {
+  matrix_stack.top = 0;
+  IdentityMatrix(matrix_stack.matrices[0]);
+}
+
+int PushMatrix() {
+  EnsureStack();
+  if (matrix_stack.top >= MATRIX_STACK_DEPTH - 1) {
+    std::fprintf(stderr, "Error: matrix stack full. PushMatrix ignored.\n");
+    return 0;
+  }
+  std::memcpy(matrix_stack.matrices[matrix_stack.top + 1], Current(), sizeof(Matrix4));
+  matrix_stack.top++;
+  return 1;
+}
+
+int PopMatrix() {
+  if (matrix_stack.top == -1) {
+    ResetMatrixStack();
+    return 0;
+  }
+  if (matrix_stack.top == 0) {
+    std::fprintf(stderr, "Error: the last matrix cannot be popped.\n");
+    return 0;
+  }
+  matrix_stack.top--;
+  return 1;
+}
+
+void GetMatrix(float* out) {
+  EnsureStack();
+  if (out != nullptr) std::memcpy(out, Current(), sizeof(Matrix4));
+}
+
+void MultMatrix(const Matrix4 m) {
+  EnsureStack();
+  Matrix4 previous;
+  std::memcpy(previous, Current(), sizeof previous);
+  MultiplyMatrices(m, previous, Current());
+}
+
+void Translate(const float t[3]) {
+  Matrix4 m;
+  IdentityMatrix(m);
+  m[12] = t[0];
+  m[13] = t[1];
+  m[14] = t[2];
+  MultMatrix(m);
+}
+
+void Scale(const float s[3]) {
+  Matrix4 m = {};
+  m[0] = s[0];
+  m[5] = s[1];
+  m[10] = s[2];
+  m[15] = 1.0f;
+  MultMatrix(m);
+}
+
+void Rotate(const float r[4]) {
+  // A frame whose first axis is the rotation axis; the rotation about that
+  // first axis is carried into world coordinates by the frame and its inverse.
+  float reference[3] = {1.0f, 1.0f, 1.0f};
+  if (r[1] == r[2] && r[2] == r[3]) {
+    reference[1] = 0.0f;
+    reference[2] = 0.0f;
+  }
+  float axis1[3] = {r[1], r[2], r[3]};
+  Normalize(axis1);
+  float axis2[3];
+  CrossProduct(reference, axis1, axis2);
+  Normalize(axis2);
+  float axis3[3];
+  CrossProduct(axis1, axis2, axis3);
+
+  Matrix4 mat = {axis1[0], axis1[1], axis1[2], 0.0f, axis2[0], axis2[1], axis2[2], 0.0f,
+                 axis3[0], axis3[1], axis3[2], 0.0f, 0.0f,     0.0f,     0.0f,     1.0f};
+  Matrix4 invmat;
+  InvertMatrix(mat, invmat);
+
+  const double angle = r[0] * 3.141592653589793 / 180.0;
+  const float cosine = static_cast<float>(std::cos(angle));
+  const float sine = static_cast<float>(std::sin(angle));
+  Matrix4 rot;
+  IdentityMatrix(rot);
+  rot[5] = cosine;
+  rot[6] = sine;
+  rot[9] = -sine;
+  rot[10] = cosine;
+
+  Matrix4 auxmat;
+  MultiplyMatrices(invmat, rot, auxmat);
+  Matrix4 rotation;
+  MultiplyMatrices(auxmat, mat, rotation);
+  MultMatrix(rotation);
+}

@@ -1,0 +1,30 @@
+// The process-wide matrix stack that places the primitives of the primitive
+// file, in the manner of a graphics library's immediate mode.
+#pragma once
+
+#include "geometry/matrix.h"
+
+constexpr int MATRIX_STACK_DEPTH = 50;
+
+struct MatrixStack {
+  Matrix4 matrices[MATRIX_STACK_DEPTH];
+  // Slot of the current matrix; -1 until the first use puts the identity there.
+  int top;
+};
+
+extern MatrixStack matrix_stack;
+
+// One identity matrix, everything pushed before is dropped.
+void ResetMatrixStack();
+// Saves a copy of the current matrix; 1 on success, 0 when the stack is full.
+int PushMatrix();
+// Returns to the matrix saved last; 0 when there is none to return to.
+int PopMatrix();
+// Copies the current matrix into out (nothing happens when out is null).
+void GetMatrix(float* out);
+// current = m x current: the transformation given last acts on points first.
+void MultMatrix(const Matrix4 m);
+void Translate(const float t[3]);
+void Scale(const float s[3]);
+// r = angle in degrees, then the axis x, y, z; right-handed.
+void Rotate(const float r[4]);

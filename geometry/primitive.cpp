@@ -1,0 +1,257 @@
+// Primitives, their block lists, the builders from modules and the bounding
+// box and sphere of each primitive.
+#include "geometry/primitive.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <limits>
+
+#include "geometry/grid.h"
+#include "geometry/vector.h"
+
+PrimitiveList file_primitives = {nullptr, nullptr};
+PrimitiveList field_primitives = {nullptr, nullptr};
+
+namespace {
+
+PrimitiveBlock* NewBlock(std::int32_t index) {
+  PrimitiveBlock* block = static_cast<PrimitiveBlock*>(std::malloc(sizeof(PrimitiveBlock)));
+  if (block == nullptr) {
+    std::fprintf(stderr, "Not enough memory for array of primitives!\n");
+    std::exit(0);
+  }
+  block->count = 0;
+  block->index = index;
+  block->next = nullptr;
+  return block;
+}
+
+void FreeList(PrimitiveList& list) {
+  PrimitiveBlock* block = list.first;
+  while (block != nullptr) {
+    PrimitiveBlock* next = block->next;
+    std::free(block);
+    block = next;
+  }
+  list.first = nullptr;
+  list.current = nullptr;
+}
+
+void ResetList(PrimitiveList& list) {
+  FreeList(list);
+  list.first = NewBlock(0);
+  list.current = list.first;
+}
+
+// Zero-based material number from a module parameter: value - 1, truncated
+// toward zero (0.5 gives 0, not -1).
+int MaterialNumber(const CommModule& module, int k) {
+  return static_cast<int>(module.parameters[k].value - 1.0f);
+}
+
+}  // namespace
+
+void ResetFieldPrimitives() { ResetList(field_primitives); }
+
+void ResetAllPrimitives() {
+  ResetList(file_primitives);
+  ResetList(field_primitives);
+}
+
+void FreeAllPrimitives() {
+  FreeList(file_primitives);
+  FreeList(field_primitives);
+}
+
+int AddPrimitive(std::uint8_t type, int n, PrimitiveList& list, const float* values) {
+  if (list.current == nullptr) ResetList(list);  // a list never reset gets its first block
+  if (list.current->count == PRIMITIVES_PER_BLOCK) {
+    PrimitiveBlock* block = NewBlock(list.current->index + 1);
+    list.current->next = block;
+    list.current = block;
+  }
+  if (n > MAX_PRIMITIVE_FLOATS) {
+    std::fprintf(stderr, "Not enough memory for %d floats!\n", n);
+    std::exit(0);
+  }
+  Primitive& prim = list.current->prims[list.current->count];
+  std::memset(&prim, 0, sizeof prim);
+  if (n > 0) std::memcpy(prim.vertices, values, static_cast<std::size_t>(n) * sizeof(float));
+
+  const float* p = prim.vertices;
+  const float edge1[3] = {p[3] - p[0], p[4] - p[1], p[5] - p[2]};
+  const float edge2[3] = {p[6] - p[0], p[7] - p[1], p[8] - p[2]};
+  CrossProduct(edge1, edge2, prim.normal);
+  Normalize(prim.normal);
+  // The inside test drops the coordinate in which the primitive is widest
+  // across; a zero normal picks none and is never hit anyway.
+  prim.axis = 2;
+  for (int c = 2; c >= 0; c--) {
+    if (std::fabs(prim.normal[c]) > 0.5f) {
+      prim.axis = static_cast<std::uint8_t>(c);
+      break;
+    }
+  }
+  prim.type = type;
+  prim.last_ray = 0;
+  prim.materials[0] = &field_settings.material_table[0];
+  prim.materials[1] = &field_settings.material_table[0];
+
+  if (field_settings.verbose) {
+    std::fprintf(stderr, " %d parameter(s) read:", n);
+    for (int i = 0; i < n; i++) std::fprintf(stderr, " %g", values[i]);
+    std::fprintf(stderr, "\n");
+  }
+  list.current->count++;
+  return 1;
+}
+
+Primitive* LastPrimitive(const PrimitiveList& list) {
+  if (list.current == nullptr || list.current->count == 0) return nullptr;
+  return &list.current->prims[list.current->count - 1];
+}
+
+void TurtleMatrix(const TurtleState& turtle, Matrix4 out) {
+  IdentityMatrix(out);
+  float side[3];
+  CrossProduct(turtle.heading, turtle.up, side);
+  for (int c = 0; c < 3; c++) {
+    out[c] = turtle.up[c];
+    out[4 + c] = turtle.heading[c];
+    out[8 + c] = side[c];
+    out[12 + c] = turtle.position[c];
+  }
+}
+
+Primitive* AddModulePrimitive(Grid& grid, const TurtleState& turtle, const CommModule& module,
+                              int* top, int* bottom) {
+  const bool triangle = std::strcmp(module.symbol, "T") == 0;
+  const bool polygon = std::strcmp(module.symbol, "P") == 0;
+  if (!triangle && !polygon) return nullptr;
+  if (module.parameter_count < 2) return nullptr;
+  const float w = module.parameters[0].value;
+  const float h = module.parameters[1].value;
+  Matrix4 invmatrix;
+  TurtleMatrix(turtle, invmatrix);
+  // A triangle shows its matrix even when its size then refuses it.
+  if (triangle && field_settings.verbose == 2) PrintMatrix("Primitive's invmatrix", invmatrix);
+  if (w == 0.0f || h == 0.0f) return nullptr;
+  if (polygon && field_settings.verbose == 2) PrintMatrix("Primitive's invmatrix", invmatrix);
+
+  float pars[MAX_PRIMITIVE_FLOATS];
+  if (triangle) {
+    if (field_settings.verbose) std::fprintf(stderr, "Field - adding triangle (%g, %g)\n", w, h);
+    const float frame[9] = {0, 0, -w, 0, 0, w, 0, h, 0};
+    for (int k = 0; k < 3; k++) TransformPoint(frame + 3 * k, invmatrix, pars + 3 * k);
+    AddPrimitive(PRIM_TRIANGLE, 9, field_primitives, pars);
+  } else {
+    if (field_settings.verbose) std::fprintf(stderr, "Field - adding polygon (%g, %g)\n", w, h);
+    const float frame[12] = {0, 0, 0, 0, h / 2, w, 0, h, 0, 0, h / 2, -w};
+    for (int k = 0; k < 4; k++) TransformPoint(frame + 3 * k, invmatrix, pars + 3 * k);
+    AddPrimitive(PRIM_POLYGON, 12, field_primitives, pars);
+  }
+  Primitive* prim = LastPrimitive(field_primitives);
+
+  *top = -1;
+  *bottom = -1;
+  if (module.parameter_count >= 3) *top = MaterialNumber(module, 2);
+  if (module.parameter_count >= 4) *bottom = MaterialNumber(module, 3);
+  AddToGrid(grid, prim);
+  return prim;
+}
+
+Primitive* AddTriangleByVertices(Grid& grid, const float vertices[9], const CommModule& following,
+                                 int k, int* top, int* bottom) {
+  if (field_settings.verbose)
+    std::fprintf(stderr, "Field - adding triangle specified by vertices\n");
+  AddPrimitive(PRIM_TRIANGLE, 9, field_primitives, vertices);
+  Primitive* prim = LastPrimitive(field_primitives);
+  *top = -1;
+  *bottom = -1;
+  if (k >= 0 && k < following.parameter_count && k < MAX_MODULE_PARAMETERS) {
+    *top = MaterialNumber(following, k);
+    if (following.parameter_count >= k + 2 && k + 1 < MAX_MODULE_PARAMETERS)
+      *bottom = MaterialNumber(following, k + 1);
+  }
+  AddToGrid(grid, prim);
+  return prim;
+}
+
+void PrimitiveBox(const Primitive& prim, float box[6], Grid& grid) {
+  int num_vertices;
+  if (prim.type == PRIM_POLYGON) {
+    num_vertices = 4;
+  } else if (prim.type == PRIM_TRIANGLE) {
+    num_vertices = 3;
+  } else {
+    // No builder makes another type. An inverted, infinite box enters no
+    // cell and grows neither the scene's box nor its sphere.
+    std::fprintf(stderr, "Cannot determine the bounding box of primitive of type %d\n", prim.type);
+    for (int c = 0; c < 3; c++) {
+      box[c] = std::numeric_limits<float>::infinity();
+      box[c + 3] = -std::numeric_limits<float>::infinity();
+    }
+    return;
+  }
+  const float* v = prim.vertices;
+
+  float lowest[3];
+  float size[3];
+  for (int c = 0; c < 3; c++) {
+    float lo = v[c];
+    float hi = v[c];
+    for (int k = 1; k < num_vertices; k++) {
+      if (v[3 * k + c] < lo) lo = v[3 * k + c];
+      if (v[3 * k + c] > hi) hi = v[3 * k + c];
+    }
+    lowest[c] = lo;
+    size[c] = hi - lo;
+  }
+
+  for (int k = 0; k < num_vertices; k++) {
+    for (int c = 0; c < 3; c++) {
+      if (v[3 * k + c] < grid.position[c])
+        std::fprintf(stderr, "WARNING! %d-th coordinate of %d-th vertex is  below the grid interval!\n",
+                     c + 1, k + 1);
+      if (v[3 * k + c] > grid.position[c] + grid.domain_size[c])
+        std::fprintf(stderr, "WARNING! %d-th coordinate of %d-th vertex is  above the grid interval!\n",
+                     c + 1, k + 1);
+    }
+  }
+
+  const bool verbose = field_settings.verbose != 0;
+  for (int k = 0; k < num_vertices; k++) {
+    const float* p = v + 3 * k;
+    if (grid.sphere_radius < 0.0f) {
+      for (int c = 0; c < 3; c++) grid.sphere_center[c] = p[c];
+      grid.sphere_radius = 0.0f;
+    } else {
+      float d[3] = {p[0] - grid.sphere_center[0], p[1] - grid.sphere_center[1],
+                    p[2] - grid.sphere_center[2]};
+      if (verbose) std::fprintf(stderr, "vec= (%g,%g,%g)\n", d[0], d[1], d[2]);
+      const float length_sq = d[0] * d[0] + d[1] * d[1] + d[2] * d[2];
+      if (!(length_sq > grid.sphere_radius * grid.sphere_radius)) {
+        if (verbose) std::fprintf(stderr, "The same bounding sphere\n");
+        continue;
+      }
+      // The new sphere encloses the old one and touches the vertex.
+      const float length = std::sqrt(length_sq);
+      const float delta = (length - grid.sphere_radius) * 0.5f;
+      grid.sphere_radius += delta;
+      for (int c = 0; c < 3; c++) grid.sphere_center[c] += d[c] / length * delta;
+    }
+    if (verbose)
+      std::fprintf(stderr, "New bounding sphere: (%g,%g,%g) rad %g\n", grid.sphere_center[0],
+                   grid.sphere_center[1], grid.sphere_center[2], grid.sphere_radius);
+  }
+
+  if (verbose)
+    std::fprintf(stderr, "Primitive's bbox in primitive's space: (%g,%g,%g) %gx%gx%g\n", lowest[0],
+                 lowest[1], lowest[2], size[0], size[1], size[2]);
+  for (int c = 0; c < 3; c++) {
+    box[c] = lowest[c];
+    box[c + 3] = lowest[c] + size[c];
+  }
+}
