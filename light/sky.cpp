@@ -1,13 +1,320 @@
-// The sky table and its reader, sampler and lookup.
+// The sky table: the sky file reader, the draw of a direction towards the sky
+// in proportion to the cumulative weights, and the lookup of the sky's value.
 #include "light/sky.h"
+
+#include <cerrno>
+#include <climits>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <new>
+
+#include "light/random.h"
+#include "model/message.h"
 
 SkyTable sky_table = {0, 0, nullptr};
 
-bool ReadSkyFile(const char*) { return false; }
-bool SkyCanBeSampled() { return false; }
-void SampleSkyDirection(float v[3], float xvec[3], float yvec[3]) {
-  v[0] = 0; v[1] = 1; v[2] = 0;
-  xvec[0] = 1; xvec[1] = 0; xvec[2] = 0;
-  yvec[0] = 0; yvec[1] = 0; yvec[2] = -1;
+namespace {
+
+constexpr double PI = 3.14159265358979323846;
+// Sky file lines are read in pieces of at most this many characters.
+constexpr int SKY_LINE_LENGTH = 1023;
+// Larger tables are refused as if memory had run out (a table of this size
+// already takes a gigabyte).
+constexpr std::int64_t MAX_SKY_SAMPLES = std::int64_t{1} << 27;
+
+// Set once the reasons why the current table cannot be sampled were printed,
+// so that a step with many runs says it once.
+bool sky_sampling_reported = false;
+// Set once the missing table was reported by LookupSky.
+bool sky_lookup_reported = false;
+
+// Finds the next token of `line` at or after *pos, tokens being separated by
+// any character of `separators`. Returns its start and length, or false.
+bool NextToken(const char* line, std::size_t* pos, const char* separators, const char** start,
+               std::size_t* length) {
+  std::size_t i = *pos;
+  while (line[i] != '\0' && std::strchr(separators, line[i]) != nullptr) ++i;
+  if (line[i] == '\0') {
+    *pos = i;
+    return false;
+  }
+  std::size_t j = i;
+  while (line[j] != '\0' && std::strchr(separators, line[j]) == nullptr) ++j;
+  *start = line + i;
+  *length = j - i;
+  *pos = j;
+  return true;
 }
-float LookupSky(const float dir[3]) { return dir[1] < 0 ? 0.0f : 1.0f; }
+
+// A token converted as a decimal integer (its longest numeric prefix, 0 when
+// there is none), clamped to the range of int.
+int TokenToInt(const char* start, std::size_t length) {
+  char text[64];
+  const std::size_t n = length < sizeof text - 1 ? length : sizeof text - 1;
+  std::memcpy(text, start, n);
+  text[n] = '\0';
+  errno = 0;
+  const long value = std::strtol(text, nullptr, 10);
+  if (value > INT_MAX) return INT_MAX;
+  if (value < INT_MIN) return INT_MIN;
+  return static_cast<int>(value);
+}
+
+// A token converted as a decimal real number (longest numeric prefix, 0 when
+// there is none).
+float TokenToFloat(const char* start, std::size_t length) {
+  char text[SKY_LINE_LENGTH + 1];
+  const std::size_t n = length < sizeof text - 1 ? length : sizeof text - 1;
+  std::memcpy(text, start, n);
+  text[n] = '\0';
+  return static_cast<float>(std::strtod(text, nullptr));
+}
+
+// Reads the next piece of a line; false at the end of the file.
+bool ReadSkyLine(std::FILE* file, char* line) {
+  return std::fgets(line, SKY_LINE_LENGTH + 1, file) != nullptr;
+}
+
+// Reads samples_per_row x rows sample lines into samples; prints the message
+// of the first one that is missing or empty and returns false.
+bool ReadSkySamples(std::FILE* file, int samples_per_row, int rows, SkySample* samples) {
+  char line[SKY_LINE_LENGTH + 1];
+  for (int j = 0; j < rows; ++j) {
+    for (int i = 0; i < samples_per_row; ++i) {
+      bool found = false;
+      while (ReadSkyLine(file, line)) {
+        if (line[0] != '\n' && line[0] != '#') {
+          found = true;
+          break;
+        }
+      }
+      if (!found) {
+        std::fprintf(stderr, "Sample [%d,%d] not found!\n", i, j);
+        return false;
+      }
+      std::size_t pos = 0;
+      const char* token = nullptr;
+      std::size_t length = 0;
+      if (!NextToken(line, &pos, " ,\n", &token, &length)) {
+        std::fprintf(stderr, "Sample [%d,%d] line empty:%s?\n", i, j, line);
+        return false;
+      }
+      SkySample& sample = samples[static_cast<std::int64_t>(j) * samples_per_row + i];
+      sample.cumulative = TokenToFloat(token, length);
+      sample.radiance = 1.0f;
+      if (NextToken(line, &pos, " ,\n", &token, &length)) {
+        sample.radiance = TokenToFloat(token, length);
+      }
+    }
+  }
+  return true;
+}
+
+// Reads the whole file into a new table; on success it replaces the current
+// one. A failure leaves the current table as it was.
+bool ReadSkyTable(std::FILE* file, const char* name) {
+  char line[SKY_LINE_LENGTH + 1];
+  bool have_header = false;
+  while (ReadSkyLine(file, line)) {
+    if (line[0] != '#') {
+      have_header = true;
+      break;
+    }
+  }
+  if (!have_header) {
+    std::fprintf(stderr, "Unexpected end of file %s. File empty?\n", name);
+    return false;
+  }
+  std::size_t pos = 0;
+  const char* token = nullptr;
+  std::size_t length = 0;
+  if (!NextToken(line, &pos, " ,x\n", &token, &length)) {
+    std::fprintf(stderr, "Cannot read the number of samples from file %s.\n", name);
+    return false;
+  }
+  const int samples_per_row = TokenToInt(token, length);
+  int rows = 1;
+  if (NextToken(line, &pos, " ,x\n", &token, &length)) rows = TokenToInt(token, length);
+  // A count below 1 gives no table at all; it is no number of samples.
+  if (samples_per_row < 1 || rows < 1) {
+    std::fprintf(stderr, "Cannot read the number of samples from file %s.\n", name);
+    return false;
+  }
+
+  const std::int64_t count = static_cast<std::int64_t>(samples_per_row) * rows;
+  SkySample* samples = nullptr;
+  if (count <= MAX_SKY_SAMPLES) {
+    samples = new (std::nothrow) SkySample[static_cast<std::size_t>(count)];
+  }
+  if (samples == nullptr) {
+    std::fprintf(stderr, "Cannot allocate memory for %dx%d samples!\n", samples_per_row, rows);
+    return false;
+  }
+  if (!ReadSkySamples(file, samples_per_row, rows, samples)) {
+    delete[] samples;
+    return false;
+  }
+
+  delete[] sky_table.samples;
+  sky_table.samples_per_row = samples_per_row;
+  sky_table.rows = rows;
+  sky_table.samples = samples;
+  sky_sampling_reported = false;
+  return true;
+}
+
+float Cumulative(int column, int row) {
+  return sky_table.samples[static_cast<std::int64_t>(row) * sky_table.samples_per_row + column]
+      .cumulative;
+}
+
+// True when the last row rises from column k - 1 to column k, so that a draw
+// can land between them.
+bool RowRisesAt(int k) {
+  const int last = sky_table.rows - 1;
+  return Cumulative(k, last) > Cumulative(k - 1, last);
+}
+
+bool ColumnRises(int q) { return Cumulative(q, sky_table.rows - 1) > Cumulative(q, 0); }
+
+// The last index k in [1, count) where value(k) > value(k - 1), or 0.
+template <typename Rises>
+int LastRisingStep(int count, Rises rises) {
+  for (int k = count - 1; k >= 1; --k) {
+    if (rises(k)) return k;
+  }
+  return 0;
+}
+
+void ReportUnusableSky(const char* reason, int column) {
+  if (sky_sampling_reported) return;
+  sky_sampling_reported = true;
+  if (column < 0) {
+    LumveraMessage("the sky table cannot be sampled: %s. No rays come from the sky.\n", reason);
+  } else {
+    LumveraMessage("the sky table cannot be sampled: %s %d. No rays come from the sky.\n", reason,
+                   column);
+  }
+}
+
+}  // namespace
+
+bool ReadSkyFile(const char* name) {
+  std::FILE* file = std::fopen(name, "r");
+  if (file == nullptr) {
+    std::fprintf(stderr, "Cannot open sky file %s.\n", name);
+    return false;
+  }
+  const bool ok = ReadSkyTable(file, name);
+  std::fclose(file);
+  return ok;
+}
+
+bool SkyCanBeSampled() {
+  if (sky_table.samples == nullptr) {
+    ReportUnusableSky("no sky file was read", -1);
+    return false;
+  }
+  const int n = sky_table.samples_per_row;
+  const int r = sky_table.rows;
+  if (n < 2 || r < 2) {
+    ReportUnusableSky("it needs at least two samples per row and two rows", -1);
+    return false;
+  }
+  if (LastRisingStep(n, RowRisesAt) == 0) {
+    ReportUnusableSky("the cumulative weights of its last row do not rise", -1);
+    return false;
+  }
+  // A draw between columns k - 1 and k goes on in one of the two; each of
+  // them must rise from row 0 to the last row.
+  for (int k = 1; k < n; ++k) {
+    if (!RowRisesAt(k)) continue;
+    for (int q = k - 1; q <= k; ++q) {
+      if (!ColumnRises(q)) {
+        ReportUnusableSky("the cumulative weights do not rise down column", q);
+        return false;
+      }
+    }
+  }
+  return true;
+}
+
+void SampleSkyDirection(float v[3], float xvec[3], float yvec[3]) {
+  const int n = sky_table.samples_per_row;
+  const int r = sky_table.rows;
+  double zen = 0.0;
+  double az = 0.0;
+  const int last_step = sky_table.samples == nullptr || n < 2 || r < 2
+                            ? 0
+                            : LastRisingStep(n, RowRisesAt);
+  const double u1 = NextRandom();
+  if (last_step > 0) {
+    const int last = r - 1;
+    const double low = Cumulative(0, last);
+    const double w = low + u1 * (Cumulative(n - 1, last) - low);
+    int k = 1;
+    while (k < n && !(Cumulative(k, last) > w)) ++k;
+    double f = 1.0;
+    if (k < n) {
+      f = (w - Cumulative(k - 1, last)) / (Cumulative(k, last) - Cumulative(k - 1, last));
+    } else {
+      k = last_step;  // w rounded up to the top of the row
+    }
+    const double elevation = ((k - 1) + f) * (PI / 2) / (n - 1);
+    zen = PI / 2 - elevation;
+
+    const int q = f < 0.5 ? k - 1 : k;
+    const double u2 = NextRandom();
+    const auto column_rises = [q](int m) { return Cumulative(q, m) > Cumulative(q, m - 1); };
+    const int last_row_step = LastRisingStep(r, column_rises);
+    if (last_row_step > 0) {
+      const double bottom = Cumulative(q, 0);
+      const double w2 = bottom + u2 * (Cumulative(q, last) - bottom);
+      int m = 1;
+      while (m < r && !(Cumulative(q, m) > w2)) ++m;
+      double f2 = 1.0;
+      if (m < r) {
+        f2 = (w2 - Cumulative(q, m - 1)) / (Cumulative(q, m) - Cumulative(q, m - 1));
+      } else {
+        m = last_row_step;
+      }
+      az = ((m - 1) + f2) * 2 * PI / (r - 1);
+    }
+  } else {
+    NextRandom();  // keep the draw count of a usable table
+  }
+
+  const double sz = std::sin(zen), cz = std::cos(zen);
+  const double sa = std::sin(az), ca = std::cos(az);
+  v[0] = static_cast<float>(sa * sz);
+  v[1] = static_cast<float>(cz);
+  v[2] = static_cast<float>(ca * sz);
+  xvec[0] = static_cast<float>(ca);
+  xvec[1] = 0.0f;
+  xvec[2] = static_cast<float>(-sa);
+  yvec[0] = static_cast<float>(-cz * sa);
+  yvec[1] = static_cast<float>(sz);
+  yvec[2] = static_cast<float>(-cz * ca);
+}
+
+float LookupSky(const float dir[3]) {
+  if (dir[1] < 0.0f) return 0.0f;
+  if (sky_table.samples == nullptr) {
+    if (!sky_lookup_reported) {
+      sky_lookup_reported = true;
+      LumveraMessage("no sky table was read: rays leaving the scene see a sky of 1.\n");
+    }
+    return 1.0f;
+  }
+  const int n = sky_table.samples_per_row;
+  // A direction that is not quite of unit length must not leave acos's domain.
+  const double y = dir[1] > 1.0f ? 1.0 : static_cast<double>(dir[1]);
+  const double zen = std::acos(y);
+  int i = static_cast<int>(zen / (PI / 2) * (n - 1));
+  if (i > n - 1) i = n - 1;
+  if (i < 0) i = 0;
+  return sky_table.samples[i].radiance;
+}
