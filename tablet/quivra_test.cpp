@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+#include "tablet/fake_tablet.h"
+
 namespace {
 
 const char* const LIBRARY_PATH = LUMVERA_BINARY_DIR "/lib/libQuivra.so";
@@ -67,6 +69,12 @@ TEST(QuivraLibrary, ExportsOnlyTheFactory) {
 }
 
 TEST(QuivraLibrary, FactoryFoundByNameGivesAnObjectWithoutTablet) {
+  // This program carries Quivra's code too; with a tablet simulated here, only the library's
+  // own copy can answer that there is none.
+  const WinTabService saved_service = wintab_service;
+  fake_tablet = FakeTablet{};
+  InstallFakeTablet();
+
   void* library = dlopen(LIBRARY_PATH, RTLD_NOW | RTLD_LOCAL);
   ASSERT_NE(library, nullptr) << dlerror();
   using Factory = Quivra* (*)();
@@ -85,6 +93,8 @@ TEST(QuivraLibrary, FactoryFoundByNameGivesAnObjectWithoutTablet) {
   EXPECT_EQ(sample.buttons, 9u);
   delete quivra;
   EXPECT_EQ(dlclose(library), 0);
+  EXPECT_EQ(fake_tablet.info_calls, 0);
+  wintab_service = saved_service;
 }
 
 }  // namespace
