@@ -179,8 +179,12 @@ void CloseSemaphores(env_field* connection);
 void CloseInput(env_field* connection);
 // Builds the semaphore name: "a%d" (which 0) or "b%d" (which 1) with the key.
 void SemaphoreName(char* buffer, std::size_t size, int which, std::int32_t key);
-// Peer check for PlatformWaitSemaphore on the field side; context is the env_field.
-int MasterStillThere(void* connection);
+// Peer check for PlatformWaitSemaphore, context the env_field: field side, whether
+// the master is still running; master side, whether the started field is.
+int PeerStillThere(void* connection);
+// Field side: reports that a master has ended and makes its record inactive with
+// its last Control flags CONTROL_FINISHED, so the field finishes its step and ends.
+void ForgetEndedMaster(env_field* connection);
 
 // ---- Binary data --------------------------------------------------------------------
 

@@ -55,6 +55,9 @@ long PlatformStartProcess(const char* command_line);
 // gives 0; so does a process id that no longer exists.
 int PlatformProcessRunning(long process_id);
 
+// Makes writes to a pipe whose reader has gone fail instead of ending the process.
+void PlatformIgnoreBrokenPipe();
+
 // Remembers the parent process as it is now; called once at start-up.
 void PlatformRememberParent();
 

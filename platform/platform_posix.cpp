@@ -237,3 +237,5 @@ void PlatformRememberParent() { remembered_parent = getppid(); }
 int PlatformParentChanged() {
   return remembered_parent != 0 && getppid() != remembered_parent ? 1 : 0;
 }
+
+void PlatformIgnoreBrokenPipe() { signal(SIGPIPE, SIG_IGN); }
