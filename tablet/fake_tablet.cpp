@@ -20,8 +20,12 @@ unsigned FakeInfo(unsigned category, unsigned index, void* output) {
   const WinTabAxis* axes = nullptr;
   int count = 1;
   switch (index) {
-    case DVC_X: axes = &fake_tablet.x_axis; break;
-    case DVC_Y: axes = &fake_tablet.y_axis; break;
+    case DVC_X:
+      axes = &fake_tablet.x_axis;
+      break;
+    case DVC_Y:
+      axes = &fake_tablet.y_axis;
+      break;
     case DVC_NPRESSURE:
       if (fake_tablet.has_pressure_axis) axes = &fake_tablet.pressure;
       break;
@@ -29,7 +33,8 @@ unsigned FakeInfo(unsigned category, unsigned index, void* output) {
       if (fake_tablet.has_orientation_axes) axes = fake_tablet.orientation;
       count = ORIENTATION_AXES;
       break;
-    default: break;
+    default:
+      break;
   }
   if (axes == nullptr) return 0;
   std::memcpy(output, axes, count * sizeof(WinTabAxis));

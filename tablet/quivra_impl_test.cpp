@@ -97,9 +97,10 @@ TEST_F(QuivraImplTest, ReadSampleScalesThePacket) {
     unsigned char has_orientation;
     unsigned char has_pressure;
     double pressure;
-    float azimuth;   // UNTOUCHED.azimuth where it must not be written
+    float azimuth;  // UNTOUCHED.azimuth where it must not be written
     float altitude;
   };
+  // clang-format off
   const Case cases[] = {
       {"full pressure", true, {0, 3600, 1}, {0, 900, 1}, true, {0, 1023, 1},
        {1, 2, 300, 200, 1023, 0, 0, 0}, 1, 1, 1.0, 0.0f, 0.0f},
@@ -120,6 +121,7 @@ TEST_F(QuivraImplTest, ReadSampleScalesThePacket) {
       {"pressure maximum zero", true, {0, 3600, 1}, {0, 900, 1}, true, {0, 0, 1},
        {1, 2, 300, 200, 1023, 900, 450, 0}, 1, 0, 0.0, 90.0f, 45.0f},
   };
+  // clang-format on
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     fake_tablet.has_orientation_axes = c.orientation_present;

@@ -52,8 +52,8 @@ std::set<std::string> ExportedSymbols(const std::vector<unsigned char>& image) {
       const unsigned binding = ELF64_ST_BIND(symbol.st_info);
       if (symbol.st_shndx == SHN_UNDEF || (binding != STB_GLOBAL && binding != STB_WEAK)) continue;
       if (symbol.st_name >= strings.sh_size) continue;
-      const char* name = reinterpret_cast<const char*>(image.data() + strings.sh_offset) +
-                         symbol.st_name;
+      const char* name =
+          reinterpret_cast<const char*>(image.data() + strings.sh_offset) + symbol.st_name;
       names.insert(std::string(name, strnlen(name, strings.sh_size - symbol.st_name)));
     }
   }

@@ -4,8 +4,8 @@
 
 #include <cstdint>
 
-using WindowHandle = void*;          // the caller's window (HWND on Windows)
-using WinTabContextHandle = void*;   // an open tablet context (HCTX on Windows)
+using WindowHandle = void*;         // the caller's window (HWND on Windows)
+using WinTabContextHandle = void*;  // an open tablet context (HCTX on Windows)
 
 // WTInfoA categories and indices.
 constexpr unsigned WTI_DEFCONTEXT = 3;

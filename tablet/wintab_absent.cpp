@@ -18,5 +18,5 @@ bool AbsentScreenToClient(WindowHandle, ScreenPoint*) { return false; }
 
 }  // namespace
 
-WinTabService wintab_service = {AbsentInfo,         AbsentOpen,          AbsentClose,
-                                AbsentPacketsGet,   AbsentSystemMetrics, AbsentScreenToClient};
+WinTabService wintab_service = {AbsentInfo,       AbsentOpen,          AbsentClose,
+                                AbsentPacketsGet, AbsentSystemMetrics, AbsentScreenToClient};
