@@ -1,0 +1,8 @@
+// Turning the light sources of the specification file into unit directions
+// with their perpendicular axes and their shares of the rays.
+#pragma once
+
+// Normalises and reverses each source's direction, sets its xvec and yvec,
+// and divides every intensity by the sum of all of them. When the sum is not
+// above 0 every source gets an equal share.
+void PrepareLightSources();

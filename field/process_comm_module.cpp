@@ -1,0 +1,230 @@
+// Query collection: data blocks of polygons and the turtle's module
+// primitives, each entered into the grid as it arrives.
+#include "field/process_comm_module.h"
+
+#include <cctype>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+
+#include "comm/communication.h"
+#include "field/material.h"
+#include "field/query_list.h"
+#include "field/tokenizer.h"
+#include "geometry/grid.h"
+#include "geometry/primitive.h"
+#include "geometry/vector.h"
+#include "model/message.h"
+#include "model/settings.h"
+
+namespace {
+
+// Fills the query at index count without committing it.
+Query& StartQuery(int master, int module_id, const CommModule& comm) {
+  Query& query = query_list.queries[query_list.count];
+  std::memset(&query, 0, sizeof query);
+  query.primitive = nullptr;
+  query.module_id = module_id;
+  query.master = master;
+  query.parameter_count = comm.parameter_count;
+  for (int k = 0; k < field_settings.spectrum_samples && k < MAX_SPECTRUM_SAMPLES; ++k) {
+    query.ray_counts[k] =
+        k < comm.parameter_count ? static_cast<int>(comm.parameters[k].value) : 0;
+  }
+  return query;
+}
+
+void CommitQuery() { ++query_list.count; }
+
+// A triangle's query in rays-from-objects mode emits from the parallelogram
+// that the triangle's two edges from its first vertex span, with the
+// triangle's own area and normal, so it sees the sky as a 'P' query would.
+void SetTriangleEmission(Query& query, const Primitive& prim) {
+  const float* v = prim.vertices;
+  float edge1[3], edge2[3], cross[3];
+  for (int c = 0; c < 3; ++c) {
+    query.emission_origin[c] = v[c];
+    edge1[c] = v[3 + c] - v[c];
+    edge2[c] = v[6 + c] - v[c];
+    query.emission_edge1[c] = edge1[c];
+    query.emission_edge2[c] = edge2[c];
+    query.emission_normal[c] = prim.normal[c];
+  }
+  CrossProduct(edge1, edge2, cross);
+  query.emission_area = 0.5f * std::sqrt(DotProduct(cross, cross));
+  query.emission_exponent = field_settings.default_emission_exponent;
+}
+
+// One query per fan triangle (v0, v[d+1], v[d+2]) of the polygon.
+void AddPolygonFan(Grid& grid, int master, int module_id, ModulePair two_modules,
+                   const float (*vertex)[3], int n) {
+  const CommModule& comm = two_modules[0];
+  EnsureQueryCapacity(n - 2);
+  for (int d = 0; d + 2 < n; ++d) {
+    float triangle[9];
+    for (int c = 0; c < 3; ++c) {
+      triangle[c] = vertex[0][c];
+      triangle[3 + c] = vertex[d + 1][c];
+      triangle[6 + c] = vertex[d + 2][c];
+    }
+    Query& query = StartQuery(master, module_id, comm);
+    int top_mat = -1;
+    int bot_mat = -1;
+    Primitive* prim = AddTriangleByVertices(grid, triangle, two_modules[1],
+                                            field_settings.material_parameter, &top_mat, &bot_mat);
+    if (prim == nullptr) {
+      LumveraMessage("didn't manage to add a triangle to the grid.\n");
+      continue;
+    }
+    AssignMaterials(*prim, top_mat, bot_mat);
+    if (comm.parameter_count > 0) query.primitive = prim;
+    if (field_settings.rays_from_objects) SetTriangleEmission(query, *prim);
+    CommitQuery();
+  }
+}
+
+// Reads x, y, z from the first three blank- or tab-separated tokens; false
+// when the line holds fewer than three.
+bool ParseVertex(char* line, float out[3]) {
+  char* cursor = line;
+  for (int c = 0; c < 3; ++c) {
+    const char* token = SplitToken(&cursor, " \t\r");
+    if (token == nullptr) return false;
+    out[c] = TokenToFloat(token);
+  }
+  return true;
+}
+
+// The data-block path; true when at least one polygon of three or more
+// vertices was read, which makes the following module unused.
+bool ProcessDataBlock(Grid& grid, int master, int module_id, ModulePair two_modules) {
+  char line[DATA_LINE_SIZE];
+  int line_master = master;
+  bool have_line = ReadStringFromMaster(&line_master, line, DATA_LINE_SIZE) != 0;
+  if (!have_line) return false;
+  if (field_settings.verbose != 0) LumveraMessage("expecting triangles.\n");
+  bool triangles_read = false;
+  float vertex[MAX_POLYGON_VERTICES][3];
+  while (have_line) {
+    if (std::strcmp(line, "polygon") != 0) {
+      have_line = ReadStringFromMaster(&line_master, line, DATA_LINE_SIZE) != 0;
+      continue;
+    }
+    int n = 0;
+    // Vertex lines up to a line that is no vertex, which stays current: a
+    // word is examined again (so "polygon" starts the next polygon), a short
+    // line is skipped.
+    while ((have_line = ReadStringFromMaster(&line_master, line, DATA_LINE_SIZE) != 0)) {
+      if (std::isalpha(static_cast<unsigned char>(line[0]))) break;
+      if (!ParseVertex(line, vertex[n])) break;
+      if (++n == MAX_POLYGON_VERTICES) {
+        LumveraMessage("WARNING! Maximum number (20) of triangles per module reached!\n");
+        break;
+      }
+    }
+    if (n >= 3) {
+      triangles_read = true;
+      AddPolygonFan(grid, master, module_id, two_modules, vertex, n);
+    }
+    if (have_line && !std::isalpha(static_cast<unsigned char>(line[0]))) {
+      // The line that ended the vertex list is no polygon: skip it.
+      have_line = ReadStringFromMaster(&line_master, line, DATA_LINE_SIZE) != 0;
+    }
+  }
+  if (!triangles_read && field_settings.verbose != 0) {
+    LumveraMessage("no triangles read. Trying to process the module behind ?E.\n");
+  }
+  return triangles_read;
+}
+
+bool TurtleComplete(const TurtleState& turtle) {
+  if (turtle.position_count < 3) {
+    LumveraMessage("turtle position wasn't sent to the environment.\n");
+    return false;
+  }
+  if (turtle.heading_count < 3) {
+    LumveraMessage("turtle heading wasn't sent to the environment.\n");
+    return false;
+  }
+  if (turtle.up_count < 3) {
+    LumveraMessage("turtle up vector wasn't sent to the environment.\n");
+    return false;
+  }
+  return true;
+}
+
+float ParameterOrZero(const CommModule& module, int k) {
+  return k < module.parameter_count ? module.parameters[k].value : 0.0f;
+}
+
+// The emitting rhombus of a rays-from-objects query, from its 'P' module.
+void SetRhombusEmission(Query& query, const TurtleState& turtle, const CommModule& p) {
+  const float w = ParameterOrZero(p, 0);
+  const float l = ParameterOrZero(p, 1);
+  query.emission_area = w * l;
+  for (int c = 0; c < 3; ++c) {
+    query.emission_origin[c] = turtle.position[c];
+    query.emission_normal[c] = turtle.up[c];
+    query.emission_edge1[c] = w * turtle.heading[c] + (0.5f * l) * turtle.left[c];
+    query.emission_edge2[c] = w * turtle.heading[c] - (0.5f * l) * turtle.left[c];
+  }
+  query.emission_exponent =
+      p.parameter_count == 3 ? p.parameters[2].value : field_settings.default_emission_exponent;
+}
+
+void ChangeLightSpectrum(const CommModule& l) {
+  std::fprintf(stderr, "Changing light spectrum to: ");
+  for (int k = 0; k < field_settings.spectrum_samples && k < l.parameter_count; ++k) {
+    field_settings.source_spectrum[k].intensity = l.parameters[k].value;
+    std::fprintf(stderr, "%g, ", static_cast<double>(l.parameters[k].value));
+  }
+  std::fprintf(stderr, "\n");
+}
+
+void ProcessTurtleModule(Grid& grid, int master, int module_id, ModulePair two_modules,
+                         const TurtleState& turtle) {
+  if (!TurtleComplete(turtle)) return;
+  const CommModule& comm = two_modules[0];
+  const CommModule& following = two_modules[1];
+  bool committed = false;
+  if (comm.parameter_count > 0) {
+    EnsureQueryCapacity(1);
+    Query& query = StartQuery(master, module_id, comm);
+    if (field_settings.rays_from_objects) {
+      if (turtle.left_count < 3) {
+        LumveraMessage("turtle left vector wasn't sent to the environment.\n");
+        return;
+      }
+      if (following.symbol[0] != 'P') {
+        LumveraMessage("only 'P' can follow a query in rays-from-object mode.\n");
+        return;
+      }
+      SetRhombusEmission(query, turtle, following);
+    }
+    CommitQuery();
+    committed = true;
+    // The object of a rays-from-objects query emits light; it is no obstacle.
+    if (field_settings.rays_from_objects) return;
+  }
+  if (following.symbol[0] == 'L') {
+    ChangeLightSpectrum(following);
+    return;
+  }
+  int top_mat = -1;
+  int bot_mat = -1;
+  Primitive* prim = AddModulePrimitive(grid, turtle, following, &top_mat, &bot_mat);
+  if (prim == nullptr) {
+    if (committed) --query_list.count;
+    return;
+  }
+  AssignMaterials(*prim, top_mat, bot_mat);
+  if (comm.parameter_count > 0) query_list.queries[query_list.count - 1].primitive = prim;
+}
+
+}  // namespace
+
+void ProcessCommModule(Grid& grid, int master, int module_id, ModulePair two_modules,
+                       const TurtleState& turtle) {
+  if (ProcessDataBlock(grid, master, module_id, two_modules)) return;
+  ProcessTurtleModule(grid, master, module_id, two_modules, turtle);
+}

@@ -1,0 +1,17 @@
+// Turning one communication module from a master into scene geometry and
+// queries: polygons of its data block, or the module that follows it.
+#pragma once
+
+#include "comm/comm_module.h"
+
+struct Grid;
+
+// Size of the buffer that holds one line of a data block.
+constexpr int DATA_LINE_SIZE = 2048;
+
+// Reads the module's data block, if any, into fans of triangles with one
+// query per triangle; without triangles, builds the 'T' or 'P' primitive of
+// the following module at the turtle with one query, or applies an 'L'
+// module to the source spectrum.
+void ProcessCommModule(Grid& grid, int master, int module_id, ModulePair two_modules,
+                       const TurtleState& turtle);

@@ -1,0 +1,69 @@
+// One pass of the main loop per simulation step of the master.
+#include "field/process_data.h"
+
+#include <cstdint>
+#include <cstdio>
+
+#include "comm/communication.h"
+#include "field/answer_queries.h"
+#include "field/process_comm_module.h"
+#include "field/query_list.h"
+#include "geometry/grid.h"
+#include "geometry/primitive.h"
+#include "model/message.h"
+#include "model/settings.h"
+
+namespace {
+
+void PrintModuleValues(const CommModule& module) {
+  for (int i = 0; i < module.parameter_count && i < MAX_MODULE_PARAMETERS; ++i) {
+    std::fprintf(stderr, " %g", static_cast<double>(module.parameters[i].value));
+  }
+  std::fprintf(stderr, "\n");
+}
+
+void PrintModulePair(const ModulePair two_modules) {
+  LumveraMessage("comm. symbol has %d parameters:\n      ", two_modules[0].parameter_count);
+  PrintModuleValues(two_modules[0]);
+  LumveraMessage("next symbol '%s' has %d parameters:\n      ", two_modules[1].symbol,
+                 two_modules[1].parameter_count);
+  PrintModuleValues(two_modules[1]);
+}
+
+// The scene of a new step: only the obstacles of the primitive file.
+void RebuildScene() {
+  AllocateGridAndQueries();
+  ResetFieldPrimitives();
+  FillGrid(grid);
+}
+
+}  // namespace
+
+void ProcessData() {
+  for (;;) {
+    bool got_data = false;
+    hits = 0;
+    if (field_settings.verbose != 0) LumveraMessage("start processing data.\n");
+    if (field_settings.remove_objects) RebuildScene();
+    BeginTransmission();
+    int master = 0;
+    std::uint32_t module_id = 0;
+    ModulePair two_modules = {};
+    TurtleState turtle = {};
+    while (ReadCommModule(&master, &module_id, two_modules, &turtle)) {
+      got_data = true;
+      if (field_settings.verbose != 0) PrintModulePair(two_modules);
+      ProcessCommModule(grid, master, static_cast<int>(module_id), two_modules, turtle);
+    }
+    if (got_data) {
+      AnswerQueries(grid);
+      if (field_settings.verbose != 0) {
+        LumveraMessage("total number of hits: %ld\n", static_cast<long>(hits));
+        LumveraMessage("data processed.\n");
+      }
+    } else if (field_settings.verbose != 0) {
+      LumveraMessage("no data input.\n");
+    }
+    if (EndTransmission() != 0) return;
+  }
+}
