@@ -155,6 +155,8 @@ int ReadStringFromMaster(int* master, char* buffer, int size);
 void AnswerCommModule(int master, std::uint32_t module_id, const CommModule* comm_symbol);
 int EndTransmission();
 int SendStringToMaster(int master, const char* string);
+// The string send for size bytes (a string for a negative size); same results.
+int SendBytesToMaster(int master, const void* data, int size);
 int ProcessCommModules(CommModuleCallback callback);
 
 int BeginMasterChunk(int index);
@@ -164,6 +166,9 @@ int EndMasterChunk(int index);
 int HandleControlLine(const char* line, int index);
 // Reads one module at the cursor, moving it; returns the first symbol character or 0.
 int ParseModule(char** cursor, CommModule* module);
+// The same, telling whether it stopped at an unmatched parenthesis (the cursor then
+// stays just after the symbol). After too many parameters the cursor is past ")".
+int ParseModuleChecked(char** cursor, CommModule* module, bool* unmatched);
 // Whether the master follows this module with a data block on this connection.
 int IsModuleInterpreted(const env_field* connection, const CommModule* module);
 

@@ -1,0 +1,348 @@
+// The field side of one simulation step: chunks and their hand-over, Control
+// lines, module lines with turtle lines and data blocks, answers and strings.
+#include <cstdlib>
+#include <cstring>
+
+#include "comm/communication.h"
+
+namespace {
+
+constexpr const char* LINE_DELIMITERS = "\n";
+constexpr int ANSWER_LINE_SIZE = 1024;
+
+env_field* ActiveMaster(int index) {
+  if (index < 0 || index >= masters_in_use) return nullptr;
+  env_field* master = &master_table[index];
+  return master->role == ROLE_NONE ? nullptr : master;
+}
+
+// The next line of a master's input, or null when it has none (or has gone).
+char* ReadLine(env_field* master) {
+  if (master->role == ROLE_NONE) return nullptr;
+  return ReadItem(master, LINE_DELIMITERS, nullptr, -1);
+}
+
+// Reads up to `wanted` numbers separated by white space; stops at the first text
+// that is not one.
+void ReadTurtleValues(const char* text, float* values, int wanted) {
+  for (int i = 0; i < wanted; ++i) {
+    char* end = nullptr;
+    float value = std::strtof(text, &end);
+    if (end == text) return;
+    values[i] = value;
+    text = end;
+  }
+}
+
+struct TurtleSlot {
+  float* values;
+  int wanted;
+  std::int32_t* count;
+};
+
+// Reads the turtle lines that the connection's formats announce; 0 when one is missing.
+int ReadTurtleLines(env_field* master, TurtleState* turtle) {
+  TurtleSlot slots[TURTLE_ITEMS] = {
+      {turtle->position, 3, &turtle->position_count},
+      {turtle->heading, 3, &turtle->heading_count},
+      {turtle->left, 3, &turtle->left_count},
+      {turtle->up, 3, &turtle->up_count},
+      {&turtle->line_width, 1, &turtle->line_width_count},
+      {&turtle->scale_factor, 1, &turtle->scale_factor_count}};
+  for (int item = 0; item < TURTLE_ITEMS; ++item) {
+    const TurtleItemFormat& format = master->turtle_items[item];
+    if (format.conversions <= 0) continue;
+    char* line = ReadLine(master);
+    if (line == nullptr) return 0;
+    std::size_t length = std::strlen(line);
+    std::size_t skip = static_cast<std::size_t>(format.prefix_length);
+    ReadTurtleValues(line + (skip < length ? skip : length), slots[item].values,
+                     slots[item].wanted);
+  }
+  for (int item = 0; item < TURTLE_ITEMS; ++item) {
+    *slots[item].count = master->turtle_items[item].conversions;
+  }
+  return 1;
+}
+
+// Skips the rest of a data block the caller left unread; 0 when the input ended.
+int SkipToBlockEnd() {
+  env_field* master = &master_table[current_master];
+  master->in_block_open = 0;
+  CommVerbose(master, "trying to reach %s.\n", "Dend");
+  for (;;) {
+    master = &master_table[current_master];
+    char* line = ReadLine(master);
+    if (line == nullptr) return 0;
+    int control = HandleControlLine(line, current_master);
+    if (control == 2 || control == 3) {
+      CommMessage("warning! Input from a master unexpectedly finished!\n");
+      // After the last master's last chunk there is nothing more to read.
+      return control == 2;
+    }
+    if (control == 0 && std::strcmp(line, "Dend") == 0) return 1;
+  }
+}
+
+// Writes an item with the chunk check and, when the chunk is full, breaks it and
+// writes the item again at the start of the next chunk.
+void WriteBreakingChunk(int index, const void* data, int size) {
+  env_field* master = &master_table[index];
+  if (WriteItem(master, data, size, 1)) return;
+  master->control_out &= ~CONTROL_LAST_CHUNK;
+  std::uint8_t block_open = master->out_block_open;
+  master->out_block_open = 0;
+  EndMasterChunk(index);
+  master->out_block_open = block_open;
+  BeginMasterChunk(index);
+  master->control_out &= ~CONTROL_FIRST_CHUNK;
+  WriteItem(master, data, size, 1);
+  ++master->items_sent;
+}
+
+}  // namespace
+
+void ForgetEndedMaster(env_field* connection) {
+  CommMessage("master process has ended; the field stops.\n");
+  CloseInput(connection);
+  if (connection->comm_type == COMM_FILES && connection->out_fp != nullptr) {
+    std::fclose(connection->out_fp);
+  }
+  connection->out_fp = nullptr;
+  connection->control_in = CONTROL_FINISHED;
+  connection->role = ROLE_NONE;
+}
+
+int BeginMasterChunk(int index) {
+  env_field* master = ActiveMaster(index);
+  if (master == nullptr) return 0;
+  if (master->comm_type == COMM_MEMORY || master->comm_type == COMM_FILES) {
+    CommVerbose(master, "waiting on semaphore 0.\n");
+    if (master->semid.hSem0 == nullptr) {
+      // Started for files without "-k": there is no turn to wait for.
+      CommMessage("semaphore 0 is not open; no input from the master.\n");
+      master->control_in = CONTROL_FINISHED;
+      master->role = ROLE_NONE;
+      return 0;
+    }
+    if (!PlatformWaitSemaphore(master->semid.hSem0, PeerStillThere, master)) {
+      ForgetEndedMaster(master);
+      return 0;
+    }
+  }
+  master->control_out = CONTROL_FIRST_CHUNK | CONTROL_LAST_CHUNK;
+  master->items_sent = 0;
+  if (master->comm_type == COMM_MEMORY) master->shm_to_master_used = 0;
+  if (master->comm_type == COMM_FILES) {
+    if (master->out_fp != nullptr) std::fclose(master->out_fp);
+    master->out_fp = PlatformCreateTransferFile(master->out_name);
+    if (master->out_fp == nullptr) {
+      CommMessage("cannot open data file %s.\n", master->out_name != nullptr ? master->out_name : "");
+      return 0;
+    }
+  }
+  CommVerbose(master, "BeginTransmission.\n");
+  return 1;
+}
+
+int EndMasterChunk(int index) {
+  env_field* master = ActiveMaster(index);
+  if (master == nullptr) return 0;
+  char line[64];
+  std::snprintf(line, sizeof line, "%sControl: %d\n", master->out_block_open ? "Dend\n" : "",
+                static_cast<int>(master->control_out));
+  master->out_block_open = 0;
+  WriteItem(master, line, -1, 0);
+  if (master->comm_type == COMM_FILES) {
+    if (master->out_fp != nullptr) std::fclose(master->out_fp);
+    master->out_fp = nullptr;
+  } else if (master->out_fp != nullptr) {
+    std::fflush(master->out_fp);
+  }
+  if (master->comm_type == COMM_MEMORY || master->comm_type == COMM_FILES) {
+    PlatformReleaseSemaphore(master->semid.hSem1);
+    CommVerbose(master, "semaphore 1 raised (in EndTransmission).\n");
+  }
+  CommVerbose(master, "EndTransmission.\n");
+  return 1;
+}
+
+int BeginTransmission() {
+  // A data block never spans two steps: one left open by broken input is forgotten.
+  for (int i = 0; i < masters_in_use; ++i) master_table[i].in_block_open = 0;
+  if (ActiveMaster(0) != nullptr) master_table[0].read_count = 0;
+  BeginMasterChunk(0);
+  current_master = 0;
+  return 1;
+}
+
+int HandleControlLine(const char* line, int index) {
+  if (std::strncmp(line, "Control", 7) != 0) return 0;
+  env_field* master = &master_table[index];
+  const char* numbers = std::strlen(line) >= 8 ? line + 8 : "";
+  char* end = nullptr;
+  master->control_in = static_cast<std::int32_t>(std::strtol(numbers, &end, 10));
+  master->control_value = static_cast<std::int32_t>(std::strtol(end, nullptr, 10));
+  if (master->control_in & (CONTROL_LAST_CHUNK | CONTROL_FINISHED)) {
+    CommVerbose(master, "the end of the last incoming chunk.\n");
+    if (index >= masters_in_use - 1) return 3;
+    current_master = index + 1;
+    master_table[current_master].read_count = 0;
+    BeginMasterChunk(current_master);
+    return 2;
+  }
+  CloseInput(master);
+  EndMasterChunk(index);
+  master->read_count = 0;
+  BeginMasterChunk(index);
+  return 1;
+}
+
+int ReadCommModule(int* master_index, std::uint32_t* module_id, ModulePair two_modules,
+                   TurtleState* turtle) {
+  if (ActiveMaster(current_master) == nullptr) return 0;
+  env_field* master = &master_table[current_master];
+  if (master->strings_only) return 0;
+  if (master->in_block_open && !SkipToBlockEnd()) {
+    if (module_id != nullptr) *module_id = master_table[masters_in_use - 1].control_value;
+    return 0;
+  }
+
+  char* line = nullptr;
+  for (;;) {
+    master = &master_table[current_master];
+    line = ReadLine(master);
+    if (line == nullptr) return 0;
+    CommVerbose(master, "received token from master: %s\n", line);
+    int control = HandleControlLine(line, current_master);
+    if (control == 0) break;
+    if (control == 3) {
+      if (module_id != nullptr) *module_id = master_table[masters_in_use - 1].control_value;
+      return 0;
+    }
+  }
+
+  const char* digits = line + std::strspn(line, " \t");
+  if (*digits < '0' || *digits > '9') {
+    CommMessage("index of symbol E is missing!\n");
+    return 0;
+  }
+  std::uint32_t index = static_cast<std::uint32_t>(std::strtoul(digits, nullptr, 10));
+  char* cursor = std::strchr(line, 'E');
+  if (cursor == nullptr) {
+    CommMessage("string '%s' doesn't contain symbol E!\n", line);
+    return 0;
+  }
+  bool unmatched = false;
+  ParseModuleChecked(&cursor, &two_modules[0], &unmatched);
+  // After an unmatched parenthesis the rest of the line is no module.
+  if (master->following_module && !unmatched) {
+    ParseModuleChecked(&cursor, &two_modules[1], &unmatched);
+  } else {
+    two_modules[1].symbol[0] = '\0';
+    two_modules[1].parameter_count = 0;
+  }
+  if (module_id != nullptr) *module_id = index;
+
+  if (!ReadTurtleLines(master, turtle)) return 0;
+  if (IsModuleInterpreted(master, &two_modules[1])) {
+    line = ReadLine(master);
+    if (line == nullptr) return 0;
+    if (std::strcmp(line, "Dbegin") != 0) {
+      CommMessage("%s not present! Expect the worse.\n", "Dbegin");
+      return 0;
+    }
+    master->in_block_open = 1;
+  }
+  if (master_index != nullptr) *master_index = current_master;
+  return 1;
+}
+
+int ReadStringFromMaster(int* master_index, char* buffer, int size) {
+  for (;;) {
+    env_field* master = ActiveMaster(current_master);
+    if (master == nullptr) {
+      CommMessage("master number %d not specified!\n", current_master);
+      return 0;
+    }
+    if (!master->in_block_open && !master->strings_only) return 0;
+    char* line = ReadLine(master);
+    if (line == nullptr) return 0;
+    int control = HandleControlLine(line, current_master);
+    if (control == 3) return 0;
+    if (control != 0) continue;
+    if (std::strcmp(line, "Dend") == 0) {
+      master->in_block_open = 0;
+      return 0;
+    }
+    if (buffer != nullptr && size > 0) {
+      std::snprintf(buffer, static_cast<std::size_t>(size), "%s", line);
+    }
+    if (master_index != nullptr) *master_index = current_master;
+    return 1;
+  }
+}
+
+void AnswerCommModule(int master_index, std::uint32_t module_id, const CommModule* comm_symbol) {
+  env_field* master = ActiveMaster(master_index);
+  if (master == nullptr || comm_symbol == nullptr || comm_symbol->parameter_count <= 0) return;
+  ++master->items_sent;
+  char line[ANSWER_LINE_SIZE];
+  int length = std::snprintf(line, sizeof line, "%lu E(", static_cast<unsigned long>(module_id));
+  int count = comm_symbol->parameter_count < MAX_MODULE_PARAMETERS
+                  ? comm_symbol->parameter_count
+                  : MAX_MODULE_PARAMETERS;
+  for (int i = 0; i < count; ++i) {
+    const ModuleParameter& parameter = comm_symbol->parameters[i];
+    // Each slot takes at most a few dozen characters, so the line always fits.
+    if (parameter.is_set) {
+      length += std::snprintf(line + length, sizeof line - static_cast<std::size_t>(length), "%g",
+                              static_cast<double>(parameter.value));
+    }
+    if (i + 1 < count) line[length++] = ',';
+  }
+  std::snprintf(line + length, sizeof line - static_cast<std::size_t>(length), ")\n");
+  WriteBreakingChunk(master_index, line, -1);
+}
+
+int EndTransmission() {
+  int finished = 1;
+  for (int i = 0; i < masters_in_use; ++i) {
+    CloseInput(&master_table[i]);
+    EndMasterChunk(i);
+    if (!(master_table[i].control_in & CONTROL_FINISHED)) finished = 0;
+  }
+  return finished;
+}
+
+int SendBytesToMaster(int master_index, const void* data, int size) {
+  env_field* master = ActiveMaster(master_index);
+  if (master == nullptr) return 0;
+  if (!master->out_block_open && !master->strings_only) {
+    CommMessage("cannot send string. Not expected!\n");
+    return 1;
+  }
+  if (data == nullptr) return 1;
+  WriteBreakingChunk(master_index, data, size);
+  return 0;
+}
+
+int SendStringToMaster(int master_index, const char* string) {
+  return SendBytesToMaster(master_index, string, -1);
+}
+
+int ProcessCommModules(CommModuleCallback callback) {
+  ModulePair two_modules = {};
+  TurtleState turtle = {};
+  for (;;) {
+    BeginTransmission();
+    int master_index = 0;
+    std::uint32_t module_id = 0;
+    while (ReadCommModule(&master_index, &module_id, two_modules, &turtle)) {
+      if (callback != nullptr && callback(two_modules, &turtle)) {
+        AnswerCommModule(master_index, module_id, &two_modules[0]);
+      }
+    }
+    if (int finished = EndTransmission()) return finished;
+  }
+}

@@ -1,0 +1,250 @@
+// Moving lines and bytes of the link: the tokenizer, reading and writing items on
+// files, pipes and sockets, and the semaphore pair that hands the turn over.
+#include <cstdlib>
+#include <cstring>
+
+#include "comm/communication.h"
+
+namespace {
+
+constexpr const char* CONTROL_PREFIX = "Control";
+constexpr std::size_t CONTROL_PREFIX_LENGTH = 7;
+// How often, in polling attempts, a reader asks whether the writer still runs.
+constexpr int POLLS_PER_PEER_CHECK = 10;
+
+bool IsControlLine(const char* text) {
+  return std::strncmp(text, CONTROL_PREFIX, CONTROL_PREFIX_LENGTH) == 0;
+}
+
+// The integer after the first eight characters of a Control line.
+std::int32_t ControlFlags(const char* line) {
+  return std::strlen(line) >= 8 ? std::atoi(line + 8) : 0;
+}
+
+// Waits until the writer has finished the input file; 0 when the writer ended first.
+int WaitForInputFile(env_field* connection) {
+  for (int attempt = 1;; ++attempt) {
+    int ready = PlatformTransferFileReady(connection->in_name);
+    PlatformSleep(FILE_POLL_MILLISECONDS);
+    if (ready) return 1;
+    if (attempt % POLLS_PER_PEER_CHECK == 0 && !PeerStillThere(connection)) {
+      if (connection->role == ROLE_FIELD_SIDE) {
+        ForgetEndedMaster(connection);
+      } else {
+        CommMessage("the field process ended before data file %s was complete.\n",
+                    connection->in_name);
+      }
+      return 0;
+    }
+  }
+}
+
+int OpenInputFile(env_field* connection) {
+  if (connection->in_name == nullptr) {
+    CommMessage("field process cannot open data file %s.\n", "");
+    return 0;
+  }
+  if (!WaitForInputFile(connection)) return 0;
+  if (connection->in_fp != nullptr) std::fclose(connection->in_fp);
+  connection->in_fp = std::fopen(connection->in_name, "r");
+  if (connection->in_fp == nullptr) {
+    CommMessage("field process cannot open data file %s.\n", connection->in_name);
+    return 0;
+  }
+  return 1;
+}
+
+bool AtEndOfFile(std::FILE* stream) {
+  int c = std::fgetc(stream);
+  if (c == EOF) return true;
+  std::ungetc(c, stream);
+  return false;
+}
+
+// On the master side a Control line ends the field's chunk; peeking keeps the
+// bytes of a binary transfer from swallowing it at a chunk break.
+bool ControlLineComesNext(std::FILE* stream) {
+  char peeked[CONTROL_PREFIX_LENGTH];
+  std::size_t got = 0;
+  long start = std::ftell(stream);
+  if (start < 0) return false;
+  got = std::fread(peeked, 1, CONTROL_PREFIX_LENGTH, stream);
+  std::clearerr(stream);
+  std::fseek(stream, start, SEEK_SET);
+  return got == CONTROL_PREFIX_LENGTH &&
+         std::memcmp(peeked, CONTROL_PREFIX, CONTROL_PREFIX_LENGTH) == 0;
+}
+
+char* EndChunkAtControlLine(env_field* connection) {
+  connection->control_in = ControlFlags(connection->in_line);
+  CloseInput(connection);
+  CommVerbose(connection, "command line encountered.\n");
+  return nullptr;
+}
+
+}  // namespace
+
+char* NextToken(char** cursor, const char* delimiters) {
+  if (cursor == nullptr || *cursor == nullptr || **cursor == '\0') return nullptr;
+  bool is_delimiter[256] = {};
+  is_delimiter[0] = true;
+  for (const char* d = delimiters; d != nullptr && *d != '\0'; ++d) {
+    is_delimiter[static_cast<unsigned char>(*d)] = true;
+  }
+  char* start = *cursor;
+  while (is_delimiter[static_cast<unsigned char>(*start)] && *start != '\0') ++start;
+  if (*start == '\0') return nullptr;
+  char* end = start;
+  while (!is_delimiter[static_cast<unsigned char>(*end)]) ++end;
+  if (*end == '\0') {
+    *cursor = end;
+  } else {
+    *end = '\0';
+    *cursor = end + 1;
+  }
+  return start;
+}
+
+void CloseInput(env_field* connection) {
+  if (connection->comm_type == COMM_FILES && connection->in_fp != nullptr) {
+    std::fclose(connection->in_fp);
+    connection->in_fp = nullptr;
+  }
+}
+
+char* ReadItem(env_field* connection, const char* delimiters, char* buffer, int size) {
+  if (connection == nullptr) return nullptr;
+  if (connection->comm_type > COMM_SOCKETS) {
+    CommMessage("internal error.\n");
+    return nullptr;
+  }
+  if (connection->comm_type == COMM_MEMORY) return nullptr;
+  const bool files = connection->comm_type == COMM_FILES;
+  const bool token_wanted = size < 0;
+  const bool master_side = connection->role == ROLE_MASTER_SIDE;
+  int n = connection->read_count++;
+  if (n == 0 && files && !OpenInputFile(connection)) return nullptr;
+  if (n > 0 && token_wanted) {
+    if (char* token = NextToken(&connection->cursor, delimiters)) return token;
+  }
+  for (;;) {
+    if (connection->in_fp == nullptr) return nullptr;
+    if (files && AtEndOfFile(connection->in_fp)) {
+      CommMessage("warning - the end of file reached!\n");
+      connection->control_in = CONTROL_LAST_CHUNK;
+      CloseInput(connection);
+      return nullptr;
+    }
+    if (!token_wanted) {
+      if (buffer == nullptr) return nullptr;
+      if (master_side && ControlLineComesNext(connection->in_fp) &&
+          std::fgets(connection->in_line, IN_LINE_SIZE, connection->in_fp) != nullptr) {
+        return EndChunkAtControlLine(connection);
+      }
+      if (std::fread(buffer, 1, static_cast<std::size_t>(size), connection->in_fp) !=
+          static_cast<std::size_t>(size)) {
+        CommMessage("didn't manage to read %d bytes.\n", size);
+        return nullptr;
+      }
+      return buffer;
+    }
+    if (std::fgets(connection->in_line, IN_LINE_SIZE, connection->in_fp) == nullptr) {
+      if (!master_side && connection->comm_type == COMM_PIPES &&
+          std::feof(connection->in_fp)) {
+        // The master closed its end of the pipe: it is gone.
+        ForgetEndedMaster(connection);
+      } else {
+        CommMessage("didn't manage to read a line.\n");
+      }
+      return nullptr;
+    }
+    if (master_side && IsControlLine(connection->in_line)) {
+      return EndChunkAtControlLine(connection);
+    }
+    connection->cursor = connection->in_line;
+    if (char* token = NextToken(&connection->cursor, delimiters)) return token;
+  }
+}
+
+int WriteItem(env_field* connection, const void* data, int size, int check) {
+  if (connection == nullptr || data == nullptr) return 0;
+  if (check && connection->items_sent > connection->chunk_limit) return 0;
+  CommVerbose(connection, "saving one item into a file/pipe/socket.\n");
+  if (connection->out_fp == nullptr) return 0;
+  if (connection->comm_type == COMM_SOCKETS) {
+    std::fputs("Sockets not implemented under Win32\n", stderr);
+  }
+  if (size < 0) {
+    std::fputs(static_cast<const char*>(data), connection->out_fp);
+    if (std::ferror(connection->out_fp)) return 0;
+  } else if (std::fwrite(data, 1, static_cast<std::size_t>(size), connection->out_fp) !=
+             static_cast<std::size_t>(size)) {
+    CommMessage("cannot write %d bytes to file/pipe/socket", size);
+    return 0;
+  }
+  CommVerbose(connection, "the item saved.\n");
+  return 1;
+}
+
+void SemaphoreName(char* buffer, std::size_t size, int which, std::int32_t key) {
+  std::snprintf(buffer, size, "%c%d", which == 0 ? 'a' : 'b', static_cast<int>(key));
+}
+
+int OpenSemaphores(env_field* connection) {
+  char name0[32];
+  char name1[32];
+  SemaphoreName(name0, sizeof name0, 0, connection->key);
+  SemaphoreName(name1, sizeof name1, 1, connection->key);
+  if (connection->role == ROLE_MASTER_SIDE) {
+    connection->semid.hSem0 = PlatformCreateSemaphore(name0, 0);
+    if (connection->semid.hSem0 == nullptr) {
+      CommMessage("cannot create semaphore\n");
+      return 0;
+    }
+    connection->semid.hSem1 = PlatformCreateSemaphore(name1, 1);
+    if (connection->semid.hSem1 == nullptr) {
+      PlatformCloseSemaphore(connection->semid.hSem0);
+      connection->semid.hSem0 = nullptr;
+      CommMessage("cannot create semaphore\n");
+      return 0;
+    }
+  } else if (connection->role == ROLE_FIELD_SIDE) {
+    connection->semid.hSem0 = PlatformOpenSemaphore(name0);
+    if (connection->semid.hSem0 == nullptr) {
+      CommMessage("cannot get semaphore\n");
+      return 0;
+    }
+    connection->semid.hSem1 = PlatformOpenSemaphore(name1);
+    if (connection->semid.hSem1 == nullptr) {
+      PlatformCloseSemaphore(connection->semid.hSem0);
+      connection->semid.hSem0 = nullptr;
+      CommMessage("cannot get semaphore\n");
+      return 0;
+    }
+    // The master's first wait on semaphore 1 then lasts until our first chunk ends.
+    PlatformTryWaitSemaphore(connection->semid.hSem1);
+  }
+  return 1;
+}
+
+void CloseSemaphores(env_field* connection) {
+  PlatformCloseSemaphore(connection->semid.hSem0);
+  PlatformCloseSemaphore(connection->semid.hSem1);
+  connection->semid.hSem0 = nullptr;
+  connection->semid.hSem1 = nullptr;
+}
+
+int PeerStillThere(void* context) {
+  auto* connection = static_cast<env_field*>(context);
+  if (connection == nullptr) return 1;
+  if (connection->role == ROLE_FIELD_SIDE) {
+    // Re-parented means the starter has ended; a master that started us through a
+    // shell is still found by the process id it put into the file extension.
+    if (!PlatformParentChanged()) return 1;
+    return connection->peer_process > 0 && PlatformProcessRunning(connection->peer_process);
+  }
+  if (connection->role == ROLE_MASTER_SIDE && connection->peer_process > 0) {
+    return PlatformProcessRunning(connection->peer_process);
+  }
+  return 1;
+}
