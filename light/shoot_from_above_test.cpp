@@ -1,0 +1,159 @@
+// Vertical rays from above: ray counts, strata, the hit-share line, and the
+// light that black leaves absorb.
+#include "light/shoot_from_above.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <sstream>
+#include <string>
+
+#include "light/test_scene.h"
+
+namespace {
+
+using namespace test_scene;
+
+class ShootFromAboveTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    UseDefaultSettings();
+    const float low[3] = {-2, -1, -2};
+    const float size[3] = {4, 2, 4};
+    UseGrid(4, 2, 4, low, size);
+  }
+};
+
+struct CountCase {
+  const char* name;
+  float density;
+  int samples;
+  float intensity[2];
+  bool one_ray_per_spectrum;
+  const char* expected;
+};
+
+// A black leaf of 2 x 3 covers the whole box, so every ray traced hits it.
+TEST_F(ShootFromAboveTest, RayCountsAndTheHitShareLine) {
+  AddHorizontalLeaf(-1, -1.5f, 1, 1.5f, 0);
+  const char* box = "All primitives are in box: (-1,0,-1.5) to (1,0,1.5)\n";
+  const CountCase cases[] = {
+      {"one_sample", 500, 1, {1, 1}, false,
+       "Lumvera - shooting 3000 rays.\n"
+       "Lumvera - 100.00% rays hit an object (3000 out of 3000 rays).\n"},
+      {"two_passes", 500, 2, {1, 0.5f}, false,
+       "Lumvera - shooting 3000 rays.\n"
+       "Lumvera - 100.00% rays hit an object (4500 out of 4500 rays).\n"},
+      {"one_ray_per_spectrum", 500, 2, {1, 0.5f}, true,
+       "Lumvera - shooting 3000 rays.\n"
+       "Lumvera - 100.00% rays hit an object (3000 out of 3000 rays).\n"},
+      // 6 x 3.5 = 21 rays; half of them is 10.5, which traces rays 0 to 10.
+      {"rounding_up", 3.5f, 1, {0.5f, 1}, false,
+       "Lumvera - shooting 21 rays.\n"
+       "Lumvera - 100.00% rays hit an object (11 out of 11 rays).\n"},
+  };
+  for (const CountCase& c : cases) {
+    field_settings.ray_density = c.density;
+    field_settings.spectrum_samples = c.samples;
+    field_settings.source_spectrum[0].intensity = c.intensity[0];
+    field_settings.source_spectrum[1].intensity = c.intensity[1];
+    field_settings.one_ray_per_spectrum = c.one_ray_per_spectrum;
+    field_settings.verbose = 1;
+    testing::internal::CaptureStderr();
+    ShootFromAbove(grid);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), std::string(box) + c.expected) << c.name;
+  }
+}
+
+// A vertical leaf has a box without extent in x: no rays, no strata, and the
+// share line still reads sensibly.
+TEST_F(ShootFromAboveTest, FlatBoxShootsNothing) {
+  const float v[9] = {0, -0.5f, -1, 0, 0.5f, -1, 0, 0, 1};
+  AddPrimitive(PRIM_TRIANGLE, 9, field_primitives, v);
+  AddToGrid(grid, LastPrimitive(field_primitives));
+  field_settings.stratified_sampling = true;
+  field_settings.verbose = 1;
+  testing::internal::CaptureStderr();
+  ShootFromAbove(grid);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(),
+            "All primitives are in box: (0,-0.5,-1) to (0,0.5,1)\n"
+            "Lumvera - shooting 0 rays.\n"
+            "Lumvera - 0.00% rays hit an object (0 out of 0 rays).\n");
+}
+
+TEST(StratumLayoutTest, StrataFollowTheBoxShape) {
+  struct Case {
+    double m;
+    float range_x, range_z;
+    int size_x, size_z;
+  } cases[] = {
+      {100, 1, 1, 10, 10}, {100, 0.3f, 0.3f, 10, 10}, {100, 4, 1, 20, 5},
+      {100, 0, 2, 0, 0},   {100, 2, 0, 0, 0},         {0.5, 1, 1, 0, 0},
+      {100, 1, 0.001f, 316, 0},
+  };
+  for (const Case& c : cases) {
+    const StratumLayout layout = MakeStratumLayout(c.m, c.range_x, c.range_z);
+    EXPECT_EQ(layout.size[0], c.size_x) << c.m << " " << c.range_x << "x" << c.range_z;
+    EXPECT_EQ(layout.size[1], c.size_z) << c.m << " " << c.range_x << "x" << c.range_z;
+    if (layout.size[0] > 0) {
+      EXPECT_FLOAT_EQ(layout.step[0] * layout.size[0], c.range_x);
+    }
+    if (layout.size[1] > 0) {
+      EXPECT_FLOAT_EQ(layout.step[1] * layout.size[1], c.range_z);
+    }
+  }
+}
+
+// 100 rays over a square box: ray i lies in stratum (i mod 10, i div 10).
+TEST_F(ShootFromAboveTest, StratifiedRaysFillOneStratumEach) {
+  AddHorizontalLeaf(-1, -1, 1, 1, 0);
+  field_settings.ray_density = 25;
+  field_settings.stratified_sampling = true;
+  field_settings.verbose = 2;
+  testing::internal::CaptureStderr();
+  ShootFromAbove(grid);
+  std::istringstream lines(testing::internal::GetCapturedStderr());
+  std::string line;
+  int rays = 0;
+  while (std::getline(lines, line)) {
+    int i = 0;
+    float x = 0, y = 0, z = 0;
+    if (std::sscanf(line.c_str(), "Lumvera - shooting ray %d from (%f, %f, %f)", &i, &x, &y,
+                    &z) != 4)
+      continue;
+    EXPECT_EQ(i, rays);
+    EXPECT_FLOAT_EQ(y, 1 - TOP_OFFSET);
+    EXPECT_EQ(static_cast<int>(std::floor((x + 1) / 0.2f)), i % 10) << line;
+    EXPECT_EQ(static_cast<int>(std::floor((z + 1) / 0.2f)), i / 10) << line;
+    ++rays;
+  }
+  EXPECT_EQ(rays, 100);
+}
+
+// A black 0.5 x 0.5 leaf above a black 2 x 2 floor: the leaf absorbs its
+// area, the floor its area less the leaf's shadow (per unit ray density),
+// within four binomial standard deviations.
+TEST_F(ShootFromAboveTest, BlackLeavesAbsorbTheirArea) {
+  for (bool stratified : {false, true}) {
+    UseDefaultSettings();
+    const float low[3] = {-2, -1, -2};
+    const float size[3] = {4, 2, 4};
+    UseGrid(4, 2, 4, low, size);
+    Primitive* floor = AddHorizontalLeaf(-1, -1, 1, 1, -0.9f);
+    Primitive* leaf = AddHorizontalLeaf(-0.25f, -0.25f, 0.25f, 0.25f, 0.5f);
+    const float density = 2000;
+    field_settings.ray_density = density;
+    field_settings.stratified_sampling = stratified;
+    SeedRandom(42);
+    ShootFromAbove(grid);
+    const double rays = 4.0 * density;
+    const double p = 0.25 / 4.0;
+    const double sigma = std::sqrt(rays * p * (1 - p)) / density;
+    EXPECT_NEAR(leaf->intensity[0] / density, 0.25, 4 * sigma) << stratified;
+    EXPECT_NEAR(floor->intensity[0] / density, 3.75, 4 * sigma) << stratified;
+    EXPECT_NEAR((leaf->intensity[0] + floor->intensity[0]) / density, 4.0, 1e-6);
+  }
+}
+
+}  // namespace

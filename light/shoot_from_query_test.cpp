@@ -1,0 +1,146 @@
+// Rays from a queried object: the ray counts of both versions, the weights
+// per sample, the division of the sums, and the sky the rays bring back.
+#include "light/shoot_from_query.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+
+#include "comm/comm_module.h"
+#include "light/sky.h"
+#include "light/test_scene.h"
+#include "model/query.h"
+
+namespace {
+
+using namespace test_scene;
+
+class ShootFromQueryTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    UseDefaultSettings();
+    field_settings.rays_from_objects = true;
+    const float low[3] = {-1, -1, -1};
+    const float size[3] = {2, 2, 2};
+    UseGrid(2, 2, 2, low, size);
+    query = Query{};
+    query.emission_origin[1] = -0.5f;
+    query.emission_normal[1] = 1;
+    query.emission_edge1[0] = 0.1f;
+    query.emission_edge2[2] = 0.1f;
+    query.emission_area = 0.01f;
+    answer = CommModule{};
+    answer.parameter_count = 5;
+  }
+
+  // A sky of one sample: the same value in every upward direction.
+  static void UseEvenSky(float radiance) {
+    sky_table.samples_per_row = 1;
+    sky_table.rows = 1;
+    sky_table.samples = new SkySample[1]{{0, radiance}};
+  }
+
+  Query query;
+  CommModule answer;
+};
+
+struct CountCase {
+  const char* name;
+  float version;
+  int ray_counts[2];
+  bool one_ray_per_spectrum;
+  const char* shooting;
+  int counts_after[2];
+  float values[2];
+};
+
+// Under an even sky of 0.7 every ray brings back 0.7 times its weight.
+TEST_F(ShootFromQueryTest, RayCountsAndDivisors) {
+  UseEvenSky(0.7f);
+  const CountCase cases[] = {
+      // 0.01 x 500 x pi = 15.7: 15 rays, the sum divided by 15.
+      {"version_1", 1.0f, {0, 0}, false, "Lumvera - shooting 15 rays.\n", {15, 15},
+       {0.7f, 7 * 0.7f / 15}},
+      // No counts in the module: 0.01 x 500 = 5 rays, the sum divided by 500.
+      {"area_counts", 2.0f, {0, 0}, false, "Lumvera - shooting 5 rays.\n", {5, 5},
+       {5 * 0.7f / 500, 2 * 0.7f / 500}},
+      // The module's counts: the largest is the base, each sum divided by its count.
+      {"module_counts", 2.0f, {10, 20}, false, "Lumvera - shooting 20 rays.\n", {10, 20},
+       {0.7f, 0.35f}},
+      // One ray per spectrum: 20 rays of weights 1 x 10/20 and 0.5 x 20/20.
+      {"all_samples", 2.0f, {10, 20}, true, "Lumvera - shooting 20 rays.\n", {10, 20},
+       {20 * 0.5f * 0.7f / 10, 20 * 0.5f * 0.7f / 20}},
+  };
+  for (const CountCase& c : cases) {
+    field_settings.version = c.version;
+    field_settings.spectrum_samples = 2;
+    field_settings.source_spectrum[1].intensity = 0.5f;
+    field_settings.one_ray_per_spectrum = c.one_ray_per_spectrum;
+    field_settings.verbose = 1;
+    query.ray_counts[0] = c.ray_counts[0];
+    query.ray_counts[1] = c.ray_counts[1];
+    answer = CommModule{};
+    answer.parameters[0].value = 99;
+    testing::internal::CaptureStderr();
+    ShootFromQuery(grid, query, answer);
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(err.substr(0, err.find('\n') + 1), c.shooting) << c.name;
+    for (int s = 0; s < 2; ++s) {
+      EXPECT_EQ(query.ray_counts[s], c.counts_after[s]) << c.name;
+      EXPECT_NEAR(answer.parameters[s].value, c.values[s], 1e-5f) << c.name << " sample " << s;
+      EXPECT_EQ(answer.parameters[s].is_set, 1) << c.name;
+    }
+    EXPECT_EQ(answer.parameters[2].is_set, 0) << c.name;
+  }
+}
+
+// Cosine-weighted rays under a sky of 1 within 45 degrees of the zenith and 0
+// below: the answer is the share of the lobe within 45 degrees, sin^2 45 = 1/2.
+TEST_F(ShootFromQueryTest, RaysUnderAnOpenSkyPickUpItsValue) {
+  sky_table.samples_per_row = 3;
+  sky_table.rows = 1;
+  sky_table.samples = new SkySample[3]{{0, 1}, {0, 0}, {0, 0}};
+  field_settings.version = 2.0f;
+  query.emission_area = 0.5f;
+  query.emission_origin[0] = -0.25f;
+  query.emission_origin[2] = -0.25f;
+  query.emission_edge1[0] = 0.5f;
+  query.emission_edge2[2] = 1.0f;
+  field_settings.ray_density = 20000;  // 10000 rays
+  SeedRandom(23);
+  ShootFromQuery(grid, query, answer);
+  EXPECT_EQ(query.ray_counts[0], 10000);
+  // The sum over the rays is divided by the density: twice the value is
+  // the mean per ray.
+  EXPECT_NEAR(answer.parameters[0].value * 2.0, 0.5, 4 * 0.5 / std::sqrt(10000.0));
+}
+
+// A lobe exponent below 0 sends every ray along the normal.
+TEST_F(ShootFromQueryTest, NegativeExponentShootsAlongTheNormal) {
+  sky_table.samples_per_row = 2;
+  sky_table.rows = 1;
+  sky_table.samples = new SkySample[2]{{0, 0.25f}, {0, 0.0f}};
+  query.emission_exponent = -1;
+  field_settings.verbose = 2;
+  testing::internal::CaptureStderr();
+  ShootFromQuery(grid, query, answer);
+  const std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_NE(err.find("in dir (0, 1, 0)"), std::string::npos) << err;
+  EXPECT_NEAR(answer.parameters[0].value, 0.25f, 1e-6f);
+}
+
+TEST_F(ShootFromQueryTest, QueryWithoutEmissionDirectionIsAnsweredWithZero) {
+  UseEvenSky(1);
+  query.emission_normal[1] = 0;
+  answer.parameters[0].value = 5;
+  testing::internal::CaptureStderr();
+  ShootFromQuery(grid, query, answer);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(),
+            "Lumvera - a query without emission direction sends no rays; it is answered with "
+            "0.\n");
+  EXPECT_EQ(answer.parameters[0].value, 0.0f);
+  EXPECT_EQ(answer.parameters[0].is_set, 1);
+}
+
+}  // namespace

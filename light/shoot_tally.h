@@ -1,0 +1,21 @@
+// What every ray-shooting mode counts: the rays it traced and how many of
+// them hit an object, and the line that reports the share.
+#pragma once
+
+#include <cstdint>
+
+struct ShootTally {
+  std::uint32_t rays_traced;
+  std::uint32_t hits;  // sum of TraceRay's results
+};
+
+// When verbose is on, prints the share of traced rays that hit an object.
+// With no ray traced the share is given as 0.00%.
+void ReportHitShare(const ShootTally& tally);
+
+// A ray count for a real number of rays: truncated toward zero; NaN and
+// negative values give 0, values beyond the 32-bit range the largest count.
+std::uint32_t RayCount(double rays);
+
+// The number of spectrum samples, kept within the per-sample arrays.
+int SpectrumSampleCount();
