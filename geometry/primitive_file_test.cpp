@@ -23,13 +23,22 @@ class PrimitiveFileTest : public testing::Test {
   void TearDown() override {
     FreeAllPrimitives();
     field_settings.verbose = 0;
+    for (const std::string& path : written_) std::remove(path.c_str());
   }
-  // Writes text into a file of the test's temporary directory.
-  std::string Write(const std::string& name, const std::string& text) {
-    const std::string path = testing::TempDir() + name;
+  // Writes text into a file of the temporary directory; the process id keeps
+  // builds that run at the same time apart.
+  std::string Write(const std::string& prefix, const std::string& name, const std::string& text) {
+    const std::string path = testing::TempDir() + prefix + std::to_string(getpid()) + name;
     std::ofstream(path) << text;
+    written_.push_back(path);
     return path;
   }
+  std::string Write(const std::string& name, const std::string& text) {
+    return Write("", name, text);
+  }
+
+ private:
+  std::vector<std::string> written_;
 };
 
 std::vector<float> Vertices(const PrimitiveList& list) {
@@ -185,7 +194,7 @@ TEST_F(PrimitiveFileTest, MissingFileKeepsTheObstacles) {
   AddPrimitive(PRIM_TRIANGLE, 9, file_primitives, v);
   EXPECT_EQ(ReadPrimitiveFile(nullptr, 1), 0);
   EXPECT_EQ(ReadPrimitiveFile("", 1), 0);
-  const std::string missing = testing::TempDir() + "primitive_not_there.txt";
+  const std::string missing = testing::TempDir() + "primitive_not_there_" + std::to_string(getpid());
   testing::internal::CaptureStderr();
   EXPECT_EQ(ReadPrimitiveFile(missing.c_str(), 1), 0);
   EXPECT_EQ(testing::internal::GetCapturedStderr(),
@@ -200,11 +209,11 @@ TEST_F(PrimitiveFileTest, NamesReachThePreprocessorAsOneArgument) {
   EXPECT_EQ(ReadPrimitiveFile(odd.c_str(), 1), 1);
   EXPECT_EQ(file_primitives.first->count, 1);
 
-  Write("-primitive.txt", "polygon 0 0 0 1 0 0 1 1 0 0 1 0\n");
+  const std::string dashed = Write("-", "primitive.txt", "polygon 0 0 0 1 0 0 1 1 0 0 1 0\n");
   char old_dir[4096];
   ASSERT_NE(getcwd(old_dir, sizeof old_dir), nullptr);
   ASSERT_EQ(chdir(dir.c_str()), 0);
-  const int read = ReadPrimitiveFile("-primitive.txt", 1);
+  const int read = ReadPrimitiveFile(dashed.substr(dir.size()).c_str(), 1);
   ASSERT_EQ(chdir(old_dir), 0);
   EXPECT_EQ(read, 1);
   ASSERT_EQ(file_primitives.first->count, 1);
