@@ -1,0 +1,268 @@
+// The master's table of field processes: adding and starting fields, telling them to
+// finish, and releasing their records, semaphores and transfer files.
+#include "comm/comm_master.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "platform/platform.h"
+
+env_field field_table[MAX_FIELDS];
+int fields_in_use = 0;
+
+namespace {
+
+bool table_initialized = false;
+
+void InitializeFieldTable() {
+  for (env_field& record : field_table) InitializeConnection(&record);
+  table_initialized = true;
+}
+
+char* CopyString(const std::string& text) {
+  char* copy = static_cast<char*>(std::malloc(text.size() + 1));
+  if (copy != nullptr) std::memcpy(copy, text.c_str(), text.size() + 1);
+  return copy;
+}
+
+bool InTable(int index) { return index >= 0 && index < MAX_FIELDS; }
+
+}  // namespace
+
+void CMReleaseField(int index) {
+  if (!InTable(index)) return;
+  env_field& record = field_table[index];
+  CloseInput(&record);
+  if (record.out_fp != nullptr) {
+    std::fclose(record.out_fp);
+    record.out_fp = nullptr;
+  }
+  CloseSemaphores(&record);
+  if (record.comm_type == COMM_FILES) {
+    if (record.in_name != nullptr) std::remove(record.in_name);
+    if (record.out_name != nullptr) std::remove(record.out_name);
+  }
+  ReleaseConnectionStrings(&record);
+  CMForgetFieldInput(index);
+  record.peer_process = 0;
+  record.in_block_open = 0;
+  record.out_block_open = 0;
+  record.role = ROLE_NONE;
+}
+
+namespace {
+
+// A record taken for a field that could not be added goes back to unused.
+void DropRecord(int index) { CMReleaseField(index); }
+
+// A field's command line should start with its program even when the environment
+// file's value begins with blanks.
+const char* SkipBlanks(const char* text) {
+  while (*text == ' ' || *text == '\t') ++text;
+  return text;
+}
+
+}  // namespace
+
+std::int32_t CMFieldKey(int index, long process_id) {
+  return static_cast<std::int32_t>((4L * index + 4L * process_id) & 0xFFFF);
+}
+
+std::string CMBuildCommandLine(const char* executable, const char* env_path, std::int32_t key,
+                               const char* extension) {
+  const char* text = SkipBlanks(executable != nullptr ? executable : "");
+  // The program is the first word; a program path in double quotes may hold blanks.
+  const char* end = text;
+  if (*end == '"') {
+    const char* close = std::strchr(end + 1, '"');
+    end = close != nullptr ? close + 1 : end + std::strlen(end);
+  }
+  while (*end != '\0' && *end != ' ' && *end != '\n') ++end;
+  std::string program(text, end);
+  const char* rest = *end != '\0' ? end + 1 : end;
+
+  std::string option = " ";
+  if (std::strncmp(rest, "-e", 2) != 0) {
+    // A path with blanks is quoted so it stays one word of the command line.
+    std::string path = env_path != nullptr ? env_path : "";
+    bool quote = path.empty() || (path.find_first_of(" \t") != std::string::npos &&
+                                  path.find('"') == std::string::npos);
+    option = " -e " + (quote ? "\"" + path + "\"" : path) + " ";
+  }
+  char key_text[32];
+  std::snprintf(key_text, sizeof key_text, "%ld", static_cast<long>(key));
+  std::string line = program + option + "-k " + key_text;
+  if (extension != nullptr && *extension != '\0') line += std::string(" -ext ") + extension;
+  return line + " " + rest;
+}
+
+long CMFieldProcessId(int index) { return InTable(index) ? field_table[index].peer_process : 0; }
+
+int CMSpawnField(int index, std::int32_t key) {
+  if (!InTable(index)) return 0;
+  env_field& record = field_table[index];
+  record.key = key;
+  if (!OpenSemaphores(&record)) return 0;
+
+  std::string extension;
+  if (record.comm_type == COMM_MEMORY) {
+    CommVerbose(&record, "initializing shared memory.\n");
+    std::fprintf(stderr, "Shared memory not implemented under Win32\n");
+    return 0;
+  }
+  char text[64];
+  std::snprintf(text, sizeof text, "%ld.%d", PlatformProcessId(), index);
+  extension = text;
+  std::free(record.out_name);
+  std::free(record.in_name);
+  record.out_name = CopyString(".to_field" + extension);
+  record.in_name = CopyString(".from_field" + extension);
+  if (record.out_name == nullptr || record.in_name == nullptr) {
+    CommMessage("not enough memory!\n");
+    return 0;
+  }
+
+  std::string line = CMBuildCommandLine(record.executable, record.env_path, key, extension.c_str());
+  char* command = CopyString(line);
+  if (command == nullptr) {
+    CommMessage("not enough memory!\n");
+    return 0;
+  }
+  std::free(record.executable);
+  record.executable = command;
+  CommVerbose(&record, "spawning the field process: %s\n", record.executable);
+
+  long child = PlatformStartProcess(record.executable);
+  if (child <= 0) return 0;
+  record.peer_process = child;
+  PlatformSleep(FIELD_START_PAUSE_MILLISECONDS);
+  // The field takes semaphore 1's first count so that the first hand-over waits for its
+  // answers. A field slower to start than the pause would find the count already gone,
+  // so the master takes it if it is still there: either way it is gone exactly once.
+  PlatformTryWaitSemaphore(record.semid.hSem1);
+  return 1;
+}
+
+int CMAddProcess(const char* path) {
+  if (path == nullptr) {
+    CommMessage("cannot add a process, no .e file specified!\n");
+    return -1;
+  }
+  if (process_name[0] == '\0') std::snprintf(process_name, sizeof process_name, "comm_master");
+  if (!table_initialized) InitializeFieldTable();
+  if (fields_in_use >= MAX_FIELDS) {
+    CommMessage("max. number of fields reached, ignored!\n");
+    return -1;
+  }
+  int index = fields_in_use;
+  env_field& record = field_table[index];
+  record.role = ROLE_MASTER_SIDE;
+  record.in_block_open = 0;
+  if (ReadEnvironmentFile(&record, path) <= 0) {
+    DropRecord(index);
+    return -1;
+  }
+  std::free(record.env_path);
+  record.env_path = CopyString(path);
+  if (record.executable == nullptr) {
+    CommMessage("no executable for field process specified. Environment ignored.\n");
+    DropRecord(index);
+    return -1;
+  }
+
+  int started = 0;
+  std::int32_t key = CMFieldKey(index, PlatformProcessId());
+  if (record.comm_type == COMM_FILES || record.comm_type == COMM_MEMORY) {
+    started = CMSpawnField(index, key);
+  } else if (record.comm_type == COMM_PIPES) {
+    std::fprintf(stderr, "Pipes not implemented under Win32\n");
+  } else {
+    std::fprintf(stderr, "Sockets not implemented under Win32\n");
+  }
+  if (!started) {
+    std::fprintf(stderr, "Field process %s is not started. Environment ignored.\n", process_name);
+    DropRecord(index);
+    CMCloseFields();
+    return -1;
+  }
+  CommVerbose(&record, "environment file processed.\n");
+  ++fields_in_use;
+  return index;
+}
+
+int CMAddConnection(const char* path, int port) {
+  (void)port;
+  std::fprintf(stderr, "CMAddConnection should not be called under Win32\n");
+  if (path == nullptr) return -1;
+  if (process_name[0] == '\0') std::snprintf(process_name, sizeof process_name, "comm_master");
+  if (!table_initialized) InitializeFieldTable();
+  if (fields_in_use >= MAX_FIELDS) {
+    CommMessage("max. number of fields reached, ignored!\n");
+    return -1;
+  }
+  int index = fields_in_use;
+  env_field& record = field_table[index];
+  record.role = ROLE_MASTER_SIDE;
+  record.in_block_open = 0;
+  if (ReadEnvironmentFile(&record, path) <= 0) {
+    DropRecord(index);
+    return -1;
+  }
+  record.comm_type = COMM_SOCKETS;
+  std::free(record.executable);
+  record.executable = nullptr;
+  std::fprintf(stderr, "Sockets not implemented under Win32\n");
+  std::fprintf(stderr, "Field process %s is not started. Environment ignored.\n", process_name);
+  DropRecord(index);
+  return -1;
+}
+
+int CMTerminateField(int index) {
+  if (!InTable(index) || field_table[index].role == ROLE_NONE) return 0;
+  env_field& record = field_table[index];
+  // A field already told to finish has ended; it would never take another turn.
+  if (record.control_out == CONTROL_FINISHED) return 1;
+  record.items_sent = 0;
+  record.control_out = CONTROL_FINISHED;
+  if (record.comm_type == COMM_FILES) {
+    if (record.out_fp != nullptr) std::fclose(record.out_fp);
+    record.out_fp = PlatformCreateTransferFile(record.out_name);
+    if (record.out_fp == nullptr) {
+      CommMessage("cannot open communication file. Field process not killed.\n");
+      return 0;
+    }
+  }
+  if (!CMEndFieldChunk(index, 0)) return 0;
+  if (record.comm_type == COMM_PIPES || record.comm_type == COMM_SOCKETS) {
+    unsigned char confirmation = 0;
+    if (record.in_fp == nullptr || std::fread(&confirmation, 1, 1, record.in_fp) != 1) return 0;
+  }
+  return 1;
+}
+
+int CMTerminateFields() {
+  int all = 1;
+  for (int index = 0; index < fields_in_use; ++index) {
+    if (!CMTerminateField(index)) all = 0;
+  }
+  return all;
+}
+
+void CMCloseFields() {
+  for (int index = 0; index < fields_in_use && index < MAX_FIELDS; ++index) {
+    if (field_table[index].role == ROLE_NONE) continue;
+    CMTerminateField(index);
+    CMReleaseField(index);
+  }
+}
+
+void CMResetFieldTable() {
+  if (!table_initialized) {
+    InitializeFieldTable();
+  } else {
+    CMCloseFields();
+  }
+  fields_in_use = 0;
+}

@@ -1,0 +1,227 @@
+// The master's incoming side of a step: reading a field's answered modules and strings,
+// across the field's chunk breaks, and keeping what it wrote during the master's own.
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "comm/comm_master.h"
+#include "platform/platform.h"
+
+namespace {
+
+constexpr const char* ANSWER_DELIMITERS = " ,;:\n";
+constexpr std::int32_t NO_CONTROL_LINE = -1;
+
+// Per field: what it wrote while the master broke its own chunk, and how much of that
+// has been read.
+std::string kept_input[MAX_FIELDS];
+std::size_t kept_read[MAX_FIELDS];
+
+bool InTable(int index) { return index >= 0 && index < MAX_FIELDS; }
+
+bool HasKeptInput(int index) { return kept_read[index] < kept_input[index].size(); }
+
+// Moves the next kept line (without its newline, at most one line buffer) into in_line.
+void TakeKeptLine(int index) {
+  env_field& record = field_table[index];
+  const std::string& kept = kept_input[index];
+  std::size_t start = kept_read[index];
+  std::size_t end = kept.find('\n', start);
+  if (end == std::string::npos) end = kept.size();
+  std::size_t length = end - start;
+  if (length > IN_LINE_SIZE - 1) length = IN_LINE_SIZE - 1;
+  std::memcpy(record.in_line, kept.data() + start, length);
+  record.in_line[length] = '\0';
+  kept_read[index] = start + length;
+  if (kept_read[index] < kept.size() && kept[kept_read[index]] == '\n') ++kept_read[index];
+  record.cursor = record.in_line;
+}
+
+// Reads one answer line: the index token and, at the cursor, the rest of the line.
+bool ParseAnswer(env_field& record, const char* token, std::uint32_t* module_id,
+                 CommModule* module) {
+  unsigned long id = 0;
+  if (std::sscanf(token, "%lu", &id) != 1) {
+    CommMessage("token '%s' doesn't contain index of ?E!\n", token);
+    return false;
+  }
+  static char no_text[1] = "";
+  char* rest = record.cursor != nullptr ? record.cursor : no_text;
+  char* symbol = std::strchr(rest, 'E');
+  if (symbol == nullptr) {
+    CommMessage("symbol E expected in from the environment.\n");
+    return false;
+  }
+  CommVerbose(&record, "received token from slave: %s\n", token);
+  CommModule answer{};
+  answer.symbol[0] = 'E';
+  if (symbol[1] == '(') {
+    char* close = std::strchr(symbol + 2, ')');
+    if (close == nullptr) {
+      CommMessage("closing bracket of ?E not found\n");
+      return false;
+    }
+    *close = '\0';
+    char* slot = symbol + 2;
+    for (;;) {
+      if (answer.parameter_count == MAX_MODULE_PARAMETERS) {
+        CommMessage("more than %d parameters in ?E, the rest is ignored.\n",
+                    MAX_MODULE_PARAMETERS);
+        break;
+      }
+      char* comma = std::strchr(slot, ',');
+      if (comma != nullptr) *comma = '\0';
+      ModuleParameter& parameter = answer.parameters[answer.parameter_count++];
+      parameter.is_set = *slot != '\0' ? 1 : 0;
+      parameter.value = parameter.is_set ? static_cast<float>(std::atof(slot)) : 0.0f;
+      if (comma == nullptr) break;
+      slot = comma + 1;
+    }
+  }
+  *module_id = static_cast<std::uint32_t>(id);
+  if (module != nullptr) *module = answer;
+  return true;
+}
+
+// Null means the field's chunk ended; hand over when more chunks follow. False when
+// nothing more comes (its last chunk ended, or it is gone).
+bool ContinueAfterChunkEnd(int index) {
+  env_field& record = field_table[index];
+  if (record.role == ROLE_NONE) return false;
+  if (record.control_in & CONTROL_LAST_CHUNK) {
+    record.in_block_open = 0;
+    return false;
+  }
+  return CMHandOver(index) != 0;
+}
+
+}  // namespace
+
+void CMForgetFieldInput(int index) {
+  if (!InTable(index)) return;
+  kept_input[index].clear();
+  kept_read[index] = 0;
+}
+
+void CMCollectFieldChunk(int index) {
+  if (!InTable(index)) return;
+  for (;;) {
+    env_field& record = field_table[index];
+    if (record.role == ROLE_NONE || record.comm_type != COMM_FILES) return;
+    std::FILE* file = std::fopen(record.in_name, "rb");
+    if (file == nullptr) return;
+    std::string text;
+    char block[4096];
+    std::size_t got = 0;
+    while ((got = std::fread(block, 1, sizeof block, file)) > 0) text.append(block, got);
+    std::fclose(file);
+
+    // The field's Control line is the last line of its chunk.
+    std::int32_t flags = CONTROL_LAST_CHUNK;
+    std::size_t control = text.rfind("Control");
+    if (control != std::string::npos && (control == 0 || text[control - 1] == '\n')) {
+      flags = std::atoi(text.c_str() + control + 8);
+      text.resize(control);
+    }
+    std::string& kept = kept_input[index];
+    kept.erase(0, kept_read[index]);
+    kept_read[index] = 0;
+    kept += text;
+    if (flags & CONTROL_LAST_CHUNK) return;
+    if (!CMHandOver(index)) return;
+  }
+}
+
+char* CMReadFieldToken(int index, const char* delimiters) {
+  if (!InTable(index)) return nullptr;
+  env_field& record = field_table[index];
+  while (HasKeptInput(index)) {
+    TakeKeptLine(index);
+    char* token = NextToken(&record.cursor, delimiters);
+    if (token != nullptr) return token;
+  }
+  if (record.role == ROLE_NONE) return nullptr;
+  std::int32_t before = record.control_in;
+  record.control_in = NO_CONTROL_LINE;
+  char* token = ReadItem(&record, delimiters, nullptr, -1);
+  // A read that failed without meeting a Control line or the end of the file leaves
+  // nothing to wait for: it counts as the end of the field's output.
+  if (token == nullptr && record.control_in == NO_CONTROL_LINE) {
+    record.control_in = CONTROL_LAST_CHUNK;
+  } else if (token != nullptr && record.control_in == NO_CONTROL_LINE) {
+    record.control_in = before;
+  }
+  return token;
+}
+
+int CMReadFieldBytes(int index, char* buffer, int size) {
+  if (!InTable(index) || buffer == nullptr || size < 0) return 0;
+  env_field& record = field_table[index];
+  int got = 0;
+  if (HasKeptInput(index)) {
+    std::size_t available = kept_input[index].size() - kept_read[index];
+    std::size_t take = available < static_cast<std::size_t>(size) ? available : size;
+    std::memcpy(buffer, kept_input[index].data() + kept_read[index], take);
+    kept_read[index] += take;
+    got = static_cast<int>(take);
+  }
+  if (got == size) return 1;
+  if (record.role == ROLE_NONE) return 0;
+  // A Control line where the next bytes would stand ends the read and sets control_in.
+  std::int32_t before = record.control_in;
+  record.control_in = NO_CONTROL_LINE;
+  char* read = ReadItem(&record, nullptr, buffer + got, size - got);
+  if (read == nullptr && record.control_in == NO_CONTROL_LINE) {
+    record.control_in = CONTROL_LAST_CHUNK;
+  } else if (read != nullptr) {
+    record.control_in = before;
+  }
+  return read != nullptr ? 1 : 0;
+}
+
+int CMGetModule(int index, std::uint32_t* module_id, CommModule* module) {
+  if (!InTable(index) || module_id == nullptr) return 0;
+  env_field& record = field_table[index];
+  if (record.role == ROLE_NONE || !record.in_block_open) return 0;
+  CommVerbose(&record, "getting the module.\n");
+  for (;;) {
+    char* token = CMReadFieldToken(index, ANSWER_DELIMITERS);
+    if (token == nullptr) {
+      if (!ContinueAfterChunkEnd(index)) return 0;
+      continue;
+    }
+    bool read = ParseAnswer(record, token, module_id, module);
+    record.cursor = nullptr;  // the rest of the line belongs to this answer
+    // A malformed line is skipped: the field's remaining answers still follow it.
+    if (read) return 1;
+  }
+}
+
+int CMGetString(int index, char* buffer, int size) {
+  if (!InTable(index) || field_table[index].role == ROLE_NONE) {
+    CommMessage("slave number %d not specified!\n", index);
+    return 0;
+  }
+  env_field& record = field_table[index];
+  if (!record.in_block_open) {
+    CommMessage("input from a slave not expected now!\n");
+    return 0;
+  }
+  if (!record.strings_only) {
+    CommMessage("string input from a slave not expected now!\n");
+    return 0;
+  }
+  if (buffer == nullptr || size <= 0) return 0;
+  for (;;) {
+    char* line = CMReadFieldToken(index, "\n");
+    if (line == nullptr) {
+      if (!ContinueAfterChunkEnd(index)) return 0;
+      continue;
+    }
+    record.cursor = nullptr;
+    if (std::strcmp(line, "Dend") == 0) return 0;
+    std::snprintf(buffer, static_cast<std::size_t>(size), "%s", line);
+    return 1;
+  }
+}
