@@ -65,9 +65,10 @@ void AddToGrid(Grid& grid, Primitive* prim) {
     if (box[c + 3] > grid.bbox_max[c]) grid.bbox_max[c] = box[c + 3];
     // The range is not clamped from the far side: a primitive wholly beyond
     // the domain gets low > high and enters no cell.
-    const double scale = grid.grid_size[c] / static_cast<double>(grid.domain_size[c]);
-    const double lo = std::floor((box[c] - GRID_MARGIN - grid.position[c]) * scale);
-    const double hi = std::ceil((box[c + 3] + GRID_MARGIN - grid.position[c]) * scale);
+    const double size = grid.domain_size[c];
+    const double cells = grid.grid_size[c];
+    const double lo = std::floor((box[c] - GRID_MARGIN - grid.position[c]) / size * cells);
+    const double hi = std::ceil((box[c + 3] + GRID_MARGIN - grid.position[c]) / size * cells);
     low[c] = lo < 0.0 ? 0 : ToCellIndex(lo);
     high[c] = hi >= grid.grid_size[c] ? grid.grid_size[c] - 1 : ToCellIndex(hi);
     if (std::isnan(lo) || std::isnan(hi)) high[c] = low[c] - 1;  // no usable box: no cell

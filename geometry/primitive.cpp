@@ -46,9 +46,12 @@ void ResetList(PrimitiveList& list) {
 }
 
 // Zero-based material number from a module parameter: value - 1, truncated
-// toward zero (0.5 gives 0, not -1).
+// toward zero (0.5 gives 0, not -1). A value no int can hold names no
+// material, like -1.
 int MaterialNumber(const CommModule& module, int k) {
-  return static_cast<int>(module.parameters[k].value - 1.0f);
+  const float number = module.parameters[k].value - 1.0f;
+  if (!(number > -2147483648.0f && number < 2147483648.0f)) return -1;
+  return static_cast<int>(number);
 }
 
 }  // namespace

@@ -183,6 +183,7 @@ TEST_F(PrimitiveTest, ModuleMaterialNumbers) {
   const Case cases[] = {
       {{1, 2}, -1, -1},          {{1, 2, 3, 4}, 2, 3},   {{1, 2, 3}, 2, -1},
       {{1, 2, 0.5f, 0.5f}, 0, 0}, {{1, 2, 0, -1}, -1, -2}, {{1, 2, 1.9f, 256}, 0, 255},
+      {{1, 2, 1e20f, -1e20f}, -1, -1},
   };
   const TurtleState turtle = Turtle();
   for (const Case& c : cases) {
