@@ -10,3 +10,11 @@ lumvera_add_tests(answer_queries_tests
     ${CMAKE_SOURCE_DIR}/field/answer_queries.cpp
     ${CMAKE_SOURCE_DIR}/field/query_list.cpp
   LIBS light)
+
+# Whole-program physics: Lumvera driven over the link by the master half.
+if(TARGET comm AND TARGET Lumvera)
+  lumvera_add_tests(light_e2e_tests
+    SOURCES ${CMAKE_CURRENT_LIST_DIR}/light_physics_test.cpp
+    LIBS comm)
+  add_dependencies(light_e2e_tests Lumvera)
+endif()

@@ -1,0 +1,196 @@
+// The light model through the real program: Lumvera is driven by the master
+// half of the library over files and semaphores, and its answers are checked
+// against the light the scene must absorb, within the Monte Carlo error.
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "comm/comm_master.h"
+
+namespace {
+
+const std::string LUMVERA = std::string(LUMVERA_BINARY_DIR) + "/bin/Lumvera";
+
+struct Answer {
+  std::uint32_t id;
+  std::vector<float> values;
+};
+
+CommModule Module(const char* symbol, std::vector<float> values) {
+  CommModule module{};
+  std::snprintf(module.symbol, sizeof module.symbol, "%s", symbol);
+  module.parameter_count = static_cast<std::int32_t>(values.size());
+  for (std::size_t i = 0; i < values.size(); ++i) {
+    module.parameters[i].value = values[i];
+    module.parameters[i].is_set = 1;
+  }
+  return module;
+}
+
+// A horizontal rectangle at height y from (x0, z0) to (x1, z1), listed so
+// that its normal points up.
+struct Leaf {
+  float x0, z0, x1, z1, y;
+};
+
+// The turtle at the origin, heading along z, left along x, up along y.
+TurtleState UprightTurtle() {
+  TurtleState turtle{};
+  turtle.heading[2] = 1;
+  turtle.left[0] = 1;
+  turtle.up[1] = 1;
+  return turtle;
+}
+
+class LightPhysicsTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    char pattern[] = "/tmp/lumvera-light-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    directory_ = pattern;
+    previous_ = std::filesystem::current_path();
+    std::filesystem::current_path(directory_);
+    CMResetFieldTable();
+  }
+
+  void TearDown() override {
+    CMTerminateFields();
+    CMCloseFields();
+    std::filesystem::current_path(previous_);
+    std::filesystem::remove_all(directory_);
+  }
+
+  static void WriteFile(const std::string& name, const std::string& text) {
+    std::ofstream(name) << text;
+  }
+
+  // Starts Lumvera with the given specification file text.
+  static void StartLumvera(const std::string& specification) {
+    WriteFile("spec.txt", specification);
+    WriteFile("field.e", "executable: " + LUMVERA +
+                             " spec.txt\n"
+                             "communication type: files\n"
+                             "turtle position: %f %f %f\n"
+                             "turtle heading: %f %f %f\n"
+                             "turtle left: %f %f %f\n"
+                             "turtle up: %f %f %f\n"
+                             "interpreted modules: F\n");
+    ASSERT_EQ(CMAddProcess("field.e"), 0);
+  }
+
+  // One step: each leaf is E(0) followed by F with a data block holding the
+  // leaf as one polygon; module i answers for leaf i.
+  static std::vector<Answer> SendLeaves(const std::vector<Leaf>& leaves) {
+    EXPECT_EQ(CMBeginTransmission(), 1);
+    TurtleState turtle = UprightTurtle();
+    for (std::size_t i = 0; i < leaves.size(); ++i) {
+      CommModule modules[2] = {Module("E", {0}), Module("F", {1})};
+      EXPECT_EQ(CMSendCommSymbol(0, static_cast<std::uint32_t>(i), modules, &turtle), 1);
+      const Leaf& l = leaves[i];
+      const float corners[4][2] = {{l.x0, l.z0}, {l.x0, l.z1}, {l.x1, l.z1}, {l.x1, l.z0}};
+      CMSendString(0, "polygon\n");
+      for (const auto& c : corners) {
+        char line[128];
+        std::snprintf(line, sizeof line, "%g %g %g\n", c[0], l.y, c[1]);
+        CMSendString(0, line);
+      }
+    }
+    EXPECT_EQ(CMEndTransmission(0), 1);
+    return ReadAnswers();
+  }
+
+  static std::vector<Answer> ReadAnswers() {
+    std::vector<Answer> answers;
+    std::uint32_t id = 0;
+    CommModule module{};
+    while (CMGetModule(0, &id, &module)) {
+      Answer answer{id, {}};
+      for (int i = 0; i < module.parameter_count; ++i) {
+        answer.values.push_back(module.parameters[i].value);
+      }
+      answers.push_back(answer);
+    }
+    return answers;
+  }
+
+  std::filesystem::path directory_;
+  std::filesystem::path previous_;
+};
+
+const char* BLACK_LEAVES =
+    "leaf material (top): 0 0 0 0 1\n"
+    "leaf material (bottom): 0 0 0 0 1\n";
+
+// Vertical rays over a black 2 x 1 floor half covered by a black 1 x 1 leaf:
+// each absorbs an area of 1 per unit density, together exactly the box's 2.
+// The same seed gives the same answers in a second process.
+TEST_F(LightPhysicsTest, BlackLeavesUnderVerticalRaysAbsorbTheirAreaAndRepeat) {
+  const std::string specification = std::string("domain size: 4x4x4\nposition: -2 -2 -2\n") +
+                                    "grid size: 4x4x4\nseed: 5\nray density: 2000\n" +
+                                    BLACK_LEAVES;
+  const std::vector<Leaf> leaves = {{0, 0, 1, 1, 1}, {0, 0, 2, 1, 0}};
+  std::vector<Answer> first[2];
+  for (int process = 0; process < 2; ++process) {
+    CMResetFieldTable();
+    StartLumvera(specification);
+    first[process] = SendLeaves(leaves);
+    EXPECT_EQ(CMTerminateFields(), 1);
+    CMCloseFields();
+  }
+  ASSERT_EQ(first[0].size(), 2u);
+  const double sigma = std::sqrt(4000 * 0.25) / 2000;
+  for (const Answer& a : first[0]) {
+    ASSERT_EQ(a.values.size(), 1u);
+    EXPECT_NEAR(a.values[0], 1.0, 4 * sigma) << "leaf " << a.id;
+  }
+  EXPECT_NEAR(first[0][0].values[0] + first[0][1].values[0], 2.0, 1e-4);
+  ASSERT_EQ(first[1].size(), 2u);
+  for (int i = 0; i < 2; ++i) EXPECT_EQ(first[1][i].values, first[0][i].values) << "leaf " << i;
+}
+
+// Light from a source in direction (-0.5, 1, 0) travels down at theta with
+// tan theta = 1/2: the upper leaf shades half of the lower one. Horizontal
+// leaves catch cos theta per unit area of the beam.
+TEST_F(LightPhysicsTest, DirectionalLightCastsTheShadowOfOneLeafOnAnother) {
+  StartLumvera(std::string("domain size: 6x6x6\nposition: -3 -3 -3\ngrid size: 6x6x6\n") +
+               "seed: 8\nray density: 4000\nlight source: -0.5 1 0 1\n" + BLACK_LEAVES);
+  const std::vector<Answer> answers =
+      SendLeaves({{-0.5f, -0.5f, 0.5f, 0.5f, 1}, {-0.5f, -0.5f, 0.5f, 0.5f, 0}});
+  ASSERT_EQ(answers.size(), 2u);
+  const double cos_theta = 1 / std::sqrt(1.25);
+  const double lit[] = {1.0, 0.5};
+  for (int i = 0; i < 2; ++i) {
+    const double mean = lit[i] * cos_theta;
+    const double sigma = std::sqrt(mean * 4000) / 4000;
+    EXPECT_NEAR(answers[i].values[0], mean, 4 * sigma) << "leaf " << i;
+  }
+}
+
+// Rays from a 1 x 1 rhombus facing up under a sky that is 1 within 45 degrees
+// of the zenith and 0 below: the cosine lobe puts half its rays within 45
+// degrees, so the answer is 1/2.
+TEST_F(LightPhysicsTest, RaysFromAnObjectPickUpTheOpenSky) {
+  WriteFile("sky.txt", "# zenith to horizon\n3 1\n0 1\n0 0\n0 0\n");
+  StartLumvera(
+      "domain size: 4x4x4\nposition: -2 -2 -2\ngrid size: 4x4x4\nseed: 3\n"
+      "ray density: 2000\nsky file: sky.txt\nrays from objects: yes 0\n");
+  ASSERT_EQ(CMBeginTransmission(), 1);
+  TurtleState turtle = UprightTurtle();
+  CommModule modules[2] = {Module("E", {0}), Module("P", {1, 1})};
+  EXPECT_EQ(CMSendCommSymbol(0, 4, modules, &turtle), 0);
+  ASSERT_EQ(CMEndTransmission(0), 1);
+  const std::vector<Answer> answers = ReadAnswers();
+  ASSERT_EQ(answers.size(), 1u);
+  EXPECT_EQ(answers[0].id, 4u);
+  // 1 x 2000 x pi rays, each bringing back 0 or 1.
+  const double rays = std::floor(2000 * 3.14159265358979);
+  EXPECT_NEAR(answers[0].values[0], 0.5, 4 * 0.5 / std::sqrt(rays));
+}
+
+}  // namespace
