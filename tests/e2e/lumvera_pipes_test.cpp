@@ -139,6 +139,37 @@ TEST(LumveraPipes, StepsOverPipes) {
             std::string::npos);
 }
 
+TEST(LumveraPipes, VerboseSteps) {
+  testing::internal::CaptureStderr();
+  PipedLumvera field = StartLumvera(
+      {"-e", DATA + "env_lumvera_pipes.txt", DATA + "spec_lumvera_verbose.txt"});
+  ASSERT_GT(field.pid, 0);
+  EXPECT_EQ(std::fgetc(field.from_field), 1);
+  std::fprintf(field.to_field, "0 ?E(1,2.5)T(1,2)\n%sControl: 5 0\n", TURTLE);
+  std::fputs("Control: 5 0\nControl: 8 0\n", field.to_field);
+  std::fclose(field.to_field);
+  while (std::fgetc(field.from_field) != EOF) {
+  }
+  std::fclose(field.from_field);
+  EXPECT_EQ(ExitStatus(field.pid), 1);
+  const std::string messages = testing::internal::GetCapturedStderr();
+  const char* expected[] = {
+      "Lumvera - start processing data.\n",
+      "Lumvera - comm. symbol has 2 parameters:\n       1 2.5\n"
+      "Lumvera - next symbol 'T' has 2 parameters:\n       1 2\n",
+      "Lumvera - total number of hits: ",
+      "Lumvera - data processed.\n",
+      "Lumvera - no data input.\n",
+  };
+  std::size_t at = 0;
+  for (const char* part : expected) {
+    // In this order: the first step's messages, then the empty steps'.
+    at = messages.find(part, at);
+    EXPECT_NE(at, std::string::npos) << part;
+    if (at == std::string::npos) break;
+  }
+}
+
 TEST(LumveraPipes, UsageWithoutSpecificationFile) {
   const std::string usage =
       "Lumvera - not enough arguments!\nUSAGE: Lumvera -e environment_file specification_file\n";
