@@ -14,6 +14,19 @@ Grid grid;
 
 namespace {
 
+// Leaf items are handed out from chunks: entering a primitive costs no
+// allocation per cell, and freeing the grid frees a few chunks instead of
+// every item. The chunks belong to the one cell array of the process.
+constexpr int LEAF_ITEMS_PER_CHUNK = 4096;
+
+struct LeafChunk {
+  LeafChunk* next;
+  int used;
+  LeafItem items[LEAF_ITEMS_PER_CHUNK];
+};
+
+LeafChunk* leaf_chunks = nullptr;
+
 // A cell coordinate as an int, kept inside the int range so that far-away
 // boxes convert safely; their range stays empty all the same.
 int ToCellIndex(double value) {
@@ -41,11 +54,17 @@ void PrepareGrid(Grid& grid) {
 }
 
 void AddLeafItem(LeafItem** head, Primitive* prim) {
-  LeafItem* item = static_cast<LeafItem*>(std::malloc(sizeof(LeafItem)));
-  if (item == nullptr) {
-    std::fprintf(stderr, "Scene3d - cannot allocate memory for leaf item!\n");
-    std::exit(0);
+  if (leaf_chunks == nullptr || leaf_chunks->used == LEAF_ITEMS_PER_CHUNK) {
+    LeafChunk* chunk = static_cast<LeafChunk*>(std::malloc(sizeof(LeafChunk)));
+    if (chunk == nullptr) {
+      std::fprintf(stderr, "Scene3d - cannot allocate memory for leaf item!\n");
+      std::exit(0);
+    }
+    chunk->next = leaf_chunks;
+    chunk->used = 0;
+    leaf_chunks = chunk;
   }
+  LeafItem* item = &leaf_chunks->items[leaf_chunks->used++];
   item->prim = prim;
   item->next = *head;
   *head = item;
@@ -103,15 +122,11 @@ bool AllocateGridCells(Grid& grid) {
 }
 
 void FreeGridCells(Grid& grid) {
-  if (grid.cells == nullptr) return;
-  for (std::int64_t i = GridCellCount(grid) - 1; i >= 0; i--) {
-    LeafItem* item = grid.cells[i];
-    while (item != nullptr) {
-      LeafItem* next = item->next;
-      std::free(item);
-      item = next;
-    }
-    grid.cells[i] = nullptr;
+  // Every chain's items live in the chunks, so freeing these frees them all.
+  while (leaf_chunks != nullptr) {
+    LeafChunk* next = leaf_chunks->next;
+    std::free(leaf_chunks);
+    leaf_chunks = next;
   }
   std::free(grid.cells);
   grid.cells = nullptr;

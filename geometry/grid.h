@@ -53,7 +53,8 @@ void FillGrid(Grid& grid);
 // makes a new one of empty heads (returns false when memory runs out, leaving
 // cells null); FreeGridCells frees every leaf item of every chain, then the
 // array. Both are what the field's AllocateGridAndQueries/FreeGridAndQueries
-// call, and what tests use directly.
+// call, and what tests use directly. Leaf items are pooled: nothing else may
+// free one, and they all go with FreeGridCells.
 bool AllocateGridCells(Grid& grid);
 void FreeGridCells(Grid& grid);
 
