@@ -3,6 +3,7 @@
 #include "field/process_comm_module.h"
 
 #include <cctype>
+#include <climits>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -19,6 +20,15 @@
 
 namespace {
 
+// A parameter value truncated toward zero; values beyond the int range are
+// clamped to it and a NaN counts as 0, so no value of the master is undefined.
+int TruncateToInt(float value) {
+  if (!(value == value)) return 0;
+  if (value >= 2147483647.0f) return INT_MAX;
+  if (value <= -2147483648.0f) return INT_MIN;
+  return static_cast<int>(value);
+}
+
 // Fills the query at index count without committing it.
 Query& StartQuery(int master, int module_id, const CommModule& comm) {
   Query& query = query_list.queries[query_list.count];
@@ -28,8 +38,7 @@ Query& StartQuery(int master, int module_id, const CommModule& comm) {
   query.master = master;
   query.parameter_count = comm.parameter_count;
   for (int k = 0; k < field_settings.spectrum_samples && k < MAX_SPECTRUM_SAMPLES; ++k) {
-    query.ray_counts[k] =
-        k < comm.parameter_count ? static_cast<int>(comm.parameters[k].value) : 0;
+    query.ray_counts[k] = k < comm.parameter_count ? TruncateToInt(comm.parameters[k].value) : 0;
   }
   return query;
 }

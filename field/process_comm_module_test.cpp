@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cstdio>
 #include <string>
 
@@ -225,6 +226,15 @@ TEST(ProcessCommModule, TurtleModules) {
       EXPECT_EQ(query_list.queries[0].primitive, prim);
       EXPECT_EQ(query_list.queries[0].module_id, 4);
     }
+  }
+}
+
+TEST(ProcessCommModule, RayCountsFromTheParameters) {
+  Collect(Item(0, "(2.9,-1.5,1e20)T(1,2)"), "spectrum samples: 4\n");
+  ASSERT_EQ(query_list.count, 1);
+  const int expected[MAX_SPECTRUM_SAMPLES] = {2, -1, INT_MAX, 0, 0};
+  for (int k = 0; k < MAX_SPECTRUM_SAMPLES; ++k) {
+    EXPECT_EQ(query_list.queries[0].ray_counts[k], expected[k]) << k;
   }
 }
 

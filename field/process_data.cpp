@@ -40,16 +40,18 @@ void RebuildScene() {
 }  // namespace
 
 void ProcessData() {
+  // Kept across steps: turtle items that the master does not send keep
+  // what they held.
+  int master = 0;
+  std::uint32_t module_id = 0;
+  ModulePair two_modules = {};
+  TurtleState turtle = {};
   for (;;) {
     bool got_data = false;
     hits = 0;
     if (field_settings.verbose != 0) LumveraMessage("start processing data.\n");
     if (field_settings.remove_objects) RebuildScene();
     BeginTransmission();
-    int master = 0;
-    std::uint32_t module_id = 0;
-    ModulePair two_modules = {};
-    TurtleState turtle = {};
     while (ReadCommModule(&master, &module_id, two_modules, &turtle)) {
       got_data = true;
       if (field_settings.verbose != 0) PrintModulePair(two_modules);
