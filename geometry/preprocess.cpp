@@ -8,6 +8,7 @@
 #include <string>
 
 #ifdef _WIN32
+#include <cstdint>
 #include <io.h>
 #include <process.h>
 #else

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -200,6 +201,23 @@ TEST_F(PrimitiveFileTest, MissingFileKeepsTheObstacles) {
   EXPECT_EQ(testing::internal::GetCapturedStderr(),
             "Cannot open primitive file " + missing + ".\n");
   EXPECT_EQ(file_primitives.first->count, 1);
+}
+
+TEST_F(PrimitiveFileTest, MissingPreprocessorKeepsTheObstacles) {
+  const float v[9] = {9, 9, 9, 8, 9, 9, 9, 8, 9};
+  AddPrimitive(PRIM_TRIANGLE, 9, file_primitives, v);
+  const std::string path = Write("primitive_no_cc.txt", "triangle 0 0 0 1 0 0 0 1 0\n");
+  const std::string saved_path = std::getenv("PATH") ? std::getenv("PATH") : "";
+  setenv("PATH", (testing::TempDir() + "no_such_directory").c_str(), 1);
+  testing::internal::CaptureStderr();
+  const int read = ReadPrimitiveFile(path.c_str(), 1);
+  const std::string messages = testing::internal::GetCapturedStderr();
+  setenv("PATH", saved_path.c_str(), 1);
+  EXPECT_EQ(read, 0);
+  EXPECT_EQ(messages,
+            "Cannot run the C preprocessor cc on " + path + ": No such file or directory.\n");
+  ASSERT_EQ(file_primitives.first->count, 1);
+  EXPECT_EQ(file_primitives.first->prims[0].vertices[0], 9.0f);
 }
 
 TEST_F(PrimitiveFileTest, NamesReachThePreprocessorAsOneArgument) {
