@@ -156,6 +156,39 @@ TEST_F(ShootFromSourcesTest, RaysBesideTheDomainAreDroppedAndNotCounted) {
   EXPECT_NEAR(leaf->intensity[0] / density, 4.0, 4 * std::sqrt(shot * p * (1 - p)) / density);
 }
 
+// A bounding sphere larger than the box's is replaced for good by the box's
+// sphere; the rays are numbered down to 1 at verbose level 2.
+TEST_F(ShootFromSourcesTest, SphereChoiceAndVerboseLines) {
+  AddHorizontalLeaf(-0.3f, -0.4f, 0.3f, 0.4f, 0);
+  AddSource(0, -1, 0, 1);
+  field_settings.ray_density = 10 / (0.25f * static_cast<float>(PI));  // 10 rays in radius 0.5
+  grid.sphere_radius = 7;
+  field_settings.verbose = 2;
+  testing::internal::CaptureStderr();
+  ShootFromSources(grid);
+  std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_FLOAT_EQ(grid.sphere_radius, 0.5f);
+  EXPECT_FLOAT_EQ(grid.sphere_center[0], 0.0f);
+  EXPECT_EQ(err.find("Lumvera - sphere around bounding box is smaller than the bounding sphere\n"
+                     "All primitives are in sphere at: (0,0,0) rad 0.5\n"
+                     "Lumvera - tracing ray 10 from ("),
+            0u)
+      << err;
+  EXPECT_NE(err.find("Lumvera - tracing ray 1 from ("), std::string::npos);
+  EXPECT_EQ(err.find("tracing ray 0 "), std::string::npos);
+  EXPECT_NE(err.find(" out of 10 rays).\n"), std::string::npos) << err;
+
+  // The next run keeps the box's sphere.
+  field_settings.verbose = 1;
+  testing::internal::CaptureStderr();
+  ShootFromSources(grid);
+  err = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(err.find("Lumvera - bounding sphere is smaller than the sphere around bounding box \n"
+                     "All primitives are in sphere at: (0,0,0) rad 0.5\n"),
+            0u)
+      << err;
+}
+
 // Light travelling down at angle theta (tan theta = 1/2) in x: the upper leaf
 // (x from -0.5 to 0.5 at height 1) shades x from 0 to 0.5 of the lower leaf
 // at height 0. Horizontal leaves catch cos(theta) per unit area of the beam.
