@@ -106,7 +106,7 @@ TEST_F(IntersectTest, InsideTestsForBothWindings) {
     bool in_triangle;
   };
   const Case cases[] = {
-      {{0.5f, 0.5f}, true, false}, {{0.2f, 0.2f}, true, true},   {{1.5f, 0.5f}, false, false},
+      {{0.5f, 0.5f}, true, false},   {{0.2f, 0.2f}, true, true},  {{1.5f, 0.5f}, false, false},
       {{-0.1f, 0.5f}, false, false}, {{0.9f, 0.05f}, true, true}, {{0.5f, -0.5f}, false, false},
   };
   for (const Case& c : cases) {
@@ -172,7 +172,9 @@ Reference ReferenceHit(const Primitive& prim, const float o[3], const float d[3]
     out[1] = a[2] * b[0] - a[0] * b[2];
     out[2] = a[0] * b[1] - a[1] * b[0];
   };
-  auto dot = [](const double* a, const double* b) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; };
+  auto dot = [](const double* a, const double* b) {
+    return a[0] * b[0] + a[1] * b[1] + a[2] * b[2];
+  };
   // The plane is the stored normal through the first vertex: the reference
   // checks the test's own arithmetic, not the rounding of the normal.
   const double normal[3] = {prim.normal[0], prim.normal[1], prim.normal[2]};
@@ -213,9 +215,9 @@ TEST_F(IntersectTest, AgreesWithDoublePrecisionReference) {
     ResetFieldPrimitives();
     const Primitive* prim;
     if (i % 2 == 0) {
-      prim = Make(PRIM_TRIANGLE, {unit(random), unit(random), unit(random), unit(random),
-                                  unit(random), unit(random), unit(random), unit(random),
-                                  unit(random)});
+      prim =
+          Make(PRIM_TRIANGLE, {unit(random), unit(random), unit(random), unit(random), unit(random),
+                               unit(random), unit(random), unit(random), unit(random)});
     } else {
       // A convex planar quadrilateral: four points on an ellipse at rising angles.
       float centre[3] = {unit(random), unit(random), unit(random)};
@@ -257,8 +259,7 @@ TEST_F(IntersectTest, AgreesWithDoublePrecisionReference) {
       float normal[3] = {7, 7, 7};
       const float t = IntersectPrimitive(origin, direction, max_t, prim, normal);
       compared++;
-      ASSERT_EQ(t > 0, r.hit) << "primitive " << i << " ray " << j << " t " << t << " ref "
-                              << r.t;
+      ASSERT_EQ(t > 0, r.hit) << "primitive " << i << " ray " << j << " t " << t << " ref " << r.t;
       if (r.hit) {
         hits++;
         EXPECT_NEAR(t, r.t, 2e-6 * (1 + r.t) / r.cosine);  // float error grows as rays graze
@@ -268,7 +269,7 @@ TEST_F(IntersectTest, AgreesWithDoublePrecisionReference) {
       }
     }
   }
-  EXPECT_GT(hits, compared / 4);            // the rays do find the primitives
+  EXPECT_GT(hits, compared / 4);                  // the rays do find the primitives
   EXPECT_LT(skipped, (compared + skipped) / 50);  // and the band stays tiny
 }
 

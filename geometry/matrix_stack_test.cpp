@@ -78,10 +78,10 @@ TEST(MatrixStackTest, RotateIsRightHandedAboutAnyAxis) {
   };
   const float points[][3] = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}, {0.5f, -2, 3}};
   for (const Case& c : cases) {
-    SCOPED_TRACE(testing::Message() << "angle " << c.r[0] << " axis " << c.r[1] << " " << c.r[2]
-                                    << " " << c.r[3]);
-    const double length = std::sqrt(double(c.r[1]) * c.r[1] + double(c.r[2]) * c.r[2] +
-                                    double(c.r[3]) * c.r[3]);
+    SCOPED_TRACE(testing::Message()
+                 << "angle " << c.r[0] << " axis " << c.r[1] << " " << c.r[2] << " " << c.r[3]);
+    const double length =
+        std::sqrt(double(c.r[1]) * c.r[1] + double(c.r[2]) * c.r[2] + double(c.r[3]) * c.r[3]);
     const double axis[3] = {c.r[1] / length, c.r[2] / length, c.r[3] / length};
     ResetMatrixStack();
     testing::internal::CaptureStderr();

@@ -8,9 +8,10 @@
 #include <string>
 
 #ifdef _WIN32
-#include <cstdint>
 #include <io.h>
 #include <process.h>
+
+#include <cstdint>
 #else
 #include <spawn.h>
 #include <sys/wait.h>

@@ -216,10 +216,12 @@ void PrimitiveBox(const Primitive& prim, float box[6], Grid& grid) {
   for (int k = 0; k < num_vertices; k++) {
     for (int c = 0; c < 3; c++) {
       if (v[3 * k + c] < grid.position[c])
-        std::fprintf(stderr, "WARNING! %d-th coordinate of %d-th vertex is  below the grid interval!\n",
+        std::fprintf(stderr,
+                     "WARNING! %d-th coordinate of %d-th vertex is  below the grid interval!\n",
                      c + 1, k + 1);
       if (v[3 * k + c] > grid.position[c] + grid.domain_size[c])
-        std::fprintf(stderr, "WARNING! %d-th coordinate of %d-th vertex is  above the grid interval!\n",
+        std::fprintf(stderr,
+                     "WARNING! %d-th coordinate of %d-th vertex is  above the grid interval!\n",
                      c + 1, k + 1);
     }
   }

@@ -71,8 +71,7 @@ void CarryOut(PrimitiveStream& stream, const char* keyword) {
   } else if (std::strcmp(keyword, "scale") == 0) {
     if (ReadStatement(stream, loc_data, 3, "Warning: scale needs three parameters!\n")) {
       Scale(loc_data);
-      if (verbose)
-        std::fprintf(stderr, "Scale:%g %g %g.\n", loc_data[0], loc_data[1], loc_data[2]);
+      if (verbose) std::fprintf(stderr, "Scale:%g %g %g.\n", loc_data[0], loc_data[1], loc_data[2]);
     }
   } else if (std::strcmp(keyword, "multmatrix") == 0) {
     if (ReadStatement(stream, loc_data, 16, "Warning: multmatrix needs 16 parameters!\n")) {

@@ -17,8 +17,8 @@ constexpr int PRIMITIVE_DATA_SIZE = 20;
 struct PrimitiveStream {
   std::FILE* file;
   char word[PRIMITIVE_WORD_SIZE];
-  bool word_pending;  // word holds a word read but not yet used
-  bool word_too_long; // word was cut: it matches no keyword and no number
+  bool word_pending;   // word holds a word read but not yet used
+  bool word_too_long;  // word was cut: it matches no keyword and no number
 };
 
 // Reads the named file through the preprocessor into file_primitives; reset

@@ -98,7 +98,10 @@ TEST_F(PrimitiveFileTest, Statements) {
        "scale 2 3 4 multmatrix 1 0 0 0 0 1 0 0 0 0 1 0 1 1 1 1" + unit,
        "",
        {2, 3, 4, 4, 3, 4, 2, 6, 4}},
-      {"push and pop", "pushmatrix translate 1 0 0 popmatrix" + unit, "", {0, 0, 0, 1, 0, 0, 0, 1, 0}},
+      {"push and pop",
+       "pushmatrix translate 1 0 0 popmatrix" + unit,
+       "",
+       {0, 0, 0, 1, 0, 0, 0, 1, 0}},
       {"translate short of a number",
        "translate 1 2 rotate 90 0 0 1" + unit,
        "Warning: translate needs three parameters!\n",
@@ -113,20 +116,30 @@ TEST_F(PrimitiveFileTest, Statements) {
        "material 1 2 3 polygon 0 0 0 1 0 0 1 1 0 0 1 0",
        "",
        {0, 0, 0, 1, 0, 0, 1, 1, 0, 0, 1, 0}},
-      {"first statement pops", "popmatrix" + unit, "Error: the last matrix cannot be popped.\n",
+      {"first statement pops",
+       "popmatrix" + unit,
+       "Error: the last matrix cannot be popped.\n",
        {0, 0, 0, 1, 0, 0, 0, 1, 0}},
       {"unknown keyword and its numbers",
        "bogus 1 2.5\n" + unit,
        "Uknown keyword: bogus.\nUknown keyword: 1.\nUknown keyword: 2.5.\n",
        {0, 0, 0, 1, 0, 0, 0, 1, 0}},
-      {"keywords are case-sensitive", "Triangle 0", "Uknown keyword: Triangle.\nUknown keyword: 0.\n", {}},
+      {"keywords are case-sensitive",
+       "Triangle 0",
+       "Uknown keyword: Triangle.\nUknown keyword: 0.\n",
+       {}},
       {"triangle short of a number",
        "triangle 0 0 0 1 0 0 0 1 polygon 0 0 0 1 0 0 1 1 0 0 1 0",
        "Error reading triangle.\n",
        {0, 0, 0, 1, 0, 0, 1, 1, 0, 0, 1, 0}},
       {"polygon at the end of the file", "polygon 1 2 3", "Error reading polygon.\n", {}},
-      {"number glued to a word", "triangle 0 0 0 1 0 0 0 1 0x", "Error reading triangle.\nUknown keyword: 0x.\n", {}},
-      {"overlong word", too_long + unit, "Uknown keyword: " + too_long.substr(0, 1023) + ".\n",
+      {"number glued to a word",
+       "triangle 0 0 0 1 0 0 0 1 0x",
+       "Error reading triangle.\nUknown keyword: 0x.\n",
+       {}},
+      {"overlong word",
+       too_long + unit,
+       "Uknown keyword: " + too_long.substr(0, 1023) + ".\n",
        {0, 0, 0, 1, 0, 0, 0, 1, 0}},
       {"overlong number",
        "triangle 0 0 " + long_number + " 1 0 0 0 1 0\n",
@@ -147,11 +160,11 @@ TEST_F(PrimitiveFileTest, Statements) {
 
 TEST_F(PrimitiveFileTest, VerboseMessages) {
   field_settings.verbose = 1;
-  const std::string path = Write(
-      "primitive_verbose.txt",
-      "material 1 2 3\npushmatrix\ntranslate 0 0 5\nrotate 90 0 0 1\nscale 1 1 1\n"
-      "multmatrix 1 0 0 0 0 1 0 0 0 0 1 0 0 0 0 1\npopmatrix\npopmatrix\n"
-      "triangle 0 0 0 1 0 0 0 1 0\npolygon 0 0 0 1 0 0 1 1 0 0 1 0\n");
+  const std::string path =
+      Write("primitive_verbose.txt",
+            "material 1 2 3\npushmatrix\ntranslate 0 0 5\nrotate 90 0 0 1\nscale 1 1 1\n"
+            "multmatrix 1 0 0 0 0 1 0 0 0 0 1 0 0 0 0 1\npopmatrix\npopmatrix\n"
+            "triangle 0 0 0 1 0 0 0 1 0\npolygon 0 0 0 1 0 0 1 1 0 0 1 0\n");
   testing::internal::CaptureStderr();
   EXPECT_EQ(ReadPrimitiveFile(path.c_str(), 1), 1);
   EXPECT_EQ(testing::internal::GetCapturedStderr(),
@@ -195,7 +208,8 @@ TEST_F(PrimitiveFileTest, MissingFileKeepsTheObstacles) {
   AddPrimitive(PRIM_TRIANGLE, 9, file_primitives, v);
   EXPECT_EQ(ReadPrimitiveFile(nullptr, 1), 0);
   EXPECT_EQ(ReadPrimitiveFile("", 1), 0);
-  const std::string missing = testing::TempDir() + "primitive_not_there_" + std::to_string(getpid());
+  const std::string missing =
+      testing::TempDir() + "primitive_not_there_" + std::to_string(getpid());
   testing::internal::CaptureStderr();
   EXPECT_EQ(ReadPrimitiveFile(missing.c_str(), 1), 0);
   EXPECT_EQ(testing::internal::GetCapturedStderr(),

@@ -181,8 +181,12 @@ TEST_F(PrimitiveTest, ModuleMaterialNumbers) {
     int bottom;
   };
   const Case cases[] = {
-      {{1, 2}, -1, -1},          {{1, 2, 3, 4}, 2, 3},   {{1, 2, 3}, 2, -1},
-      {{1, 2, 0.5f, 0.5f}, 0, 0}, {{1, 2, 0, -1}, -1, -2}, {{1, 2, 1.9f, 256}, 0, 255},
+      {{1, 2}, -1, -1},
+      {{1, 2, 3, 4}, 2, 3},
+      {{1, 2, 3}, 2, -1},
+      {{1, 2, 0.5f, 0.5f}, 0, 0},
+      {{1, 2, 0, -1}, -1, -2},
+      {{1, 2, 1.9f, 256}, 0, 255},
       {{1, 2, 1e20f, -1e20f}, -1, -1},
   };
   const TurtleState turtle = Turtle();
@@ -201,7 +205,7 @@ TEST_F(PrimitiveTest, ModuleMaterialNumbers) {
 
 TEST_F(PrimitiveTest, ModulesThatMakeNoPrimitive) {
   const CommModule modules[] = {
-      Module("P", {0, 2}), Module("P", {2, 0}), Module("P", {1}), Module("T", {0, 2, 3, 4}),
+      Module("P", {0, 2}), Module("P", {2, 0}), Module("P", {1}),    Module("T", {0, 2, 3, 4}),
       Module("T", {}),     Module("X", {1, 2}), Module("L", {1, 2}), Module("TT", {1, 2}),
   };
   const TurtleState turtle = Turtle();
@@ -241,7 +245,11 @@ TEST_F(PrimitiveTest, ModuleVerboseMessages) {
   testing::internal::CaptureStderr();
   AddModulePrimitive(grid, turtle, Module("P", {1, 2}), &top, &bottom);
   const std::string out = testing::internal::GetCapturedStderr();
-  EXPECT_EQ(out.rfind("Field - adding polygon (1, 2)\n 12 parameter(s) read: 1 2 3 1 3 4 1 2 5 1 1 4\n", 0), 0u) << out;
+  EXPECT_EQ(
+      out.rfind("Field - adding polygon (1, 2)\n 12 parameter(s) read: 1 2 3 1 3 4 1 2 5 1 1 4\n",
+                0),
+      0u)
+      << out;
 }
 
 TEST_F(PrimitiveTest, TriangleByVerticesMaterials) {
