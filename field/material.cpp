@@ -28,8 +28,7 @@ namespace {
 // first missing value) when the line ends early. Values read stay stored.
 bool ReadMaterialSample(Material& material, int s, char** cursor) {
   float* const targets[5] = {&material.reflectance[s], &material.spec_power[s],
-                             &material.transmittance[s], &material.trans_power[s],
-                             &material.Nt[s]};
+                             &material.transmittance[s], &material.trans_power[s], &material.Nt[s]};
   static const char* const missing[5] = {
       "Error reading reflectance[%d].\n", "Error reading spec. power[%d].\n",
       "Error reading transmittance[%d].\n", "Error reading trans_power[%d].\n",

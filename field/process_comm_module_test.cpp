@@ -29,11 +29,11 @@ std::string WriteFile(const std::string& name, const std::string& text) {
 }
 
 // Turtle formats for all four vectors; F comes with a data block.
-#define TURTLE_FORMATS                \
-  "communication type: pipes\n"       \
-  "turtle position: %f %f %f\n"       \
-  "turtle heading: %f %f %f\n"        \
-  "turtle left: %f %f %f\n"           \
+#define TURTLE_FORMATS          \
+  "communication type: pipes\n" \
+  "turtle position: %f %f %f\n" \
+  "turtle heading: %f %f %f\n"  \
+  "turtle left: %f %f %f\n"     \
   "turtle up: %f %f %f\n"
 constexpr const char* ENVIRONMENT = TURTLE_FORMATS "interpreted modules: F\n";
 // Here P comes with a data block too.
@@ -126,7 +126,8 @@ TEST(ProcessCommModule, DataBlockShapes) {
   const BlockCase cases[] = {
       {"25 vertex lines", "polygon\n" + many,
        "Lumvera - WARNING! Maximum number (20) of triangles per module reached!\n", 18},
-      {"25 vertex lines, then a second polygon", "polygon\n" + many + "polygon\n0 0 0\n1 0 0\n0 1 0\n",
+      {"25 vertex lines, then a second polygon",
+       "polygon\n" + many + "polygon\n0 0 0\n1 0 0\n0 1 0\n",
        "Lumvera - WARNING! Maximum number (20) of triangles per module reached!\n", 19},
       {"a short line ends the polygon; lines up to the next are skipped",
        "polygon\n0 0 0\n1 0 0\n1 1 0\n1 2\n0 1 0\n0 2 0\npolygon\n0 0 1\n1 0 1\n0 1 1\n", "", 2},
@@ -161,15 +162,14 @@ TEST(ProcessCommModule, TwoVertexPolygonFallsThroughToTheTurtle) {
 }
 
 TEST(ProcessCommModule, DataBlockWithoutLinesGoesToTheTurtleSilently) {
-  EXPECT_EQ(Collect(Item(3, "(1)P(1,2)", "\n"), "verbose: 1\n", ENVIRONMENT_P)
-                .find("no triangles read"),
-            std::string::npos);
+  EXPECT_EQ(
+      Collect(Item(3, "(1)P(1,2)", "\n"), "verbose: 1\n", ENVIRONMENT_P).find("no triangles read"),
+      std::string::npos);
   EXPECT_EQ(query_list.count, 1);
 }
 
 TEST(ProcessCommModule, DataBlockMaterialsFromTheFollowingModule) {
-  const std::string spec =
-      "material: 0.1 0 0 0 1\nmaterial: 0.2 0 0 0 1\nmaterial parameter: 1\n";
+  const std::string spec = "material: 0.1 0 0 0 1\nmaterial: 0.2 0 0 0 1\nmaterial parameter: 1\n";
   const std::string block = "polygon\n0 0 0\n1 0 0\n1 1 0\n";
   const Material* table = field_settings.material_table;
   struct Case {

@@ -22,8 +22,8 @@ void AllocateGridAndQueries() {
   FreeGridAndQueries();
   query_list.count = 0;
   query_list.capacity = INITIAL_QUERY_CAPACITY;
-  query_list.queries =
-      static_cast<Query*>(std::malloc(sizeof(Query) * static_cast<std::size_t>(INITIAL_QUERY_CAPACITY)));
+  query_list.queries = static_cast<Query*>(
+      std::malloc(sizeof(Query) * static_cast<std::size_t>(INITIAL_QUERY_CAPACITY)));
   if (query_list.queries == nullptr) {
     LumveraMessage("cannot allocate memory for querries.\n");
     std::exit(0);

@@ -50,7 +50,7 @@ TEST(QueryList, GrowsByDoublingAndKeepsItsQueries) {
     int capacity_after;
     const char* message;
   } steps[] = {
-      {999, 1, 1000, ""},                                                  // still fits
+      {999, 1, 1000, ""},                                                     // still fits
       {1000, 1, 2000, "Lumvera - queries reallocated. New size is 2000.\n"},  // the 1001st
       {1500, 2500, 4000, "Lumvera - queries reallocated. New size is 4000.\n"},
       {4000, 0, 4000, ""},

@@ -18,21 +18,36 @@
 #include "model/message.h"
 #include "model/settings.h"
 
+// In this order: the position of a name selects its action.
 const char* const keywords[DIRECTIVE_COUNT + 1] = {
-    "domain size",          "position",
-    "verbose",              "grid size",
-    "seed",                 "obstacles",
-    "periodic canopy",      "remove objects",
-    "maximum depth",        "ray density",
-    "leaf material (top)",  "leaf material (bottom)",
-    "Russian roulette",     "reflectance model",
-    "spectrum samples",     "source spectrum",
-    "sky file",             "rays from objects",
-    "one ray per spectrum", "material",
-    "material parameter",   "stratified sampling",
-    "number of runs",       "no direct light",
-    "version",              "light source",
-    nullptr};
+    "domain size",
+    "position",
+    "verbose",
+    "grid size",
+    "seed",
+    "obstacles",
+    "periodic canopy",
+    "remove objects",
+    "maximum depth",
+    "ray density",
+    "leaf material (top)",
+    "leaf material (bottom)",
+    "Russian roulette",
+    "reflectance model",
+    "spectrum samples",
+    "source spectrum",
+    "sky file",
+    "rays from objects",
+    "one ray per spectrum",
+    "material",
+    "material parameter",
+    "stratified sampling",
+    "number of runs",
+    "no direct light",
+    "version",
+    "light source",
+    nullptr,
+};
 
 namespace {
 
@@ -105,8 +120,7 @@ void ReadSpectrumSamples(char** cursor) {
   // Every per-sample table holds MAX_SPECTRUM_SAMPLES entries.
   if (samples < 1 || samples > MAX_SPECTRUM_SAMPLES) {
     const int used = samples < 1 ? 1 : MAX_SPECTRUM_SAMPLES;
-    LumveraMessage("spectrum samples must be from 1 to %d! %d used.\n", MAX_SPECTRUM_SAMPLES,
-                   used);
+    LumveraMessage("spectrum samples must be from 1 to %d! %d used.\n", MAX_SPECTRUM_SAMPLES, used);
     field_settings.spectrum_samples = used;
     return;
   }

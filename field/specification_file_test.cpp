@@ -18,9 +18,8 @@ namespace {
 
 std::string WriteSpecification(const std::string& text) {
   static int serial = 0;
-  const std::string path =
-      testing::TempDir() + "spec_" + std::to_string(++serial) + "_" +
-      testing::UnitTest::GetInstance()->current_test_info()->name() + ".txt";
+  const std::string path = testing::TempDir() + "spec_" + std::to_string(++serial) + "_" +
+                           testing::UnitTest::GetInstance()->current_test_info()->name() + ".txt";
   std::FILE* file = std::fopen(path.c_str(), "w");
   EXPECT_NE(file, nullptr);
   std::fputs(text.c_str(), file);
@@ -124,8 +123,9 @@ TEST(SpecificationFile, DirectivesSetTheirSettings) {
        }},
       {"reflectance models", "reflectance model: blinn\n", "",
        [] { EXPECT_EQ(s.reflectance_model, REFLECTANCE_BLINN); }},
-      {"reflectance model words are case-sensitive", "reflectance model: phong\nreflectance model: Blinn\n",
-       "", [] { EXPECT_EQ(s.reflectance_model, REFLECTANCE_PHONG); }},
+      {"reflectance model words are case-sensitive",
+       "reflectance model: phong\nreflectance model: Blinn\n", "",
+       [] { EXPECT_EQ(s.reflectance_model, REFLECTANCE_PHONG); }},
       {"remove objects yes leaves it on", "remove objects: yes\n", "",
        [] { EXPECT_TRUE(s.remove_objects); }},
       {"remove objects no", "remove objects: no\n", "", [] { EXPECT_FALSE(s.remove_objects); }},
@@ -165,8 +165,8 @@ TEST(SpecificationFile, DirectivesSetTheirSettings) {
        [] { EXPECT_EQ(grid.domain_size[0], 2.0f); }},
       {"a comment is no comment", "# light\n",
        "Lumvera - unknown directive # light\n in the specification file.\n", [] {}},
-      {"an empty line", "\nversion: 2\n", "Lumvera - unknown directive \n in the specification file.\n",
-       [] {}},
+      {"an empty line", "\nversion: 2\n",
+       "Lumvera - unknown directive \n in the specification file.\n", [] {}},
       {"a line of tabs and colons is passed over", "\t::\t\nversion: 3\n", "",
        [] { EXPECT_EQ(s.version, 3.0f); }},
       {"tabs and colons as the last line", "version: 4\n\t:", "",
@@ -304,7 +304,7 @@ TEST(SpecificationFile, LightSourcesGetSharesAndAxes) {
   EXPECT_FLOAT_EQ(side.weight, 0.25f);
   // The file names the way to the light; the light travels the other way.
   const float expected[2][3][3] = {
-      {{0, -1, 0}, {0, 0, 1}, {-1, 0, 0}},   // direction, xvec, yvec
+      {{0, -1, 0}, {0, 0, 1}, {-1, 0, 0}},  // direction, xvec, yvec
       {{-1, 0, 0}, {0, 0, -1}, {0, -1, 0}},
   };
   for (int i = 0; i < 2; ++i) {

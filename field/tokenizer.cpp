@@ -22,9 +22,7 @@ char* SplitToken(char** cursor, const char* separators) {
   return start;
 }
 
-float TokenToFloat(const char* text) {
-  return static_cast<float>(std::strtod(text, nullptr));
-}
+float TokenToFloat(const char* text) { return static_cast<float>(std::strtod(text, nullptr)); }
 
 long TokenToLong(const char* text) {
   // strtol already clamps to LONG_MIN..LONG_MAX where atol would be undefined.

@@ -100,7 +100,8 @@ class LumveraFilesTest : public testing::Test {
       const TurtleState turtle = TurtleAt(item.x);
       const int block_open = CMSendCommSymbol(0, item.id, item.modules, &turtle);
       EXPECT_EQ(block_open, item.block.empty() ? 0 : 1);
-      for (const std::string& line : item.block) EXPECT_EQ(CMSendString(0, (line + "\n").c_str()), 0);
+      for (const std::string& line : item.block)
+        EXPECT_EQ(CMSendString(0, (line + "\n").c_str()), 0);
     }
     EXPECT_EQ(CMEndTransmission(0), 1);
     std::vector<Answer> answers;
@@ -160,11 +161,10 @@ TEST_F(LumveraFilesTest, StepsWithModulesAndDataBlocks) {
   ExpectAnswer(answers[0], 7, {1});
 
   const std::string messages = Finish();
-  EXPECT_EQ(Occurrences(messages, std::string("Field process ") + LUMVERA_PROGRAM +
-                                      " initialized.\n"),
-            1);
-  EXPECT_EQ(Occurrences(messages, std::string("Field process ") + LUMVERA_PROGRAM +
-                                      " exiting.\n"),
+  EXPECT_EQ(
+      Occurrences(messages, std::string("Field process ") + LUMVERA_PROGRAM + " initialized.\n"),
+      1);
+  EXPECT_EQ(Occurrences(messages, std::string("Field process ") + LUMVERA_PROGRAM + " exiting.\n"),
             1);
   EXPECT_EQ(ExitStatus(), "1\n");
 }
