@@ -73,7 +73,7 @@ void ShootFromAbove(Grid& grid) {
   const bool stratified = settings.stratified_sampling;
   const int n = SpectrumSampleCount();
   ShootTally tally = {0, 0};
-  Ray ray;
+  Ray ray = {};
   ray.dir[0] = 0.0f;
   ray.dir[1] = -1.0f;
   ray.dir[2] = 0.0f;

@@ -228,6 +228,24 @@ TEST(SkySamplingTest, EvenTableGivesUniformAnglesAndOrthonormalFrames) {
   EXPECT_NEAR(azimuth_sum / draws, PI, 4 * (2 * PI) / std::sqrt(12.0 * draws));
 }
 
+// After seeding with 0 the draws are 0.17082803610628972 and
+// 0.7499019804849638. Eleven columns whose last row rises evenly from 0 to 1:
+// the first draw lands at column 1.70828, an elevation of 1.70828 x 9 degrees,
+// and the second uses column 2, which rises evenly over rows 0 to 4 from 0.1
+// to 0.2: row 2.99961 of 4, an azimuth of 2.99961 x 90 degrees.
+TEST(SkySamplingTest, DrawFollowsTheCumulativeWeightsExactly) {
+  UseTable(11, 5, [](int i, int j) { return (i - 1 + j / 4.0f) / 10; });
+  ASSERT_TRUE(SkyCanBeSampled());
+  SeedRandom(0);
+  float v[3], x[3], y[3];
+  SampleSkyDirection(v, x, y);
+  const double elevation = 90 - std::acos(v[1]) * 180 / PI;
+  double azimuth = std::atan2(v[0], v[2]) * 180 / PI;
+  if (azimuth < 0) azimuth += 360;
+  EXPECT_NEAR(elevation, (1 + (0.17082803610628972 - 0.1) / 0.1) * 9, 1e-3);
+  EXPECT_NEAR(azimuth, (2 + (0.7499019804849638 * 0.1 - 0.05) / 0.025) * 90, 1e-3);
+}
+
 // The last row 1 1 1 2 2 puts all weight between columns 2 and 3 of five (45
 // to 67.5 degrees above the horizon); both columns rise only from row 1 to 2
 // of five (azimuth 90 to 180 degrees).
