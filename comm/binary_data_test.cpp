@@ -18,7 +18,9 @@ Bytes Encode(const Bytes& data, int element_size) {
   return out;
 }
 
-Bytes Repeat(unsigned char value, int times) { return Bytes(static_cast<std::size_t>(times), value); }
+Bytes Repeat(unsigned char value, int times) {
+  return Bytes(static_cast<std::size_t>(times), value);
+}
 
 TEST(EncodeBinary, PacketsOfOnePlane) {
   const unsigned char a = 'a', b = 'b', c = 'c', v = 'v', x = 'x';
@@ -65,7 +67,8 @@ TEST(DecodeBinary, RoundTripsAnyData) {
   std::uint32_t state = 12345;
   for (int i = 0; i < 1000; ++i) {
     state = state * 1103515245u + 12345u;
-    elements.push_back(i % 200 < 150 ? state >> 16 : 0xAAAAAAAAu + static_cast<std::uint32_t>(i / 300));
+    elements.push_back(i % 200 < 150 ? state >> 16
+                                     : 0xAAAAAAAAu + static_cast<std::uint32_t>(i / 300));
   }
   Bytes encoded(2 * 4 * elements.size());
   std::size_t length = EncodeBinary(elements.data(), 4, 1000, encoded.data());

@@ -195,8 +195,7 @@ void ForgetEndedMaster(env_field* connection);
 
 // Encodes element_count elements of element_size bytes by byte planes; out holds
 // 2 * element_size * element_count bytes. Returns the bytes written.
-std::size_t EncodeBinary(const void* data, int element_size, int element_count,
-                         unsigned char* out);
+std::size_t EncodeBinary(const void* data, int element_size, int element_count, unsigned char* out);
 // The inverse, reading at most data_size encoded bytes. Returns element_count, or 0
 // when the encoded data ends early or does not fit the elements.
 int DecodeBinary(const unsigned char* data, std::size_t data_size, int element_size,

@@ -14,9 +14,9 @@ constexpr const char* WORD_DELIMITERS = "\n ";
 constexpr const char* NUMBER_DELIMITERS = "\n ,;\t";
 constexpr const char* MODULE_DELIMITERS = ",;\n ";
 
-constexpr const char* TURTLE_KEYWORDS[TURTLE_ITEMS] = {
-    "turtle position", "turtle heading",    "turtle left",
-    "turtle up",       "turtle line width", "turtle scale factor"};
+constexpr const char* TURTLE_KEYWORDS[TURTLE_ITEMS] = {"turtle position",   "turtle heading",
+                                                       "turtle left",       "turtle up",
+                                                       "turtle line width", "turtle scale factor"};
 
 void SetDefaults(env_field* record) {
   record->verbose = 0;

@@ -1,6 +1,5 @@
 // Tests of the environment file reader and the turtle format counter.
 #include <gtest/gtest.h>
-
 #include <unistd.h>
 
 #include <cstdio>
@@ -230,9 +229,9 @@ TEST(CountConversions, CountsValuesAndFindsTheFirst) {
     int prefix_length;
   };
   const Case cases[] = {
-      {"%f %f %f", 3, 0},      {" %f %f %f", 3, 1}, {" x=%f y=%f %%", 2, 3},
-      {"%%%f", 1, 2},          {"abc", 0, 0},       {"", 0, 0},
-      {"%f %f %f %f %f", 3, 0}, {"100%", 1, 3},     {nullptr, 0, 0},
+      {"%f %f %f", 3, 0},       {" %f %f %f", 3, 1}, {" x=%f y=%f %%", 2, 3},
+      {"%%%f", 1, 2},           {"abc", 0, 0},       {"", 0, 0},
+      {"%f %f %f %f %f", 3, 0}, {"100%", 1, 3},      {nullptr, 0, 0},
   };
   for (const Case& c : cases) {
     int prefix_length = -1;

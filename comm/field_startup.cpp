@@ -63,8 +63,8 @@ void InitializeConnection(env_field* record) {
 }
 
 void ReleaseConnectionStrings(env_field* record) {
-  char** owned[] = {&record->executable, &record->env_path, &record->remote_host,
-                    &record->in_name, &record->out_name};
+  char** owned[] = {&record->executable, &record->env_path, &record->remote_host, &record->in_name,
+                    &record->out_name};
   for (char** string : owned) {
     std::free(*string);
     *string = nullptr;

@@ -84,11 +84,15 @@ TEST(IsModuleInterpreted, FollowsMaskParameterCountAndSwitch) {
     int interpreted;
   };
   const Case cases[] = {
-      {0x20, 1, "F", 1, 1},            {0x20, 2, "F", 1, 0},
-      {0x40, 0, "F", 1, 1},            {0x01, 6, "F", 1, 1},
-      {0x7F, 7, "F", 1, 0},            {0xFF, 7, "F", 1, 1},
+      {0x20, 1, "F", 1, 1},
+      {0x20, 2, "F", 1, 0},
+      {0x40, 0, "F", 1, 1},
+      {0x01, 6, "F", 1, 1},
+      {0x7F, 7, "F", 1, 0},
+      {0xFF, 7, "F", 1, 1},
       {INTERPRET_ALWAYS, 9, "F", 1, 1},
-      {INTERPRET_ALWAYS, 1, "", 1, 0}, {INTERPRET_ALWAYS, 1, "F", 0, 0},
+      {INTERPRET_ALWAYS, 1, "", 1, 0},
+      {INTERPRET_ALWAYS, 1, "F", 0, 0},
       {0x00, 1, "F", 1, 0},
   };
   for (const Case& c : cases) {

@@ -42,13 +42,12 @@ struct TurtleSlot {
 
 // Reads the turtle lines that the connection's formats announce; 0 when one is missing.
 int ReadTurtleLines(env_field* master, TurtleState* turtle) {
-  TurtleSlot slots[TURTLE_ITEMS] = {
-      {turtle->position, 3, &turtle->position_count},
-      {turtle->heading, 3, &turtle->heading_count},
-      {turtle->left, 3, &turtle->left_count},
-      {turtle->up, 3, &turtle->up_count},
-      {&turtle->line_width, 1, &turtle->line_width_count},
-      {&turtle->scale_factor, 1, &turtle->scale_factor_count}};
+  TurtleSlot slots[TURTLE_ITEMS] = {{turtle->position, 3, &turtle->position_count},
+                                    {turtle->heading, 3, &turtle->heading_count},
+                                    {turtle->left, 3, &turtle->left_count},
+                                    {turtle->up, 3, &turtle->up_count},
+                                    {&turtle->line_width, 1, &turtle->line_width_count},
+                                    {&turtle->scale_factor, 1, &turtle->scale_factor_count}};
   for (int item = 0; item < TURTLE_ITEMS; ++item) {
     const TurtleItemFormat& format = master->turtle_items[item];
     if (format.conversions <= 0) continue;
@@ -137,7 +136,8 @@ int BeginMasterChunk(int index) {
     if (master->out_fp != nullptr) std::fclose(master->out_fp);
     master->out_fp = PlatformCreateTransferFile(master->out_name);
     if (master->out_fp == nullptr) {
-      CommMessage("cannot open data file %s.\n", master->out_name != nullptr ? master->out_name : "");
+      CommMessage("cannot open data file %s.\n",
+                  master->out_name != nullptr ? master->out_name : "");
       return 0;
     }
   }
@@ -289,9 +289,8 @@ void AnswerCommModule(int master_index, std::uint32_t module_id, const CommModul
   ++master->items_sent;
   char line[ANSWER_LINE_SIZE];
   int length = std::snprintf(line, sizeof line, "%lu E(", static_cast<unsigned long>(module_id));
-  int count = comm_symbol->parameter_count < MAX_MODULE_PARAMETERS
-                  ? comm_symbol->parameter_count
-                  : MAX_MODULE_PARAMETERS;
+  int count = comm_symbol->parameter_count < MAX_MODULE_PARAMETERS ? comm_symbol->parameter_count
+                                                                   : MAX_MODULE_PARAMETERS;
   for (int i = 0; i < count; ++i) {
     const ModuleParameter& parameter = comm_symbol->parameters[i];
     // Each slot takes at most a few dozen characters, so the line always fits.

@@ -2,7 +2,6 @@
 // the master with raw files and semaphores, from a second thread where the field
 // must wait for it in the middle of a step.
 #include <gtest/gtest.h>
-
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -219,13 +218,13 @@ TEST_F(FieldLink, ModuleLinesGoodAndBad) {
 }
 
 TEST_F(FieldLink, FollowingModulesOffAndShortTurtleLines) {
-  Start("following module: no\nturtle position:at %f %f %f\nturtle scale factor: %f\n"
-        "interpreted modules: F\n");
+  Start(
+      "following module: no\nturtle position:at %f %f %f\nturtle scale factor: %f\n"
+      "interpreted modules: F\n");
   MasterSends("0 E(1)F(1)\nat 1 2 3\n 0.5\n1 E(2)F(1)\nat\n 7\nControl: 5 0\n");
   BeginTransmission();
   std::string messages;
-  EXPECT_EQ(ReadAndAnswerStep(true, &messages),
-            "[0:E(1)(0) p=1,2,3/3][1:E(1)(0) p=1,2,3/3]");
+  EXPECT_EQ(ReadAndAnswerStep(true, &messages), "[0:E(1)(0) p=1,2,3/3][1:E(1)(0) p=1,2,3/3]");
   EXPECT_EQ(messages, "");
   EXPECT_EQ(master_table[0].in_block_open, 0);
   EndTransmission();
@@ -237,8 +236,7 @@ TEST_F(FieldLink, ChunkBreaksBothWaysInsideADataBlock) {
   std::vector<std::string> field_chunks;
   std::thread master([&] {
     const std::vector<std::string> chunks = {
-        "0 E(1)F(1)\nDbegin\nd1\nControl: 1 0\n",
-        "d2\nDend\n1 E(2)\n2 E(3)\nControl: 4 9\n",
+        "0 E(1)F(1)\nDbegin\nd1\nControl: 1 0\n", "d2\nDend\n1 E(2)\n2 E(3)\nControl: 4 9\n",
         ""};  // only lets the field go on after its own chunk break
     for (const std::string& chunk : chunks) {
       if (!chunk.empty()) WriteFile(".to_field" + extension, chunk);
@@ -453,8 +451,8 @@ TEST_F(FieldLink, FieldWhoseMasterEndsStopsWaiting) {
     pid_t field = fork();
     if (field == 0) {
       if (std::freopen(messages_path.c_str(), "w", stderr) == nullptr) _exit(3);
-      Arguments arguments({"prog", "-e", "link.e", "-k", std::to_string(key), "-ext",
-                           master_extension});
+      Arguments arguments(
+          {"prog", "-e", "link.e", "-k", std::to_string(key), "-ext", master_extension});
       int argc = arguments.Count();
       char** argv = arguments.pointers.data();
       FieldInitialize(&argc, &argv);

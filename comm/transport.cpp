@@ -149,8 +149,7 @@ char* ReadItem(env_field* connection, const char* delimiters, char* buffer, int 
       return buffer;
     }
     if (std::fgets(connection->in_line, IN_LINE_SIZE, connection->in_fp) == nullptr) {
-      if (!master_side && connection->comm_type == COMM_PIPES &&
-          std::feof(connection->in_fp)) {
+      if (!master_side && connection->comm_type == COMM_PIPES && std::feof(connection->in_fp)) {
         // The master closed its end of the pipe: it is gone.
         ForgetEndedMaster(connection);
       } else {

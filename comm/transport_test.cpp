@@ -1,6 +1,5 @@
 // Tests of the tokenizer, reading and writing items, and the semaphore pair.
 #include <gtest/gtest.h>
-
 #include <unistd.h>
 
 #include <cstdio>

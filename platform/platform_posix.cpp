@@ -1,7 +1,5 @@
 // The OS layer on POSIX systems: named semaphores, flock-guarded transfer files,
 // posix_spawn without a shell, and the process checks behind the dead-peer waits.
-#include "platform/platform.h"
-
 #include <errno.h>
 #include <fcntl.h>
 #include <semaphore.h>
@@ -16,6 +14,8 @@
 #include <cstring>
 #include <string>
 #include <vector>
+
+#include "platform/platform.h"
 
 extern char** environ;
 

@@ -2,8 +2,11 @@
 // CreateProcessA, and the process checks behind the dead-peer waits.
 #include "platform/platform.h"
 
+// windows.h must come before the other Windows headers.
+// clang-format off
 #include <windows.h>
 #include <tlhelp32.h>
+// clang-format on
 
 #include <fcntl.h>
 #include <io.h>
@@ -89,8 +92,8 @@ void PlatformCloseSemaphore(PlatformSemaphore* semaphore) {
 std::FILE* PlatformCreateTransferFile(const char* name) {
   if (name == nullptr) return nullptr;
   // No sharing: the reader's probe fails until this stream is closed.
-  HANDLE handle = CreateFileA(name, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
-                              FILE_ATTRIBUTE_NORMAL, nullptr);
+  HANDLE handle =
+      CreateFileA(name, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (handle == INVALID_HANDLE_VALUE) return nullptr;
   int fd = _open_osfhandle(reinterpret_cast<intptr_t>(handle), _O_TEXT);
   if (fd < 0) {
@@ -104,8 +107,8 @@ std::FILE* PlatformCreateTransferFile(const char* name) {
 
 int PlatformTransferFileReady(const char* name) {
   if (name == nullptr) return 0;
-  HANDLE handle = CreateFileA(name, GENERIC_READ, 0, nullptr, OPEN_EXISTING,
-                              FILE_ATTRIBUTE_NORMAL, nullptr);
+  HANDLE handle =
+      CreateFileA(name, GENERIC_READ, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (handle == INVALID_HANDLE_VALUE) return 0;
   CloseHandle(handle);
   return 1;
@@ -128,8 +131,8 @@ long PlatformStartProcess(const char* command_line) {
   startup.wShowWindow = SW_SHOWMINNOACTIVE;
   PROCESS_INFORMATION process;
   std::memset(&process, 0, sizeof process);
-  if (!CreateProcessA(nullptr, line.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr,
-                      &startup, &process)) {
+  if (!CreateProcessA(nullptr, line.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup,
+                      &process)) {
     return -1;
   }
   CloseHandle(process.hThread);
