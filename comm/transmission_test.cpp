@@ -92,7 +92,7 @@ class FieldLink : public testing::Test {
   }
 
   // Starts the field side as the master would: "-e", "-k" and "-ext" in front.
-  void Start(const std::string& environment) {
+  void Start(const std::string& environment, const char* messages = "") {
     WriteFile("link.e", environment);
     PlatformReleaseSemaphore(semaphore1);
     Arguments arguments({"some/dir/prog", "-e", "link.e", "-k", std::to_string(key), "-ext",
@@ -101,7 +101,7 @@ class FieldLink : public testing::Test {
     char** argv = arguments.pointers.data();
     testing::internal::CaptureStderr();
     FieldInitialize(&argc, &argv);
-    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), messages);
     ASSERT_EQ(argc, 2);
     EXPECT_STREQ(argv[0], "some/dir/prog");
     EXPECT_STREQ(argv[1], "spec.txt");
@@ -177,6 +177,36 @@ TEST_F(FieldLink, OneStepWithTurtleLinesAndADataBlockThenTheFinishingFlag) {
   EXPECT_EQ(MasterReceives(), "Control: 5\n");
 }
 
+TEST_F(FieldLink, VerboseStep) {
+  // "verbose" as the last line still announces the start, but not earlier lines.
+  Start("communication type: files\nverbose: on\n",
+        "prog - environment file processed\nProcess prog initialized.\n");
+  MasterSends("0 E(1)\nControl: 5 0\n");
+  testing::internal::CaptureStderr();
+  BeginTransmission();
+  ModulePair modules = {};
+  TurtleState turtle = {};
+  int index = -1;
+  std::uint32_t id = 0;
+  EXPECT_EQ(ReadCommModule(&index, &id, modules, &turtle), 1);
+  EXPECT_EQ(ReadCommModule(&index, &id, modules, &turtle), 0);
+  AnswerCommModule(index, 0, &modules[0]);
+  EXPECT_EQ(EndTransmission(), 0);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(),
+            "prog - waiting on semaphore 0.\n"
+            "prog - BeginTransmission.\n"
+            "prog - received token from master: 0 E(1)\n"
+            "prog - received token from master: Control: 5 0\n"
+            "prog - the end of the last incoming chunk.\n"
+            "prog - saving one item into a file/pipe/socket.\n"
+            "prog - the item saved.\n"
+            "prog - saving one item into a file/pipe/socket.\n"
+            "prog - the item saved.\n"
+            "prog - semaphore 1 raised (in EndTransmission).\n"
+            "prog - EndTransmission.\n");
+  EXPECT_EQ(MasterReceives(), "0 E(1)\nControl: 5\n");
+}
+
 TEST_F(FieldLink, ModuleLinesGoodAndBad) {
   struct Case {
     std::string input;
@@ -215,6 +245,24 @@ TEST_F(FieldLink, ModuleLinesGoodAndBad) {
     EXPECT_EQ(EndTransmission(), 0) << c.input;
     EXPECT_EQ(MasterReceives(), std::string(c.answers) + "Control: 5\n") << c.input;
   }
+}
+
+TEST_F(FieldLink, LongDataLineArrivesInPieces) {
+  Start("interpreted modules: F\n");
+  MasterSends("0 E(1)F\nDbegin\n" + std::string(3000, 'd') + "\nDend\nControl: 5 0\n");
+  BeginTransmission();
+  ModulePair modules = {};
+  TurtleState turtle = {};
+  int index = -1;
+  std::uint32_t id = 0;
+  ASSERT_EQ(ReadCommModule(&index, &id, modules, &turtle), 1);
+  std::vector<std::size_t> lengths;
+  char line[IN_LINE_SIZE];
+  while (ReadStringFromMaster(&index, line, sizeof line)) lengths.push_back(std::strlen(line));
+  EXPECT_EQ(lengths, (std::vector<std::size_t>{2047, 953}));
+  EXPECT_EQ(ReadCommModule(&index, &id, modules, &turtle), 0);
+  EndTransmission();
+  EXPECT_EQ(MasterReceives(), "Control: 5\n");
 }
 
 TEST_F(FieldLink, FollowingModulesOffAndShortTurtleLines) {
