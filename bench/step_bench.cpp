@@ -41,8 +41,7 @@ int Step() {
     for (int k = 0; k < 3; ++k) {
       char line[96];
       std::snprintf(line, sizeof line, "%g %g %g\n", base[0] + 0.3f * (unit(random) - 0.5f),
-                    base[1] + 0.3f * (unit(random) - 0.5f),
-                    base[2] + 0.3f * (unit(random) - 0.5f));
+                    base[1] + 0.3f * (unit(random) - 0.5f), base[2] + 0.3f * (unit(random) - 0.5f));
       CMSendString(0, line);
     }
   }

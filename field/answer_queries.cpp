@@ -120,7 +120,8 @@ void AnswerSeveralRuns(Query& head, int n, int runs) {
   answer.parameter_count = head.parameter_count;
   SetMeanAndDeviation(head.ratio_sum, head.ratio_sum_sq, runs, answer, 0);
   if (head.parameter_count >= 2 * n + 2) {
-    for (int k = 0; k < n; ++k) SetMeanAndDeviation(head.sum[k], head.sum_sq[k], runs, answer, 2 + 2 * k);
+    for (int k = 0; k < n; ++k)
+      SetMeanAndDeviation(head.sum[k], head.sum_sq[k], runs, answer, 2 + 2 * k);
   }
   AnswerCommModule(head.master, static_cast<std::uint32_t>(head.module_id), &answer);
 }

@@ -21,7 +21,8 @@ RandomState random_state = {0, 0, 0, false};
 }  // namespace
 
 void SeedRandom(std::int32_t v) {
-  random_state.x = ((static_cast<std::uint64_t>(static_cast<std::uint32_t>(v)) << 16) | 0x330EU) & RANDOM_MASK;
+  random_state.x =
+      ((static_cast<std::uint64_t>(static_cast<std::uint32_t>(v)) << 16) | 0x330EU) & RANDOM_MASK;
   random_state.multiplier = RANDOM_MULTIPLIER;
   random_state.addend = RANDOM_ADDEND;
   random_state.initialized = true;

@@ -28,8 +28,8 @@ int StrataAlong(double strata) {
 // strata left, anywhere in the box after them. Two draws, x's first.
 void PlaceRay(const Grid& grid, const StratumLayout& layout, bool stratified, std::uint64_t i,
               const float range[2], Ray& ray) {
-  const std::uint64_t strata = static_cast<std::uint64_t>(layout.size[0]) *
-                               static_cast<std::uint64_t>(layout.size[1]);
+  const std::uint64_t strata =
+      static_cast<std::uint64_t>(layout.size[0]) * static_cast<std::uint64_t>(layout.size[1]);
   const double u = NextRandom();
   const double v = NextRandom();
   if (stratified && i < strata) {
@@ -92,8 +92,8 @@ void ShootFromAbove(Grid& grid) {
       for (int s = 0; s < n; ++s) ray.ray_spectrum[s] = settings.source_spectrum[s].intensity;
       if (settings.verbose == 2) {
         LumveraMessage("tracing ray %d from (%g, %g, %g) in dir (%g, %g, %g)\n",
-                       static_cast<int>(i), ray.pt[0], ray.pt[1], ray.pt[2], ray.dir[0],
-                       ray.dir[1], ray.dir[2]);
+                       static_cast<int>(i), ray.pt[0], ray.pt[1], ray.pt[2], ray.dir[0], ray.dir[1],
+                       ray.dir[2]);
       }
       tally.hits += static_cast<std::uint32_t>(TraceRay(grid, ray));
       ++tally.rays_traced;

@@ -39,17 +39,33 @@ TEST_F(ShootFromAboveTest, RayCountsAndTheHitShareLine) {
   AddHorizontalLeaf(-1, -1.5f, 1, 1.5f, 0);
   const char* box = "All primitives are in box: (-1,0,-1.5) to (1,0,1.5)\n";
   const CountCase cases[] = {
-      {"one_sample", 500, 1, {1, 1}, false,
+      {"one_sample",
+       500,
+       1,
+       {1, 1},
+       false,
        "Lumvera - shooting 3000 rays.\n"
        "Lumvera - 100.00% rays hit an object (3000 out of 3000 rays).\n"},
-      {"two_passes", 500, 2, {1, 0.5f}, false,
+      {"two_passes",
+       500,
+       2,
+       {1, 0.5f},
+       false,
        "Lumvera - shooting 3000 rays.\n"
        "Lumvera - 100.00% rays hit an object (4500 out of 4500 rays).\n"},
-      {"one_ray_per_spectrum", 500, 2, {1, 0.5f}, true,
+      {"one_ray_per_spectrum",
+       500,
+       2,
+       {1, 0.5f},
+       true,
        "Lumvera - shooting 3000 rays.\n"
        "Lumvera - 100.00% rays hit an object (3000 out of 3000 rays).\n"},
       // 6 x 3.5 = 21 rays; half of them is 10.5, which traces rays 0 to 10.
-      {"rounding_up", 3.5f, 1, {0.5f, 1}, false,
+      {"rounding_up",
+       3.5f,
+       1,
+       {0.5f, 1},
+       false,
        "Lumvera - shooting 21 rays.\n"
        "Lumvera - 100.00% rays hit an object (11 out of 11 rays).\n"},
   };
@@ -88,9 +104,8 @@ TEST(StratumLayoutTest, StrataFollowTheBoxShape) {
     float range_x, range_z;
     int size_x, size_z;
   } cases[] = {
-      {100, 1, 1, 10, 10}, {100, 0.3f, 0.3f, 10, 10}, {100, 4, 1, 20, 5},
-      {100, 0, 2, 0, 0},   {100, 2, 0, 0, 0},         {0.5, 1, 1, 0, 0},
-      {100, 1, 0.001f, 316, 0},
+      {100, 1, 1, 10, 10}, {100, 0.3f, 0.3f, 10, 10}, {100, 4, 1, 20, 5},       {100, 0, 2, 0, 0},
+      {100, 2, 0, 0, 0},   {0.5, 1, 1, 0, 0},         {100, 1, 0.001f, 316, 0},
   };
   for (const Case& c : cases) {
     const StratumLayout layout = MakeStratumLayout(c.m, c.range_x, c.range_z);
@@ -119,8 +134,8 @@ TEST_F(ShootFromAboveTest, StratifiedRaysFillOneStratumEach) {
   while (std::getline(lines, line)) {
     int i = 0;
     float x = 0, y = 0, z = 0;
-    if (std::sscanf(line.c_str(), "Lumvera - shooting ray %d from (%f, %f, %f)", &i, &x, &y,
-                    &z) != 4)
+    if (std::sscanf(line.c_str(), "Lumvera - shooting ray %d from (%f, %f, %f)", &i, &x, &y, &z) !=
+        4)
       continue;
     EXPECT_EQ(i, rays);
     EXPECT_FLOAT_EQ(y, 1 - TOP_OFFSET);

@@ -31,9 +31,10 @@ int StoredCount(double rays) {
 // The unit axis of the emission lobe; false when the query has none (a zero
 // or non-finite normal), which the lobe sampler cannot use.
 bool EmissionAxis(const Query& query, float axis[3]) {
-  const double length = std::sqrt(static_cast<double>(query.emission_normal[0]) * query.emission_normal[0] +
-                                  static_cast<double>(query.emission_normal[1]) * query.emission_normal[1] +
-                                  static_cast<double>(query.emission_normal[2]) * query.emission_normal[2]);
+  const double length =
+      std::sqrt(static_cast<double>(query.emission_normal[0]) * query.emission_normal[0] +
+                static_cast<double>(query.emission_normal[1]) * query.emission_normal[1] +
+                static_cast<double>(query.emission_normal[2]) * query.emission_normal[2]);
   if (!(length > 0) || !std::isfinite(length)) return false;
   // A unit normal is taken as it is; only a clearly scaled one is rescaled.
   const double scale = std::fabs(length - 1.0) > 1e-4 ? 1.0 / length : 1.0;
@@ -119,8 +120,8 @@ void ShootFromQuery(Grid& grid, Query& query, CommModule& answer) {
     }
   } else if (emits) {
     for (int s = 0; s < n; ++s) {
-      const std::uint32_t pass =
-          RayCount(static_cast<double>(query.ray_counts[s]) * settings.source_spectrum[s].intensity);
+      const std::uint32_t pass = RayCount(static_cast<double>(query.ray_counts[s]) *
+                                          settings.source_spectrum[s].intensity);
       for (std::uint32_t number = pass; number >= 1; --number) {
         ray.sample = s;
         ray.ray_spectrum[0] = 1.0f;
@@ -133,7 +134,8 @@ void ShootFromQuery(Grid& grid, Query& query, CommModule& answer) {
 
   for (int s = 0; s < n; ++s) {
     if (largest >= 1) {
-      if (query.ray_counts[s] >= 1) answer.parameters[s].value /= static_cast<float>(query.ray_counts[s]);
+      if (query.ray_counts[s] >= 1)
+        answer.parameters[s].value /= static_cast<float>(query.ray_counts[s]);
     } else if (settings.ray_density > 0) {
       answer.parameters[s].value /= settings.ray_density;
     }

@@ -60,16 +60,36 @@ TEST_F(ShootFromQueryTest, RayCountsAndDivisors) {
   UseEvenSky(0.7f);
   const CountCase cases[] = {
       // 0.01 x 500 x pi = 15.7: 15 rays, the sum divided by 15.
-      {"version_1", 1.0f, {0, 0}, false, "Lumvera - shooting 15 rays.\n", {15, 15},
+      {"version_1",
+       1.0f,
+       {0, 0},
+       false,
+       "Lumvera - shooting 15 rays.\n",
+       {15, 15},
        {0.7f, 7 * 0.7f / 15}},
       // No counts in the module: 0.01 x 500 = 5 rays, the sum divided by 500.
-      {"area_counts", 2.0f, {0, 0}, false, "Lumvera - shooting 5 rays.\n", {5, 5},
+      {"area_counts",
+       2.0f,
+       {0, 0},
+       false,
+       "Lumvera - shooting 5 rays.\n",
+       {5, 5},
        {5 * 0.7f / 500, 2 * 0.7f / 500}},
       // The module's counts: the largest is the base, each sum divided by its count.
-      {"module_counts", 2.0f, {10, 20}, false, "Lumvera - shooting 20 rays.\n", {10, 20},
+      {"module_counts",
+       2.0f,
+       {10, 20},
+       false,
+       "Lumvera - shooting 20 rays.\n",
+       {10, 20},
        {0.7f, 0.35f}},
       // One ray per spectrum: 20 rays of weights 1 x 10/20 and 0.5 x 20/20.
-      {"all_samples", 2.0f, {10, 20}, true, "Lumvera - shooting 20 rays.\n", {10, 20},
+      {"all_samples",
+       2.0f,
+       {10, 20},
+       true,
+       "Lumvera - shooting 20 rays.\n",
+       {10, 20},
        {20 * 0.5f * 0.7f / 10, 20 * 0.5f * 0.7f / 20}},
   };
   for (const CountCase& c : cases) {

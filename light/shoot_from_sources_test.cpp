@@ -142,9 +142,9 @@ TEST_F(ShootFromSourcesTest, RaysBesideTheDomainAreDroppedAndNotCounted) {
   unsigned long traced = 0, hit = 0;
   const auto at = err.find("% rays hit an object (");
   ASSERT_NE(at, std::string::npos) << err;
-  ASSERT_EQ(std::sscanf(err.c_str() + at, "%% rays hit an object (%lu out of %lu rays)", &hit,
-                        &traced),
-            2)
+  ASSERT_EQ(
+      std::sscanf(err.c_str() + at, "%% rays hit an object (%lu out of %lu rays)", &hit, &traced),
+      2)
       << err;
   EXPECT_EQ(hit, traced);
   EXPECT_EQ(err.find("Lumvera - 100.00% rays hit an object"), err.rfind("Lumvera - "));

@@ -247,9 +247,8 @@ void SampleSkyDirection(float v[3], float xvec[3], float yvec[3]) {
   const int r = sky_table.rows;
   double zen = 0.0;
   double az = 0.0;
-  const int last_step = sky_table.samples == nullptr || n < 2 || r < 2
-                            ? 0
-                            : LastRisingStep(n, RowRisesAt);
+  const int last_step =
+      sky_table.samples == nullptr || n < 2 || r < 2 ? 0 : LastRisingStep(n, RowRisesAt);
   const double u1 = NextRandom();
   if (last_step > 0) {
     const int last = r - 1;

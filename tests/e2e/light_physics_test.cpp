@@ -132,8 +132,7 @@ const char* BLACK_LEAVES =
 // The same seed gives the same answers in a second process.
 TEST_F(LightPhysicsTest, BlackLeavesUnderVerticalRaysAbsorbTheirAreaAndRepeat) {
   const std::string specification = std::string("domain size: 4x4x4\nposition: -2 -2 -2\n") +
-                                    "grid size: 4x4x4\nseed: 5\nray density: 2000\n" +
-                                    BLACK_LEAVES;
+                                    "grid size: 4x4x4\nseed: 5\nray density: 2000\n" + BLACK_LEAVES;
   const std::vector<Leaf> leaves = {{0, 0, 1, 1, 1}, {0, 0, 2, 1, 0}};
   std::vector<Answer> first[2];
   for (int process = 0; process < 2; ++process) {
