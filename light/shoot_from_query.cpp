@@ -120,7 +120,8 @@ void ShootFromQuery(Grid& grid, Query& query, CommModule& answer) {
     }
   } else if (emits) {
     for (int s = 0; s < n; ++s) {
-      const std::uint32_t pass = RayCount(static_cast<double>(query.ray_counts[s]) *
+      // In single precision, so that 20 rays at 0.7 are 14.
+      const std::uint32_t pass = RayCount(static_cast<float>(query.ray_counts[s]) *
                                           settings.source_spectrum[s].intensity);
       for (std::uint32_t number = pass; number >= 1; --number) {
         ray.sample = s;
