@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "comm/communication.h"
@@ -100,6 +101,27 @@ TEST_F(FilesConnection, LinesAreTokensAndTheEndOfFileIsReported) {
   EXPECT_EQ(connection.in_fp, nullptr);
   // Within the same chunk nothing more arrives.
   EXPECT_EQ(ReadItem(&connection, "\n", nullptr, -1), nullptr);
+}
+
+TEST_F(FilesConnection, ReaderWaitsUntilTheWriterHasClosedTheFile) {
+  std::remove(path.c_str());
+  std::thread writer([&] {
+    PlatformSleep(100);  // the reader starts polling before the file exists
+    // Written under another name and moved in place, so that it appears already held.
+    std::string draft = path + ".draft";
+    std::FILE* file = PlatformCreateTransferFile(draft.c_str());
+    std::fputs("first half\n", file);
+    std::fflush(file);
+    std::rename(draft.c_str(), path.c_str());
+    PlatformSleep(100);  // a reader that did not wait would see only the first half
+    std::fputs("second half\n", file);
+    std::fclose(file);
+  });
+  std::string messages;
+  std::vector<std::string> lines = ReadAllLines(&messages);
+  writer.join();
+  EXPECT_EQ(lines, (std::vector<std::string>{"first half", "second half"}));
+  EXPECT_EQ(messages, "fld - warning - the end of file reached!\n");
 }
 
 TEST_F(FilesConnection, MasterSideStopsAtControlLineAndSplitsTheIndex) {
