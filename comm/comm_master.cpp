@@ -146,11 +146,12 @@ int CMSpawnField(int index, std::int32_t key) {
 }
 
 int CMAddProcess(const char* path) {
+  // Named first, so that even the first message says who speaks.
+  if (process_name[0] == '\0') std::snprintf(process_name, sizeof process_name, "comm_master");
   if (path == nullptr) {
     CommMessage("cannot add a process, no .e file specified!\n");
     return -1;
   }
-  if (process_name[0] == '\0') std::snprintf(process_name, sizeof process_name, "comm_master");
   if (!table_initialized) InitializeFieldTable();
   if (fields_in_use >= MAX_FIELDS) {
     CommMessage("max. number of fields reached, ignored!\n");
