@@ -35,6 +35,10 @@ void CMReleaseField(int index) {
   if (!InTable(index)) return;
   env_field& record = field_table[index];
   CloseInput(&record);
+  if (record.in_fp != nullptr) {
+    std::fclose(record.in_fp);
+    record.in_fp = nullptr;
+  }
   if (record.out_fp != nullptr) {
     std::fclose(record.out_fp);
     record.out_fp = nullptr;

@@ -7,4 +7,7 @@ if(TARGET comm)
     SOURCES ${CMAKE_CURRENT_LIST_DIR}/comm_link_test.cpp
     LIBS comm)
   add_dependencies(comm_e2e_tests echo_field)
+  if(TARGET lumvera_master)
+    add_dependencies(comm_e2e_tests lumvera_master)
+  endif()
 endif()

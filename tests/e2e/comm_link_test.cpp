@@ -12,6 +12,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -23,6 +24,7 @@ extern char** environ;
 namespace {
 
 const std::string ECHO_FIELD = std::string(LUMVERA_BINARY_DIR) + "/bin/echo_field";
+const std::string LUMVERA_MASTER = std::string(LUMVERA_BINARY_DIR) + "/bin/lumvera_master";
 
 struct Answer {
   std::uint32_t id;
@@ -438,6 +440,47 @@ TEST_F(CommLinkTest, FieldEndsWhenItsMasterEnds) {
   std::int32_t key = CMFieldKey(0, master);
   sem_unlink(("/a" + std::to_string(key)).c_str());
   sem_unlink(("/b" + std::to_string(key)).c_str());
+}
+
+// The stand-alone master reads modules, turtle values and data blocks from a file and
+// prints what the field answers, step by step.
+TEST_F(CommLinkTest, StandAloneMasterPrintsTheAnswersOfEachStep) {
+  if (!FileExists(LUMVERA_MASTER)) GTEST_SKIP() << "lumvera_master is not built";
+  WriteEnvironment("field.e",
+                   "communication type: files\n"
+                   "turtle position: %f %f %f\n"
+                   "interpreted modules: F(1)\n");
+  WriteFile("modules.txt",
+            "# first step\n"
+            "E(1,0) F(2.5)\n"
+            "position 0 4 0\n"
+            "data\n"
+            "1.5\n"
+            "2\n"
+            "end\n"
+            "E(7)\n"
+            "step\n"
+            "E(10)\n"
+            "bogus line\n");
+  std::string command = LUMVERA_MASTER + " field.e modules.txt 2>messages.txt";
+  std::FILE* output = popen(command.c_str(), "r");
+  ASSERT_NE(output, nullptr);
+  std::string text;
+  char block[256];
+  std::size_t got = 0;
+  while ((got = std::fread(block, 1, sizeof block, output)) > 0) text.append(block, got);
+  int status = pclose(output);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  EXPECT_EQ(text,
+            "step 1: 0 E(2,2,3.5,4,2.5)\n"
+            "step 1: 1 E(8,0,0,0,-1)\n"
+            "step 2: 0 E(11,0,0,0,-1)\n");
+  std::ifstream messages("messages.txt");
+  std::string all((std::istreambuf_iterator<char>(messages)), std::istreambuf_iterator<char>());
+  EXPECT_EQ(all,
+            "line 11: 'bogus line' is not understood; ignored\n"
+            "echo_field - finished\n");
 }
 
 }  // namespace
