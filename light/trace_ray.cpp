@@ -138,7 +138,8 @@ std::int32_t TraceRay(Grid& grid, Ray& ray) {
       a = NearestFace(walk);
       // The nearest hit lies before the next face (or just past it): no later
       // cell can hold a nearer one.
-      if (mindist < walk.smallest[a] + SEARCH_TOLERANCE) break;
+      // A parallel axis is chosen only once the search length is used up.
+      if (mindist < walk.smallest[a] + SEARCH_TOLERANCE || walk.smallest_step[a] == 0) break;
 
       bool leaves;
       if (ray.dir[a] > 0) {

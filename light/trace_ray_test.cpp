@@ -277,6 +277,43 @@ TEST_F(TraceRayTest, PeriodicCanopyWrapsSideways) {
   }
 }
 
+TEST_F(TraceRayTest, EqualFaceDistancesCrossTheHigherAxisFirst) {
+  // Through the corner where a side face meets the top of a periodic canopy:
+  // crossing the side first would wrap (and shift) before the ray leaves.
+  MakeGrid(2, 2, 2, 2, 2, 2);
+  field_settings.periodic_canopy = true;
+  struct Case {
+    float pt[3];
+    float dir[3];
+    float after[3];
+  } cases[] = {
+      {{1.5f, 1.5f, 0.5f}, {1, 1, 0}, {1.5f, 1.5f, 0.5f}},    // x and y: y first, leaves
+      {{0.5f, 1.5f, 1.5f}, {0, 1, 1}, {0.5f, 1.5f, -0.5f}},   // y and z: z first, wraps
+  };
+  for (const Case& c : cases) {
+    Ray ray = MakeRay(c.pt[0], c.pt[1], c.pt[2], c.dir[0], c.dir[1], c.dir[2]);
+    EXPECT_EQ(TraceRay(grid, ray), 0);
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(ray.pt[i], c.after[i]) << i;
+  }
+}
+
+TEST_F(TraceRayTest, StruckSurfaceIsNotStruckAgainAtOnce) {
+  // The spawned ray starts on the surface it struck; rounding may leave its
+  // origin a hair before the plane, where the surface would count twice.
+  MakeGrid(1, 1, 1, 1, 1, 1);
+  SetMaterial(LEAF_TOP, 0.5f, -1, 0.5f, -1);
+  const float v[9] = {-1, 0.4371f, -1, -1, 0.4371f, 3, 3, 0.4371f, -1};
+  Add(PRIM_TRIANGLE, 9, v, LEAF_TOP);
+  for (int i = 0; i < 2000; ++i) {
+    hits = 0;
+    Ray ray = MakeRay(static_cast<float>(NextRandom()), 0.9f, static_cast<float>(NextRandom()),
+                      static_cast<float>(NextRandom() - 0.5), -1,
+                      static_cast<float>(NextRandom() - 0.5));
+    ASSERT_EQ(TraceRay(grid, ray), 1);
+    ASSERT_EQ(hits, 1) << i;
+  }
+}
+
 TEST_F(TraceRayTest, DepthLimitsTheBouncesBetweenMirrors) {
   // Two mirrors at y = 0.25 and 0.75 along a 10-long grid; a ray at 45
   // degrees strikes them every 0.5 in x, 19 times before it leaves.
