@@ -302,13 +302,17 @@ TEST_F(TraceRayTest, StruckSurfaceIsNotStruckAgainAtOnce) {
   // origin a hair before the plane, where the surface would count twice.
   MakeGrid(1, 1, 1, 1, 1, 1);
   SetMaterial(LEAF_TOP, 0.5f, -1, 0.5f, -1);
-  const float v[9] = {-1, 0.4371f, -1, -1, 0.4371f, 3, 3, 0.4371f, -1};
+  // Tilted, so that the hit points do not fall exactly on the plane.
+  const float v[9] = {-1, 0.3371f, -1, -1, 0.5371f, 3, 3, 0.4171f, -1};
   Add(PRIM_TRIANGLE, 9, v, LEAF_TOP);
   for (int i = 0; i < 2000; ++i) {
     hits = 0;
-    Ray ray = MakeRay(static_cast<float>(NextRandom()), 0.9f, static_cast<float>(NextRandom()),
-                      static_cast<float>(NextRandom() - 0.5), -1,
-                      static_cast<float>(NextRandom() - 0.5));
+    // Slanted at most so far that the ray meets the plane inside the grid.
+    Ray ray = MakeRay(static_cast<float>(0.1 + 0.8 * NextRandom()),
+                      static_cast<float>(0.5 + 0.4 * NextRandom()),
+                      static_cast<float>(0.1 + 0.8 * NextRandom()),
+                      static_cast<float>(0.4 * NextRandom() - 0.2), -1,
+                      static_cast<float>(0.4 * NextRandom() - 0.2));
     ASSERT_EQ(TraceRay(grid, ray), 1);
     ASSERT_EQ(hits, 1) << i;
   }
