@@ -87,8 +87,10 @@ std::string CMBuildCommandLine(const char* executable, const char* env_path, std
   std::string program(text, end);
   const char* rest = *end != '\0' ? end + 1 : end;
 
+  // The field takes every switch starting with "-e" but "-ext" for its environment file.
+  bool names_environment = std::strncmp(rest, "-e", 2) == 0 && std::strncmp(rest, "-ext", 4) != 0;
   std::string option = " ";
-  if (std::strncmp(rest, "-e", 2) != 0) {
+  if (!names_environment) {
     // A path with blanks is quoted so it stays one word of the command line.
     std::string path = env_path != nullptr ? env_path : "";
     bool quote = path.empty() || (path.find_first_of(" \t") != std::string::npos &&
@@ -142,6 +144,8 @@ int CMSpawnField(int index, std::int32_t key) {
   if (child <= 0) return 0;
   record.peer_process = child;
   PlatformSleep(FIELD_START_PAUSE_MILLISECONDS);
+  // A field that has already ended (a bad environment file, say) never takes a turn.
+  if (!PlatformProcessRunning(child)) return 0;
   // The field takes semaphore 1's first count so that the first hand-over waits for its
   // answers. A field slower to start than the pause would find the count already gone,
   // so the master takes it if it is still there: either way it is gone exactly once.
@@ -163,6 +167,9 @@ int CMAddProcess(const char* path) {
   }
   int index = fields_in_use;
   env_field& record = field_table[index];
+  // Nothing of an earlier field in this slot may carry over.
+  CMReleaseField(index);
+  InitializeConnection(&record);
   record.role = ROLE_MASTER_SIDE;
   record.in_block_open = 0;
   if (ReadEnvironmentFile(&record, path) <= 0) {
@@ -209,6 +216,9 @@ int CMAddConnection(const char* path, int port) {
   }
   int index = fields_in_use;
   env_field& record = field_table[index];
+  // Nothing of an earlier field in this slot may carry over.
+  CMReleaseField(index);
+  InitializeConnection(&record);
   record.role = ROLE_MASTER_SIDE;
   record.in_block_open = 0;
   if (ReadEnvironmentFile(&record, path) <= 0) {

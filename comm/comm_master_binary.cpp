@@ -37,8 +37,8 @@ int CMSendBinary(int index, const void* data, int element_size, int element_coun
     return 1;
   }
   if (!SizesUsable(element_size, element_count) || (data == nullptr && element_count > 0)) {
-    CommMessage("cannot send %d elements of %d bytes as binary data.\n",
-                element_count, element_size);
+    CommMessage("cannot send %d elements of %d bytes as binary data.\n", element_count,
+                element_size);
     return 1;
   }
   std::size_t capacity = 2 * static_cast<std::size_t>(element_size) * element_count;
@@ -47,11 +47,12 @@ int CMSendBinary(int index, const void* data, int element_size, int element_coun
     CommMessage("cannot allocate temporary buffer.\n");
     return 1;
   }
-  std::size_t length = element_count > 0 ? EncodeBinary(data, element_size, element_count, encoded) : 0;
-  const unsigned char length_bytes[4] = {
-      static_cast<unsigned char>(length & 0xFF), static_cast<unsigned char>((length >> 8) & 0xFF),
-      static_cast<unsigned char>((length >> 16) & 0xFF),
-      static_cast<unsigned char>((length >> 24) & 0xFF)};
+  std::size_t length =
+      element_count > 0 ? EncodeBinary(data, element_size, element_count, encoded) : 0;
+  const unsigned char length_bytes[4] = {static_cast<unsigned char>(length & 0xFF),
+                                         static_cast<unsigned char>((length >> 8) & 0xFF),
+                                         static_cast<unsigned char>((length >> 16) & 0xFF),
+                                         static_cast<unsigned char>((length >> 24) & 0xFF)};
   SendBinaryItem(index, length_bytes, 4);
   for (std::size_t at = 0; at < length && record.role != ROLE_NONE; at += BINARY_PIECE_SIZE) {
     std::size_t piece = length - at < BINARY_PIECE_SIZE ? length - at : BINARY_PIECE_SIZE;
@@ -93,7 +94,8 @@ int CMGetBinary(int index, void* output, int element_size, int element_count) {
                          (static_cast<std::uint32_t>(length_bytes[3]) << 24);
   if (!SizesUsable(element_size, element_count) || output == nullptr ||
       length > 2 * static_cast<std::uint64_t>(element_size) * element_count) {
-    CommMessage("binary data of %u bytes does not hold %d elements of %d bytes.\n", length, element_count, element_size);
+    CommMessage("binary data of %u bytes does not hold %d elements of %d bytes.\n", length,
+                element_count, element_size);
     return 0;
   }
   auto* encoded = new (std::nothrow) unsigned char[length > 0 ? length : 1];
@@ -111,7 +113,8 @@ int CMGetBinary(int index, void* output, int element_size, int element_count) {
   int decoded = DecodeBinary(encoded, length, element_size, element_count, output);
   delete[] encoded;
   if (decoded != element_count) {
-    CommMessage("binary data of %u bytes does not hold %d elements of %d bytes.\n", length, element_count, element_size);
+    CommMessage("binary data of %u bytes does not hold %d elements of %d bytes.\n", length,
+                element_count, element_size);
     return 0;
   }
   return element_count;

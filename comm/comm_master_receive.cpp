@@ -66,8 +66,7 @@ bool ParseAnswer(env_field& record, const char* token, std::uint32_t* module_id,
     char* slot = symbol + 2;
     for (;;) {
       if (answer.parameter_count == MAX_MODULE_PARAMETERS) {
-        CommMessage("more than %d parameters in ?E, the rest is ignored.\n",
-                    MAX_MODULE_PARAMETERS);
+        CommMessage("more than %d parameters in ?E, the rest is ignored.\n", MAX_MODULE_PARAMETERS);
         break;
       }
       char* comma = std::strchr(slot, ',');

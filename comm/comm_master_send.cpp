@@ -17,8 +17,9 @@ bool Active(int index) { return InTable(index) && field_table[index].role != ROL
 // record is released and every later operation on it fails at once.
 void LoseField(int index) {
   const env_field& record = field_table[index];
-  CommMessage("field process %ld of %s (index %d) has ended; its link is closed.\n", record.peer_process,
-              record.env_path != nullptr ? record.env_path : "(unknown)", index);
+  CommMessage("field process %ld of %s (index %d) has ended; its link is closed.\n",
+              record.peer_process, record.env_path != nullptr ? record.env_path : "(unknown)",
+              index);
   CMReleaseField(index);
 }
 
@@ -58,10 +59,14 @@ std::size_t FloatConversionLength(const char* conversion) {
   return 0;
 }
 
-void AppendTurtleLines(std::string& item, const env_field& record, const TurtleState* turtle) {
-  if (turtle == nullptr) return;
-  const float* values[TURTLE_ITEMS] = {turtle->position, turtle->heading,    turtle->left,
-                                       turtle->up,       &turtle->line_width, &turtle->scale_factor};
+void AppendTurtleLines(std::string& item, const env_field& record, const TurtleState* given) {
+  // The field reads a line for every item with a format, so one is written even when
+  // the caller has no turtle state.
+  static const TurtleState no_turtle{};
+  const TurtleState* turtle = given != nullptr ? given : &no_turtle;
+  const float* values[TURTLE_ITEMS] = {turtle->position,    turtle->heading,
+                                       turtle->left,        turtle->up,
+                                       &turtle->line_width, &turtle->scale_factor};
   const int counts[TURTLE_ITEMS] = {3, 3, 3, 3, 1, 1};
   for (int item_index = 0; item_index < TURTLE_ITEMS; ++item_index) {
     const char* format = record.turtle_items[item_index].format;

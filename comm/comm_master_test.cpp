@@ -62,6 +62,8 @@ TEST(CMBuildCommandLine, PutsTheLinkSwitchesBetweenProgramAndRest) {
       {"prog &", "my env.e", 8, "2.1", "prog -e \"my env.e\" -k 8 -ext 2.1 &"},
       {"\"/opt/my tools/prog\" spec &", "e", 8, "2.1",
        "\"/opt/my tools/prog\" -e e -k 8 -ext 2.1 spec &"},
+      // "-ext" in the rest is the extension, not an environment file.
+      {"prog -ext x spec &", "env.txt", 4, "1.0", "prog -e env.txt -k 4 -ext 1.0 -ext x spec &"},
       // Without files there is no extension.
       {"prog spec &", "env.txt", 12, "", "prog -e env.txt -k 12 spec &"},
   };
@@ -171,21 +173,48 @@ TEST_F(MasterRecordTest, ModuleItemsCarryFollowingModuleTurtleLinesAndDataBlocks
   CommModule unset = Module("E", {0, 3});
   unset.parameters[0].is_set = 0;
   const Case cases[] = {
-      {"interpreted F(1)", 1, 0x20, {Module("E", {0, 0}), Module("F", {2.5f})},
-       "0 E(0,0)F(2.5)\n 0.000000 1.000000 0.000000\nDbegin\n", 1},
-      {"no following module", 1, 0xFF, {Module("E", {0, 0}), Module("", {})},
-       "0 E(0,0)\n 0.000000 1.000000 0.000000\n", 0},
-      {"following modules off", 0, 0xFF, {Module("E", {1}), Module("F", {2.5f})},
-       "0 E(1)\n 0.000000 1.000000 0.000000\n", 0},
-      {"F(1,2) is not interpreted", 1, 0x20, {Module("E", {}), Module("F", {1, 2})},
-       "0 EF(1,2)\n 0.000000 1.000000 0.000000\n", 0},
-      {"seven parameters need INTERPRET_ALWAYS", 1, 0x7F,
+      {"interpreted F(1)",
+       1,
+       0x20,
+       {Module("E", {0, 0}), Module("F", {2.5f})},
+       "0 E(0,0)F(2.5)\n 0.000000 1.000000 0.000000\nDbegin\n",
+       1},
+      {"no following module",
+       1,
+       0xFF,
+       {Module("E", {0, 0}), Module("", {})},
+       "0 E(0,0)\n 0.000000 1.000000 0.000000\n",
+       0},
+      {"following modules off",
+       0,
+       0xFF,
+       {Module("E", {1}), Module("F", {2.5f})},
+       "0 E(1)\n 0.000000 1.000000 0.000000\n",
+       0},
+      {"F(1,2) is not interpreted",
+       1,
+       0x20,
+       {Module("E", {}), Module("F", {1, 2})},
+       "0 EF(1,2)\n 0.000000 1.000000 0.000000\n",
+       0},
+      {"seven parameters need INTERPRET_ALWAYS",
+       1,
+       0x7F,
        {Module("E", {1}), Module("F", {1, 2, 3, 4, 5, 6, 7})},
-       "0 E(1)F(1,2,3,4,5,6,7)\n 0.000000 1.000000 0.000000\n", 0},
-      {"always interpreted symbol", 1, 0, {Module("E", {1e6f, -0.25f}), Module("~a", {1})},
-       "0 E(1e+06,-0.25)~a(1)\n 0.000000 1.000000 0.000000\nDbegin\n", 1},
-      {"an unset slot is written with its value", 1, 0, {unset, Module("", {})},
-       "0 E(0,3)\n 0.000000 1.000000 0.000000\n", 0},
+       "0 E(1)F(1,2,3,4,5,6,7)\n 0.000000 1.000000 0.000000\n",
+       0},
+      {"always interpreted symbol",
+       1,
+       0,
+       {Module("E", {1e6f, -0.25f}), Module("~a", {1})},
+       "0 E(1e+06,-0.25)~a(1)\n 0.000000 1.000000 0.000000\nDbegin\n",
+       1},
+      {"an unset slot is written with its value",
+       1,
+       0,
+       {unset, Module("", {})},
+       "0 E(0,3)\n 0.000000 1.000000 0.000000\n",
+       0},
   };
   TurtleState turtle{};
   turtle.position[1] = 1.0f;
@@ -205,6 +234,13 @@ TEST_F(MasterRecordTest, ModuleItemsCarryFollowingModuleTurtleLinesAndDataBlocks
     EXPECT_EQ(CMSendCommSymbol(0, 0, c.modules, &turtle), c.block);
     EXPECT_EQ(Written(), c.expected);
   }
+
+  // The field expects the turtle line whether or not the caller has a turtle state.
+  env_field& record = field_table[0];
+  record.out_fp = std::fopen(record.out_name, "w");
+  CommModule alone[2] = {Module("E", {1}), Module("", {})};
+  EXPECT_EQ(CMSendCommSymbol(0, 3, alone, nullptr), 0);
+  EXPECT_EQ(Written(), "3 E(1)\n 0.000000 0.000000 0.000000\n");
 }
 
 TEST_F(MasterRecordTest, DataBlockLinesFollowTheItemAndDendPrecedesTheNext) {
@@ -298,7 +334,11 @@ TEST_F(MasterRecordTest, AnswersAreReadUpToTheFieldsControlLine) {
       {"E(1)", false, 0, {}, {}, "comm_master - token 'E(1)' doesn't contain index of ?E!\n"},
       {"11 F(1)", false, 0, {}, {}, "comm_master - symbol E expected in from the environment.\n"},
       {"12 E(1,2", false, 0, {}, {}, "comm_master - closing bracket of ?E not found\n"},
-      {twenty_one.c_str(), true, 13, twenty, {},
+      {twenty_one.c_str(),
+       true,
+       13,
+       twenty,
+       {},
        "comm_master - more than 20 parameters in ?E, the rest is ignored.\n"},
       {"14;?E(4)", true, 14, {4}, {}, ""},
   };
@@ -347,7 +387,12 @@ TEST_F(MasterRecordTest, BinaryDataIsALengthAndPiecesOfEightyBytes) {
   for (std::size_t i = 0; i < literal.size(); ++i) literal[i] = static_cast<unsigned char>(i);
   const Case cases[] = {
       {std::vector<unsigned char>(300, 'v'),
-       std::string("\x06\x00\x00\x00\xFF" "v\xFF" "v\xAB" "v", 10), 10},
+       std::string("\x06\x00\x00\x00\xFF"
+                   "v\xFF"
+                   "v\xAB"
+                   "v",
+                   10),
+       10},
       // 128 and 30 literal bytes with their headers: 160 bytes, two pieces.
       {literal, std::string("\xA0\x00\x00\x00\x7F\x00\x01", 7), 164},
   };
@@ -374,7 +419,12 @@ TEST_F(MasterRecordTest, BinaryDataIsReadBackOrRefusedWhenItDoesNotFit) {
     int expected;
     const char* message;
   };
-  const std::string runs("\x06\x00\x00\x00\xFF" "v\xFF" "v\xAB" "v", 10);
+  const std::string runs(
+      "\x06\x00\x00\x00\xFF"
+      "v\xFF"
+      "v\xAB"
+      "v",
+      10);
   const Case cases[] = {
       {runs + "Control: 5\n", 300, 300, ""},
       {runs + "Control: 5\n", 299, 0,
@@ -460,6 +510,8 @@ TEST_F(AddProcessTest, FieldsThatCannotBeStartedAreIgnoredWithAMessage) {
        "Field process comm_master is not started. Environment ignored.\n"},
       {"missing program", "executable: /nonexistent/lumvera-field spec\n",
        "Field process comm_master is not started. Environment ignored.\n"},
+      {"program that ends at once", "executable: false\n",
+       "Field process comm_master is not started. Environment ignored.\n"},
   };
   for (const Case& c : cases) {
     std::string path = (directory_ / c.name).string();
@@ -482,11 +534,12 @@ TEST_F(AddProcessTest, FieldsThatCannotBeStartedAreIgnoredWithAMessage) {
   EXPECT_EQ(CMAddConnection((directory_ / "pipes").c_str(), 4000), -1);
   EXPECT_EQ(testing::internal::GetCapturedStderr(),
             "comm_master - cannot add a process, no .e file specified!\n"
-            "comm_master - cannot open environment file " + missing + ".\nField ignored.\n" +
-            "comm_master - max. number of fields reached, ignored!\n"
-            "CMAddConnection should not be called under Win32\n"
-            "Sockets not implemented under Win32\n"
-            "Field process comm_master is not started. Environment ignored.\n");
+            "comm_master - cannot open environment file " +
+                missing + ".\nField ignored.\n" +
+                "comm_master - max. number of fields reached, ignored!\n"
+                "CMAddConnection should not be called under Win32\n"
+                "Sockets not implemented under Win32\n"
+                "Field process comm_master is not started. Environment ignored.\n");
 }
 
 }  // namespace

@@ -142,7 +142,8 @@ void PrintAnswers(int step) {
     std::printf("step %d: %lu E(", step, static_cast<unsigned long>(id));
     for (int i = 0; i < module.parameter_count; ++i) {
       if (i > 0) std::printf(",");
-      if (module.parameters[i].is_set) std::printf("%g", static_cast<double>(module.parameters[i].value));
+      if (module.parameters[i].is_set)
+        std::printf("%g", static_cast<double>(module.parameters[i].value));
     }
     std::printf(")\n");
   }

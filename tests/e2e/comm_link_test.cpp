@@ -297,8 +297,8 @@ TEST_F(CommLinkTest, BinaryDataRoundTripsAcrossChunkBreaks) {
     }
     std::vector<unsigned char> back(data.size());
     ASSERT_EQ(CMBeginTransmission(), 1);
-    std::string announcement = "binary " + std::to_string(c.element_size) + " " +
-                               std::to_string(c.element_count) + "\n";
+    std::string announcement =
+        "binary " + std::to_string(c.element_size) + " " + std::to_string(c.element_count) + "\n";
     EXPECT_EQ(CMSendString(0, announcement.c_str()), 0);
     EXPECT_EQ(CMSendBinary(0, data.data(), c.element_size, c.element_count), 0);
     ASSERT_EQ(CMEndTransmission(0), 1);
