@@ -48,7 +48,9 @@ bool DepthLimitReached(std::int32_t depth) {
   return field_settings.maximum_depth >= 0 && depth >= field_settings.maximum_depth;
 }
 
-bool AbsorptionCounts(std::int32_t depth) { return !(field_settings.no_direct_light && depth == 1); }
+bool AbsorptionCounts(std::int32_t depth) {
+  return !(field_settings.no_direct_light && depth == 1);
+}
 
 // Moves the origin to the hit and turns the normal towards the incoming ray.
 void MoveToHit(Ray& ray, float t, float& cos_in, float norm[3]) {
@@ -60,8 +62,7 @@ void MoveToHit(Ray& ray, float t, float& cos_in, float norm[3]) {
 }
 
 // The exact direction of the branch: the mirror direction or straight on.
-void ExactDirection(const Ray& ray, bool reflect, float cos_in, const float norm[3],
-                    float out[3]) {
+void ExactDirection(const Ray& ray, bool reflect, float cos_in, const float norm[3], float out[3]) {
   for (int i = 0; i < 3; ++i) out[i] = reflect ? ray.dir[i] + 2 * cos_in * norm[i] : ray.dir[i];
 }
 
@@ -89,8 +90,8 @@ float NewDirection(Ray& ray, const float axis[3], float a0, int sign, const floa
 
 void ReportSpawn(const Ray& ray) {
   if (!TraceOn()) return;
-  LumveraMessage("spawning a new ray (%g, %g, %g) (%g, %g, %g).\n", ray.pt[0], ray.pt[1],
-                 ray.pt[2], ray.dir[0], ray.dir[1], ray.dir[2]);
+  LumveraMessage("spawning a new ray (%g, %g, %g) (%g, %g, %g).\n", ray.pt[0], ray.pt[1], ray.pt[2],
+                 ray.dir[0], ray.dir[1], ray.dir[2]);
 }
 
 // The sample whose exponent steers the lobe, drawn in proportion to its part
@@ -112,8 +113,7 @@ int RepresentativeSample(const float share[MAX_SPECTRUM_SAMPLES], int n, float t
 
 // Reweights every sample whose own lobe exponent differs from the one that
 // drew the direction, by the ratio of the two lobes at that direction.
-void CorrectLobe(Ray& ray, int n, const float power[MAX_SPECTRUM_SAMPLES], float a0,
-                 float beta) {
+void CorrectLobe(Ray& ray, int n, const float power[MAX_SPECTRUM_SAMPLES], float a0, float beta) {
   // Past a right angle (possible under Blinn) the lobes have no density left.
   double e = std::cos(static_cast<double>(beta));
   if (e < 0) e = 0;
@@ -200,8 +200,7 @@ std::int32_t ScatterSpectrum(Ray& ray, std::int32_t depth, float t, float norm[3
   return 1;
 }
 
-std::int32_t ScatterSample(Ray& ray, std::int32_t depth, float t, float norm[3],
-                           Primitive& prim) {
+std::int32_t ScatterSample(Ray& ray, std::int32_t depth, float t, float norm[3], Primitive& prim) {
   float cos_in = IncidentCos(ray, norm);
   const Material& material = *prim.materials[StrikeSide(cos_in, depth)];
   const int s = ray.sample;

@@ -12,13 +12,11 @@ struct Primitive;
 // `norm` is the primitive's normal as stored; it is turned to face the
 // incoming ray when the back side was struck. Returns 1 when the ray goes on
 // (the record then holds the spawned ray) and 0 when it ends.
-std::int32_t ScatterSpectrum(Ray& ray, std::int32_t depth, float t, float norm[3],
-                             Primitive& prim);
+std::int32_t ScatterSpectrum(Ray& ray, std::int32_t depth, float t, float norm[3], Primitive& prim);
 
 // The same for a ray carrying the single sample `ray.sample`, whose weight is
 // ray_spectrum[0].
-std::int32_t ScatterSample(Ray& ray, std::int32_t depth, float t, float norm[3],
-                           Primitive& prim);
+std::int32_t ScatterSample(Ray& ray, std::int32_t depth, float t, float norm[3], Primitive& prim);
 
 // Draws a unit direction around the unit `axis` from the lobe of the current
 // reflectance model with the given exponent and writes it to `result`

@@ -398,8 +398,8 @@ TEST_F(ScatterTest, GlossyBranchesLeaveOnTheirSide) {
       const float t = 1.0f;
       float norm[3] = {0, 1, 0};
       ASSERT_EQ(ScatterSample(ray, 1, t, norm, prim), 1);
-      const float len = std::sqrt(ray.dir[0] * ray.dir[0] + ray.dir[1] * ray.dir[1] +
-                                  ray.dir[2] * ray.dir[2]);
+      const float len =
+          std::sqrt(ray.dir[0] * ray.dir[0] + ray.dir[1] * ray.dir[1] + ray.dir[2] * ray.dir[2]);
       EXPECT_NEAR(len, 1, 1e-5);
       up += ray.dir[1] > 0;
     }
@@ -509,7 +509,7 @@ TEST_F(ScatterTest, LobeTraceLineInDegrees) {
 struct LobeCase {
   std::int8_t model;
   float n;
-  double mean;  // E[cos beta]
+  double mean;    // E[cos beta]
   double p_half;  // P(cos beta > 0.5)
   double p_high;  // P(cos beta > 0.9)
 };
@@ -526,8 +526,7 @@ TEST_F(ScatterTest, LobesFollowTheirDensities) {
                     1 - std::pow(0.75, (n + 2) / 2), 1 - std::pow(0.95, (n + 2) / 2)};
   };
   const LobeCase cases[] = {
-      phong(0), phong(10), blinn(0), blinn(20),
-      {REFLECTANCE_PARCINOPY, 7, 2.0 / 3, 0.75, 1 - 0.81},
+      phong(0), phong(10), blinn(0), blinn(20), {REFLECTANCE_PARCINOPY, 7, 2.0 / 3, 0.75, 1 - 0.81},
   };
   const float axis[3] = {0.267261f, 0.534522f, 0.801784f};  // (1, 2, 3) normalised
   const int n = 40000;

@@ -28,6 +28,7 @@ struct Walk {
 
 // The cell of the origin; false when the origin lies outside the grid.
 bool LocateOrigin(const Grid& grid, const Ray& ray, Walk& walk) {
+  if (grid.cells == nullptr) return false;
   walk.cell = 0;
   for (int i = 0; i < 3; ++i) {
     // A grid without extent on an axis holds no ray.
@@ -83,8 +84,8 @@ std::int32_t EndOfRay(std::int32_t result) {
 void ReportObjectOutside(std::int32_t depth, int a, const Walk& walk, float mindist,
                          const float pt[3], const float dir[3]) {
   LumveraMessage("maybe an object sticks out of the grid!\n");
-  std::fprintf(stderr, "  depth=%d, ind=%d, node[ind]=%d, smallest[0]=%f, mindist=%f\n", depth,
-               a, walk.node[a], walk.smallest[0], static_cast<double>(mindist));
+  std::fprintf(stderr, "  depth=%d, ind=%d, node[ind]=%d, smallest[0]=%f, mindist=%f\n", depth, a,
+               walk.node[a], walk.smallest[0], static_cast<double>(mindist));
   std::fprintf(stderr, "  pt=(%g,%g,%g)\n", pt[0], pt[1], pt[2]);
   std::fprintf(stderr, "  dir=(%g,%g,%g)\n", dir[0], dir[1], dir[2]);
 }

@@ -100,7 +100,7 @@ TEST_F(TraceRayTest, NearestHitWinsWhateverTheCells) {
     float square_y;
     bool square_first;
   } cases[] = {
-      {1, 4, 1, 2.2f, false}, {1, 4, 1, 2.2f, true}, {1, 1, 1, 2.2f, false},
+      {1, 4, 1, 2.2f, false}, {1, 4, 1, 2.2f, true},  {1, 1, 1, 2.2f, false},
       {3, 7, 2, 2.2f, true},  {1, 4, 1, 0.5f, false}, {3, 7, 2, 0.5f, true},
   };
   for (const Case& c : cases) {
@@ -255,7 +255,7 @@ TEST_F(TraceRayTest, PeriodicCanopyWrapsSideways) {
   struct Case {
     float pt[3];
     float dir[3];
-    float square[4];  // x0, x1, z0, z1
+    float square[4];   // x0, x1, z0, z1
     float shifted[3];  // the origin after the wrap; a black side leaves it there
   } cases[] = {
       {{3.5f, 0.9f, 2.5f}, {1.2f, -0.4f, 0}, {0.2f, 0.8f, 2.2f, 2.8f}, {-0.5f, 0.9f, 2.5f}},
@@ -287,8 +287,8 @@ TEST_F(TraceRayTest, EqualFaceDistancesCrossTheHigherAxisFirst) {
     float dir[3];
     float after[3];
   } cases[] = {
-      {{1.5f, 1.5f, 0.5f}, {1, 1, 0}, {1.5f, 1.5f, 0.5f}},    // x and y: y first, leaves
-      {{0.5f, 1.5f, 1.5f}, {0, 1, 1}, {0.5f, 1.5f, -0.5f}},   // y and z: z first, wraps
+      {{1.5f, 1.5f, 0.5f}, {1, 1, 0}, {1.5f, 1.5f, 0.5f}},   // x and y: y first, leaves
+      {{0.5f, 1.5f, 1.5f}, {0, 1, 1}, {0.5f, 1.5f, -0.5f}},  // y and z: z first, wraps
   };
   for (const Case& c : cases) {
     Ray ray = MakeRay(c.pt[0], c.pt[1], c.pt[2], c.dir[0], c.dir[1], c.dir[2]);
@@ -308,11 +308,10 @@ TEST_F(TraceRayTest, StruckSurfaceIsNotStruckAgainAtOnce) {
   for (int i = 0; i < 2000; ++i) {
     hits = 0;
     // Slanted at most so far that the ray meets the plane inside the grid.
-    Ray ray = MakeRay(static_cast<float>(0.1 + 0.8 * NextRandom()),
-                      static_cast<float>(0.5 + 0.4 * NextRandom()),
-                      static_cast<float>(0.1 + 0.8 * NextRandom()),
-                      static_cast<float>(0.4 * NextRandom() - 0.2), -1,
-                      static_cast<float>(0.4 * NextRandom() - 0.2));
+    Ray ray = MakeRay(
+        static_cast<float>(0.1 + 0.8 * NextRandom()), static_cast<float>(0.5 + 0.4 * NextRandom()),
+        static_cast<float>(0.1 + 0.8 * NextRandom()), static_cast<float>(0.4 * NextRandom() - 0.2),
+        -1, static_cast<float>(0.4 * NextRandom() - 0.2));
     ASSERT_EQ(TraceRay(grid, ray), 1);
     ASSERT_EQ(hits, 1) << i;
   }
@@ -353,7 +352,7 @@ TEST_F(TraceRayTest, RaysFromObjectsPickUpTheSky) {
   field_settings.rays_from_objects = true;
   SetMaterial(LEAF_TOP, 1, -1, 0, -1);
   MakeGrid(2, 2, 2, 2, 2, 2);
-  Square(1.5f, 1, 2, 0, 2, BLACK);    // over the right half
+  Square(1.5f, 1, 2, 0, 2, BLACK);     // over the right half
   Square(0.5f, 0, 1, 0, 2, LEAF_TOP);  // mirror under the left half
   struct Case {
     float pt[3];
@@ -361,10 +360,10 @@ TEST_F(TraceRayTest, RaysFromObjectsPickUpTheSky) {
     std::int32_t result;
     float weight;
   } cases[] = {
-      {{0.5f, 1, 1}, {0, 1, 0}, 0, 0.9f},    // straight up: the zenith sample
+      {{0.5f, 1, 1}, {0, 1, 0}, 0, 0.9f},      // straight up: the zenith sample
       {{0.5f, 1, 1}, {-1, 0.5f, 0}, 0, 0.5f},  // 63 degrees from the zenith: sample 1
-      {{0.5f, 1, 1}, {0, -1, 0}, 1, 0.9f},   // mirrored up, leaves with the sky
-      {{1.5f, 1, 1}, {0, 1, 0}, 0, 1},       // absorbed inside: weights kept
+      {{0.5f, 1, 1}, {0, -1, 0}, 1, 0.9f},     // mirrored up, leaves with the sky
+      {{1.5f, 1, 1}, {0, 1, 0}, 0, 1},         // absorbed inside: weights kept
   };
   for (const Case& c : cases) {
     for (bool spectrum : {false, true}) {
@@ -469,8 +468,8 @@ TEST_F(EnergyTest, AbsorbedPlusEscapedEqualsShot) {
     const int per_sample = c.spectrum ? rays : rays / 3;
     for (int s = 0; s < 3; ++s) {
       const double mean = total[s] / per_sample;
-      const double sigma = std::sqrt(std::max(0.0, total_sq[s] / per_sample - mean * mean) /
-                                     per_sample);
+      const double sigma =
+          std::sqrt(std::max(0.0, total_sq[s] / per_sample - mean * mean) / per_sample);
       EXPECT_NEAR(mean, 1, 4 * sigma + 1e-4) << s;
     }
   }
