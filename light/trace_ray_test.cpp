@@ -126,6 +126,16 @@ TEST_F(TraceRayTest, NearestHitWinsWhateverTheCells) {
   }
 }
 
+TEST_F(TraceRayTest, EqualDistancesKeepTheFirstListed) {
+  MakeGrid(1, 4, 1, 1, 4, 1);
+  Primitive* older = Square(2.5f, 0, 1, 0, 1, BLACK);
+  Primitive* newer = Square(2.5f, 0, 1, 0, 1, BLACK);  // first in the chain
+  Ray ray = MakeRay(0.5f, 3.9f, 0.5f, 0, -1, 0);
+  EXPECT_EQ(TraceRay(grid, ray), 1);
+  EXPECT_EQ(newer->intensity[0], 1);
+  EXPECT_EQ(older->intensity[0], 0);
+}
+
 TEST_F(TraceRayTest, SerialWrapsAndSkipsZero) {
   MakeGrid(1, 4, 1, 1, 4, 1);
   Primitive* square = Square(2.2f, 0, 1, 0, 1, BLACK);
