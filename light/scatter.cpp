@@ -144,11 +144,10 @@ std::int32_t ScatterSpectrum(Ray& ray, std::int32_t depth, float t, float norm[3
     for (int s = 0; s < n; ++s) sum += w[s];
     if (sum <= n * threshold) {
       const float kill = field_settings.roulette_kill_probability;
-      if (NextRandom() < kill) {
-        for (int s = 0; s < n; ++s) d[s] = 0;
-      } else {
-        for (int s = 0; s < n; ++s) w[s] /= (1 - kill);
-      }
+      // A killed ray books nothing: the survivors' scaling already carries its
+      // share, so booking it as absorbed too would create light.
+      if (NextRandom() < kill) return 0;
+      for (int s = 0; s < n; ++s) w[s] /= (1 - kill);
     }
   }
 
@@ -215,12 +214,9 @@ std::int32_t ScatterSample(Ray& ray, std::int32_t depth, float t, float norm[3],
   const float threshold = field_settings.roulette_threshold;
   if (threshold > 0 && w <= threshold) {
     const float kill = field_settings.roulette_kill_probability;
-    if (NextRandom() < kill) {
-      d = 0;
-    } else {
-      w /= (1 - kill);
-      ray.ray_spectrum[0] = w;
-    }
+    if (NextRandom() < kill) return 0;  // books nothing, as above
+    w /= (1 - kill);
+    ray.ray_spectrum[0] = w;
   }
 
   if (AbsorptionCounts(depth)) prim.intensity[s] += (1 - d) * w;

@@ -226,7 +226,9 @@ TEST_F(ScatterTest, RouletteKillsAtItsRateAndKeepsTheExpectation) {
     prim.intensity[0] = 0;
     if (Sample() == 0) {
       ++killed;
-      EXPECT_FLOAT_EQ(prim.intensity[0], 0.1f);  // the killed ray is absorbed here
+      // Booking the killed weight as well would add light on top of the
+      // survivors' scaling.
+      EXPECT_EQ(prim.intensity[0], 0.0f);
     } else {
       EXPECT_FLOAT_EQ(ray.ray_spectrum[0], 0.1f / 0.3f);
       carried += ray.ray_spectrum[0];
@@ -262,8 +264,9 @@ TEST_F(ScatterTest, SpectrumRouletteKillsAllSamplesTogether) {
     }
   }
   EXPECT_NEAR(static_cast<double>(killed) / n, 0.7, 4 * std::sqrt(0.7 * 0.3 / n));
-  EXPECT_NEAR(prim.intensity[0], killed * 0.1, 1e-3 * killed * 0.1);
-  EXPECT_NEAR(prim.intensity[1], killed * 0.05, 1e-3 * killed * 0.05);
+  // A white surface absorbs nothing, and a killed ray books nothing either.
+  EXPECT_EQ(prim.intensity[0], 0.0f);
+  EXPECT_EQ(prim.intensity[1], 0.0f);
 }
 
 TEST_F(ScatterTest, SpectrumBranchesKeepEachSamplesExpectation) {
