@@ -14,6 +14,7 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -450,6 +451,42 @@ TEST_F(MasterRecordTest, BinaryDataIsReadBackOrRefusedWhenItDoesNotFit) {
       EXPECT_EQ(output, std::vector<unsigned char>(300, 'v'));
     }
   }
+}
+
+// The field broke its chunk between two pieces of a transfer: the master hands the turn
+// back and reads the rest from the field's next chunk. A thread plays the field.
+TEST_F(MasterRecordTest, BinaryDataContinuesInTheFieldsNextChunk) {
+  std::vector<unsigned char> data(158);
+  for (std::size_t i = 0; i < data.size(); ++i) data[i] = static_cast<unsigned char>(i * 7);
+  std::vector<unsigned char> encoded(2 * data.size());
+  ASSERT_EQ(EncodeBinary(data.data(), 1, 158, encoded.data()), 160u);
+  const std::string pieces(reinterpret_cast<const char*>(encoded.data()), 160);
+
+  env_field& record = field_table[0];
+  record.binary_data = 1;
+  record.strings_only = 1;
+  OpenLink(false);
+  WriteWholeFile(record.in_name,
+                 std::string("\xA0\x00\x00\x00", 4) + pieces.substr(0, 80) + "Control: 1\n");
+  ASSERT_EQ(CMEndFieldChunk(0, 0), 1);
+
+  std::string from_field = record.in_name;
+  PlatformSemaphore* turn = record.semid.hSem0;
+  // The field took this turn when it wrote its first chunk.
+  ASSERT_EQ(PlatformTryWaitSemaphore(turn), 1);
+  PlatformSemaphore* answered = record.semid.hSem1;
+  std::thread field([&] {
+    if (!PlatformWaitSemaphore(turn, nullptr, nullptr)) return;
+    std::FILE* file = PlatformCreateTransferFile(from_field.c_str());
+    std::fputs((pieces.substr(80) + "Control: 4\n").c_str(), file);
+    std::fclose(file);
+    PlatformReleaseSemaphore(answered);
+  });
+  std::vector<unsigned char> back(158);
+  EXPECT_EQ(CMGetBinary(0, back.data(), 1, 158), 158);
+  field.join();
+  EXPECT_EQ(back, data);
+  EXPECT_EQ(record.control_in, 1);
 }
 
 TEST_F(MasterRecordTest, HandOverToAnEndedFieldFailsAndReleasesTheRecord) {
