@@ -72,7 +72,7 @@ class FieldLink : public testing::Test {
     directory = std::string(LUMVERA_BINARY_DIR) + "/comm_link_" + std::to_string(getpid());
     mkdir(directory.c_str(), 0700);
     ASSERT_EQ(chdir(directory.c_str()), 0);
-    key = 20000 + getpid() % 20000;
+    key = 100000 + getpid();  // above every key a master computes (16 bits)
     extension = std::to_string(getpid()) + ".0";
     semaphore0 = PlatformCreateSemaphore(("a" + std::to_string(key)).c_str(), 0);
     semaphore1 = PlatformCreateSemaphore(("b" + std::to_string(key)).c_str(), 1);

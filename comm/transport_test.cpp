@@ -195,7 +195,7 @@ TEST(Semaphores, MasterCreatesFieldOpensAndTakesTheFirstTurn) {
   std::snprintf(process_name, sizeof process_name, "%s", "fld");
   env_field field{};
   field.role = ROLE_FIELD_SIDE;
-  field.key = 20000 + getpid() % 20000;
+  field.key = 100000 + getpid();  // above every key a master computes (16 bits)
   testing::internal::CaptureStderr();
   EXPECT_EQ(OpenSemaphores(&field), 0);
   EXPECT_EQ(testing::internal::GetCapturedStderr(), "fld - cannot get semaphore\n");
