@@ -150,6 +150,27 @@ TEST_F(ShootFromQueryTest, NegativeExponentShootsAlongTheNormal) {
   EXPECT_NEAR(answer.parameters[0].value, 0.25f, 1e-6f);
 }
 
+// An object only sees the sky its rays reach: under a black roof the whole
+// answer is what escapes past the roof's edge.
+TEST_F(ShootFromQueryTest, RaysAbsorbedOnTheWayBringBackNoSky) {
+  UseEvenSky(0.7f);
+  AddHorizontalLeaf(-1, -1, 1, 1, 0);  // black, over the whole domain
+  query.emission_exponent = -1;         // every ray straight up into the roof
+  ShootFromQuery(grid, query, answer);
+  EXPECT_EQ(answer.parameters[0].value, 0.0f);
+
+  // With a roof over half of the emitter, half of the rays reach the sky.
+  ResetAllPrimitives();
+  const float low[3] = {-1, -1, -1};
+  const float size[3] = {2, 2, 2};
+  UseGrid(2, 2, 2, low, size);
+  AddHorizontalLeaf(-1, -1, 0.05f, 1, 0);
+  field_settings.ray_density = 50000;
+  ShootFromQuery(grid, query, answer);
+  const double n = std::trunc(0.01 * 50000 * M_PI);  // rays of version 1 for this emitter
+  EXPECT_NEAR(answer.parameters[0].value, 0.35, 4 * 0.7 * std::sqrt(0.25 / n));
+}
+
 TEST_F(ShootFromQueryTest, QueryWithoutEmissionDirectionIsAnsweredWithZero) {
   UseEvenSky(1);
   query.emission_normal[1] = 0;

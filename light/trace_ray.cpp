@@ -75,10 +75,20 @@ int NearestFace(const Walk& walk) {
   return a;
 }
 
-// Ends a ray inside the grid.
-std::int32_t EndOfRay(std::int32_t result) {
+// The weights a ray carries in the samples it is scored for.
+int CarriedSamples() {
+  const int n = field_settings.one_ray_per_spectrum ? field_settings.spectrum_samples : 1;
+  return n < MAX_SPECTRUM_SAMPLES ? n : MAX_SPECTRUM_SAMPLES;
+}
+
+// Ends a ray inside the grid. A ray from an object scores only the sky it
+// reaches, so one that ends inside (absorbed, out of depth or search length)
+// brings back nothing.
+std::int32_t EndOfRay(Ray& ray, std::int32_t result) {
   if (field_settings.verbose == 2) LumveraMessage("end of ray.\n");
-  return field_settings.rays_from_objects ? 0 : result;
+  if (!field_settings.rays_from_objects) return result;
+  for (int s = 0; s < CarriedSamples(); ++s) ray.ray_spectrum[s] = 0;
+  return 0;
 }
 
 void ReportObjectOutside(std::int32_t depth, int a, const Walk& walk, float mindist,
@@ -93,8 +103,7 @@ void ReportObjectOutside(std::int32_t depth, int a, const Walk& walk, float mind
 // A ray from an object that leaves the grid brings back the sky it looks at.
 void PickUpSky(Ray& ray) {
   const float sky = LookupSky(ray.dir);
-  const int n = field_settings.one_ray_per_spectrum ? field_settings.spectrum_samples : 1;
-  for (int s = 0; s < n && s < MAX_SPECTRUM_SAMPLES; ++s) ray.ray_spectrum[s] *= sky;
+  for (int s = 0; s < CarriedSamples(); ++s) ray.ray_spectrum[s] *= sky;
 }
 
 }  // namespace
@@ -169,7 +178,7 @@ std::int32_t TraceRay(Grid& grid, Ray& ray) {
 
     if (nearest == nullptr) {
       if (!periodic) LumveraMessage("internal error 1.\n");
-      return EndOfRay(result);
+      return EndOfRay(ray, result);
     }
     result = 1;
     last_hit = nearest;
@@ -177,6 +186,6 @@ std::int32_t TraceRay(Grid& grid, Ray& ray) {
                                      ? ScatterSpectrum(ray, depth, mindist, norm, *nearest)
                                      : ScatterSample(ray, depth, mindist, norm, *nearest);
     ++depth;
-    if (!goes_on) return EndOfRay(result);
+    if (!goes_on) return EndOfRay(ray, result);
   }
 }

@@ -373,7 +373,7 @@ TEST_F(TraceRayTest, RaysFromObjectsPickUpTheSky) {
       {{0.5f, 1, 1}, {0, 1, 0}, 0, 0.9f},      // straight up: the zenith sample
       {{0.5f, 1, 1}, {-1, 0.5f, 0}, 0, 0.5f},  // 63 degrees from the zenith: sample 1
       {{0.5f, 1, 1}, {0, -1, 0}, 1, 0.9f},     // mirrored up, leaves with the sky
-      {{1.5f, 1, 1}, {0, 1, 0}, 0, 1},         // absorbed inside: weights kept
+      {{1.5f, 1, 1}, {0, 1, 0}, 0, 0},         // absorbed inside: no sky reached
   };
   for (const Case& c : cases) {
     for (bool spectrum : {false, true}) {
