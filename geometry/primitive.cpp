@@ -99,6 +99,7 @@ int AddPrimitive(std::uint8_t type, int n, PrimitiveList& list, const float* val
   }
   prim.type = type;
   prim.last_ray = 0;
+  prim.last_miss = 0;
   prim.materials[0] = &field_settings.material_table[0];
   prim.materials[1] = &field_settings.material_table[0];
 

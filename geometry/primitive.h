@@ -24,6 +24,9 @@ struct Primitive {
   // Entries of field_settings.material_table: [0] top side, [1] bottom side.
   const Material* materials[2];
   std::int32_t last_ray;  // serial of the last ray tested against it
+  // The ray walk's pass that last missed it: a miss stays a miss for the rest
+  // of that pass, so the walk need not test it again in the next cell.
+  std::uint32_t last_miss;
 };
 
 // Records never move once stored, so leaf items and queries may point at them.

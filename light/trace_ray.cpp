@@ -47,6 +47,16 @@ void NextSerial() {
   if (ray_serial == 0) ray_serial = 1;
 }
 
+// A pass of the walk: one segment between wraps. Within a pass the origin and
+// direction stay fixed and the search distance only shrinks, so a primitive
+// missed once would be missed again wherever else it is listed. A wrap shifts
+// the origin and starts a new pass.
+std::uint32_t miss_serial = 0;
+
+void NextPass() {
+  if (++miss_serial == 0) miss_serial = 1;
+}
+
 // Distances from the segment's origin to the next face of the current cell.
 void SetUpFaces(const Grid& grid, const Ray& ray, float mindist, Walk& walk) {
   for (int i = 0; i < 3; ++i) {
@@ -124,6 +134,7 @@ std::int32_t TraceRay(Grid& grid, Ray& ray) {
   for (;;) {
     float mindist = periodic ? PERIODIC_SEARCH_FACTOR * grid.max_length : grid.max_length;
     NextSerial();
+    NextPass();
     SetUpFaces(grid, ray, mindist, walk);
     Primitive* nearest = nullptr;
     float norm[3] = {0, 0, 0};
@@ -133,10 +144,13 @@ std::int32_t TraceRay(Grid& grid, Ray& ray) {
     for (;;) {
       for (const LeafItem* item = grid.cells[walk.cell]; item != nullptr; item = item->next) {
         Primitive* q = item->prim;
-        if (q->last_ray == ray_serial || q == last_hit) continue;
+        if (q->last_ray == ray_serial || q == last_hit || q->last_miss == miss_serial) continue;
         const float t = IntersectPrimitive(ray.pt, ray.dir, mindist, q, rnorm);
-        if (t < 0) continue;
-        // Marked only when struck: a miss here may still be tested elsewhere.
+        if (t < 0) {
+          q->last_miss = miss_serial;
+          continue;
+        }
+        // Marked as struck only on a hit: last_ray is what the rest of the scene reads.
         q->last_ray = ray_serial;
         if (t < mindist) {
           mindist = t;
@@ -168,6 +182,7 @@ std::int32_t TraceRay(Grid& grid, Ray& ray) {
         const bool upper = walk.node[a] == grid.grid_size[a];
         walk.node[a] = upper ? 0 : grid.grid_size[a] - 1;
         ray.pt[a] += upper ? -grid.domain_size[a] : grid.domain_size[a];
+        NextPass();
         walk.cell = walk.node[0] * grid.strides[0] + walk.node[1] * grid.strides[1] +
                     walk.node[2] * grid.strides[2];
       } else {

@@ -259,6 +259,18 @@ TEST_F(TraceRayTest, ObjectStickingOutOfTheGridIsReported) {
   EXPECT_EQ(hits, 0);
 }
 
+TEST_F(TraceRayTest, PrimitiveMissedBeforeAWrapIsStruckAfterIt) {
+  // A shallow ray passes over the square twice without striking it; after
+  // its second wrap, at world x = 8.5, it comes down onto it.
+  MakeGrid(4, 1, 4, 4, 1, 4);
+  field_settings.periodic_canopy = true;
+  Primitive* square = Square(0.1f, 0.2f, 0.8f, 2.2f, 2.8f, BLACK);
+  Ray ray = MakeRay(0.5f, 0.9f, 2.5f, 1, -0.1f, 0);
+  EXPECT_EQ(TraceRay(grid, ray), 1);
+  EXPECT_GT(square->intensity[0], 0);
+  EXPECT_FLOAT_EQ(ray.pt[0], 0.5f - 8);
+}
+
 TEST_F(TraceRayTest, PeriodicCanopyWrapsSideways) {
   // A ray falling at a slant leaves through one side and strikes a square
   // that lies beyond the opposite side.
