@@ -4,26 +4,6 @@
 
 #include "geometry/primitive.h"
 
-int EdgeSign(const float point[2], const float a[2], const float b[2]) {
-  const float value =
-      point[0] * (b[1] - a[1]) + point[1] * (a[0] - b[0]) + (b[0] * a[1] - b[1] * a[0]);
-  return value >= 0.0f ? 1 : -1;
-}
-
-bool InsideTriangle(const float point[2], const float vert[6]) {
-  const int s0 = EdgeSign(point, vert, vert + 2);
-  const int s1 = EdgeSign(point, vert + 2, vert + 4);
-  if (s1 != s0) return false;
-  return EdgeSign(point, vert + 4, vert) == s1;
-}
-
-bool InsideQuadrilateral(const float point[2], const float vert[8]) {
-  const int s0 = EdgeSign(point, vert, vert + 2);
-  if (EdgeSign(point, vert + 2, vert + 4) != s0) return false;
-  if (EdgeSign(point, vert + 4, vert + 6) != s0) return false;
-  return EdgeSign(point, vert + 6, vert) == s0;
-}
-
 float IntersectPrimitive(const float origin[3], const float direction[3], float max_t,
                          const Primitive* primitive, float normal_out[3]) {
   if (primitive == nullptr) return -1.0f;
