@@ -46,7 +46,7 @@ constexpr const char* TURTLE = " 0 0 0\n 0 1 0\n -1 0 0\n 0 0 1\n";
 constexpr const char* SPECIFICATION =
     "domain size: 100x100x100\nposition: -50 -50 -50\ngrid size: 4x4x4\n";
 
-// Reads the specification, connects master 0 through a pipes connection whose
+// Reads the specification file, connects master 0 through a pipes connection whose
 // input is the given transmission, and collects every module of it.
 // Returns what went to stderr while the modules were collected.
 std::string Collect(const std::string& transmission, const std::string& specification = "",

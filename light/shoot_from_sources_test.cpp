@@ -28,7 +28,7 @@ class ShootFromSourcesTest : public testing::Test {
   }
 
   // A source whose light travels along `dir` (normalised here), with the
-  // frame the specification-file reader gives it.
+  // frame the specification file reader gives it.
   static void AddSource(float x, float y, float z, float weight) {
     LightSource& source = field_settings.light_sources[field_settings.light_source_count++];
     source.direction[0] = x;
