@@ -100,8 +100,9 @@ void ShootFromAbove(Grid& grid) {
     }
   } else {
     for (int s = 0; s < n; ++s) {
-      // A real number of rays: 10.5 rays are rays 0 to 10.
-      const double m = static_cast<double>(count) * settings.source_spectrum[s].intensity;
+      // A real number of rays: 10.5 rays are rays 0 to 10. Single precision,
+      // as the intensity itself, so that 3000 rays at 0.1 are 300 and not 301.
+      const float m = static_cast<float>(count) * settings.source_spectrum[s].intensity;
       const std::uint32_t rays = RayCount(std::ceil(m));
       StratumLayout layout = {{0, 0}, {0.0f, 0.0f}};
       if (stratified) layout = MakeStratumLayout(m, range[0], range[1]);

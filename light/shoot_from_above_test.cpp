@@ -60,6 +60,15 @@ TEST_F(ShootFromAboveTest, RayCountsAndTheHitShareLine) {
        true,
        "Lumvera - shooting 3000 rays.\n"
        "Lumvera - 100.00% rays hit an object (3000 out of 3000 rays).\n"},
+      // 3000 x 0.1 is 300 rays, not 301: the product is a single-precision
+      // number, in which 0.1's rounding does not show.
+      {"single_precision_share",
+       500,
+       2,
+       {1, 0.1f},
+       false,
+       "Lumvera - shooting 3000 rays.\n"
+       "Lumvera - 100.00% rays hit an object (3300 out of 3300 rays).\n"},
       // 6 x 3.5 = 21 rays; half of them is 10.5, which traces rays 0 to 10.
       {"rounding_up",
        3.5f,
