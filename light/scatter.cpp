@@ -121,7 +121,9 @@ void CorrectLobe(Ray& ray, int n, const float power[MAX_SPECTRUM_SAMPLES], float
     float p = power[s];
     if (p == a0) continue;
     double factor = std::pow(e, static_cast<double>(p) - a0) * (p + 2.0) / (a0 + 2.0);
-    if (!std::isfinite(factor)) factor = 0;
+    // An exponent of -2 or less has no lobe (p + 2 <= 0): no weight, never a
+    // negative one.
+    if (!std::isfinite(factor) || factor < 0) factor = 0;
     ray.ray_spectrum[s] = static_cast<float>(ray.ray_spectrum[s] * factor);
   }
 }

@@ -373,6 +373,22 @@ TEST_F(ScatterTest, ExactRepresentativeLeavesOtherExponentsUncorrected) {
   EXPECT_NEAR(static_cast<double>(mirrored) / n, 0.5, 4 * std::sqrt(0.25 / n));
 }
 
+TEST_F(ScatterTest, LobeCorrectionNeverMakesAWeightNegative) {
+  // An exponent of -3 (exact, like -1) has a lobe factor (p + 2)/(a0 + 2)
+  // below 0: the sample loses its weight instead of carrying negative light.
+  field_settings.spectrum_samples = 2;
+  top = Uniform(0.5f, -3, 0, 0);
+  top.spec_power[1] = 4;
+  int corrected = 0;
+  for (int i = 0; i < 200; ++i) {
+    Fall();
+    ASSERT_EQ(Spectrum(), 1);
+    EXPECT_GE(ray.ray_spectrum[0], 0.0f);
+    if (ray.ray_spectrum[0] == 0.0f) ++corrected;
+  }
+  EXPECT_GT(corrected, 50);
+}
+
 TEST_F(ScatterTest, ParcinopyIgnoresTheExponentForTheDirection) {
   // Same draws, exponents 0 and 50: the same direction under parcinopy.
   top = Uniform(1, 0, 0, 0);
