@@ -160,34 +160,34 @@ std::int32_t ScatterSpectrum(Ray& ray, std::int32_t depth, float t, float norm[3
 
   float share_r[MAX_SPECTRUM_SAMPLES];
   float share_t[MAX_SPECTRUM_SAMPLES];
-  float sum_r = 0;
-  float sum_t = 0;
+  float sumR = 0;
+  float sumT = 0;
   for (int s = 0; s < n; ++s) {
     share_r[s] = share_t[s] = 0;
     if (!(d[s] > 0)) continue;
     share_r[s] = w[s] * material.reflectance[s];
     share_t[s] = w[s] * material.transmittance[s];
-    sum_r += share_r[s];
-    sum_t += share_t[s];
+    sumR += share_r[s];
+    sumT += share_t[s];
   }
-  const float sum = sum_r + sum_t;
+  const float sum = sumR + sumT;
   if (!(sum > 0)) return 0;
 
   for (int s = 0; s < n; ++s) w[s] *= d[s];
   MoveToHit(ray, t, cos_in, norm);
 
-  // In double, so that a draw below 1 can never reach the whole of sum_r.
-  const bool reflect = NextRandom() * sum < sum_r;
+  // In double, so that a draw below 1 can never reach the whole of sumR.
+  const bool reflect = NextRandom() * sum < sumR;
   if (!reflect && TraceOn()) LumveraMessage("transmitted ray.\n");
   float axis[3];
   ExactDirection(ray, reflect, cos_in, norm, axis);
 
-  const int rep = RepresentativeSample(reflect ? share_r : share_t, n, reflect ? sum_r : sum_t);
+  const int rep = RepresentativeSample(reflect ? share_r : share_t, n, reflect ? sumR : sumT);
   const float* power = reflect ? material.spec_power : material.trans_power;
   const float a0 = rep >= 0 ? power[rep] : -1.0f;
 
   const float* part = reflect ? material.reflectance : material.transmittance;
-  const float branch_share = (reflect ? sum_r : sum_t) / sum;
+  const float branch_share = (reflect ? sumR : sumT) / sum;
   for (int s = 0; s < n; ++s) {
     if (d[s] > 0) w[s] = (part[s] / d[s]) / branch_share * w[s];
   }
