@@ -16,8 +16,8 @@ inline constexpr const char* MATERIAL_SEPARATORS = ",;() \t:\r\n";
 // zero there) and leaves *cursor just after it. Null when no token is left.
 char* SplitToken(char** cursor, const char* separators);
 
-// The longest numeric prefix of text, 0 when there is none; values beyond the
-// range of the type are clamped to it.
+// The longest numeric prefix of text, 0 when there is none; integers beyond
+// the range of the type are clamped to it, floats beyond it become infinite.
 float TokenToFloat(const char* text);
 int TokenToInt(const char* text);
 long TokenToLong(const char* text);

@@ -1,0 +1,86 @@
+// Tests of the main loop run in process over a pipes link whose input and
+// output are files: the hit count of a step over all its runs.
+#include "field/process_data.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "comm/communication.h"
+#include "field/specification_file.h"
+
+namespace {
+
+std::string WriteFile(const std::string& name, const std::string& text) {
+  const std::string path = testing::TempDir() + "main_loop_" + name + "_" +
+                           testing::UnitTest::GetInstance()->current_test_info()->name();
+  std::FILE* file = std::fopen(path.c_str(), "w");
+  EXPECT_NE(file, nullptr);
+  std::fputs(text.c_str(), file);
+  std::fclose(file);
+  return path;
+}
+
+// Reads the specification, connects master 0 over pipes with the given
+// transmission as its input, runs the loop to the master's end and returns
+// what went to stderr meanwhile.
+std::string RunSteps(const std::string& specification, const std::string& transmission) {
+  const std::string spec_path = WriteFile("spec", specification);
+  char program[] = "Lumvera";
+  char* argv[] = {program, const_cast<char*>(spec_path.c_str()), nullptr};
+  testing::internal::CaptureStderr();
+  ReadSpecificationFile(2, argv);
+  ClearMasterTable();
+  const int connected = SetupFirstMaster(
+      WriteFile("env",
+                "communication type: pipes\nturtle position: %f %f %f\n"
+                "turtle heading: %f %f %f\nturtle left: %f %f %f\nturtle up: %f %f %f\n")
+          .c_str());
+  testing::internal::GetCapturedStderr();
+  EXPECT_NE(connected, 0);
+  master_table[0].in_fp = std::fopen(WriteFile("input", transmission).c_str(), "r");
+  master_table[0].out_fp = std::tmpfile();
+  testing::internal::CaptureStderr();
+  ProcessData();
+  std::string messages = testing::internal::GetCapturedStderr();
+  std::fclose(master_table[0].in_fp);
+  std::fclose(master_table[0].out_fp);
+  master_table[0].in_fp = nullptr;
+  master_table[0].out_fp = nullptr;
+  return messages;
+}
+
+// Every number that follows `prefix` in the text, in order.
+std::vector<long> NumbersAfter(const std::string& text, const std::string& prefix) {
+  std::vector<long> numbers;
+  for (std::size_t at = text.find(prefix); at != std::string::npos;
+       at = text.find(prefix, at + 1)) {
+    numbers.push_back(std::strtol(text.c_str() + at + prefix.size(), nullptr, 10));
+  }
+  return numbers;
+}
+
+TEST(ProcessData, HitsOfAStepCoverAllItsRuns) {
+  // A black square under vertical rays: a ray that meets it ends there, so
+  // each run's hits are its rays that hit an object.
+  const std::string specification =
+      "domain size: 10x10x10\nposition: -5 -5 -5\ngrid size: 4x4x4\nseed: 3\n"
+      "ray density: 20\nverbose: 1\nnumber of runs: 3\nmaximum depth: 1\n"
+      "leaf material (top): 0 0 0 0 1\nleaf material (bottom): 0 0 0 0 1\n";
+  const std::string step = "0 ?E(1)P(4,4)\n 0 0 0\n 1 0 0\n 0 0 1\n 0 1 0\nControl: 5 0\n";
+  const std::string messages = RunSteps(specification, step + step + "Control: 8 0\n");
+  const std::vector<long> run_hits = NumbersAfter(messages, "rays hit an object (");
+  const std::vector<long> step_hits = NumbersAfter(messages, "Lumvera - total number of hits: ");
+  ASSERT_EQ(run_hits.size(), 6u) << messages;
+  ASSERT_EQ(step_hits.size(), 2u) << messages;
+  for (int s = 0; s < 2; ++s) {
+    const long sum = run_hits[3 * s] + run_hits[3 * s + 1] + run_hits[3 * s + 2];
+    EXPECT_GT(run_hits[3 * s], 0) << s;
+    // Counted from 0 in every step, over every run of it.
+    EXPECT_EQ(step_hits[s], sum) << s;
+  }
+}
+
+}  // namespace
