@@ -252,17 +252,19 @@ void SampleSkyDirection(float v[3], float xvec[3], float yvec[3]) {
   const double u1 = NextRandom();
   if (last_step > 0) {
     const int last = r - 1;
-    const double low = Cumulative(0, last);
-    const double w = low + u1 * (Cumulative(n - 1, last) - low);
+    // The drawn weight and the fractions are single precision, as the table:
+    // a weight half-way between two columns then gives exactly 0.5.
+    const float low = Cumulative(0, last);
+    const float w = static_cast<float>(low + u1 * (Cumulative(n - 1, last) - low));
     int k = 1;
     while (k < n && !(Cumulative(k, last) > w)) ++k;
-    double f = 1.0;
+    float f = 1.0f;
     if (k < n) {
       f = (w - Cumulative(k - 1, last)) / (Cumulative(k, last) - Cumulative(k - 1, last));
     } else {
       k = last_step;  // w rounded up to the top of the row
     }
-    const double elevation = ((k - 1) + f) * (PI / 2) / (n - 1);
+    const double elevation = ((k - 1) + static_cast<double>(f)) * (PI / 2) / (n - 1);
     zen = PI / 2 - elevation;
 
     const int q = f < 0.5 ? k - 1 : k;
@@ -270,17 +272,17 @@ void SampleSkyDirection(float v[3], float xvec[3], float yvec[3]) {
     const auto column_rises = [q](int m) { return Cumulative(q, m) > Cumulative(q, m - 1); };
     const int last_row_step = LastRisingStep(r, column_rises);
     if (last_row_step > 0) {
-      const double bottom = Cumulative(q, 0);
-      const double w2 = bottom + u2 * (Cumulative(q, last) - bottom);
+      const float bottom = Cumulative(q, 0);
+      const float w2 = static_cast<float>(bottom + u2 * (Cumulative(q, last) - bottom));
       int m = 1;
       while (m < r && !(Cumulative(q, m) > w2)) ++m;
-      double f2 = 1.0;
+      float f2 = 1.0f;
       if (m < r) {
         f2 = (w2 - Cumulative(q, m - 1)) / (Cumulative(q, m) - Cumulative(q, m - 1));
       } else {
         m = last_row_step;
       }
-      az = ((m - 1) + f2) * 2 * PI / (r - 1);
+      az = ((m - 1) + static_cast<double>(f2)) * 2 * PI / (r - 1);
     }
   } else {
     NextRandom();  // keep the draw count of a usable table

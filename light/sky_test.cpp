@@ -245,6 +245,32 @@ TEST(SkySamplingTest, DrawFollowsTheCumulativeWeightsExactly) {
   EXPECT_NEAR(azimuth, (2 + (0.7499019804849638 * 0.1 - 0.05) / 0.025) * 90, 1e-3);
 }
 
+// Seeded with 1 the first draw is 0.041630344771878214, which a cumulative
+// weight (single precision) holds as w = 0.041630346328020096. The last row
+// 0, 1/32, 2w - 1/32, 0.5, 1 puts the draw exactly half-way between columns 1
+// and 2, so it goes on in column 2, the nearer one from the half on: that
+// column rises from row 2 to 3 (azimuth 180 to 270 degrees), column 1 from
+// row 0 to 1 (0 to 90 degrees).
+TEST(SkySamplingTest, DrawHalfWayBetweenColumnsTakesTheUpperOne) {
+  const float w = static_cast<float>(0.041630344771878214);
+  const float c2 = 2 * w - 0.03125f;
+  const float last_row[5] = {0, 0.03125f, c2, 0.5f, 1};
+  UseTable(5, 5, [&](int i, int j) -> float {
+    if (j == 4) return last_row[i];
+    if (i == 1) return j >= 1 ? 0.03125f : 0.0f;
+    if (i == 2) return j >= 3 ? c2 : 0.0f;
+    return last_row[i] * j / 4;
+  });
+  SeedRandom(1);
+  float v[3], x[3], y[3];
+  SampleSkyDirection(v, x, y);
+  EXPECT_NEAR(90 - std::acos(v[1]) * 180 / PI, 1.5 * 22.5, 1e-3);
+  double azimuth = std::atan2(v[0], v[2]) * 180 / PI;
+  if (azimuth < 0) azimuth += 360;
+  EXPECT_GE(azimuth, 180);
+  EXPECT_LE(azimuth, 270);
+}
+
 // The last row 1 1 1 2 2 puts all weight between columns 2 and 3 of five (45
 // to 67.5 degrees above the horizon); both columns rise only from row 1 to 2
 // of five (azimuth 90 to 180 degrees).
