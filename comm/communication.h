@@ -125,6 +125,9 @@ struct FieldStartup {
   const char* env_path;     // "-e"
   const char* extension;    // "-ext"
   const char* remote_host;  // "-h"
+  // "-k" was given. A master's key can be 0, and such a field still takes turns on
+  // the semaphores; only a field started without "-k" confirms its start on a pipe.
+  bool key_given;
 };
 extern FieldStartup field_startup;
 

@@ -8,7 +8,7 @@
 env_field master_table[MAX_MASTERS];
 int masters_in_use = 0;
 int current_master = 0;
-FieldStartup field_startup = {nullptr, nullptr, nullptr};
+FieldStartup field_startup = {nullptr, nullptr, nullptr, false};
 
 namespace {
 
@@ -208,7 +208,7 @@ void ParseConnectionSwitches(const char* name, char* string) {
 void FieldInitialize(int* argc, char*** argv) {
   SetProcessName(*argc > 0 && *argv != nullptr ? (*argv)[0] : nullptr);
   ClearMasterTable();
-  field_startup = {nullptr, nullptr, nullptr};
+  field_startup = {nullptr, nullptr, nullptr, false};
   master_table[0].key = 0;
   PlatformRememberParent();
 
@@ -227,6 +227,7 @@ void FieldInitialize(int* argc, char*** argv) {
       field_startup.remote_host = value;
     } else if (option[1] == 'k') {
       master_table[0].key = std::atoi(value);
+      field_startup.key_given = true;
     } else if (option[1] == 'C') {
       DropSwitch(argc, argv);
       ParseConnectionSwitches(process_name, value);
@@ -243,7 +244,7 @@ void FieldInitialize(int* argc, char*** argv) {
     if (ConnectSocket(field_startup.remote_host, master.key) < 0) EndForSocket();
     if (ConnectSocket(field_startup.remote_host, master.key + 1) < 0) EndForSocket();
     CommMessage("successful execution confirmed.\n");
-  } else if (master.key == 0) {
+  } else if (master.key == 0 && !field_startup.key_given) {
     // Tells a master on a pipe that the field has started.
     std::fputc(1, stdout);
     std::fflush(stdout);

@@ -338,7 +338,8 @@ TEST_F(FieldLink, ReadingMovesToTheSecondMaster) {
   Start("");
   // A second master over its own files and semaphores, set up as the first one.
   std::string other_extension = extension + "1";
-  int other_key = key + 1;
+  // Beyond every process id, so it is never the 100000 + pid of a test running beside this one.
+  int other_key = key + (1 << 23);
   PlatformSemaphore* other0 = PlatformCreateSemaphore(("a" + std::to_string(other_key)).c_str(), 0);
   PlatformSemaphore* other1 = PlatformCreateSemaphore(("b" + std::to_string(other_key)).c_str(), 1);
   env_field& second = master_table[1];
@@ -534,15 +535,31 @@ TEST(FieldInitialize, SwitchesAreTakenOffTheFront) {
     const char* first_own;  // entry 1 afterwards, or null
     const char* name;
     const char* extension;
+    const char* messages;
+    const char* confirmation;  // what reaches the standard output
   };
+  // A master's key may come out as 0; the field must then look for semaphores a0 and b0,
+  // not confirm its start on a pipe the master never reads.
+  PlatformSemaphore* existing = PlatformOpenSemaphore("a0");
+  if (existing != nullptr) {
+    PlatformCloseSemaphore(existing);
+    GTEST_SKIP() << "a link with key 0 is running";
+  }
+  const std::string byte(1, '\x01');
   std::string long_name(300, 'n');
   const Case cases[] = {
-      {{"dir/sub/prog", "-ext", "5.1", "-k", "0", "spec"}, 2, "spec", "prog", "5.1"},
-      {{"prog", "-x", "1", "spec"}, 4, "-x", "prog", nullptr},
-      {{"prog", "-k"}, 2, "-k", "prog", nullptr},
-      {{"prog"}, 1, nullptr, "prog", nullptr},
-      {{}, 0, nullptr, "field", nullptr},
-      {{long_name.c_str(), "spec"}, 2, "spec", nullptr, nullptr},
+      {{"dir/sub/prog", "-ext", "5.1", "-k", "0", "spec"},
+       2,
+       "spec",
+       "prog",
+       "5.1",
+       "prog - cannot get semaphore\n",
+       ""},
+      {{"prog", "-x", "1", "spec"}, 4, "-x", "prog", nullptr, "", byte.c_str()},
+      {{"prog", "-k"}, 2, "-k", "prog", nullptr, "", byte.c_str()},
+      {{"prog"}, 1, nullptr, "prog", nullptr, "", byte.c_str()},
+      {{}, 0, nullptr, "field", nullptr, "", byte.c_str()},
+      {{long_name.c_str(), "spec"}, 2, "spec", nullptr, nullptr, "", byte.c_str()},
   };
   for (const Case& c : cases) {
     Arguments arguments(std::vector<std::string>(c.arguments.begin(), c.arguments.end()));
@@ -551,8 +568,8 @@ TEST(FieldInitialize, SwitchesAreTakenOffTheFront) {
     testing::internal::CaptureStdout();
     testing::internal::CaptureStderr();
     FieldInitialize(&argc, &argv);
-    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
-    EXPECT_EQ(testing::internal::GetCapturedStdout(), std::string(1, '\x01'));
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), c.messages);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), c.confirmation);
     EXPECT_EQ(argc, c.argc_after);
     if (c.first_own != nullptr) {
       EXPECT_STREQ(argv[1], c.first_own);
