@@ -161,11 +161,11 @@ int CMAddProcess(const char* path) {
     return -1;
   }
   if (!table_initialized) InitializeFieldTable();
-  if (fields_in_use >= MAX_FIELDS) {
+  int index = fields_in_use;
+  if (!InTable(index)) {
     CommMessage("max. number of fields reached, ignored!\n");
     return -1;
   }
-  int index = fields_in_use;
   env_field& record = field_table[index];
   // Nothing of an earlier field in this slot may carry over.
   CMReleaseField(index);
@@ -210,11 +210,11 @@ int CMAddConnection(const char* path, int port) {
   if (path == nullptr) return -1;
   if (process_name[0] == '\0') std::snprintf(process_name, sizeof process_name, "comm_master");
   if (!table_initialized) InitializeFieldTable();
-  if (fields_in_use >= MAX_FIELDS) {
+  int index = fields_in_use;
+  if (!InTable(index)) {
     CommMessage("max. number of fields reached, ignored!\n");
     return -1;
   }
-  int index = fields_in_use;
   env_field& record = field_table[index];
   // Nothing of an earlier field in this slot may carry over.
   CMReleaseField(index);

@@ -11,10 +11,10 @@ namespace {
 
 bool InTable(int index) { return index >= 0 && index < MAX_FIELDS; }
 
-// The string-send procedure for bytes: a full chunk is broken before the item.
+// The string-send procedure for bytes: like a string, a piece does not count against
+// the chunk limit, so only modules sent before it can make the chunk break.
 void SendBinaryItem(int index, const unsigned char* data, int size) {
   env_field& record = field_table[index];
-  ++record.items_sent;
   if (WriteItem(&record, data, size, 1)) return;
   if (!CMBreakFieldChunk(index)) return;
   WriteItem(&record, data, size, 1);

@@ -153,8 +153,8 @@ class MasterRecordTest : public testing::Test {
   // when asked: a hand-over then waits for the field.
   void OpenLink(bool field_took_first_count) {
     env_field& record = field_table[0];
-    // Above every key a master computes, so no started field's link can share it.
-    record.key = static_cast<std::int32_t>(200000 + PlatformProcessId() % 100000);
+    // Above every key a master computes (16 bits) and unique to this test process.
+    record.key = static_cast<std::int32_t>(100000 + PlatformProcessId());
     ASSERT_EQ(OpenSemaphores(&record), 1);
     if (field_took_first_count) PlatformTryWaitSemaphore(record.semid.hSem1);
   }
@@ -400,16 +400,22 @@ TEST_F(MasterRecordTest, BinaryDataIsALengthAndPiecesOfEightyBytes) {
   env_field& record = field_table[0];
   record.binary_data = 1;
   record.strings_only = 1;
+  // Pieces are sent as strings are: they do not count against the limit, so a limit of
+  // one item never breaks the chunk inside a transfer.
+  record.chunk_limit = 1;
   for (const Case& c : cases) {
     if (record.out_fp != nullptr) std::fclose(record.out_fp);
     record.out_fp = std::fopen(record.out_name, "w");
     record.items_sent = 0;
     int count = static_cast<int>(c.plane.size());
+    testing::internal::CaptureStderr();
     EXPECT_EQ(CMSendBinary(0, c.plane.data(), 1, count), 0);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    EXPECT_EQ(record.role, ROLE_MASTER_SIDE);
     std::string written = Written();
     ASSERT_EQ(written.size(), c.expected_size);
     EXPECT_EQ(written.substr(0, c.expected_start.size()), c.expected_start);
-    EXPECT_EQ(record.items_sent, 1 + static_cast<int>((c.expected_size - 4 + 79) / 80));
+    EXPECT_EQ(record.items_sent, 0);
   }
 }
 

@@ -277,9 +277,9 @@ TEST_F(CommLinkTest, StringsOnlyLinkEchoesStrings) {
   EXPECT_EQ(CMGetString(0, buffer, sizeof buffer), 0);
 }
 
-// The encoded data travels in pieces; a limit of two items per chunk breaks the
-// master's chunks several times inside one transfer.
-TEST_F(CommLinkTest, BinaryDataRoundTripsAcrossChunkBreaks) {
+// The encoded data travels in pieces of 80 bytes; like strings, they do not count
+// against the limit of two items per chunk, so each transfer stays in one chunk.
+TEST_F(CommLinkTest, BinaryDataRoundTripsWhateverTheChunkLimit) {
   WriteEnvironment("field.e", "communication type: files 2\nbinary data: on\n");
   ASSERT_EQ(CMAddProcess("field.e"), 0);
 
