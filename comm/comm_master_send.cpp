@@ -155,6 +155,7 @@ int CMSendCommSymbol(int index, std::uint32_t module_id, const CommModule* modul
   ++record.items_sent;
   if (record.comm_type != COMM_MEMORY && record.out_fp == nullptr) {
     CommMessage("out file is closed!\n");
+    // Nothing was sent, so no data block is open: 1 would send its lines into nowhere.
     return 0;
   }
   if (modules == nullptr) return 0;

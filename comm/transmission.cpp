@@ -84,7 +84,9 @@ int SkipToBlockEnd() {
 }
 
 // Writes an item with the chunk check and, when the chunk is full, breaks it and
-// writes the item again at the start of the next chunk.
+// writes the item again at the start of the next chunk. The block flag is restored,
+// not set: a strings-only link has no block, and a "Dend" before its last Control line
+// would reach a master reading binary data as the next transfer's length.
 void WriteBreakingChunk(int index, const void* data, int size) {
   env_field* master = &master_table[index];
   if (WriteItem(master, data, size, 1)) return;
