@@ -64,22 +64,25 @@ int ReadTurtleLines(env_field* master, TurtleState* turtle) {
   return 1;
 }
 
-// Skips the rest of a data block the caller left unread; 0 when the input ended.
-int SkipToBlockEnd() {
+// What skipping an unread data block left to read.
+enum SkipResult { SKIP_NO_LINE, SKIP_LAST_CHUNK_ENDED, SKIP_GO_ON };
+
+// Skips the rest of a data block the caller left unread.
+SkipResult SkipToBlockEnd() {
   env_field* master = &master_table[current_master];
   master->in_block_open = 0;
   CommVerbose(master, "trying to reach %s.\n", "Dend");
   for (;;) {
     master = &master_table[current_master];
     char* line = ReadLine(master);
-    if (line == nullptr) return 0;
+    if (line == nullptr) return SKIP_NO_LINE;
     int control = HandleControlLine(line, current_master);
     if (control == 2 || control == 3) {
       CommMessage("warning! Input from a master unexpectedly finished!\n");
       // After the last master's last chunk there is nothing more to read.
-      return control == 2;
+      return control == 2 ? SKIP_GO_ON : SKIP_LAST_CHUNK_ENDED;
     }
-    if (control == 0 && std::strcmp(line, "Dend") == 0) return 1;
+    if (control == 0 && std::strcmp(line, "Dend") == 0) return SKIP_GO_ON;
   }
 }
 
@@ -205,9 +208,13 @@ int ReadCommModule(int* master_index, std::uint32_t* module_id, ModulePair two_m
   if (ActiveMaster(current_master) == nullptr) return 0;
   env_field* master = &master_table[current_master];
   if (master->strings_only) return 0;
-  if (master->in_block_open && !SkipToBlockEnd()) {
-    if (module_id != nullptr) *module_id = master_table[masters_in_use - 1].control_value;
-    return 0;
+  if (master->in_block_open) {
+    SkipResult skipped = SkipToBlockEnd();
+    if (skipped == SKIP_NO_LINE) return 0;
+    if (skipped == SKIP_LAST_CHUNK_ENDED) {
+      if (module_id != nullptr) *module_id = master_table[masters_in_use - 1].control_value;
+      return 0;
+    }
   }
 
   char* line = nullptr;
