@@ -120,7 +120,12 @@ void PickUpSky(Ray& ray) {
 
 std::int32_t TraceRay(Grid& grid, Ray& ray) {
   Walk walk;
-  if (!LocateOrigin(grid, ray, walk)) return 0;
+  if (!LocateOrigin(grid, ray, walk)) {
+    // A ray from an object that starts outside the scene has left it already:
+    // it brings back the sky of its direction, not its whole weight.
+    if (field_settings.rays_from_objects) PickUpSky(ray);
+    return 0;
+  }
 
   const bool periodic = field_settings.periodic_canopy;
   std::int32_t depth = 1;

@@ -22,6 +22,6 @@ extern std::int32_t ray_serial;
 // Follows the ray through the grid, scattering it at every surface it
 // strikes. Returns 0 when the origin is outside the grid, else 1 when at least
 // one interaction took place; with "rays from objects" on, 0 whenever the ray
-// ended inside the grid, and on leaving the grid the weights are multiplied
-// by the sky seen in the direction of travel.
+// ended inside the grid, and on leaving the grid (or starting outside it) the
+// weights are multiplied by the sky seen in the direction of travel.
 std::int32_t TraceRay(Grid& grid, Ray& ray);

@@ -387,6 +387,8 @@ TEST_F(TraceRayTest, RaysFromObjectsPickUpTheSky) {
       {{0.5f, 1, 1}, {-1, 0.5f, 0}, 0, 0.5f},  // 63 degrees from the zenith: sample 1
       {{0.5f, 1, 1}, {0, -1, 0}, 1, 0.9f},     // mirrored up, leaves with the sky
       {{1.5f, 1, 1}, {0, 1, 0}, 0, 0},         // absorbed inside: no sky reached
+      {{0.5f, 2.5f, 1}, {0, 1, 0}, 0, 0.9f},   // starts above the scene: the sky at once
+      {{0.5f, 2.5f, 1}, {0, -1, 0}, 0, 0},     // starts outside, downwards: no sky
   };
   for (const Case& c : cases) {
     for (bool spectrum : {false, true}) {
