@@ -134,6 +134,15 @@ int SetupFirstMaster(const char* path) {
       // A master that has gone must show as a failed write, not end the process.
       PlatformIgnoreBrokenPipe();
       break;
+    case COMM_SOCKETS:
+      // Without a connected host no line could ever arrive, not even the finishing
+      // flag, and the field would loop through empty steps for ever.
+      if (master.in_fp == nullptr || master.out_fp == nullptr) {
+        CommMessage("communication type sockets needs a remote host; field ignored.\n");
+        master.role = ROLE_NONE;
+        return 0;
+      }
+      break;
     default:
       break;
   }

@@ -620,15 +620,30 @@ TEST(FieldInitializeDeathTest, SocketsAndFailedSwitchesEndTheProcess) {
   }
 }
 
-TEST(SetupFirstMaster, SharedMemoryIsNotAvailable) {
+// Transports that cannot carry a line leave the table empty, so the field ends after
+// one empty step instead of waiting for a finishing flag that can never come.
+TEST(SetupFirstMaster, TransportsWithoutStreamsLeaveTheTableEmpty) {
+  struct Case {
+    const char* environment;
+    const char* messages;
+  };
+  const Case cases[] = {
+      {"communication type: memory\n", "Shared memory not implemented under Win32\n"},
+      {"communication type: sockets\n",
+       "prog - communication type sockets needs a remote host; field ignored.\n"},
+  };
   std::string path = std::string(LUMVERA_BINARY_DIR) + "/memory_" + std::to_string(getpid()) + ".e";
-  WriteFile(path, "communication type: memory\n");
-  ClearMasterTable();
-  testing::internal::CaptureStderr();
-  EXPECT_EQ(SetupFirstMaster(path.c_str()), 0);
-  EXPECT_EQ(testing::internal::GetCapturedStderr(), "Shared memory not implemented under Win32\n");
-  EXPECT_EQ(master_table[0].role, ROLE_NONE);
-  EXPECT_EQ(masters_in_use, 0);
+  SetProcessName("prog");
+  for (const Case& c : cases) {
+    WriteFile(path, c.environment);
+    ClearMasterTable();
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(SetupFirstMaster(path.c_str()), 0);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), c.messages);
+    EXPECT_EQ(master_table[0].role, ROLE_NONE);
+    EXPECT_EQ(masters_in_use, 0);
+    EXPECT_EQ(EndTransmission(), 1);
+  }
   std::remove(path.c_str());
 }
 
