@@ -103,7 +103,8 @@ struct env_field {
 
 // ---- Messages -------------------------------------------------------------
 
-// First "%s" of every message of the library; "field" until start-up sets it.
+// First "%s" of every message of the library; empty until start-up or the first field
+// a master adds ("comm_master") sets it.
 extern char process_name[MAX_PROCESS_NAME + 1];
 
 // Prints process_name, " - " and the formatted text on the standard error stream.
