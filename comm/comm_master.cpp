@@ -153,13 +153,12 @@ int CMSpawnField(int index, std::int32_t key) {
   return 1;
 }
 
-int CMAddProcess(const char* path) {
-  // Named first, so that even the first message says who speaks.
-  if (process_name[0] == '\0') std::snprintf(process_name, sizeof process_name, "comm_master");
-  if (path == nullptr) {
-    CommMessage("cannot add a process, no .e file specified!\n");
-    return -1;
-  }
+namespace {
+
+// Takes the next free slot of the table for a field described by the
+// environment file at path; -1 (with the message) when there is none or the
+// file cannot be read.
+int TakeFieldSlot(const char* path) {
   if (!table_initialized) InitializeFieldTable();
   int index = fields_in_use;
   if (!InTable(index)) {
@@ -176,6 +175,21 @@ int CMAddProcess(const char* path) {
     DropRecord(index);
     return -1;
   }
+  return index;
+}
+
+}  // namespace
+
+int CMAddProcess(const char* path) {
+  // Named first, so that even the first message says who speaks.
+  if (process_name[0] == '\0') std::snprintf(process_name, sizeof process_name, "comm_master");
+  if (path == nullptr) {
+    CommMessage("cannot add a process, no .e file specified!\n");
+    return -1;
+  }
+  const int index = TakeFieldSlot(path);
+  if (index < 0) return -1;
+  env_field& record = field_table[index];
   std::free(record.env_path);
   record.env_path = CopyString(path);
   if (record.executable == nullptr) {
@@ -209,22 +223,9 @@ int CMAddConnection(const char* path, int port) {
   std::fprintf(stderr, "CMAddConnection should not be called under Win32\n");
   if (path == nullptr) return -1;
   if (process_name[0] == '\0') std::snprintf(process_name, sizeof process_name, "comm_master");
-  if (!table_initialized) InitializeFieldTable();
-  int index = fields_in_use;
-  if (!InTable(index)) {
-    CommMessage("max. number of fields reached, ignored!\n");
-    return -1;
-  }
+  const int index = TakeFieldSlot(path);
+  if (index < 0) return -1;
   env_field& record = field_table[index];
-  // Nothing of an earlier field in this slot may carry over.
-  CMReleaseField(index);
-  InitializeConnection(&record);
-  record.role = ROLE_MASTER_SIDE;
-  record.in_block_open = 0;
-  if (ReadEnvironmentFile(&record, path) <= 0) {
-    DropRecord(index);
-    return -1;
-  }
   record.comm_type = COMM_SOCKETS;
   std::free(record.executable);
   record.executable = nullptr;

@@ -73,6 +73,9 @@ std::string CMFormatTurtleLine(const char* format, const float* values, int valu
 
 // Reads the next answered module of a field: 1 when one was read, 0 when its answers
 // are exhausted.
+// The record of field index when it is in use and its answers are expected
+// now; otherwise null, with the message that says why.
+env_field* CMExpectFieldInput(int index);
 int CMGetModule(int index, std::uint32_t* module_id, CommModule* module);
 // Reads the next string of a strings-only field: 1 when one was read.
 int CMGetString(int index, char* buffer, int size);

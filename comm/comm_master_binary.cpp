@@ -63,15 +63,9 @@ int CMSendBinary(int index, const void* data, int element_size, int element_coun
 }
 
 int CMGetBinary(int index, void* output, int element_size, int element_count) {
-  if (!InTable(index) || field_table[index].role == ROLE_NONE) {
-    CommMessage("slave number %d not specified!\n", index);
-    return 0;
-  }
-  env_field& record = field_table[index];
-  if (!record.in_block_open) {
-    CommMessage("input from a slave not expected now!\n");
-    return 0;
-  }
+  env_field* expected = CMExpectFieldInput(index);
+  if (expected == nullptr) return 0;
+  env_field& record = *expected;
   if (!record.binary_data) {
     CommMessage("binary data input from a slave not expected now!\n");
     return 0;

@@ -197,16 +197,23 @@ int CMGetModule(int index, std::uint32_t* module_id, CommModule* module) {
   }
 }
 
-int CMGetString(int index, char* buffer, int size) {
+env_field* CMExpectFieldInput(int index) {
   if (!InTable(index) || field_table[index].role == ROLE_NONE) {
     CommMessage("slave number %d not specified!\n", index);
-    return 0;
+    return nullptr;
   }
   env_field& record = field_table[index];
   if (!record.in_block_open) {
     CommMessage("input from a slave not expected now!\n");
-    return 0;
+    return nullptr;
   }
+  return &record;
+}
+
+int CMGetString(int index, char* buffer, int size) {
+  env_field* expected = CMExpectFieldInput(index);
+  if (expected == nullptr) return 0;
+  env_field& record = *expected;
   if (!record.strings_only) {
     CommMessage("string input from a slave not expected now!\n");
     return 0;

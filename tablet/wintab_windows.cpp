@@ -97,24 +97,9 @@ const WinTabImports& Imports() {
   return imports;
 }
 
-void CarryContext(const PlatformContext& from, WinTabContext* to) {
-  to->options = from.options;
-  to->packet_data = from.packet_data;
-  to->packet_mode = from.packet_mode;
-  to->move_mask = from.move_mask;
-  to->button_down_mask = from.button_down_mask;
-  to->button_up_mask = from.button_up_mask;
-  to->in_org_x = from.in_org_x;
-  to->in_org_y = from.in_org_y;
-  to->in_ext_x = from.in_ext_x;
-  to->in_ext_y = from.in_ext_y;
-  to->out_org_x = from.out_org_x;
-  to->out_org_y = from.out_org_y;
-  to->out_ext_x = from.out_ext_x;
-  to->out_ext_y = from.out_ext_y;
-}
-
-void CarryContext(const WinTabContext& from, PlatformContext* to) {
+// Copies the fields both context layouts carry, in either direction.
+template <typename From, typename To>
+void CarryContext(const From& from, To* to) {
   to->options = from.options;
   to->packet_data = from.packet_data;
   to->packet_mode = from.packet_mode;
