@@ -18,32 +18,19 @@
 
 #include "comm/comm_master.h"
 #include "platform/platform.h"
+#include "tests/e2e/master_fixture.h"
 
 extern char** environ;
 
 namespace {
 
+using namespace master_fixture;
+
 const std::string ECHO_FIELD = std::string(LUMVERA_BINARY_DIR) + "/bin/echo_field";
 const std::string LUMVERA_MASTER = std::string(LUMVERA_BINARY_DIR) + "/bin/lumvera_master";
 
-struct Answer {
-  std::uint32_t id;
-  std::vector<float> values;
-};
-
 bool Contains(const std::string& text, const std::string& part) {
   return text.find(part) != std::string::npos;
-}
-
-CommModule Module(const char* symbol, std::vector<float> values) {
-  CommModule module{};
-  std::snprintf(module.symbol, sizeof module.symbol, "%s", symbol);
-  module.parameter_count = static_cast<std::int32_t>(values.size());
-  for (std::size_t i = 0; i < values.size(); ++i) {
-    module.parameters[i].value = values[i];
-    module.parameters[i].is_set = 1;
-  }
-  return module;
 }
 
 TurtleState TurtleAt(float x, float y, float z) {
@@ -52,21 +39,6 @@ TurtleState TurtleAt(float x, float y, float z) {
   turtle.position[1] = y;
   turtle.position[2] = z;
   return turtle;
-}
-
-// Reads every answer of one field for the current step.
-std::vector<Answer> ReadAnswers(int index) {
-  std::vector<Answer> answers;
-  std::uint32_t id = 0;
-  CommModule module{};
-  while (CMGetModule(index, &id, &module)) {
-    Answer answer{id, {}};
-    for (int i = 0; i < module.parameter_count; ++i) {
-      answer.values.push_back(module.parameters[i].value);
-    }
-    answers.push_back(answer);
-  }
-  return answers;
 }
 
 // echo_field answers E(p, ...) with p + 1, the data lines, their sum, the turtle's y
@@ -94,36 +66,13 @@ void WaitUntilEnded(long process_id) {
 }
 
 // Each test runs in a directory of its own, where the transfer files are made.
-class CommLinkTest : public testing::Test {
+class CommLinkTest : public InScratchDirectory {
  protected:
-  void SetUp() override {
-    char pattern[] = "/tmp/lumvera-comm-link-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    directory_ = pattern;
-    previous_ = std::filesystem::current_path();
-    std::filesystem::current_path(directory_);
-    process_name[0] = '\0';
-    CMResetFieldTable();
-  }
-
-  void TearDown() override {
-    CMCloseFields();
-    std::filesystem::current_path(previous_);
-    std::filesystem::remove_all(directory_);
-  }
-
-  static void WriteFile(const std::string& name, const std::string& text) {
-    std::ofstream(name) << text;
-  }
-
   // An environment file that starts echo_field, followed by the given lines.
   static void WriteEnvironment(const std::string& name, const std::string& lines,
                                const std::string& field_arguments = "") {
     WriteFile(name, "executable: " + ECHO_FIELD + field_arguments + "\n" + lines);
   }
-
-  std::filesystem::path directory_;
-  std::filesystem::path previous_;
 };
 
 TEST_F(CommLinkTest, StepsWithDataBlocksAndTurtleLines) {

@@ -12,26 +12,13 @@
 #include <vector>
 
 #include "comm/comm_master.h"
+#include "tests/e2e/master_fixture.h"
 
 namespace {
 
+using namespace master_fixture;
+
 const std::string LUMVERA = std::string(LUMVERA_BINARY_DIR) + "/bin/Lumvera";
-
-struct Answer {
-  std::uint32_t id;
-  std::vector<float> values;
-};
-
-CommModule Module(const char* symbol, std::vector<float> values) {
-  CommModule module{};
-  std::snprintf(module.symbol, sizeof module.symbol, "%s", symbol);
-  module.parameter_count = static_cast<std::int32_t>(values.size());
-  for (std::size_t i = 0; i < values.size(); ++i) {
-    module.parameters[i].value = values[i];
-    module.parameters[i].is_set = 1;
-  }
-  return module;
-}
 
 // A horizontal rectangle at height y from (x0, z0) to (x1, z1), listed so
 // that its normal points up.
@@ -48,26 +35,11 @@ TurtleState UprightTurtle() {
   return turtle;
 }
 
-class LightPhysicsTest : public testing::Test {
+class LightPhysicsTest : public InScratchDirectory {
  protected:
-  void SetUp() override {
-    char pattern[] = "/tmp/lumvera-light-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    directory_ = pattern;
-    previous_ = std::filesystem::current_path();
-    std::filesystem::current_path(directory_);
-    CMResetFieldTable();
-  }
-
   void TearDown() override {
     CMTerminateFields();
-    CMCloseFields();
-    std::filesystem::current_path(previous_);
-    std::filesystem::remove_all(directory_);
-  }
-
-  static void WriteFile(const std::string& name, const std::string& text) {
-    std::ofstream(name) << text;
+    InScratchDirectory::TearDown();
   }
 
   // Starts Lumvera with the given specification file text.
@@ -102,25 +74,9 @@ class LightPhysicsTest : public testing::Test {
       }
     }
     EXPECT_EQ(CMEndTransmission(0), 1);
-    return ReadAnswers();
+    return ReadAnswers(0);
   }
 
-  static std::vector<Answer> ReadAnswers() {
-    std::vector<Answer> answers;
-    std::uint32_t id = 0;
-    CommModule module{};
-    while (CMGetModule(0, &id, &module)) {
-      Answer answer{id, {}};
-      for (int i = 0; i < module.parameter_count; ++i) {
-        answer.values.push_back(module.parameters[i].value);
-      }
-      answers.push_back(answer);
-    }
-    return answers;
-  }
-
-  std::filesystem::path directory_;
-  std::filesystem::path previous_;
 };
 
 const char* BLACK_LEAVES =
@@ -184,7 +140,7 @@ TEST_F(LightPhysicsTest, RaysFromAnObjectPickUpTheOpenSky) {
   CommModule modules[2] = {Module("E", {0}), Module("P", {1, 1})};
   EXPECT_EQ(CMSendCommSymbol(0, 4, modules, &turtle), 0);
   ASSERT_EQ(CMEndTransmission(0), 1);
-  const std::vector<Answer> answers = ReadAnswers();
+  const std::vector<Answer> answers = ReadAnswers(0);
   ASSERT_EQ(answers.size(), 1u);
   EXPECT_EQ(answers[0].id, 4u);
   // 1 x 2000 x pi rays, each bringing back 0 or 1.

@@ -12,15 +12,13 @@
 
 #include "comm/comm_master.h"
 #include "platform/platform.h"
+#include "tests/e2e/master_fixture.h"
 
 namespace {
 
-const std::string DATA = std::string(LUMVERA_SOURCE_DIR) + "/tests/data/";
+using namespace master_fixture;
 
-struct Answer {
-  std::uint32_t id;
-  CommModule module;
-};
+const std::string DATA = std::string(LUMVERA_SOURCE_DIR) + "/tests/data/";
 
 std::string ReadWholeFile(const std::string& path) {
   std::ifstream file(path);
@@ -37,17 +35,6 @@ int Occurrences(const std::string& text, const std::string& part) {
   return count;
 }
 
-CommModule Module(const char* symbol, std::vector<float> values) {
-  CommModule module{};
-  std::snprintf(module.symbol, sizeof module.symbol, "%s", symbol);
-  module.parameter_count = static_cast<std::int32_t>(values.size());
-  for (std::size_t i = 0; i < values.size(); ++i) {
-    module.parameters[i].value = values[i];
-    module.parameters[i].is_set = 1;
-  }
-  return module;
-}
-
 // At (x, 0, 0), heading along x, up along y: 'T' and 'P' lie in the plane y = 0.
 TurtleState TurtleAt(float x) {
   TurtleState turtle{};
@@ -58,23 +45,8 @@ TurtleState TurtleAt(float x) {
   return turtle;
 }
 
-class LumveraFilesTest : public testing::Test {
+class LumveraFilesTest : public InScratchDirectory {
  protected:
-  void SetUp() override {
-    char pattern[] = "/tmp/lumvera-files-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    directory_ = pattern;
-    previous_ = std::filesystem::current_path();
-    std::filesystem::current_path(directory_);
-    process_name[0] = '\0';
-    CMResetFieldTable();
-  }
-
-  void TearDown() override {
-    std::filesystem::current_path(previous_);
-    std::filesystem::remove_all(directory_);
-  }
-
   // Starts Lumvera with the given specification file; its stderr is captured
   // until Finish.
   void Start(const std::string& specification) {
@@ -104,10 +76,7 @@ class LumveraFilesTest : public testing::Test {
         EXPECT_EQ(CMSendString(0, (line + "\n").c_str()), 0);
     }
     EXPECT_EQ(CMEndTransmission(0), 1);
-    std::vector<Answer> answers;
-    Answer answer{};
-    while (CMGetModule(0, &answer.id, &answer.module)) answers.push_back(answer);
-    return answers;
+    return ReadAnswers(0);
   }
 
   // Sends the finishing flag, waits for the end and returns Lumvera's stderr.
@@ -119,8 +88,6 @@ class LumveraFilesTest : public testing::Test {
 
   std::string ExitStatus() { return ReadWholeFile(directory_.string() + "/status"); }
 
-  std::filesystem::path directory_;
-  std::filesystem::path previous_;
   long process_ = 0;
 };
 
