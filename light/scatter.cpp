@@ -146,9 +146,12 @@ std::int32_t ScatterSpectrum(Ray& ray, std::int32_t depth, float t, float norm[3
     for (int s = 0; s < n; ++s) sum += w[s];
     if (sum <= n * threshold) {
       const float kill = field_settings.roulette_kill_probability;
-      // A killed ray books nothing: the survivors' scaling already carries its
-      // share, so booking it as absorbed too would create light.
-      if (NextRandom() < kill) return 0;
+      // A killed ray books nothing and carries nothing on: the survivors'
+      // scaling already carries its share, so booking it too would create light.
+      if (NextRandom() < kill) {
+        for (int s = 0; s < n; ++s) w[s] = 0;
+        return 0;
+      }
       for (int s = 0; s < n; ++s) w[s] /= (1 - kill);
     }
   }
@@ -216,7 +219,10 @@ std::int32_t ScatterSample(Ray& ray, std::int32_t depth, float t, float norm[3],
   const float threshold = field_settings.roulette_threshold;
   if (threshold > 0 && w <= threshold) {
     const float kill = field_settings.roulette_kill_probability;
-    if (NextRandom() < kill) return 0;  // books nothing, as above
+    if (NextRandom() < kill) {  // books nothing and carries nothing, as above
+      ray.ray_spectrum[0] = 0;
+      return 0;
+    }
     w /= (1 - kill);
     ray.ray_spectrum[0] = w;
   }

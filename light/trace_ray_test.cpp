@@ -432,12 +432,17 @@ TEST_F(EnergyTest, AbsorbedPlusEscapedEqualsShot) {
   // Every interaction splits the weight into what the surface absorbs and
   // what goes on, so per sample and in expectation the two add up to what
   // was shot (exactly per ray when a ray carries one sample).
+  // With Russian roulette the balance holds in expectation only: a killed ray
+  // books nothing and its share rides on the survivors.
   struct Case {
     std::int8_t model;
     bool spectrum;
+    bool roulette;
   } cases[] = {
-      {REFLECTANCE_PARCINOPY, false}, {REFLECTANCE_BLINN, false}, {REFLECTANCE_PHONG, false},
-      {REFLECTANCE_PARCINOPY, true},  {REFLECTANCE_BLINN, true},  {REFLECTANCE_PHONG, true},
+      {REFLECTANCE_PARCINOPY, false, false}, {REFLECTANCE_BLINN, false, false},
+      {REFLECTANCE_PHONG, false, false},     {REFLECTANCE_PARCINOPY, true, false},
+      {REFLECTANCE_BLINN, true, false},      {REFLECTANCE_PHONG, true, false},
+      {REFLECTANCE_PARCINOPY, false, true},  {REFLECTANCE_PARCINOPY, true, true},
   };
   const float top_r[3] = {0.3f, 0.1f, 0.45f};
   const float top_t[3] = {0.2f, 0.05f, 0.45f};
@@ -453,7 +458,9 @@ TEST_F(EnergyTest, AbsorbedPlusEscapedEqualsShot) {
   }
   const int rays = 3000;
   for (const Case& c : cases) {
-    SCOPED_TRACE(testing::Message() << int(c.model) << (c.spectrum ? " spectrum" : " sample"));
+    SCOPED_TRACE(testing::Message() << int(c.model) << (c.spectrum ? " spectrum" : " sample")
+                                    << (c.roulette ? " roulette" : ""));
+    field_settings.roulette_threshold = c.roulette ? 1.0f : 0;  // every hit plays
     ResetAllPrimitives();
     Canopy();
     field_settings.reflectance_model = c.model;
@@ -481,7 +488,7 @@ TEST_F(EnergyTest, AbsorbedPlusEscapedEqualsShot) {
         if (!c.spectrum && s != sample) continue;
         const double escaped = ray.ray_spectrum[c.spectrum ? s : 0];
         const double energy = after[s] - before[s] + escaped;
-        if (!c.spectrum) {
+        if (!c.spectrum && !c.roulette) {
           EXPECT_NEAR(energy, 1, 1e-4);
         }
         total[s] += energy;
