@@ -23,7 +23,7 @@ std::string WriteFile(const std::string& name, const std::string& text) {
   return path;
 }
 
-// Reads the specification, connects master 0 over pipes with the given
+// Reads the specification file, connects master 0 over pipes with the given
 // transmission as its input, runs the loop to the master's end and returns
 // what went to stderr meanwhile.
 std::string RunSteps(const std::string& specification, const std::string& transmission) {

@@ -104,7 +104,7 @@ void ExpectAnswer(const Answer& answer, std::uint32_t id, const std::vector<int>
 }
 
 TEST_F(LumveraFilesTest, StepsWithModulesAndDataBlocks) {
-  Start("spec_lumvera_e2e.txt");
+  Start("specification_lumvera_e2e.txt");
   const std::vector<std::string> square = {"polygon", "0 0 0", "1 0 0", "1 0 1", "0 0 1"};
   std::vector<Answer> answers = Step({
       {0, {Module("E", {1, 2}), Module("T", {1, 2})}, 0, {}},
@@ -137,7 +137,7 @@ TEST_F(LumveraFilesTest, StepsWithModulesAndDataBlocks) {
 }
 
 TEST_F(LumveraFilesTest, RemoveObjectsOffCarriesTheSceneOver) {
-  Start("spec_lumvera_keep.txt");
+  Start("specification_lumvera_keep.txt");
   std::vector<Answer> answers = Step({{0, {Module("E", {1}), Module("T", {1, 2})}, 0, {}}});
   ASSERT_EQ(answers.size(), 1u);
   ExpectAnswer(answers[0], 0, {1});

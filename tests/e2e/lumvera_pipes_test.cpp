@@ -95,7 +95,7 @@ constexpr const char* TURTLE = " 0 0 0\n 1 0 0\n 0 0 1\n 0 1 0\n";
 TEST(LumveraPipes, StepsOverPipes) {
   testing::internal::CaptureStderr();
   PipedLumvera field =
-      StartLumvera({"-e", DATA + "env_lumvera_pipes.txt", DATA + "spec_lumvera_e2e.txt"});
+      StartLumvera({"-e", DATA + "env_lumvera_pipes.txt", DATA + "specification_lumvera_e2e.txt"});
   ASSERT_GT(field.pid, 0);
   EXPECT_EQ(std::fgetc(field.from_field), 1);  // started
 
@@ -142,7 +142,7 @@ TEST(LumveraPipes, StepsOverPipes) {
 TEST(LumveraPipes, VerboseSteps) {
   testing::internal::CaptureStderr();
   PipedLumvera field =
-      StartLumvera({"-e", DATA + "env_lumvera_pipes.txt", DATA + "spec_lumvera_verbose.txt"});
+      StartLumvera({"-e", DATA + "env_lumvera_pipes.txt", DATA + "specification_lumvera_verbose.txt"});
   ASSERT_GT(field.pid, 0);
   EXPECT_EQ(std::fgetc(field.from_field), 1);
   std::fprintf(field.to_field, "0 ?E(1,2.5)T(1,2)\n%sControl: 5 0\n", TURTLE);
