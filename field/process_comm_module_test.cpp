@@ -10,6 +10,7 @@
 #include <string>
 
 #include "comm/communication.h"
+#include "field/pipes_master_fixture.h"
 #include "field/query_list.h"
 #include "field/specification_file.h"
 #include "geometry/grid.h"
@@ -18,15 +19,7 @@
 
 namespace {
 
-std::string WriteFile(const std::string& name, const std::string& text) {
-  const std::string path = testing::TempDir() + "collect_" + name + "_" +
-                           testing::UnitTest::GetInstance()->current_test_info()->name();
-  std::FILE* file = std::fopen(path.c_str(), "w");
-  EXPECT_NE(file, nullptr);
-  std::fputs(text.c_str(), file);
-  std::fclose(file);
-  return path;
-}
+using namespace pipes_master_fixture;
 
 // Turtle formats for all four vectors; F comes with a data block.
 #define TURTLE_FORMATS          \
@@ -51,18 +44,8 @@ constexpr const char* SPECIFICATION =
 // Returns what went to stderr while the modules were collected.
 std::string Collect(const std::string& transmission, const std::string& specification = "",
                     const char* environment = ENVIRONMENT) {
-  const std::string spec_path = WriteFile("spec", SPECIFICATION + specification);
-  char program[] = "Lumvera";
-  char* argv[] = {program, const_cast<char*>(spec_path.c_str()), nullptr};
-  testing::internal::CaptureStderr();  // the settings report of verbose cases
-  ReadSpecificationFile(2, argv);
-  ClearMasterTable();
-  const int connected = SetupFirstMaster(WriteFile("env", environment).c_str());
-  testing::internal::GetCapturedStderr();
-  EXPECT_NE(connected, 0);
-  const std::string input_path = WriteFile("input", transmission + "Control: 5 0\n");
-  master_table[0].in_fp = std::fopen(input_path.c_str(), "r");
-  master_table[0].out_fp = nullptr;
+  ConnectPipesMaster(SPECIFICATION + specification, environment,
+                     transmission + "Control: 5 0\n");
   int master = -1;
   std::uint32_t module_id = 0;
   ModulePair two_modules = {};

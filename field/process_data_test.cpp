@@ -9,38 +9,21 @@
 #include <vector>
 
 #include "comm/communication.h"
+#include "field/pipes_master_fixture.h"
 #include "field/specification_file.h"
 
 namespace {
 
-std::string WriteFile(const std::string& name, const std::string& text) {
-  const std::string path = testing::TempDir() + "main_loop_" + name + "_" +
-                           testing::UnitTest::GetInstance()->current_test_info()->name();
-  std::FILE* file = std::fopen(path.c_str(), "w");
-  EXPECT_NE(file, nullptr);
-  std::fputs(text.c_str(), file);
-  std::fclose(file);
-  return path;
-}
+using namespace pipes_master_fixture;
 
 // Reads the specification file, connects master 0 over pipes with the given
 // transmission as its input, runs the loop to the master's end and returns
 // what went to stderr meanwhile.
 std::string RunSteps(const std::string& specification, const std::string& transmission) {
-  const std::string spec_path = WriteFile("spec", specification);
-  char program[] = "Lumvera";
-  char* argv[] = {program, const_cast<char*>(spec_path.c_str()), nullptr};
-  testing::internal::CaptureStderr();
-  ReadSpecificationFile(2, argv);
-  ClearMasterTable();
-  const int connected = SetupFirstMaster(
-      WriteFile("env",
-                "communication type: pipes\nturtle position: %f %f %f\n"
-                "turtle heading: %f %f %f\nturtle left: %f %f %f\nturtle up: %f %f %f\n")
-          .c_str());
-  testing::internal::GetCapturedStderr();
-  EXPECT_NE(connected, 0);
-  master_table[0].in_fp = std::fopen(WriteFile("input", transmission).c_str(), "r");
+  ConnectPipesMaster(specification,
+                     "communication type: pipes\nturtle position: %f %f %f\n"
+                     "turtle heading: %f %f %f\nturtle left: %f %f %f\nturtle up: %f %f %f\n",
+                     transmission);
   master_table[0].out_fp = std::tmpfile();
   testing::internal::CaptureStderr();
   ProcessData();
