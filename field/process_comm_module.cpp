@@ -45,9 +45,8 @@ Query& StartQuery(int master, int module_id, const CommModule& comm) {
 
 void CommitQuery() { ++query_list.count; }
 
-// A triangle's query in rays-from-objects mode emits from the parallelogram
-// that the triangle's two edges from its first vertex span, with the
-// triangle's own area and normal, so it sees the sky as a 'P' query would.
+// A triangle's query in rays-from-objects mode emits from the triangle itself,
+// with its own area and normal, so it sees the sky as a 'P' query would.
 void SetTriangleEmission(Query& query, const Primitive& prim) {
   const float* v = prim.vertices;
   float edge1[3], edge2[3], cross[3];
@@ -62,6 +61,7 @@ void SetTriangleEmission(Query& query, const Primitive& prim) {
   CrossProduct(edge1, edge2, cross);
   query.emission_area = 0.5f * std::sqrt(DotProduct(cross, cross));
   query.emission_exponent = field_settings.default_emission_exponent;
+  query.emission_triangle = true;
 }
 
 // One query per fan triangle (v0, v[d+1], v[d+2]) of the polygon.

@@ -270,6 +270,7 @@ TEST(ProcessCommModule, RaysFromObjectsQueriesEmitFromTheRhombus) {
   EXPECT_EQ(q.primitive, nullptr);
   EXPECT_EQ(q.emission_area, 2.0f);
   EXPECT_EQ(q.emission_exponent, 1.5f);
+  EXPECT_FALSE(q.emission_triangle);  // the whole rhombus emits
   // heading (0,1,0), left (-1,0,0), up (0,0,1): edges 2 heading +- 0.5 left.
   const float edge1[3] = {-0.5f, 2, 0};
   const float edge2[3] = {0.5f, 2, 0};
@@ -300,7 +301,7 @@ TEST(ProcessCommModule, RaysFromObjectsRefusals) {
   EXPECT_EQ(FieldPrimitiveCount(), 1);
 }
 
-TEST(ProcessCommModule, RaysFromObjectsTrianglesEmitFromTheirOwnPlane) {
+TEST(ProcessCommModule, RaysFromObjectsTrianglesEmitFromThemselves) {
   const std::string block = "polygon\n0 0 0\n2 0 0\n2 0 3\n";
   Collect(Item(1, "(4)F(3)", block), "rays from objects: yes 2\n");
   ASSERT_EQ(query_list.count, 1);
@@ -309,6 +310,7 @@ TEST(ProcessCommModule, RaysFromObjectsTrianglesEmitFromTheirOwnPlane) {
   EXPECT_EQ(q.ray_counts[0], 4);
   EXPECT_FLOAT_EQ(q.emission_area, 3.0f);  // half of |(2,0,0) x (2,0,3)|
   EXPECT_EQ(q.emission_exponent, 2.0f);
+  EXPECT_TRUE(q.emission_triangle);  // only the triangle, not its parallelogram
   const float edge1[3] = {2, 0, 0};
   const float edge2[3] = {2, 0, 3};
   for (int c = 0; c < 3; ++c) {

@@ -43,11 +43,17 @@ bool EmissionAxis(const Query& query, float axis[3]) {
 }
 
 // Draws the ray's direction in the emission lobe, then its origin on the
-// parallelogram, just off the surface.
+// parallelogram, just off the surface. A triangular emitter folds the far
+// half of the parallelogram back onto itself, so its origins stay uniform on
+// the triangle.
 void StartRay(const Query& query, const float axis[3], Ray& ray) {
   SampleLobeDirection(axis, query.emission_exponent, ray.dir);
-  const double u = NextRandom();
-  const double v = NextRandom();
+  double u = NextRandom();
+  double v = NextRandom();
+  if (query.emission_triangle && u + v > 1) {
+    u = 1 - u;
+    v = 1 - v;
+  }
   for (int i = 0; i < 3; ++i) {
     ray.pt[i] = static_cast<float>(query.emission_origin[i] + u * query.emission_edge1[i] +
                                    v * query.emission_edge2[i] + EMISSION_OFFSET * ray.dir[i]);

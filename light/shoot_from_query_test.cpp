@@ -171,6 +171,30 @@ TEST_F(ShootFromQueryTest, RaysAbsorbedOnTheWayBringBackNoSky) {
   EXPECT_NEAR(answer.parameters[0].value, 0.35, 4 * 0.7 * std::sqrt(0.25 / n));
 }
 
+// A triangle emits from itself only: a black roof over the other half of its
+// parallelogram stops none of its upward rays.
+TEST_F(ShootFromQueryTest, TriangleEmitsFromItselfOnly) {
+  UseEvenSky(0.7f);
+  const float roof[9] = {0.5f, 0, -0.5f, 0.5f, 0, 0.5f, -0.5f, 0, 0.5f};  // x + z >= 0
+  AddPrimitive(PRIM_TRIANGLE, 9, field_primitives, roof);
+  Primitive* prim = LastPrimitive(field_primitives);
+  prim->materials[0] = prim->materials[1] = &field_settings.material_table[0];
+  AddToGrid(grid, prim);
+  query.emission_origin[0] = query.emission_origin[2] = -0.5f;
+  query.emission_edge1[0] = 1;  // the triangle x + z < 0 below the roof's gap
+  query.emission_edge2[2] = 1;
+  query.emission_area = 0.5f;
+  query.emission_exponent = -1;
+  query.emission_triangle = true;
+  ShootFromQuery(grid, query, answer);
+  EXPECT_NEAR(answer.parameters[0].value, 0.7f, 1e-4);  // every ray reaches the sky
+
+  // As a parallelogram, about half of its rays go into the roof.
+  query.emission_triangle = false;
+  ShootFromQuery(grid, query, answer);
+  EXPECT_LT(answer.parameters[0].value, 0.6f);
+}
+
 TEST_F(ShootFromQueryTest, QueryWithoutEmissionDirectionIsAnsweredWithZero) {
   UseEvenSky(1);
   query.emission_normal[1] = 0;

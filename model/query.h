@@ -22,4 +22,7 @@ struct Query {
   float emission_exponent;
   float emission_area;
   Primitive* primitive;  // not owned
+  // Rays-from-objects only: the emitter is the triangle with corners
+  // emission_origin, +edge1 and +edge2 rather than the whole parallelogram.
+  bool emission_triangle;
 };
