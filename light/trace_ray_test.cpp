@@ -14,6 +14,7 @@
 #include "geometry/primitive.h"
 #include "light/random.h"
 #include "light/sky.h"
+#include "light/test_scene.h"
 
 namespace {
 
@@ -48,17 +49,12 @@ class TraceRayTest : public testing::Test {
     FreeAllPrimitives();
   }
 
+  // An empty grid from the origin; primitives added before it are dropped.
   static void MakeGrid(int nx, int ny, int nz, float sx, float sy, float sz) {
-    FreeGridCells(grid);  // while the old sizes still describe the array
-    grid.grid_size[0] = nx;
-    grid.grid_size[1] = ny;
-    grid.grid_size[2] = nz;
-    grid.domain_size[0] = sx;
-    grid.domain_size[1] = sy;
-    grid.domain_size[2] = sz;
-    grid.position[0] = grid.position[1] = grid.position[2] = 0;
-    PrepareGrid(grid);
-    ASSERT_TRUE(AllocateGridCells(grid));
+    const float low[3] = {0, 0, 0};
+    const float size[3] = {sx, sy, sz};
+    test_scene::UseGrid(nx, ny, nz, low, size);
+    ASSERT_NE(grid.cells, nullptr);
   }
 
   static Primitive* Add(std::uint8_t type, int n, const float* v, int material) {
