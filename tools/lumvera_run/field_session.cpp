@@ -1,0 +1,85 @@
+// One field, driven step by step over the files transport.
+#include "tools/lumvera_run/field_session.h"
+
+#include <chrono>
+#include <cstdio>
+
+#include "comm/comm_master.h"
+
+namespace {
+
+// The turtle sent with every organ: at the origin, upright. Lumvera takes the
+// organ's geometry from its data block, so the turtle only completes the module.
+TurtleState UprightTurtle() {
+  TurtleState turtle{};
+  turtle.heading[1] = 1;
+  turtle.left[0] = 1;
+  turtle.up[2] = -1;
+  return turtle;
+}
+
+// Sends every organ as one module with its faces in the data block; false when the
+// field did not take the data block.
+bool SendOrgans(const ObjScene& scene, const std::vector<Organ>& organs,
+                const SessionSettings& settings, std::string& error) {
+  const TurtleState turtle = UprightTurtle();
+  std::vector<std::string> lines;
+  for (std::size_t o = 0; o < organs.size(); ++o) {
+    CommModule modules[2];
+    MakeOrganModules(organs[o], scene, settings.answer_parameters, settings.material_parameter,
+                     modules);
+    if (CMSendCommSymbol(0, static_cast<std::uint32_t>(o), modules, &turtle) != 1) {
+      error = "the field program does not take the data block of organ '" + organs[o].name + "'";
+      return false;
+    }
+    for (std::size_t f : organs[o].faces) {
+      lines.clear();
+      AppendFaceLines(scene, scene.faces[f], lines);
+      for (const std::string& line : lines) CMSendString(0, line.c_str());
+    }
+  }
+  return true;
+}
+
+void ReceiveAnswers(std::vector<OrganAnswer>& answers) {
+  std::uint32_t id = 0;
+  CommModule module{};
+  while (CMGetModule(0, &id, &module)) {
+    // With "remove objects" off an earlier step's copy answers too; the last one is
+    // the copy sent in this step.
+    if (id < answers.size()) answers[id] = OrganAnswer{true, module};
+  }
+}
+
+}  // namespace
+
+bool RunFieldSession(const SessionSettings& settings, const ObjScene& scene,
+                     const std::vector<Organ>& organs, const StepReport& report,
+                     std::vector<OrganAnswer>& answers, std::string& error) {
+  CMResetFieldTable();
+  if (CMAddProcess(settings.environment_path.c_str()) != 0) {
+    error = "the field program could not be started";
+    CMCloseFields();
+    return false;
+  }
+  bool ok = true;
+  for (int step = 1; ok && step <= settings.steps; ++step) {
+    const auto start = std::chrono::steady_clock::now();
+    answers.assign(organs.size(), OrganAnswer{});
+    CMBeginTransmission();
+    ok = SendOrgans(scene, organs, settings, error);
+    if (CMEndTransmission(0) != 1) {
+      error = "the field program ended during step " + std::to_string(step) +
+              " without answering";
+      ok = false;
+    }
+    if (!ok) break;
+    ReceiveAnswers(answers);
+    const std::chrono::duration<double> seconds = std::chrono::steady_clock::now() - start;
+    if (report) report(step, seconds.count());
+  }
+  if (ok) CMTerminateFields();
+  CMCloseFields();
+  CMResetFieldTable();
+  return ok;
+}

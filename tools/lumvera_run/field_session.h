@@ -1,0 +1,36 @@
+// Driving Lumvera through the master half of the communication library: starting it,
+// sending the organs step by step, reading the answers, closing it.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "comm/comm_module.h"
+#include "tools/lumvera_run/obj_reader.h"
+#include "tools/lumvera_run/scene_modules.h"
+
+// What came back for one organ: the answer's parameter slots as the field sent them.
+struct OrganAnswer {
+  bool answered = false;
+  CommModule module{};
+};
+
+struct SessionSettings {
+  std::string environment_path;  // in the current (private) directory
+  int steps = 1;
+  int answer_parameters = 1;
+  int material_parameter = -1;
+};
+
+// Called after every step with its number (from 1) and its seconds.
+using StepReport = std::function<void(int step, double seconds)>;
+
+// Starts the field of the environment file (the current directory must be the private
+// working directory), runs the steps, and closes the field. answers get, per organ, the
+// last answer of the last step under that organ's module index. False with a message
+// when the field cannot be started or ends before it has answered.
+bool RunFieldSession(const SessionSettings& settings, const ObjScene& scene,
+                     const std::vector<Organ>& organs, const StepReport& report,
+                     std::vector<OrganAnswer>& answers, std::string& error);

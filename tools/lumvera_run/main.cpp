@@ -1,0 +1,4 @@
+// lumvera-run: the light that each organ of an OBJ canopy absorbs, with Lumvera as field.
+#include "tools/lumvera_run/run_program.h"
+
+int main(int argc, char** argv) { return RunLumveraRun(argc, argv); }

@@ -1,0 +1,140 @@
+// The command line of lumvera-run: options before or between the two file names,
+// each value checked before it is used.
+#include "tools/lumvera_run/options.h"
+
+#include <cerrno>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+const char* const RUN_USAGE =
+    "USAGE: %s [options] SPECIFICATION_FILE SCENE.obj\n"
+    "Runs Lumvera on a canopy given as a Wavefront OBJ file and prints, for every organ\n"
+    "(each \"o\" or \"g\" of the file), the light it absorbs under the light model of the\n"
+    "specification file.\n"
+    "\n"
+    "Options:\n"
+    "  --steps N            repeat the step N times (default 1)\n"
+    "  --csv FILE           also write the table as CSV to FILE\n"
+    "  --svg FILE           draw the canopy into FILE, each face coloured by the light\n"
+    "                       its organ absorbs per unit area\n"
+    "  --view AZ,EL         viewing direction of the picture in degrees: azimuth about\n"
+    "                       the vertical (y) axis and elevation above the horizon\n"
+    "                       (default 0,90: from straight above)\n"
+    "  --lumvera PATH       the field program to run (default: Lumvera beside this tool)\n"
+    "  --keep               keep the private working directory and say where it is\n"
+    "  --quiet              no progress lines on the standard error stream\n"
+    "  --help               this text\n";
+
+namespace {
+
+bool ParseWholeNumber(const char* text, long low, long high, long& value) {
+  char* end = nullptr;
+  errno = 0;
+  long number = std::strtol(text, &end, 10);
+  if (end == text || *end != '\0' || errno == ERANGE || number < low || number > high) return false;
+  value = number;
+  return true;
+}
+
+bool ParseView(const char* text, double& azimuth, double& elevation) {
+  char* end = nullptr;
+  azimuth = std::strtod(text, &end);
+  if (end == text || *end != ',') return false;
+  const char* second = end + 1;
+  elevation = std::strtod(second, &end);
+  if (end == second || *end != '\0') return false;
+  return std::isfinite(azimuth) && std::isfinite(elevation) && elevation >= -90 && elevation <= 90;
+}
+
+// Takes the value of an option, either after "=" or as the next argument.
+bool TakeValue(int argc, const char* const* argv, int& i, const char* inline_value,
+               const char*& value, std::string& error) {
+  if (inline_value != nullptr) {
+    value = inline_value;
+    return true;
+  }
+  if (i + 1 >= argc) {
+    error = std::string("option ") + argv[i] + " needs a value";
+    return false;
+  }
+  value = argv[++i];
+  return true;
+}
+
+}  // namespace
+
+bool ParseRunOptions(int argc, const char* const* argv, RunOptions& options, std::string& error) {
+  std::vector<std::string> files;
+  bool only_files = false;
+  for (int i = 1; i < argc; ++i) {
+    const char* argument = argv[i];
+    if (only_files || argument[0] != '-' || argument[1] == '\0') {
+      files.emplace_back(argument);
+      continue;
+    }
+    if (std::strcmp(argument, "--") == 0) {
+      only_files = true;
+      continue;
+    }
+    std::string name = argument;
+    const char* inline_value = nullptr;
+    std::size_t equals = name.find('=');
+    if (equals != std::string::npos) {
+      inline_value = argument + equals + 1;
+      name.resize(equals);
+    }
+    const bool is_switch = name == "--help" || name == "-h" || name == "--keep" || name == "--quiet";
+    if (is_switch && inline_value != nullptr) {
+      error = "option " + name + " takes no value";
+      return false;
+    }
+    if (name == "--help" || name == "-h") {
+      options.help = true;
+    } else if (name == "--keep") {
+      options.keep = true;
+    } else if (name == "--quiet") {
+      options.quiet = true;
+    } else if (name == "--steps" || name == "--csv" || name == "--svg" || name == "--lumvera" ||
+               name == "--view") {
+      const char* value = nullptr;
+      if (!TakeValue(argc, argv, i, inline_value, value, error)) return false;
+      if (name == "--steps") {
+        long steps = 0;
+        if (!ParseWholeNumber(value, 1, 1000000, steps)) {
+          error = std::string("--steps needs a whole number from 1 to 1000000, not '") + value + "'";
+          return false;
+        }
+        options.steps = static_cast<int>(steps);
+      } else if (name == "--view") {
+        if (!ParseView(value, options.view_azimuth, options.view_elevation)) {
+          error = std::string("--view needs AZIMUTH,ELEVATION in degrees (elevation from -90 to 90), not '") +
+                  value + "'";
+          return false;
+        }
+      } else if (*value == '\0') {
+        error = "option " + name + " needs a file name";
+        return false;
+      } else if (name == "--csv") {
+        options.csv_path = value;
+      } else if (name == "--svg") {
+        options.svg_path = value;
+      } else {
+        options.lumvera_path = value;
+      }
+    } else {
+      error = "unknown option " + name;
+      return false;
+    }
+  }
+  if (options.help) return true;
+  if (files.size() != 2) {
+    error = files.size() < 2 ? "a specification file and an OBJ scene are needed"
+                             : "too many file names: '" + files[2] + "'";
+    return false;
+  }
+  options.specification_path = files[0];
+  options.scene_path = files[1];
+  return true;
+}

@@ -1,0 +1,25 @@
+// The command line of lumvera-run: its options, their checks and the usage text.
+#pragma once
+
+#include <string>
+
+struct RunOptions {
+  std::string specification_path;
+  std::string scene_path;
+  std::string csv_path;      // empty: no CSV file
+  std::string svg_path;      // empty: no picture
+  std::string lumvera_path;  // empty: the Lumvera beside this program
+  int steps = 1;
+  double view_azimuth = 0;     // degrees about the vertical axis
+  double view_elevation = 90;  // degrees above the horizon; 90 looks straight down
+  bool keep = false;
+  bool quiet = false;
+  bool help = false;
+};
+
+// The usage text; its one %s is the program's name.
+extern const char* const RUN_USAGE;
+
+// Reads the options and the two file names. False with a message when the command
+// line cannot be used; with --help, true and help set whatever else was given.
+bool ParseRunOptions(int argc, const char* const* argv, RunOptions& options, std::string& error);

@@ -1,0 +1,130 @@
+// The per-organ table of a run, printed aligned or written as CSV.
+#include "tools/lumvera_run/organ_table.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+
+#include "model/settings.h"
+
+namespace {
+
+std::string Number(double value) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%g", value);
+  return text;
+}
+
+int ClampedSamples(int samples) { return std::clamp(samples, 1, MAX_SPECTRUM_SAMPLES); }
+
+std::string CsvCell(const std::string& text) {
+  if (text.find_first_of(",\"\r\n") == std::string::npos) return text;
+  std::string quoted = "\"";
+  for (char c : text) {
+    if (c == '"') quoted += '"';
+    quoted += c;
+  }
+  return quoted + "\"";
+}
+
+std::vector<std::string> HeaderCells(const OrganTable& table) {
+  std::vector<std::string> cells = {"organ", "area"};
+  cells.insert(cells.end(), table.value_names.begin(), table.value_names.end());
+  cells.push_back("absorbed per area");
+  return cells;
+}
+
+std::vector<std::string> RowCells(const OrganTable& table, const OrganRow& row, const char* missing) {
+  std::vector<std::string> cells = {row.name, Number(row.area)};
+  for (std::size_t i = 0; i < table.value_names.size(); ++i)
+    cells.push_back(row.answered && i < row.values.size() ? row.values[i] : missing);
+  cells.push_back(row.answered ? Number(row.absorbed_per_area) : missing);
+  return cells;
+}
+
+}  // namespace
+
+std::vector<std::string> AnswerValueNames(int spectrum_samples, int number_of_runs) {
+  const int samples = ClampedSamples(spectrum_samples);
+  std::vector<std::string> names;
+  if (number_of_runs <= 1) {
+    for (int k = 1; k <= samples; ++k) names.push_back("light " + std::to_string(k));
+    return names;
+  }
+  names = {"ratio", "ratio sd"};
+  for (int k = 1; k <= samples; ++k) {
+    names.push_back("mean " + std::to_string(k));
+    names.push_back("sd " + std::to_string(k));
+  }
+  return names;
+}
+
+double AbsorbedPerArea(const CommModule& answer, int spectrum_samples, int number_of_runs,
+                       double area) {
+  const int samples = ClampedSamples(spectrum_samples);
+  double light = 0;
+  for (int k = 0; k < samples; ++k) {
+    const int slot = number_of_runs > 1 ? 2 + 2 * k : k;
+    if (slot < answer.parameter_count) light += answer.parameters[slot].value;
+  }
+  return area > 0 ? light / area : 0;
+}
+
+OrganTable MakeOrganTable(const std::vector<Organ>& organs, const std::vector<OrganAnswer>& answers,
+                          int spectrum_samples, int number_of_runs) {
+  OrganTable table;
+  table.value_names = AnswerValueNames(spectrum_samples, number_of_runs);
+  for (std::size_t o = 0; o < organs.size(); ++o) {
+    OrganRow row;
+    row.name = organs[o].name;
+    row.area = organs[o].area;
+    if (o < answers.size() && answers[o].answered) {
+      const CommModule& module = answers[o].module;
+      row.answered = true;
+      for (int i = 0; i < module.parameter_count; ++i)
+        row.values.push_back(module.parameters[i].is_set ? Number(module.parameters[i].value) : "");
+      row.absorbed_per_area = AbsorbedPerArea(module, spectrum_samples, number_of_runs, row.area);
+    }
+    table.rows.push_back(std::move(row));
+  }
+  return table;
+}
+
+void PrintOrganTable(std::FILE* out, const OrganTable& table) {
+  std::vector<std::vector<std::string>> lines = {HeaderCells(table)};
+  for (const OrganRow& row : table.rows) lines.push_back(RowCells(table, row, "-"));
+  std::vector<std::size_t> widths(lines[0].size(), 0);
+  for (const auto& line : lines)
+    for (std::size_t c = 0; c < line.size(); ++c) widths[c] = std::max(widths[c], line[c].size());
+  for (const auto& line : lines) {
+    std::string text;
+    for (std::size_t c = 0; c < line.size(); ++c) {
+      // Names to the left, numbers to the right.
+      const std::string pad(widths[c] - line[c].size(), ' ');
+      if (c > 0) text += "  ";
+      text += c == 0 ? line[c] + pad : pad + line[c];
+    }
+    while (!text.empty() && text.back() == ' ') text.pop_back();
+    std::fprintf(out, "%s\n", text.c_str());
+  }
+}
+
+bool WriteOrganCsv(const std::string& path, const OrganTable& table, std::string& error) {
+  std::FILE* out = std::fopen(path.c_str(), "w");
+  if (out == nullptr) {
+    error = "cannot write the CSV file " + path + " (" + std::strerror(errno) + ")";
+    return false;
+  }
+  auto write_line = [out](const std::vector<std::string>& cells) {
+    for (std::size_t c = 0; c < cells.size(); ++c)
+      std::fprintf(out, "%s%s", c > 0 ? "," : "", CsvCell(cells[c]).c_str());
+    std::fprintf(out, "\n");
+  };
+  write_line(HeaderCells(table));
+  for (const OrganRow& row : table.rows) write_line(RowCells(table, row, ""));
+  if (std::fclose(out) != 0) {
+    error = "cannot write the CSV file " + path;
+    return false;
+  }
+  return true;
+}

@@ -1,0 +1,40 @@
+// The result of a run, one row per organ: its name, one-sided area, the answer's values
+// as Lumvera sent them and the absorbed light per unit area; as a text table or CSV.
+#pragma once
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "tools/lumvera_run/field_session.h"
+
+struct OrganRow {
+  std::string name;
+  double area = 0;
+  bool answered = false;
+  std::vector<std::string> values;  // "%g" of each set slot, "" for an unset one
+  double absorbed_per_area = 0;     // meaningful only when answered
+};
+
+struct OrganTable {
+  std::vector<std::string> value_names;  // one per answer parameter
+  std::vector<OrganRow> rows;
+};
+
+// Names of the answer's parameters: "light 1".. with one run; with several runs "ratio",
+// "ratio sd", then "mean 1", "sd 1", ... per spectrum sample.
+std::vector<std::string> AnswerValueNames(int spectrum_samples, int number_of_runs);
+
+// Light absorbed per unit area: the answer's light summed over the spectrum samples
+// (with several runs, the means), divided by the organ's area.
+double AbsorbedPerArea(const CommModule& answer, int spectrum_samples, int number_of_runs,
+                       double area);
+
+OrganTable MakeOrganTable(const std::vector<Organ>& organs, const std::vector<OrganAnswer>& answers,
+                          int spectrum_samples, int number_of_runs);
+
+// Columns aligned with blanks; an organ without answer shows "-".
+void PrintOrganTable(std::FILE* out, const OrganTable& table);
+
+// The same as CSV (RFC 4180 quoting), empty cells for an organ without answer.
+bool WriteOrganCsv(const std::string& path, const OrganTable& table, std::string& error);

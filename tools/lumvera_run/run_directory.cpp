@@ -1,0 +1,61 @@
+// The private working directory of a run and the environment file in it.
+#include "tools/lumvera_run/run_directory.h"
+
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+
+#include "tools/lumvera_run/scene_modules.h"
+
+bool MakeRunDirectory(const std::string& user_directory, std::string& path, std::string& error) {
+  const char* base = std::getenv("TMPDIR");
+  std::string pattern = (base != nullptr && *base != '\0') ? base : "/tmp";
+  pattern += "/lumvera-run.XXXXXX";
+  if (mkdtemp(pattern.data()) == nullptr) {
+    error = "cannot make a working directory " + pattern + " (" + std::strerror(errno) + ")";
+    return false;
+  }
+  path = pattern;
+  const std::string link = path + "/" + USER_DIRECTORY_LINK;
+  if (symlink(user_directory.c_str(), link.c_str()) != 0) {
+    error = "cannot make the link " + link + " (" + std::strerror(errno) + ")";
+    RemoveRunDirectory(path);
+    return false;
+  }
+  return true;
+}
+
+void RemoveRunDirectory(const std::string& path) {
+  std::error_code ignored;
+  std::filesystem::remove_all(path, ignored);
+}
+
+std::string RunEnvironmentText(const std::string& lumvera_path) {
+  // A program path with blanks is one word when quoted.
+  std::string program = lumvera_path.find_first_of(" \t") == std::string::npos
+                            ? lumvera_path
+                            : "\"" + lumvera_path + "\"";
+  // Big chunks: a canopy of many faces goes over in few hand-overs.
+  return "executable: " + program + " " + RUN_SPECIFICATION_FILE + "\n" +
+         "communication type: files 100000\n"
+         "turtle position: %f %f %f\n"
+         "turtle heading: %f %f %f\n"
+         "turtle left: %f %f %f\n"
+         "turtle up: %f %f %f\n"
+         "interpreted modules: " + ORGAN_MODULE_SYMBOL + "\n";
+}
+
+bool WriteTextFile(const std::string& path, const std::string& text, std::string& error) {
+  std::ofstream file(path, std::ios::binary);
+  file << text;
+  file.close();
+  if (!file) {
+    error = "cannot write " + path;
+    return false;
+  }
+  return true;
+}

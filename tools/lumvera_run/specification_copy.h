@@ -1,0 +1,16 @@
+// The copy of the user's specification file that Lumvera reads in the private working
+// directory: file names of obstacles and sky files are made to reach the user's files.
+#pragma once
+
+#include <string>
+
+// Rewrites one line as the field reads it (at most 254 characters, line end included):
+// a relative file name of an "obstacles" or "sky file" directive gets prefix + "/" in
+// front. Any other line is returned as it is.
+std::string RelinkSpecificationLine(const std::string& line, const std::string& prefix);
+
+// Copies the specification file at source to target, relinking its file names. False
+// with a message when a file cannot be read or written, or a relinked line would no
+// longer fit the field's line limit.
+bool CopySpecificationFile(const std::string& source, const std::string& target,
+                           const std::string& prefix, std::string& error);
