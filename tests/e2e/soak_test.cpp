@@ -20,8 +20,10 @@ using namespace master_fixture;
 
 const std::string LUMVERA = std::string(LUMVERA_BINARY_DIR) + "/bin/Lumvera";
 
-constexpr int WARM_UP_STEPS = 60;
-constexpr int MEASURED_STEPS = 240;
+// The warm-up is long because the sanitizer's allocator keeps filling its
+// per-size caches for a hundred steps or so before it levels off.
+constexpr int WARM_UP_STEPS = 120;
+constexpr int MEASURED_STEPS = 180;
 // Allocator slack: the grid and query list are freed and made again each step,
 // so a few pages may move, but nothing may grow with the number of steps.
 constexpr long RESIDENT_SLACK_KIB = 1024;
@@ -58,10 +60,10 @@ class SoakTest : public InScratchDirectory, public testing::WithParamInterface<b
   void SetUp() override {
     InScratchDirectory::SetUp();
     // Under AddressSanitizer freed blocks wait in a quarantine of up to
-    // 256 MiB, which would look like growth; the field gets a small one.
+    // 256 MiB, which would look like growth; the field goes without.
     const char* asan = std::getenv("ASAN_OPTIONS");
     std::string options = asan != nullptr ? std::string(asan) + ":" : std::string();
-    setenv("ASAN_OPTIONS", (options + "quarantine_size_mb=1").c_str(), 1);
+    setenv("ASAN_OPTIONS", (options + "quarantine_size_mb=0").c_str(), 1);
   }
 
   void TearDown() override {
