@@ -158,7 +158,8 @@ int RunLumveraRun(int argc, char** argv) {
     return 0;
   }
   std::error_code failed;
-  input.lumvera = std::filesystem::absolute(FieldProgramPath(input.options), failed).string();
+  input.lumvera =
+      std::filesystem::absolute(FieldProgramPath(input.options), failed).lexically_normal().string();
   if (access(input.lumvera.c_str(), X_OK) != 0)
     return Fail("cannot run the field program " + input.lumvera + " (" + std::strerror(errno) +
                 "); name it with --lumvera PATH");

@@ -1,0 +1,14 @@
+# lumvera-run as a real program: with Lumvera on OBJ scenes of known answers, and with a
+# field that ends in the middle of a step.
+if(TARGET lumvera-run AND TARGET Lumvera)
+  add_executable(run_dying_field ${CMAKE_CURRENT_LIST_DIR}/run_dying_field.cpp)
+  target_link_libraries(run_dying_field PRIVATE comm)
+
+  lumvera_add_tests(lumvera_run_e2e_tests
+    SOURCES ${CMAKE_CURRENT_LIST_DIR}/lumvera_run_test.cpp
+    LIBS comm)
+  add_dependencies(lumvera_run_e2e_tests lumvera-run Lumvera run_dying_field)
+  target_compile_definitions(lumvera_run_e2e_tests PRIVATE
+    LUMVERA_RUN_PROGRAM="$<TARGET_FILE:lumvera-run>"
+    RUN_DYING_FIELD="$<TARGET_FILE:run_dying_field>")
+endif()

@@ -1,0 +1,349 @@
+// lumvera-run through the real programs: Lumvera lights OBJ scenes whose answers are
+// known, and every failure a user can meet ends with a message and a non-zero status.
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <sys/wait.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const char* BLACK_LEAVES =
+    "leaf material (top): 0 0 0 0 1\n"
+    "leaf material (bottom): 0 0 0 0 1\n";
+
+// A 4 x 4 x 4 domain around the origin, vertical rays at 2000 per unit area.
+const std::string BOX = std::string(
+                            "domain size: 4x4x4\nposition: -2 -2 -2\ngrid size: 4x4x4\n"
+                            "seed: 5\nray density: 2000\n") +
+                        BLACK_LEAVES;
+
+// Horizontal rectangle from (x0, z0) to (x1, z1) at height y as an OBJ object, facing up.
+std::string Rectangle(const std::string& name, float x0, float z0, float x1, float z1, float y,
+                      int& vertices_so_far) {
+  std::ostringstream text;
+  text << "o " << name << "\n";
+  text << "v " << x0 << " " << y << " " << z0 << "\n";
+  text << "v " << x0 << " " << y << " " << z1 << "\n";
+  text << "v " << x1 << " " << y << " " << z1 << "\n";
+  text << "v " << x1 << " " << y << " " << z0 << "\n";
+  const int v = vertices_so_far;
+  text << "f " << v + 1 << " " << v + 2 << " " << v + 3 << " " << v + 4 << "\n";
+  vertices_so_far += 4;
+  return text.str();
+}
+
+struct Result {
+  int status = -1;
+  std::string out;
+  std::string err;
+  double seconds = 0;
+};
+
+// The CSV's rows by organ name, each the cells after the name.
+using Csv = std::map<std::string, std::vector<std::string>>;
+
+class LumveraRunTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    std::string pattern = "/tmp/lumvera-run-test-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+    directory_ = pattern;
+    fs::create_directory(directory_ / "tmp");
+  }
+  void TearDown() override { fs::remove_all(directory_); }
+
+  void WriteFile(const std::string& name, const std::string& text) {
+    std::ofstream(directory_ / name) << text;
+  }
+  std::string ReadFile(const std::string& name) {
+    std::ifstream file(directory_ / name);
+    return std::string(std::istreambuf_iterator<char>(file), {});
+  }
+
+  // Runs lumvera-run in the scratch directory with its own TMPDIR.
+  Result Run(const std::string& arguments) {
+    const std::string command = "cd '" + directory_.string() + "' || exit 99; export TMPDIR='" +
+                                (directory_ / "tmp").string() + "'; ('" + LUMVERA_RUN_PROGRAM +
+                                "' " + arguments + ") > out.txt 2> err.txt";
+    Result result;
+    const auto start = std::chrono::steady_clock::now();
+    const int status = std::system(command.c_str());
+    result.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    result.out = ReadFile("out.txt");
+    result.err = ReadFile("err.txt");
+    return result;
+  }
+
+  Csv ReadCsv(const std::string& name) {
+    Csv rows;
+    std::istringstream text(ReadFile(name));
+    std::string line;
+    while (std::getline(text, line)) {
+      std::vector<std::string> cells;
+      std::stringstream split(line);
+      std::string cell;
+      while (std::getline(split, cell, ',')) cells.push_back(cell);
+      if (cells.empty()) continue;
+      rows[cells[0]] = std::vector<std::string>(cells.begin() + 1, cells.end());
+    }
+    return rows;
+  }
+
+  // What is left in the private TMPDIR besides the key lock file.
+  std::vector<std::string> LeftInTmp() {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(directory_ / "tmp")) {
+      std::string name = entry.path().filename().string();
+      if (name.rfind("lumvera-run-keys-", 0) != 0) names.push_back(name);
+    }
+    return names;
+  }
+
+  fs::path directory_;
+};
+
+// Monte Carlo error of an answer made of n = A x density hits with probability p.
+double Sigma(double area_under_rays, double p) {
+  return std::sqrt(area_under_rays * 2000 * p * (1 - p)) / 2000;
+}
+
+TEST_F(LumveraRunTest, BlackSquareUnderVerticalRaysAbsorbsItsArea) {
+  WriteFile("spec.txt", BOX);
+  int v = 0;
+  WriteFile("square.obj", Rectangle("square", -0.5f, -0.75f, 1.0f, 0.75f, 0.5f, v));  // A = 2.25
+  const Result r = Run("--csv table.csv spec.txt square.obj");
+  ASSERT_EQ(r.status, 0) << r.err;
+  Csv csv = ReadCsv("table.csv");
+  EXPECT_EQ(csv["organ"], (std::vector<std::string>{"area", "light 1", "absorbed per area"}));
+  ASSERT_EQ(csv["square"].size(), 3u);
+  EXPECT_EQ(csv["square"][0], "2.25");
+  const double light = std::stod(csv["square"][1]);
+  EXPECT_NEAR(light, 2.25, 4 * Sigma(16, 2.25 / 16));
+  EXPECT_NEAR(std::stod(csv["square"][2]), light / 2.25, 1e-4);
+  // The table on the standard output holds the same row; the progress line is on stderr.
+  EXPECT_NE(r.out.find("square"), std::string::npos);
+  EXPECT_NE(r.out.find(csv["square"][1]), std::string::npos);
+  EXPECT_NE(r.err.find("lumvera-run: step 1: 1 organs, "), std::string::npos) << r.err;
+  EXPECT_TRUE(LeftInTmp().empty());
+}
+
+// A leaf of 1 over the left half of a floor of 2: each absorbs 1; per unit area the
+// floor gets half of what the leaf gets. Every ray over the floor ends in one of them.
+TEST_F(LumveraRunTest, UpperOrganShadesHalfOfTheLowerOne) {
+  WriteFile("spec.txt", BOX);
+  int v = 0;
+  std::string scene = Rectangle("leaf", 0, 0, 1, 1, 1, v);
+  scene += Rectangle("floor", 0, 0, 2, 1, 0, v);
+  WriteFile("two.obj", scene);
+  const Result r = Run("--quiet --csv table.csv spec.txt two.obj");
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.err.find("step 1"), std::string::npos) << "--quiet prints no progress";
+  Csv csv = ReadCsv("table.csv");
+  const double leaf = std::stod(csv["leaf"][1]);
+  const double floor = std::stod(csv["floor"][1]);
+  EXPECT_NEAR(leaf, 1.0, 4 * Sigma(16, 1.0 / 16));
+  EXPECT_NEAR(floor, 1.0, 4 * Sigma(16, 1.0 / 16));
+  EXPECT_NEAR(leaf + floor, 2.0, 4 * Sigma(16, 2.0 / 16));
+  EXPECT_NEAR(std::stod(csv["floor"][2]), floor / 2, 1e-4);
+}
+
+// Two spectrum samples and several runs: the answer is the ratio, its deviation and a
+// mean and deviation per sample, as the field's own reader of the file says. One
+// triangle, so the field's ratio is that of a single member.
+TEST_F(LumveraRunTest, SeveralRunsGiveMeansAndDeviationsPerSample) {
+  WriteFile("spec.txt",
+            "spectrum samples: 2\nsource spectrum: 660 1 730 0.5\nnumber of runs: 3\n"
+            "domain size: 4x4x4\nposition: -2 -2 -2\ngrid size: 4x4x4\nseed: 5\nray density: 2000\n"
+            "leaf material (top): 0 0 0 0 1\nsample 2: 0 0 0 0 1\n"
+            "leaf material (bottom): 0 0 0 0 1\nsample 2: 0 0 0 0 1\n");
+  WriteFile("triangle.obj", "o triangle\nv 0 0 0\nv 0 0 1\nv 1 0 1\nf 1 2 3\n");
+  const Result r = Run("--csv table.csv spec.txt triangle.obj");
+  ASSERT_EQ(r.status, 0) << r.err;
+  Csv csv = ReadCsv("table.csv");
+  EXPECT_EQ(csv["organ"], (std::vector<std::string>{"area", "ratio", "ratio sd", "mean 1", "sd 1",
+                                                    "mean 2", "sd 2", "absorbed per area"}));
+  ASSERT_EQ(csv["triangle"].size(), 8u);
+  EXPECT_EQ(csv["triangle"][0], "0.5");
+  const double mean1 = std::stod(csv["triangle"][3]);
+  const double mean2 = std::stod(csv["triangle"][5]);
+  EXPECT_NEAR(mean1, 0.5, 4 * Sigma(16, 0.5 / 16));
+  // Each sample is its own estimate; the second carries half the light.
+  EXPECT_NEAR(mean2, 0.25, 4 * 0.5 * Sigma(16, 0.5 / 16));
+  // The ratio of two estimates of about 1000 hits per run: about 0.09 per run.
+  EXPECT_NEAR(std::stod(csv["triangle"][1]), 2.0, 4 * 0.09 / std::sqrt(3.0));
+  EXPECT_GT(std::stod(csv["triangle"][2]), 0.0);
+  EXPECT_LT(std::stod(csv["triangle"][2]), 4 * 0.09);
+  EXPECT_NEAR(std::stod(csv["triangle"][7]), (mean1 + mean2) / 0.5, 1e-3);
+}
+
+// "usemtl 3" is the first "material" of the file, here a white one that absorbs nothing.
+TEST_F(LumveraRunTest, UsemtlNumbersChooseMaterialsThroughTheMaterialParameter) {
+  const std::string white = "material: 1 0 0 0 1\n";
+  int v = 0;
+  std::string scene = Rectangle("black", -1, 0, 0, 1, 0, v);
+  scene += "usemtl 3\n" + Rectangle("white", 0, 0, 1, 1, 0, v);
+  WriteFile("two.obj", scene);
+
+  WriteFile("spec.txt", BOX + white + "material parameter: 1\n");
+  Result r = Run("--csv table.csv spec.txt two.obj");
+  ASSERT_EQ(r.status, 0) << r.err;
+  Csv csv = ReadCsv("table.csv");
+  EXPECT_NEAR(std::stod(csv["black"][1]), 1.0, 4 * Sigma(16, 1.0 / 16));
+  EXPECT_EQ(csv["white"][1], "0");
+  EXPECT_EQ(r.err.find("material"), std::string::npos) << r.err;
+
+  // Without the directive the materials cannot be sent: said once, and both are black.
+  WriteFile("spec.txt", BOX + white);
+  r = Run("--csv table.csv spec.txt two.obj");
+  ASSERT_EQ(r.status, 0) << r.err;
+  const std::string note =
+      "lumvera-run: the scene names materials (usemtl) but the specification file has no "
+      "\"material parameter\" directive; every face gets the leaf material\n";
+  ASSERT_NE(r.err.find(note), std::string::npos) << r.err;
+  EXPECT_EQ(r.err.find(note, r.err.find(note) + 1), std::string::npos);
+  csv = ReadCsv("table.csv");
+  EXPECT_NEAR(std::stod(csv["white"][1]), 1.0, 4 * Sigma(16, 1.0 / 16));
+}
+
+// The obstacle file is named relative to the user's directory and uses a macro; it is a
+// roof over the leaf, so the leaf gets no light once Lumvera has found it.
+TEST_F(LumveraRunTest, ObstaclesNamedRelativeToTheUsersDirectoryAreFound) {
+  fs::create_directory(directory_ / "scene");
+  WriteFile("scene/roof.txt",
+            "#define ROOF(y) polygon -2 y -2  2 y -2  2 y 2  -2 y 2\n"
+            "ROOF(1.5)\n");
+  WriteFile("spec.txt", BOX + "obstacles: scene/roof.txt\n");
+  int v = 0;
+  WriteFile("leaf.obj", Rectangle("leaf", 0, 0, 1, 1, 0, v));
+  const Result r = Run("--csv table.csv spec.txt leaf.obj");
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(ReadCsv("table.csv")["leaf"][1], "0") << r.err;
+  EXPECT_EQ(r.err.find("Cannot"), std::string::npos) << r.err;
+}
+
+TEST_F(LumveraRunTest, FailuresGiveAMessageAndANonZeroStatus) {
+  WriteFile("spec.txt", BOX);
+  WriteFile("bad.obj", "v 0 0 0\nv 1 0 0\n# a comment\nf 1 2 7\n");
+  WriteFile("empty.obj", "v 0 0 0\n");
+  int v = 0;
+  WriteFile("good.obj", Rectangle("leaf", 0, 0, 1, 1, 0, v));
+  struct Case {
+    std::string arguments;
+    int status;
+    std::string message;
+  };
+  const Case cases[] = {
+      {"spec.txt missing.obj", 1,
+       "lumvera-run: missing.obj: cannot open the file (No such file or directory)\n"},
+      {"spec.txt bad.obj", 1,
+       "lumvera-run: bad.obj: line 4: vertex index 7 is out of range (2 vertices so far)\n"},
+      {"spec.txt empty.obj", 1, "lumvera-run: empty.obj has no faces; there is nothing to light\n"},
+      {"missing.txt good.obj", 1,
+       "lumvera-run: cannot open the specification file missing.txt (No such file or directory)\n"},
+      {"--lumvera ./nothing spec.txt good.obj", 1,
+       "lumvera-run: cannot run the field program " + (directory_ / "nothing").string() +
+           " (No such file or directory); name it with --lumvera PATH\n"},
+      {"--view 10 spec.txt good.obj", 2,
+       "lumvera-run: --view needs AZIMUTH,ELEVATION in degrees (elevation from -90 to 90), not '10'\n"
+       "Try 'lumvera-run --help'.\n"},
+      {"spec.txt", 2,
+       "lumvera-run: a specification file and an OBJ scene are needed\nTry 'lumvera-run --help'.\n"},
+  };
+  for (const Case& c : cases) {
+    const Result r = Run(c.arguments);
+    EXPECT_EQ(r.status, c.status) << c.arguments;
+    EXPECT_EQ(r.err, c.message) << c.arguments;
+    EXPECT_EQ(r.out, "") << c.arguments;
+  }
+  EXPECT_TRUE(LeftInTmp().empty());
+}
+
+TEST_F(LumveraRunTest, FieldThatEndsMidStepMakesTheToolFailWithoutHanging) {
+  WriteFile("spec.txt", BOX);
+  int v = 0;
+  WriteFile("good.obj", Rectangle("leaf", 0, 0, 1, 1, 0, v));
+  const Result r = Run(std::string("--lumvera '") + RUN_DYING_FIELD + "' spec.txt good.obj");
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.err.find("lumvera-run: the field program ended during step 1 without answering\n"),
+            std::string::npos)
+      << r.err;
+  EXPECT_EQ(r.out, "");
+  EXPECT_LT(r.seconds, 20);
+  EXPECT_TRUE(LeftInTmp().empty()) << "the private directory is removed after a failure too";
+}
+
+TEST_F(LumveraRunTest, KeepSaysWhereTheWorkingDirectoryIsAndStepsRepeat) {
+  WriteFile("spec.txt", BOX + "remove objects: off\n");
+  int v = 0;
+  WriteFile("good.obj", Rectangle("leaf", 0, 0, 1, 1, 0, v));
+  const Result r = Run("--keep --steps 3 spec.txt good.obj");
+  ASSERT_EQ(r.status, 0) << r.err;
+  for (const char* step : {"step 1: 1 organs", "step 2: 1 organs", "step 3: 1 organs"})
+    EXPECT_NE(r.err.find(step), std::string::npos) << r.err;
+  const std::vector<std::string> left = LeftInTmp();
+  ASSERT_EQ(left.size(), 1u);
+  const fs::path kept = directory_ / "tmp" / left[0];
+  EXPECT_NE(r.err.find("lumvera-run: working directory kept: " + kept.string() + "\n"),
+            std::string::npos)
+      << r.err;
+  EXPECT_TRUE(fs::exists(kept / "lumvera-run.e"));
+  EXPECT_TRUE(fs::exists(kept / "specification.txt"));
+  // Nothing of the run lands in the user's directory.
+  for (const auto& entry : fs::directory_iterator(directory_))
+    EXPECT_EQ(entry.path().filename().string().rfind(".to_field", 0), std::string::npos);
+}
+
+TEST_F(LumveraRunTest, TwoRunsAtOnceDoNotCollide) {
+  WriteFile("spec.txt", BOX);
+  int v = 0;
+  WriteFile("a.obj", Rectangle("a", 0, 0, 1, 1, 0, v));
+  v = 0;
+  WriteFile("b.obj", Rectangle("b", -1, -1, 1, 1, 0, v));
+  const Result r = Run(
+      "--csv a.csv spec.txt a.obj > a.txt 2>&1 & "
+      "'" + std::string(LUMVERA_RUN_PROGRAM) + "' --csv b.csv spec.txt b.obj > b.txt 2>&1; "
+      "b=$?; wait $!; a=$?; exit $((a * 16 + b))");
+  ASSERT_EQ(r.status, 0) << ReadFile("a.txt") << ReadFile("b.txt");
+  EXPECT_NEAR(std::stod(ReadCsv("a.csv")["a"][1]), 1.0, 4 * Sigma(16, 1.0 / 16));
+  EXPECT_NEAR(std::stod(ReadCsv("b.csv")["b"][1]), 4.0, 4 * Sigma(16, 4.0 / 16));
+}
+
+// The picture parses as XML and holds one path per face.
+TEST_F(LumveraRunTest, PictureIsWellFormedXmlWithOnePathPerFace) {
+  if (std::system("python3 -c 'import xml.etree.ElementTree' > /dev/null 2>&1") != 0)
+    GTEST_SKIP() << "python3 is needed to parse the picture";
+  WriteFile("spec.txt", BOX);
+  int v = 0;
+  std::string scene = Rectangle("leaf & stem <1>", 0, 0, 1, 1, 1, v);
+  scene += Rectangle("floor", 0, 0, 2, 1, 0, v);
+  scene += "f 1 2 3\n";
+  WriteFile("two.obj", scene);
+  const Result r = Run("--svg 'a picture.svg' --view 30,45 spec.txt two.obj");
+  ASSERT_EQ(r.status, 0) << r.err;
+  WriteFile("count.py",
+            "import sys, xml.etree.ElementTree as E\n"
+            "ns = '{http://www.w3.org/2000/svg}'\n"
+            "root = E.parse(sys.argv[1]).getroot()\n"
+            "faces = [g for g in root.iter(ns + 'g') if g.get('id') == 'faces'][0]\n"
+            "print(len(faces.findall(ns + 'path')), len(list(faces)))\n");
+  ASSERT_EQ(std::system(("cd '" + directory_.string() +
+                         "' && python3 count.py 'a picture.svg' > count.txt 2>&1")
+                            .c_str()),
+            0)
+      << ReadFile("count.txt");
+  EXPECT_EQ(ReadFile("count.txt"), "3 3\n");
+}
+
+}  // namespace

@@ -1,0 +1,19 @@
+// A field program that ends in the middle of its first step, after reading one module,
+// without answering: lumvera-run must fail cleanly, not wait for it.
+#include <unistd.h>
+
+#include <cstdio>
+
+#include "comm/communication.h"
+
+int main(int argc, char** argv) {
+  FieldInitialize(&argc, &argv);
+  BeginTransmission();
+  int master = 0;
+  std::uint32_t module_id = 0;
+  ModulePair two_modules{};
+  TurtleState turtle{};
+  ReadCommModule(&master, &module_id, two_modules, &turtle);
+  std::fprintf(stderr, "run_dying_field - ending in the middle of a step\n");
+  _exit(3);
+}
