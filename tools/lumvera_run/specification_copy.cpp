@@ -54,14 +54,14 @@ bool CopySpecificationFile(const std::string& source, const std::string& target,
     std::string text = piece;
     line_start = !text.empty() && text.back() == '\n';
     std::string relinked = RelinkSpecificationLine(text, prefix);
+    // The field would split a longer line and read its file name in two pieces. (A
+    // piece that is already split grows past the limit whenever it is relinked.)
     if (relinked.size() >= static_cast<std::size_t>(SPECIFICATION_LINE_SIZE)) {
       error = source + ": line " + std::to_string(line_number) +
               ": the file name is too long to be reached from the working directory";
       ok = false;
       break;
     }
-    // A piece the field reads as a line of its own stays one.
-    if (relinked != text && !line_start) relinked += "\n";
     ok = std::fputs(relinked.c_str(), out) >= 0;
   }
   if (ok && std::ferror(in)) {

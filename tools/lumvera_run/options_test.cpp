@@ -1,0 +1,76 @@
+// The command line: options anywhere around the two file names, values checked.
+#include "tools/lumvera_run/options.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace {
+
+bool Parse(std::vector<const char*> arguments, RunOptions& options, std::string& error) {
+  arguments.insert(arguments.begin(), "lumvera-run");
+  return ParseRunOptions(static_cast<int>(arguments.size()), arguments.data(), options, error);
+}
+
+TEST(OptionsTest, ReadsOptionsBeforeBetweenAndAfterTheFiles) {
+  RunOptions o;
+  std::string error;
+  ASSERT_TRUE(Parse({"--steps", "3", "spec.txt", "--csv=t.csv", "--svg", "p.svg", "scene.obj",
+                     "--view", "45,-30.5", "--lumvera", "./L", "--keep", "--quiet"},
+                    o, error))
+      << error;
+  EXPECT_EQ(o.specification_path, "spec.txt");
+  EXPECT_EQ(o.scene_path, "scene.obj");
+  EXPECT_EQ(o.steps, 3);
+  EXPECT_EQ(o.csv_path, "t.csv");
+  EXPECT_EQ(o.svg_path, "p.svg");
+  EXPECT_EQ(o.lumvera_path, "./L");
+  EXPECT_DOUBLE_EQ(o.view_azimuth, 45);
+  EXPECT_DOUBLE_EQ(o.view_elevation, -30.5);
+  EXPECT_TRUE(o.keep);
+  EXPECT_TRUE(o.quiet);
+
+  RunOptions defaults;
+  ASSERT_TRUE(Parse({"--", "-odd.txt", "scene.obj"}, defaults, error)) << error;
+  EXPECT_EQ(defaults.specification_path, "-odd.txt");
+  EXPECT_EQ(defaults.steps, 1);
+  EXPECT_DOUBLE_EQ(defaults.view_elevation, 90);
+  EXPECT_FALSE(defaults.keep);
+
+  RunOptions help;
+  ASSERT_TRUE(Parse({"--help"}, help, error));
+  EXPECT_TRUE(help.help);
+}
+
+TEST(OptionsTest, RefusesWhatCannotBeUsed) {
+  struct Case {
+    std::vector<const char*> arguments;
+    const char* error;
+  };
+  const Case cases[] = {
+      {{"a"}, "a specification file and an OBJ scene are needed"},
+      {{"a", "b", "c"}, "too many file names: 'c'"},
+      {{"a", "b", "--steps"}, "option --steps needs a value"},
+      {{"a", "b", "--steps", "0"}, "--steps needs a whole number from 1 to 1000000, not '0'"},
+      {{"a", "b", "--steps", "2x"}, "--steps needs a whole number from 1 to 1000000, not '2x'"},
+      {{"a", "b", "--steps=99999999999999999999"},
+       "--steps needs a whole number from 1 to 1000000, not '99999999999999999999'"},
+      {{"a", "b", "--view", "10"},
+       "--view needs AZIMUTH,ELEVATION in degrees (elevation from -90 to 90), not '10'"},
+      {{"a", "b", "--view", "10,91"},
+       "--view needs AZIMUTH,ELEVATION in degrees (elevation from -90 to 90), not '10,91'"},
+      {{"a", "b", "--view", "nan,10"},
+       "--view needs AZIMUTH,ELEVATION in degrees (elevation from -90 to 90), not 'nan,10'"},
+      {{"a", "b", "--csv="}, "option --csv needs a file name"},
+      {{"a", "b", "--keep=yes"}, "option --keep takes no value"},
+      {{"a", "b", "--colour"}, "unknown option --colour"},
+  };
+  for (const Case& c : cases) {
+    RunOptions o;
+    std::string error;
+    EXPECT_FALSE(Parse(c.arguments, o, error)) << c.error;
+    EXPECT_EQ(error, c.error);
+  }
+}
+
+}  // namespace

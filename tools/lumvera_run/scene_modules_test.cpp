@@ -1,0 +1,156 @@
+// Organs to modules: faces split into fans of at most 20 vertices with nothing cut,
+// material numbers placed where the field reads them, answer sizes, organ areas.
+#include "tools/lumvera_run/scene_modules.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdlib>
+#include <sstream>
+
+namespace {
+
+// A face of n corners whose vertex i lies at x = i, so lines name their corner.
+ObjScene FanScene(std::uint32_t n) {
+  ObjScene scene;
+  for (std::uint32_t i = 0; i < n; ++i) {
+    scene.vertices.push_back({{static_cast<float>(i), 0, 0}});
+    scene.corners.push_back(i);
+  }
+  scene.faces.push_back({0, n, 0, -1});
+  scene.organ_names = {"leaf"};
+  return scene;
+}
+
+TEST(SceneModulesTest, BigFacesGoOutAsFansThatTogetherAreTheWholeFan) {
+  for (std::uint32_t n : {3u, 4u, 20u, 21u, 25u, 40u, 58u}) {
+    ObjScene scene = FanScene(n);
+    std::vector<std::string> lines;
+    AppendFaceLines(scene, scene.faces[0], lines);
+    // The triangles the field builds from each polygon: (v0, v[d+1], v[d+2]).
+    std::vector<std::array<int, 3>> triangles;
+    std::vector<int> polygon;
+    auto flush = [&] {
+      EXPECT_GE(polygon.size(), 3u) << n;
+      EXPECT_LE(polygon.size(), 20u) << n;
+      for (std::size_t d = 0; d + 2 < polygon.size(); ++d)
+        triangles.push_back({polygon[0], polygon[d + 1], polygon[d + 2]});
+      polygon.clear();
+    };
+    ASSERT_EQ(lines.front(), "polygon\n");
+    for (std::size_t i = 1; i < lines.size(); ++i) {
+      if (lines[i] == "polygon\n") {
+        flush();
+        continue;
+      }
+      ASSERT_EQ(lines[i].back(), '\n');
+      polygon.push_back(std::atoi(lines[i].c_str()));
+    }
+    flush();
+    std::vector<std::array<int, 3>> whole;
+    for (int i = 1; i + 1 < static_cast<int>(n); ++i) whole.push_back({0, i, i + 1});
+    EXPECT_EQ(triangles, whole) << n << " corners";
+  }
+}
+
+TEST(SceneModulesTest, VertexLinesKeepFullPrecision) {
+  ObjScene scene;
+  scene.vertices = {{{0.1f, -1234.5678f, 3e-7f}}, {{1, 0, 0}}, {{0, 0, 1}}};
+  scene.corners = {0, 1, 2};
+  scene.faces = {{0, 3, 0, -1}};
+  std::vector<std::string> lines;
+  AppendFaceLines(scene, scene.faces[0], lines);
+  ASSERT_EQ(lines.size(), 4u);
+  std::istringstream first(lines[1]);
+  float x, y, z;
+  first >> x >> y >> z;
+  EXPECT_EQ(x, 0.1f);
+  EXPECT_EQ(y, -1234.5678f);
+  EXPECT_EQ(z, 3e-7f);
+}
+
+TEST(SceneModulesTest, AnswerSizeFollowsSamplesAndRuns) {
+  struct Case {
+    int samples, runs, parameters;
+  };
+  const Case cases[] = {{1, 1, 1}, {3, 1, 3}, {5, 1, 5}, {1, 4, 4}, {2, 4, 6}, {5, 2, 12}, {9, 1, 5}};
+  for (const Case& c : cases) {
+    FieldSettings settings{};
+    settings.spectrum_samples = c.samples;
+    settings.number_of_runs = c.runs;
+    EXPECT_EQ(AnswerParameterCount(settings), c.parameters) << c.samples << " samples, " << c.runs << " runs";
+  }
+}
+
+TEST(SceneModulesTest, MaterialNamesReadAsNumbers) {
+  struct Case {
+    const char* name;
+    bool valid;
+    int top, bottom;
+  };
+  const Case cases[] = {{"3", true, 3, 0},      {"1/2", true, 1, 2},   {"12/7", true, 12, 7},
+                        {"0", false, 0, 0},     {"leaf", false, 0, 0}, {"3/", false, 0, 0},
+                        {"3/x", false, 0, 0},   {"-3", false, 0, 0},   {"99999999", false, 0, 0},
+                        {"", false, 0, 0}};
+  for (const Case& c : cases) {
+    MaterialNumbers numbers = ReadMaterialNumbers(c.name);
+    EXPECT_EQ(numbers.valid, c.valid) << c.name;
+    EXPECT_EQ(numbers.top, c.top) << c.name;
+    EXPECT_EQ(numbers.bottom, c.bottom) << c.name;
+  }
+}
+
+TEST(SceneModulesTest, FollowingModuleCarriesMaterialsAtTheMaterialParameter) {
+  ObjScene scene;
+  scene.material_names = {"3/4", "5", "bark"};
+  struct Case {
+    std::int32_t material;
+    int material_parameter;
+    int count;  // parameters of the following module
+    float top, bottom;
+  };
+  const Case cases[] = {
+      {0, 1, 3, 3, 4}, {1, 0, 1, 5, 0}, {2, 0, 0, 0, 0}, {-1, 0, 0, 0, 0},
+      {0, -1, 0, 0, 0}, {0, 19, 20, 3, 0}, {0, 20, 0, 0, 0},
+  };
+  for (const Case& c : cases) {
+    Organ organ;
+    organ.material = c.material;
+    CommModule modules[2];
+    MakeOrganModules(organ, scene, 6, c.material_parameter, modules);
+    EXPECT_STREQ(modules[0].symbol, "E");
+    EXPECT_EQ(modules[0].parameter_count, 6);
+    EXPECT_STREQ(modules[1].symbol, ORGAN_MODULE_SYMBOL);
+    ASSERT_EQ(modules[1].parameter_count, c.count) << c.material << " at " << c.material_parameter;
+    if (c.count == 0) continue;
+    const int k = c.material_parameter;
+    EXPECT_EQ(modules[1].parameters[k].value, c.top);
+    EXPECT_EQ(modules[1].parameters[k].is_set, 1);
+    if (c.bottom > 0) {
+      EXPECT_EQ(modules[1].parameters[k + 1].value, c.bottom);
+    }
+    for (int i = 0; i < k; ++i) EXPECT_EQ(modules[1].parameters[i].is_set, 0);
+  }
+}
+
+TEST(SceneModulesTest, OrgansCollectTheirFacesAreaAndMostUsedMaterial) {
+  ObjScene scene;
+  // A unit square (area 1) and a triangle of area 2.
+  scene.vertices = {{{0, 0, 0}}, {{1, 0, 0}}, {{1, 0, 1}}, {{0, 0, 1}}, {{2, 0, 0}}, {{0, 0, 2}}};
+  scene.corners = {0, 1, 2, 3, 0, 4, 5, 0, 1, 2};
+  scene.organ_names = {"empty", "leaf", "stem"};
+  scene.material_names = {"3", "4"};
+  scene.faces = {{0, 4, 1, 0}, {4, 3, 2, 1}, {7, 3, 1, 1}, {0, 4, 1, 1}};
+  std::vector<Organ> organs = CollectOrgans(scene);
+  ASSERT_EQ(organs.size(), 2u);
+  EXPECT_EQ(organs[0].name, "leaf");
+  EXPECT_EQ(organs[0].faces, (std::vector<std::size_t>{0, 2, 3}));
+  EXPECT_DOUBLE_EQ(organs[0].area, 2.5);
+  EXPECT_EQ(organs[0].material, 1);
+  EXPECT_TRUE(organs[0].mixed_materials);
+  EXPECT_EQ(organs[1].name, "stem");
+  EXPECT_DOUBLE_EQ(organs[1].area, 2.0);
+  EXPECT_FALSE(organs[1].mixed_materials);
+}
+
+}  // namespace

@@ -1,0 +1,70 @@
+// The copied specification file: only the relative file names of "obstacles" and
+// "sky file" move, and a line that would outgrow the field's limit is refused.
+#include "tools/lumvera_run/specification_copy.h"
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <filesystem>
+#include <fstream>
+
+namespace {
+
+TEST(SpecificationCopyTest, RelinksOnlyRelativeFileNamesOfFileDirectives) {
+  struct Case {
+    const char* line;
+    const char* relinked;
+  };
+  const Case cases[] = {
+      {"obstacles: ground.txt\n", "obstacles: user/ground.txt\n"},
+      {"obstacles:ground.txt", "obstacles:user/ground.txt"},
+      {"\t:sky file:\t, sky/clear.txt more\n", "\t:sky file:\t, user/sky/clear.txt more\n"},
+      {"obstacles: ../walls.txt\n", "obstacles: user/../walls.txt\n"},
+      {"obstacles: /abs/ground.txt\n", "obstacles: /abs/ground.txt\n"},
+      {"obstacles:\n", "obstacles:\n"},
+      {"obstacles ground.txt\n", "obstacles ground.txt\n"},
+      {"obstacles : ground.txt\n", "obstacles : ground.txt\n"},
+      {"Obstacles: ground.txt\n", "Obstacles: ground.txt\n"},
+      {"seed: 5\n", "seed: 5\n"},
+      {"sky file\n", "sky file\n"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(RelinkSpecificationLine(c.line, "user"), c.relinked) << c.line;
+}
+
+class SpecificationCopyFileTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    std::string pattern = "/tmp/lumvera-run-spec-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+    directory_ = pattern;
+  }
+  void TearDown() override { std::filesystem::remove_all(directory_); }
+  std::string Path(const char* name) { return (directory_ / name).string(); }
+  std::filesystem::path directory_;
+};
+
+TEST_F(SpecificationCopyFileTest, CopiesEveryOtherByteAsItIs) {
+  const std::string text = "seed: 5\nobstacles: ground.txt\n\n# not a comment\nsky file: sky.txt";
+  std::ofstream(Path("in.txt")) << text;
+  std::string error;
+  ASSERT_TRUE(CopySpecificationFile(Path("in.txt"), Path("out.txt"), "user", error)) << error;
+  std::ifstream copy(Path("out.txt"));
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(copy), {}),
+            "seed: 5\nobstacles: user/ground.txt\n\n# not a comment\nsky file: user/sky.txt");
+}
+
+TEST_F(SpecificationCopyFileTest, RefusesALineThatWouldOutgrowTheFieldsLimit) {
+  const std::string fits = "obstacles: " + std::string(254 - 11 - 5 - 1, 'a') + "\n";
+  const std::string too_long = "obstacles: " + std::string(254 - 11 - 5, 'a') + "\n";
+  std::string error;
+  std::ofstream(Path("fits.txt")) << fits;
+  EXPECT_TRUE(CopySpecificationFile(Path("fits.txt"), Path("out.txt"), "user", error)) << error;
+  std::ofstream(Path("long.txt")) << "seed: 1\n" << too_long;
+  EXPECT_FALSE(CopySpecificationFile(Path("long.txt"), Path("out.txt"), "user", error));
+  EXPECT_EQ(error, Path("long.txt") +
+                       ": line 2: the file name is too long to be reached from the working directory");
+  EXPECT_FALSE(CopySpecificationFile(Path("none.txt"), Path("out.txt"), "user", error));
+  EXPECT_EQ(error, "cannot open the specification file " + Path("none.txt") + " (No such file or directory)");
+}
+
+}  // namespace
