@@ -18,6 +18,21 @@ bool IsOneOf(char c, const char* set) { return c != '\0' && std::strchr(set, c) 
 
 }  // namespace
 
+std::string SpecificationFileName(const std::string& line) {
+  std::size_t i = 0;
+  while (i < line.size() && IsOneOf(line[i], NAME_SEPARATORS)) ++i;
+  std::size_t name_start = i;
+  while (i < line.size() && !IsOneOf(line[i], NAME_SEPARATORS)) ++i;
+  if (i == line.size()) return "";
+  const std::string name = line.substr(name_start, i - name_start);
+  if (name != "obstacles" && name != "sky file") return "";
+  ++i;
+  while (i < line.size() && IsOneOf(line[i], ARGUMENT_SEPARATORS)) ++i;
+  std::size_t start = i;
+  while (i < line.size() && !IsOneOf(line[i], ARGUMENT_SEPARATORS)) ++i;
+  return line.substr(start, i - start);
+}
+
 std::string RelinkSpecificationLine(const std::string& line, const std::string& prefix) {
   std::size_t i = 0;
   while (i < line.size() && IsOneOf(line[i], NAME_SEPARATORS)) ++i;
@@ -62,6 +77,17 @@ bool CopySpecificationFile(const std::string& source, const std::string& target,
       ok = false;
       break;
     }
+    // Lumvera would go on without a file it cannot open, and light another scene than
+    // the user meant.
+    const std::string named = SpecificationFileName(text);
+    std::FILE* probe = named.empty() ? nullptr : std::fopen(named.c_str(), "r");
+    if (!named.empty() && probe == nullptr) {
+      error = source + ": line " + std::to_string(line_number) + ": cannot open " + named + " (" +
+              std::strerror(errno) + "); names are relative to the directory lumvera-run is started in";
+      ok = false;
+      break;
+    }
+    if (probe != nullptr) std::fclose(probe);
     ok = std::fputs(relinked.c_str(), out) >= 0;
   }
   if (ok && std::ferror(in)) {

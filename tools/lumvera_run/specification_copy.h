@@ -9,8 +9,11 @@
 // front. Any other line is returned as it is.
 std::string RelinkSpecificationLine(const std::string& line, const std::string& prefix);
 
+// The file name of an "obstacles" or "sky file" directive line, empty for other lines.
+std::string SpecificationFileName(const std::string& line);
+
 // Copies the specification file at source to target, relinking its file names. False
-// with a message when a file cannot be read or written, or a relinked line would no
-// longer fit the field's line limit.
+// with a message when a file cannot be read or written (the files it names included,
+// from the current directory), or a relinked line would no longer fit the field's limit.
 bool CopySpecificationFile(const std::string& source, const std::string& target,
                            const std::string& prefix, std::string& error);

@@ -37,15 +37,23 @@ class SpecificationCopyFileTest : public testing::Test {
     std::string pattern = "/tmp/lumvera-run-spec-XXXXXX";
     ASSERT_NE(mkdtemp(pattern.data()), nullptr);
     directory_ = pattern;
+    previous_ = std::filesystem::current_path();
+    std::filesystem::current_path(directory_);
   }
-  void TearDown() override { std::filesystem::remove_all(directory_); }
+  void TearDown() override {
+    std::filesystem::current_path(previous_);
+    std::filesystem::remove_all(directory_);
+  }
   std::string Path(const char* name) { return (directory_ / name).string(); }
   std::filesystem::path directory_;
+  std::filesystem::path previous_;
 };
 
 TEST_F(SpecificationCopyFileTest, CopiesEveryOtherByteAsItIs) {
   const std::string text = "seed: 5\nobstacles: ground.txt\n\n# not a comment\nsky file: sky.txt";
   std::ofstream(Path("in.txt")) << text;
+  std::ofstream(Path("ground.txt")) << "";
+  std::ofstream(Path("sky.txt")) << "";
   std::string error;
   ASSERT_TRUE(CopySpecificationFile(Path("in.txt"), Path("out.txt"), "user", error)) << error;
   std::ifstream copy(Path("out.txt"));
@@ -54,8 +62,11 @@ TEST_F(SpecificationCopyFileTest, CopiesEveryOtherByteAsItIs) {
 }
 
 TEST_F(SpecificationCopyFileTest, RefusesALineThatWouldOutgrowTheFieldsLimit) {
-  const std::string fits = "obstacles: " + std::string(254 - 11 - 5 - 1, 'a') + "\n";
-  const std::string too_long = "obstacles: " + std::string(254 - 11 - 5, 'a') + "\n";
+  const std::string name(254 - 11 - 5 - 1, 'a');
+  const std::string fits = "obstacles: " + name + "\n";
+  const std::string too_long = "obstacles: " + name + "a\n";
+  std::ofstream(Path(name.c_str())) << "";
+  std::ofstream(Path((name + "a").c_str())) << "";
   std::string error;
   std::ofstream(Path("fits.txt")) << fits;
   EXPECT_TRUE(CopySpecificationFile(Path("fits.txt"), Path("out.txt"), "user", error)) << error;
@@ -65,6 +76,16 @@ TEST_F(SpecificationCopyFileTest, RefusesALineThatWouldOutgrowTheFieldsLimit) {
                        ": line 2: the file name is too long to be reached from the working directory");
   EXPECT_FALSE(CopySpecificationFile(Path("none.txt"), Path("out.txt"), "user", error));
   EXPECT_EQ(error, "cannot open the specification file " + Path("none.txt") + " (No such file or directory)");
+}
+
+TEST_F(SpecificationCopyFileTest, RefusesANamedFileThatCannotBeOpened) {
+  std::ofstream(Path("spec.txt")) << "seed: 1\nsky file: sky.txt\nobstacles: scene/ground.txt\n";
+  std::ofstream(Path("sky.txt")) << "";
+  std::string error;
+  EXPECT_FALSE(CopySpecificationFile("spec.txt", Path("out.txt"), "user", error));
+  EXPECT_EQ(error,
+            "spec.txt: line 3: cannot open scene/ground.txt (No such file or directory); names are "
+            "relative to the directory lumvera-run is started in");
 }
 
 }  // namespace
