@@ -140,6 +140,8 @@ void ReleaseConnectionStrings(env_field* record);
 void FieldInitialize(int* argc, char*** argv);
 void FieldTerminate();
 int ReadEnvironmentFile(env_field* record, const char* path);
+// The same on an open stream, which stays open: the defaults, then every line.
+int ReadEnvironmentStream(env_field* record, std::FILE* file);
 int CountConversions(const char* format, int* prefix_length);
 void ParseConnectionSwitches(const char* name, char* string);
 int AddMasterConnection(const char* path, int port, const char* host);
@@ -162,6 +164,10 @@ int SendStringToMaster(int master, const char* string);
 // The string send for size bytes (a string for a negative size); same results.
 int SendBytesToMaster(int master, const void* data, int size);
 int ProcessCommModules(CommModuleCallback callback);
+// After the modules of a step: reads and drops what a strings-only master sent,
+// up to its Control line (or a "Dend"), which a module reader never reads. Without
+// it a module-reading loop never sees that master's chunk end or its finish.
+void SkipStringsOfStep();
 
 int BeginMasterChunk(int index);
 int EndMasterChunk(int index);

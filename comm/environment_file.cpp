@@ -219,21 +219,10 @@ int CountConversions(const char* format, int* prefix_length) {
   return count < 3 ? count : 3;
 }
 
-int ReadEnvironmentFile(env_field* record, const char* path) {
-  if (record == nullptr) return 0;
-  if (path == nullptr) {
-    record->role = ROLE_NONE;
-    return 0;
-  }
+int ReadEnvironmentStream(env_field* record, std::FILE* file) {
+  if (record == nullptr || file == nullptr) return 0;
   SetDefaults(record);
-  std::FILE* file = std::fopen(path, "r");
-  if (file == nullptr) {
-    CommMessage("cannot open environment file %s.\nField ignored.\n", path);
-    record->role = ROLE_NONE;
-    return 0;
-  }
   char line[MAX_ENVIRONMENT_LINE + 2];
-  int result = 1;
   while (ReadLine(file, line, sizeof line)) {
     if (OnlyTabsAndColons(line)) continue;
     char* cursor = line;
@@ -241,10 +230,26 @@ int ReadEnvironmentFile(env_field* record, const char* path) {
     if (keyword == nullptr) continue;
     if (!ApplyKeyword(record, keyword, cursor)) {
       CommMessage("not enough memory!\n");
-      result = -1;
-      break;
+      return -1;
     }
   }
+  return 1;
+}
+
+int ReadEnvironmentFile(env_field* record, const char* path) {
+  if (record == nullptr) return 0;
+  if (path == nullptr) {
+    record->role = ROLE_NONE;
+    return 0;
+  }
+  std::FILE* file = std::fopen(path, "r");
+  if (file == nullptr) {
+    SetDefaults(record);
+    CommMessage("cannot open environment file %s.\nField ignored.\n", path);
+    record->role = ROLE_NONE;
+    return 0;
+  }
+  int result = ReadEnvironmentStream(record, file);
   std::fclose(file);
   return result;
 }

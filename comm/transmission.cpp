@@ -339,6 +339,14 @@ int SendStringToMaster(int master_index, const char* string) {
   return SendBytesToMaster(master_index, string, -1);
 }
 
+void SkipStringsOfStep() {
+  for (;;) {
+    const env_field* master = ActiveMaster(current_master);
+    if (master == nullptr || (!master->strings_only && !master->in_block_open)) return;
+    if (!ReadStringFromMaster(nullptr, nullptr, 0)) return;
+  }
+}
+
 int ProcessCommModules(CommModuleCallback callback) {
   ModulePair two_modules = {};
   TurtleState turtle = {};
@@ -351,6 +359,7 @@ int ProcessCommModules(CommModuleCallback callback) {
         AnswerCommModule(master_index, module_id, &two_modules[0]);
       }
     }
+    SkipStringsOfStep();
     if (int finished = EndTransmission()) return finished;
   }
 }

@@ -57,6 +57,7 @@ void ProcessData() {
       if (field_settings.verbose != 0) PrintModulePair(two_modules);
       ProcessCommModule(grid, master, static_cast<int>(module_id), two_modules, turtle);
     }
+    SkipStringsOfStep();
     if (got_data) {
       AnswerQueries(grid);
       if (field_settings.verbose != 0) {

@@ -1,10 +1,14 @@
 // Tests of the main loop run in process over a pipes link whose input and
-// output are files: the hit count of a step over all its runs.
+// output are files: the hit count of a step over all its runs, and the end
+// of a link that carries strings only.
 #include "field/process_data.h"
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -64,6 +68,33 @@ TEST(ProcessData, HitsOfAStepCoverAllItsRuns) {
     // Counted from 0 in every step, over every run of it.
     EXPECT_EQ(step_hits[s], sum) << s;
   }
+}
+
+// A strings-only link carries no modules; the loop still reads each step to
+// the master's Control line, so the master's finish ends it (it used to run
+// through empty steps for ever, which the alarm turns into a failure here).
+TEST(ProcessDataDeathTest, StringsOnlyLinkStillEndsAtTheMastersFinish) {
+  ConnectPipesMaster("ray density: 1\n", "communication type: pipes\nstrings only: on\n",
+                     "0 ?E(1)\nsome string\nDend\nControl: 5 0\nControl: 8 0\n");
+  std::FILE* out = std::tmpfile();
+  master_table[0].out_fp = out;
+  const auto run = [out] {
+    alarm(5);
+    ProcessData();
+    std::rewind(out);
+    char answers[64] = {};
+    const std::size_t length = std::fread(answers, 1, sizeof answers - 1, out);
+    // One step ends at "Dend", one at each Control line; the last by the finish.
+    const bool ok = master_table[0].control_in == CONTROL_FINISHED &&
+                    master_table[0].role != ROLE_NONE &&
+                    std::string(answers, length) == "Control: 5\nControl: 5\nControl: 5\n";
+    std::_Exit(ok ? 7 : 1);
+  };
+  EXPECT_EXIT(run(), testing::ExitedWithCode(7), "");
+  std::fclose(master_table[0].in_fp);
+  std::fclose(out);
+  master_table[0].in_fp = nullptr;
+  master_table[0].out_fp = nullptr;
 }
 
 }  // namespace
