@@ -162,7 +162,7 @@ void ReadMaterialDirective(std::FILE* file, char** cursor) {
   ReadMaterial(file, index, cursor);
 }
 
-void ApplyDirective(int directive, std::FILE* file, char** cursor) {
+void ApplyDirective(int directive, std::FILE* file, char** cursor, bool open_named_files) {
   FieldSettings& s = field_settings;
   const char* token = nullptr;
   // Directives that take one word or number read it here; a missing one ends
@@ -219,7 +219,7 @@ void ApplyDirective(int directive, std::FILE* file, char** cursor) {
       SeedRandom(static_cast<std::int32_t>(TokenToLong(token)));
       break;
     case OBSTACLES:
-      ReadPrimitiveFile(token, 1);
+      if (open_named_files) ReadPrimitiveFile(token, 1);
       break;
     case PERIODIC_CANOPY:
       if (IsWord(token, "on", "yes")) s.periodic_canopy = true;
@@ -239,7 +239,7 @@ void ApplyDirective(int directive, std::FILE* file, char** cursor) {
       if (IsWord(token, "parcinopy")) s.reflectance_model = REFLECTANCE_PARCINOPY;
       break;
     case SKY_FILE:
-      if (ReadSkyFile(token)) s.sky_loaded = true;
+      if (open_named_files && ReadSkyFile(token)) s.sky_loaded = true;
       break;
     case ONE_RAY_PER_SPECTRUM:
       if (IsWord(token, "yes")) s.one_ray_per_spectrum = true;
@@ -272,7 +272,9 @@ int FindDirective(const char* name) {
   return -1;
 }
 
-void ReadDirectives(std::FILE* file) {
+}  // namespace
+
+void ReadSpecificationStream(std::FILE* file, bool open_named_files) {
   char input_line[SPECIFICATION_LINE_SIZE];
   while (!std::feof(file)) {
     if (std::fgets(input_line, sizeof input_line, file) == nullptr) break;
@@ -290,9 +292,11 @@ void ReadDirectives(std::FILE* file) {
       LumveraMessage("unknown directive %s in the specification file.\n", name);
       continue;
     }
-    ApplyDirective(directive, file, &cursor);
+    ApplyDirective(directive, file, &cursor, open_named_files);
   }
 }
+
+namespace {
 
 void PrintSettingsReport() {
   LumveraMessage("domain size:     %gx%gx%g\n", grid.domain_size[0], grid.domain_size[1],
@@ -357,7 +361,7 @@ void ReadSpecificationFile(int argc, char** argv) {
   if (file == nullptr) {
     LumveraMessage("cannot open specification file %s.\n", argv[1]);
   } else {
-    ReadDirectives(file);
+    ReadSpecificationStream(file, true);
     std::fclose(file);
   }
   PrepareGrid(grid);

@@ -162,6 +162,18 @@ int ReadPrimitiveFile(const char* name, int reset) {
   std::remove(tmpfile);  // the open stream keeps the text readable
 #endif
 
+  ReadPreprocessedPrimitives(stream.file, reset);
+  std::fclose(stream.file);
+#ifdef _WIN32
+  std::remove(tmpfile);  // Windows removes no file that is still open
+#endif
+  if (field_settings.verbose) std::fprintf(stderr, "3D primitive file read.\n");
+  return 1;
+}
+
+void ReadPreprocessedPrimitives(std::FILE* file, int reset) {
+  PrimitiveStream stream = {};
+  stream.file = file;
   if (reset) ResetAllPrimitives();
   ResetMatrixStack();
   while (ReadPrimitiveWord(stream)) {
@@ -170,10 +182,4 @@ int ReadPrimitiveFile(const char* name, int reset) {
     else
       CarryOut(stream, stream.word);  // a cut word is too long for any keyword
   }
-  std::fclose(stream.file);
-#ifdef _WIN32
-  std::remove(tmpfile);  // Windows removes no file that is still open
-#endif
-  if (field_settings.verbose) std::fprintf(stderr, "3D primitive file read.\n");
-  return 1;
 }

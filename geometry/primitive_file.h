@@ -26,6 +26,11 @@ struct PrimitiveStream {
 // is no name, the preprocessor cannot be started or its output not opened.
 int ReadPrimitiveFile(const char* name, int reset);
 
+// The statements of text the preprocessor has already made, from an open
+// stream (left open): reset empties both primitive lists first; every text
+// starts from one identity matrix.
+void ReadPreprocessedPrimitives(std::FILE* file, int reset);
+
 // Reads up to n numbers; stops at the first word that is no number and keeps
 // it for the next read. Returns how many numbers were read.
 int ReadFloats(PrimitiveStream& stream, float* out, int n);

@@ -113,9 +113,9 @@ bool ReadSkySamples(std::FILE* file, int samples_per_row, int rows, SkySample* s
   return true;
 }
 
-// Reads the whole file into a new table; on success it replaces the current
-// one. A failure leaves the current table as it was.
-bool ReadSkyTable(std::FILE* file, const char* name) {
+}  // namespace
+
+bool ReadSkyStream(std::FILE* file, const char* name) {
   char line[SKY_LINE_LENGTH + 1];
   bool have_header = false;
   while (ReadSkyLine(file, line)) {
@@ -166,6 +166,8 @@ bool ReadSkyTable(std::FILE* file, const char* name) {
   return true;
 }
 
+namespace {
+
 float Cumulative(int column, int row) {
   return sky_table.samples[static_cast<std::int64_t>(row) * sky_table.samples_per_row + column]
       .cumulative;
@@ -208,7 +210,7 @@ bool ReadSkyFile(const char* name) {
     std::fprintf(stderr, "Cannot open sky file %s.\n", name);
     return false;
   }
-  const bool ok = ReadSkyTable(file, name);
+  const bool ok = ReadSkyStream(file, name);
   std::fclose(file);
   return ok;
 }

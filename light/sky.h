@@ -3,6 +3,8 @@
 // that leave the scene.
 #pragma once
 
+#include <cstdio>
+
 struct SkySample {
   float cumulative;  // cumulative weight, non-decreasing along a row and down a column
   float radiance;    // the sky's value
@@ -22,6 +24,10 @@ extern SkyTable sky_table;
 // Reads the sky file; true when the whole table was read. A failed read keeps
 // the table read before, if any.
 bool ReadSkyFile(const char* name);
+
+// The same on an open stream (left open); name is the file's name in the
+// messages.
+bool ReadSkyStream(std::FILE* file, const char* name);
 
 // True when SampleSkyDirection can draw from the table: at least two columns
 // and rows, a rising last row and rising columns wherever a draw can land.
