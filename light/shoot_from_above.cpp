@@ -26,7 +26,7 @@ int StrataAlong(double strata) {
 
 // Sets x and z of ray number i's origin: in its stratum while there are
 // strata left, anywhere in the box after them. Two draws, x's first.
-void PlaceRay(const Grid& grid, const StratumLayout& layout, bool stratified, std::uint64_t i,
+void PlaceRay(const float low[2], const StratumLayout& layout, bool stratified, std::uint64_t i,
               const float range[2], Ray& ray) {
   const std::uint64_t strata =
       static_cast<std::uint64_t>(layout.size[0]) * static_cast<std::uint64_t>(layout.size[1]);
@@ -35,13 +35,13 @@ void PlaceRay(const Grid& grid, const StratumLayout& layout, bool stratified, st
   if (stratified && i < strata) {
     const std::uint64_t column = i % static_cast<std::uint64_t>(layout.size[0]);
     const std::uint64_t row = i / static_cast<std::uint64_t>(layout.size[0]);
-    ray.pt[0] = static_cast<float>(grid.bbox_min[0] + column * static_cast<double>(layout.step[0]) +
+    ray.pt[0] = static_cast<float>(low[0] + column * static_cast<double>(layout.step[0]) +
                                    u * layout.step[0]);
-    ray.pt[2] = static_cast<float>(grid.bbox_min[2] + row * static_cast<double>(layout.step[1]) +
+    ray.pt[2] = static_cast<float>(low[1] + row * static_cast<double>(layout.step[1]) +
                                    v * layout.step[1]);
   } else {
-    ray.pt[0] = static_cast<float>(grid.bbox_min[0] + u * range[0]);
-    ray.pt[2] = static_cast<float>(grid.bbox_min[2] + v * range[1]);
+    ray.pt[0] = static_cast<float>(low[0] + u * range[0]);
+    ray.pt[2] = static_cast<float>(low[1] + v * range[1]);
   }
 }
 
@@ -61,7 +61,17 @@ StratumLayout MakeStratumLayout(double m, float range_x, float range_z) {
 
 void ShootFromAbove(Grid& grid) {
   const FieldSettings& settings = field_settings;
-  const float range[2] = {grid.bbox_max[0] - grid.bbox_min[0], grid.bbox_max[2] - grid.bbox_min[2]};
+  // The primitives' box cut to the domain: a ray starting beside the domain
+  // reaches no cell, and a primitive far outside must not make billions of them.
+  float low[2];
+  float range[2];
+  for (int k = 0; k < 2; ++k) {
+    const int axis = 2 * k;  // x, then z
+    const float domain_high = grid.position[axis] + grid.domain_size[axis];
+    low[k] = grid.bbox_min[axis] > grid.position[axis] ? grid.bbox_min[axis] : grid.position[axis];
+    const float high = grid.bbox_max[axis] < domain_high ? grid.bbox_max[axis] : domain_high;
+    range[k] = high > low[k] ? high - low[k] : 0.0f;
+  }
   const std::uint32_t count = RayCount(range[0] * range[1] * settings.ray_density);
   if (settings.verbose) {
     std::fprintf(stderr, "All primitives are in box: (%g,%g,%g) to (%g,%g,%g)\n", grid.bbox_min[0],
@@ -83,7 +93,7 @@ void ShootFromAbove(Grid& grid) {
     StratumLayout layout = {{0, 0}, {0.0f, 0.0f}};
     if (stratified) layout = MakeStratumLayout(count, range[0], range[1]);
     for (std::uint32_t i = 0; i < count; ++i) {
-      PlaceRay(grid, layout, stratified, i, range, ray);
+      PlaceRay(low, layout, stratified, i, range, ray);
       ray.pt[1] = grid.position[1] + grid.domain_size[1] - TOP_OFFSET;
       ray.dir[0] = 0.0f;
       ray.dir[1] = -1.0f;
@@ -107,7 +117,7 @@ void ShootFromAbove(Grid& grid) {
       StratumLayout layout = {{0, 0}, {0.0f, 0.0f}};
       if (stratified) layout = MakeStratumLayout(m, range[0], range[1]);
       for (std::uint32_t i = 0; i < rays; ++i) {
-        PlaceRay(grid, layout, stratified, i, range, ray);
+        PlaceRay(low, layout, stratified, i, range, ray);
         ray.pt[1] = grid.position[1] + grid.domain_size[1] - TOP_OFFSET;
         ray.dir[0] = 0.0f;
         ray.dir[1] = -1.0f;

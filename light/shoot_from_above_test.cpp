@@ -107,6 +107,21 @@ TEST_F(ShootFromAboveTest, FlatBoxShootsNothing) {
             "Lumvera - 0.00% rays hit an object (0 out of 0 rays).\n");
 }
 
+// A leaf far beside the domain (4 x 2 x 4 here) widens the primitives' box,
+// but rays are shot only over the part of the box above the domain: a master's
+// stray module must not cost billions of rays.
+TEST_F(ShootFromAboveTest, RaysCoverOnlyTheBoxAboveTheDomain) {
+  AddHorizontalLeaf(-1, -1, 1, 1, 0);
+  AddHorizontalLeaf(1000, 0, 1001, 1, 0);
+  field_settings.ray_density = 10;
+  field_settings.verbose = 1;
+  testing::internal::CaptureStderr();
+  ShootFromAbove(grid);
+  const std::string err = testing::internal::GetCapturedStderr();
+  // The box over the domain: x from -1 to 2, z from -1 to 1.
+  EXPECT_NE(err.find("Lumvera - shooting 60 rays.\n"), std::string::npos) << err;
+}
+
 TEST(StratumLayoutTest, StrataFollowTheBoxShape) {
   struct Case {
     double m;

@@ -22,7 +22,8 @@ namespace {
 constexpr float PI_F = 3.14159265358979323846f;
 
 // Keeps the grid's bounding sphere when it is no larger than the sphere
-// around the primitives' box; otherwise replaces it by that sphere.
+// around the primitives' box; otherwise replaces it by that sphere. Either is
+// then cut to the sphere around the domain when that one is smaller.
 void ChooseSphere(Grid& grid) {
   float range[3];
   for (int i = 0; i < 3; ++i) range[i] = grid.bbox_max[i] - grid.bbox_min[i];
@@ -31,12 +32,22 @@ void ChooseSphere(Grid& grid) {
   if (grid.sphere_radius <= box_radius) {
     if (field_settings.verbose)
       LumveraMessage("bounding sphere is smaller than the sphere around bounding box \n");
-    return;
+  } else {
+    if (field_settings.verbose)
+      LumveraMessage("sphere around bounding box is smaller than the bounding sphere\n");
+    grid.sphere_radius = box_radius;
+    for (int i = 0; i < 3; ++i)
+      grid.sphere_center[i] = (grid.bbox_min[i] + grid.bbox_max[i]) / 2.0f;
   }
-  if (field_settings.verbose)
-    LumveraMessage("sphere around bounding box is smaller than the bounding sphere\n");
-  grid.sphere_radius = box_radius;
-  for (int i = 0; i < 3; ++i) grid.sphere_center[i] = (grid.bbox_min[i] + grid.bbox_max[i]) / 2.0f;
+  // Every ray that can reach a cell crosses the sphere around the domain; a
+  // larger sphere, from primitives far outside, would only add rays that miss.
+  const float* size = grid.domain_size;
+  const float domain_radius =
+      std::sqrt(size[0] * size[0] + size[1] * size[1] + size[2] * size[2]) / 2.0f;
+  if (grid.sphere_radius > domain_radius) {
+    grid.sphere_radius = domain_radius;
+    for (int i = 0; i < 3; ++i) grid.sphere_center[i] = grid.position[i] + size[i] / 2.0f;
+  }
 }
 
 // Shoots `count` rays; the caller has set the sample and the weights.

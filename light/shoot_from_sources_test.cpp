@@ -189,6 +189,22 @@ TEST_F(ShootFromSourcesTest, SphereChoiceAndVerboseLines) {
       << err;
 }
 
+// A primitive far outside the domain makes a huge sphere; the rays are shot
+// from the sphere around the domain instead, which every useful ray crosses.
+TEST_F(ShootFromSourcesTest, SphereIsCutToTheDomain) {
+  AddHorizontalLeaf(-0.3f, -0.4f, 0.3f, 0.4f, 0);
+  AddHorizontalLeaf(1000, 0, 1001, 1, 0);
+  AddSource(0, -1, 0, 1);
+  field_settings.ray_density = 0;
+  ShootFromSources(grid);
+  float radius = 0;
+  for (int i = 0; i < 3; ++i) {
+    radius += grid.domain_size[i] * grid.domain_size[i];
+    EXPECT_FLOAT_EQ(grid.sphere_center[i], grid.position[i] + grid.domain_size[i] / 2) << i;
+  }
+  EXPECT_FLOAT_EQ(grid.sphere_radius, std::sqrt(radius) / 2);
+}
+
 // Light travelling down at angle theta (tan theta = 1/2) in x: the upper leaf
 // (x from -0.5 to 0.5 at height 1) shades x from 0 to 0.5 of the lower leaf
 // at height 0. Horizontal leaves catch cos(theta) per unit area of the beam.
