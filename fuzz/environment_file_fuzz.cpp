@@ -1,0 +1,20 @@
+// Fuzz target: the environment file, read into one connection record as a
+// field process reads it or, when the first byte is odd, as a master does.
+#include <cstddef>
+#include <cstdint>
+
+#include "comm/communication.h"
+#include "fuzz/fuzz_input.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  static env_field record;
+  InitializeConnection(&record);
+  // The master side keeps owned copies of the command and the formats.
+  record.role = size > 0 && (data[0] & 1) ? ROLE_MASTER_SIDE : ROLE_FIELD_SIDE;
+  std::FILE* file = OpenFuzzInput(data, size);
+  if (file == nullptr) return 0;
+  ReadEnvironmentStream(&record, file);
+  std::fclose(file);
+  ReleaseConnectionStrings(&record);
+  return 0;
+}

@@ -1,0 +1,109 @@
+// Fuzz target: what a master sends in a step, read by the field's own main
+// loop: module lines, turtle lines, data blocks and Control lines on a pipes
+// link whose input is the fuzz data, answers going to /dev/null.
+//
+// Input: an environment file, a line "====" (or "==== rays from objects"),
+// then the master's text. Without that line the whole input is the master's
+// text, read with a link that sends the four turtle vectors and interprets F.
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <string_view>
+
+#include "comm/communication.h"
+#include "field/process_data.h"
+#include "field/query_list.h"
+#include "field/specification_file.h"
+#include "fuzz/fuzz_input.h"
+#include "geometry/grid.h"
+#include "geometry/matrix_stack.h"
+#include "geometry/primitive.h"
+#include "light/random.h"
+#include "model/settings.h"
+
+namespace {
+
+constexpr std::string_view DEFAULT_ENVIRONMENT =
+    "communication type: pipes\n"
+    "turtle position: %f %f %f\n"
+    "turtle heading: %f %f %f\n"
+    "turtle left: %f %f %f\n"
+    "turtle up: %f %f %f\n"
+    "interpreted modules: F\n";
+constexpr std::string_view SEPARATOR = "====";
+constexpr std::string_view RAYS_FROM_OBJECTS = " rays from objects";
+
+struct FuzzParts {
+  std::string_view environment;
+  std::string_view master;
+  bool rays_from_objects;
+};
+
+FuzzParts SplitInput(std::string_view input) {
+  FuzzParts parts{DEFAULT_ENVIRONMENT, input, false};
+  std::size_t line = 0;
+  while (line < input.size()) {
+    std::size_t end = input.find('\n', line);
+    if (end == std::string_view::npos) end = input.size();
+    std::string_view text = input.substr(line, end - line);
+    if (text.substr(0, SEPARATOR.size()) == SEPARATOR) {
+      parts.environment = input.substr(0, line);
+      parts.master = end < input.size() ? input.substr(end + 1) : std::string_view();
+      parts.rays_from_objects = text.substr(SEPARATOR.size()) == RAYS_FROM_OBJECTS;
+      return parts;
+    }
+    line = end + 1;
+  }
+  return parts;
+}
+
+std::FILE* OpenText(std::string_view text) {
+  return OpenFuzzInput(reinterpret_cast<const std::uint8_t*>(text.data()), text.size());
+}
+
+// The settings of a small scene whose answers take a few rays. In the
+// rays-from-objects mode the master's own sizes set the ray count, so there
+// the density is 0 and no ray is shot.
+void PrepareScene(bool rays_from_objects) {
+  FreeGridAndQueries();
+  SetDefaultSettings();
+  field_settings.ray_density = rays_from_objects ? 0.0f : 4.0f;
+  field_settings.rays_from_objects = rays_from_objects;
+  SeedRandom(1);
+  ResetMatrixStack();
+  PrepareGrid(grid);
+  AllocateGridAndQueries();
+  ResetAllPrimitives();
+  FillGrid(grid);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  static std::FILE* sink = std::fopen("/dev/null", "w");
+  const FuzzParts parts =
+      SplitInput(std::string_view(reinterpret_cast<const char*>(data), size));
+  if (process_name[0] == '\0') SetProcessName("field");
+  ClearMasterTable();
+  env_field& master = master_table[0];
+  master.role = ROLE_FIELD_SIDE;
+  std::FILE* environment = OpenText(parts.environment);
+  std::FILE* input = OpenText(parts.master);
+  if (environment == nullptr || input == nullptr || sink == nullptr) return 0;
+  ReadEnvironmentStream(&master, environment);
+  std::fclose(environment);
+  // Whatever transport the file names, this link is a pipe: no semaphores.
+  master.comm_type = COMM_PIPES;
+  master.in_fp = input;
+  master.out_fp = sink;
+  masters_in_use = 1;
+  PrepareScene(parts.rays_from_objects);
+  ProcessData();
+  std::fclose(input);
+  master_table[0].in_fp = nullptr;
+  master_table[0].out_fp = nullptr;
+  ClearMasterTable();
+  FreeGridAndQueries();
+  return 0;
+}
