@@ -13,10 +13,10 @@
 
 bool MakeRunDirectory(const std::string& user_directory, std::string& path, std::string& error) {
   const char* base = std::getenv("TMPDIR");
-  std::string pattern = (base != nullptr && *base != '\0') ? base : "/tmp";
-  pattern += "/lumvera-run.XXXXXX";
+  const std::string parent = (base != nullptr && *base != '\0') ? base : "/tmp";
+  std::string pattern = parent + "/lumvera-run.XXXXXX";
   if (mkdtemp(pattern.data()) == nullptr) {
-    error = "cannot make a working directory " + pattern + " (" + std::strerror(errno) + ")";
+    error = "cannot make a working directory in " + parent + " (" + std::strerror(errno) + ")";
     return false;
   }
   path = pattern;
