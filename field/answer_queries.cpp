@@ -64,24 +64,29 @@ void QueryValues(Grid& grid, Query& query, int n, float aux[MAX_SPECTRUM_SAMPLES
   for (int k = 0; k < n; ++k) aux[k] = query.primitive->intensity[k] / settings.ray_density;
 }
 
-// Adds every member's values of this run to its group's head.
+// Adds this run's values of every group to its head. A group is one object
+// (the triangles of one polygon), so the ratio and the squares are taken of
+// the group's totals: summing the members' own ratios would give an object
+// of n triangles n times its ratio, and its deviation would not be its own.
 void CollectRun(Grid& grid, QueryList& list, int n, int runs) {
   int head = 0;
   while (head < list.count) {
     const int end = GroupEnd(list, head);
-    Query& sums = list.queries[head];
+    double total[MAX_SPECTRUM_SAMPLES] = {};
     for (int i = head; i < end; ++i) {
       float aux[MAX_SPECTRUM_SAMPLES];
       QueryValues(grid, list.queries[i], n, aux);
-      for (int k = 0; k < n; ++k) {
-        sums.sum[k] += aux[k];
-        sums.sum_sq[k] += static_cast<double>(aux[k]) * aux[k];
-      }
-      if (runs > 1 && n > 1 && aux[1] > 0) {
-        const double ratio = static_cast<double>(aux[0]) / aux[1];
-        sums.ratio_sum += ratio;
-        sums.ratio_sum_sq += ratio * ratio;
-      }
+      for (int k = 0; k < n; ++k) total[k] += aux[k];
+    }
+    Query& sums = list.queries[head];
+    for (int k = 0; k < n; ++k) {
+      sums.sum[k] += total[k];
+      sums.sum_sq[k] += total[k] * total[k];
+    }
+    if (runs > 1 && n > 1 && total[1] > 0) {
+      const double ratio = total[0] / total[1];
+      sums.ratio_sum += ratio;
+      sums.ratio_sum_sq += ratio * ratio;
     }
     head = end;
   }

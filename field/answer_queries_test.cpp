@@ -190,6 +190,27 @@ TEST_F(AnswerQueriesTest, SeveralRunsGiveRatioMeansAndDeviations) {
   }
 }
 
+// A polygon of two triangles that fills the box is one object: every ray of
+// every run lands on it, so its total is 1 with no spread, and its ratio of
+// sample 0 to sample 1 is the object's 2, not the sum of its members' ratios.
+TEST_F(AnswerQueriesTest, SeveralRunsTakeAGroupsRatioAndSpreadFromItsTotals) {
+  AddQuery(1, 6, AddTriangle(0, 0, 0, 1, 1, 1));
+  AddQuery(1, 6, AddTriangle(0, 0, 1, 1, 1, 0));
+  field_settings.number_of_runs = 4;
+  field_settings.ray_density = 500;
+  field_settings.spectrum_samples = 2;
+  field_settings.source_spectrum[1].intensity = 0.5f;
+  field_settings.one_ray_per_spectrum = true;
+  AnswerQueries(grid);
+  ASSERT_EQ(sent.size(), 1u);
+  EXPECT_NEAR(Value(sent[0], 0), 2.0, 1e-5);
+  EXPECT_NEAR(Value(sent[0], 1), 0.0, 1e-3);
+  EXPECT_NEAR(Value(sent[0], 2), 1.0, 1e-5);
+  EXPECT_NEAR(Value(sent[0], 3), 0.0, 1e-3);
+  EXPECT_NEAR(Value(sent[0], 4), 0.5, 1e-5);
+  EXPECT_NEAR(Value(sent[0], 5), 0.0, 1e-3);
+}
+
 // A sample 1 that receives nothing adds nothing to the ratio sums; the ratio
 // slots are 0, not a division by zero.
 TEST_F(AnswerQueriesTest, RatioSkipsRunsWithoutSampleOne) {
