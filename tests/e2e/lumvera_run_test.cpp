@@ -284,6 +284,27 @@ TEST_F(LumveraRunTest, FieldThatEndsMidStepMakesTheToolFailWithoutHanging) {
   EXPECT_TRUE(LeftInTmp().empty()) << "the private directory is removed after a failure too";
 }
 
+// A request to terminate while the field works on a step: the tool stops the
+// field, removes its private directory and ends with the signal's status.
+TEST_F(LumveraRunTest, TerminationStopsTheFieldAndRemovesThePrivateDirectory) {
+  WriteFile("spec.txt", BOX);
+  int v = 0;
+  WriteFile("good.obj", Rectangle("leaf", 0, 0, 1, 1, 0, v));
+  setenv("RUN_DYING_FIELD_HANG", "1", 1);
+  const Result r = Run(std::string("--lumvera '") + RUN_DYING_FIELD +
+                       "' spec.txt good.obj & tool=$!; "
+                       "for i in $(seq 200); do grep -q waiting err.txt 2>/dev/null && break; "
+                       "sleep 0.05; done; kill -TERM $tool; wait $tool");
+  unsetenv("RUN_DYING_FIELD_HANG");
+  EXPECT_EQ(r.status, 128 + 15) << r.err;
+  EXPECT_NE(r.err.find("lumvera-run: interrupted; the field program is stopped and the working "
+                       "directory removed\n"),
+            std::string::npos)
+      << r.err;
+  EXPECT_LT(r.seconds, 20);
+  EXPECT_TRUE(LeftInTmp().empty());
+}
+
 TEST_F(LumveraRunTest, KeepSaysWhereTheWorkingDirectoryIsAndStepsRepeat) {
   WriteFile("spec.txt", BOX + "remove objects: off\n");
   int v = 0;

@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "comm/comm_master.h"
+#include "tools/lumvera_run/interruption.h"
 
 namespace {
 
@@ -62,8 +63,9 @@ bool RunFieldSession(const SessionSettings& settings, const ObjScene& scene,
     CMCloseFields();
     return false;
   }
+  WatchFieldProcess(CMFieldProcessId(0));
   bool ok = true;
-  for (int step = 1; ok && step <= settings.steps; ++step) {
+  for (int step = 1; ok && step <= settings.steps && InterruptingSignal() == 0; ++step) {
     const auto start = std::chrono::steady_clock::now();
     answers.assign(organs.size(), OrganAnswer{});
     CMBeginTransmission();
@@ -79,6 +81,7 @@ bool RunFieldSession(const SessionSettings& settings, const ObjScene& scene,
     if (report) report(step, seconds.count());
   }
   if (ok) CMTerminateFields();
+  WatchFieldProcess(0);
   CMCloseFields();
   CMResetFieldTable();
   return ok;

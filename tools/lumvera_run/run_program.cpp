@@ -16,6 +16,7 @@
 #include "tools/lumvera_run/field_key.h"
 #include "tools/lumvera_run/field_session.h"
 #include "tools/lumvera_run/field_settings_reader.h"
+#include "tools/lumvera_run/interruption.h"
 #include "tools/lumvera_run/obj_reader.h"
 #include "tools/lumvera_run/options.h"
 #include "tools/lumvera_run/organ_table.h"
@@ -172,6 +173,13 @@ int RunLumveraRun(int argc, char** argv) {
   if (!ClaimFieldKey(error)) return Fail(error);
   std::snprintf(process_name, sizeof process_name, "%s", RUN_PROGRAM_NAME);
   std::vector<OrganAnswer> answers;
-  if (!RunInPrivateDirectory(input, answers, error)) return Fail(error);
+  CatchInterruptions();
+  const bool ran = RunInPrivateDirectory(input, answers, error);
+  if (InterruptingSignal() != 0) {
+    Say(input.options.keep ? "interrupted; the field program is stopped"
+                           : "interrupted; the field program is stopped and the working directory removed");
+    return 128 + InterruptingSignal();
+  }
+  if (!ran) return Fail(error);
   return WriteResults(input, answers);
 }

@@ -1,0 +1,35 @@
+// The handler only records the signal and stops the field: the master half
+// then sees its field gone and returns, and the ordinary clean-up runs.
+#include "tools/lumvera_run/interruption.h"
+
+#include <signal.h>
+#include <sys/types.h>
+
+#include <initializer_list>
+
+namespace {
+
+volatile sig_atomic_t interrupting_signal = 0;
+volatile sig_atomic_t field_process = 0;
+
+void StopField(int signal_number) {
+  interrupting_signal = signal_number;
+  if (field_process > 0) kill(static_cast<pid_t>(field_process), SIGTERM);
+}
+
+}  // namespace
+
+void CatchInterruptions() {
+  struct sigaction action = {};
+  action.sa_handler = StopField;
+  sigemptyset(&action.sa_mask);
+  for (int signal_number : {SIGINT, SIGTERM, SIGHUP}) sigaction(signal_number, &action, nullptr);
+}
+
+void WatchFieldProcess(long process_id) {
+  field_process = static_cast<sig_atomic_t>(process_id);
+  // A signal that came while the field was starting stops it now.
+  if (process_id > 0 && interrupting_signal != 0) kill(static_cast<pid_t>(process_id), SIGTERM);
+}
+
+int InterruptingSignal() { return interrupting_signal; }

@@ -1,0 +1,10 @@
+// Ctrl-C or a request to terminate while a field runs: the field is stopped,
+// the run ends its normal way (private directory removed), then the tool exits.
+#pragma once
+
+// Catches SIGINT, SIGTERM and SIGHUP from here on.
+void CatchInterruptions();
+// The field process to stop when a signal comes (0 for none).
+void WatchFieldProcess(long process_id);
+// The signal that asked the tool to stop, 0 while none came.
+int InterruptingSignal();
