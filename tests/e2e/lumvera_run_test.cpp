@@ -305,6 +305,24 @@ TEST_F(LumveraRunTest, TerminationStopsTheFieldAndRemovesThePrivateDirectory) {
   EXPECT_TRUE(LeftInTmp().empty());
 }
 
+// A field that stays alive but never answers: with --timeout the tool stops it
+// and fails instead of waiting for ever.
+TEST_F(LumveraRunTest, StepLimitStopsAFieldThatNeverAnswers) {
+  WriteFile("spec.txt", BOX);
+  int v = 0;
+  WriteFile("good.obj", Rectangle("leaf", 0, 0, 1, 1, 0, v));
+  setenv("RUN_DYING_FIELD_HANG", "1", 1);
+  const Result r = Run(std::string("--timeout 1 --lumvera '") + RUN_DYING_FIELD + "' spec.txt good.obj");
+  unsetenv("RUN_DYING_FIELD_HANG");
+  EXPECT_EQ(r.status, 1) << r.err;
+  EXPECT_NE(r.err.find("lumvera-run: the field program did not finish step 1 within 1 s and was "
+                       "stopped\n"),
+            std::string::npos)
+      << r.err;
+  EXPECT_LT(r.seconds, 20);
+  EXPECT_TRUE(LeftInTmp().empty());
+}
+
 TEST_F(LumveraRunTest, KeepSaysWhereTheWorkingDirectoryIsAndStepsRepeat) {
   WriteFile("spec.txt", BOX + "remove objects: off\n");
   int v = 0;

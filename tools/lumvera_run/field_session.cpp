@@ -68,6 +68,7 @@ bool RunFieldSession(const SessionSettings& settings, const ObjScene& scene,
   for (int step = 1; ok && step <= settings.steps && InterruptingSignal() == 0; ++step) {
     const auto start = std::chrono::steady_clock::now();
     answers.assign(organs.size(), OrganAnswer{});
+    LimitStep(static_cast<unsigned>(settings.timeout_seconds));
     CMBeginTransmission();
     ok = SendOrgans(scene, organs, settings, error);
     if (CMEndTransmission(0) != 1) {
@@ -75,8 +76,14 @@ bool RunFieldSession(const SessionSettings& settings, const ObjScene& scene,
               " without answering";
       ok = false;
     }
+    if (ok) ReceiveAnswers(answers);
+    LimitStep(0);
+    if (StepTimedOut()) {
+      error = "the field program did not finish step " + std::to_string(step) + " within " +
+              std::to_string(settings.timeout_seconds) + " s and was stopped";
+      ok = false;
+    }
     if (!ok) break;
-    ReceiveAnswers(answers);
     const std::chrono::duration<double> seconds = std::chrono::steady_clock::now() - start;
     if (report) report(step, seconds.count());
   }

@@ -22,6 +22,7 @@ struct SessionSettings {
   int steps = 1;
   int answer_parameters = 1;
   int material_parameter = -1;
+  int timeout_seconds = 0;  // per step; 0 for none
 };
 
 // Called after every step with its number (from 1) and its seconds.

@@ -4,6 +4,7 @@
 
 #include <signal.h>
 #include <sys/types.h>
+#include <unistd.h>
 
 #include <initializer_list>
 
@@ -11,9 +12,14 @@ namespace {
 
 volatile sig_atomic_t interrupting_signal = 0;
 volatile sig_atomic_t field_process = 0;
+volatile sig_atomic_t step_timed_out = 0;
 
 void StopField(int signal_number) {
-  interrupting_signal = signal_number;
+  if (signal_number == SIGALRM) {
+    step_timed_out = 1;
+  } else {
+    interrupting_signal = signal_number;
+  }
   if (field_process > 0) kill(static_cast<pid_t>(field_process), SIGTERM);
 }
 
@@ -23,7 +29,7 @@ void CatchInterruptions() {
   struct sigaction action = {};
   action.sa_handler = StopField;
   sigemptyset(&action.sa_mask);
-  for (int signal_number : {SIGINT, SIGTERM, SIGHUP}) sigaction(signal_number, &action, nullptr);
+  for (int signal_number : {SIGINT, SIGTERM, SIGHUP, SIGALRM}) sigaction(signal_number, &action, nullptr);
 }
 
 void WatchFieldProcess(long process_id) {
@@ -33,3 +39,7 @@ void WatchFieldProcess(long process_id) {
 }
 
 int InterruptingSignal() { return interrupting_signal; }
+
+void LimitStep(unsigned seconds) { alarm(seconds); }
+
+bool StepTimedOut() { return step_timed_out != 0; }

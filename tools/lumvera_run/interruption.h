@@ -2,9 +2,13 @@
 // the run ends its normal way (private directory removed), then the tool exits.
 #pragma once
 
-// Catches SIGINT, SIGTERM and SIGHUP from here on.
+// Catches SIGINT, SIGTERM and SIGHUP (and the step limit's alarm) from here on.
 void CatchInterruptions();
 // The field process to stop when a signal comes (0 for none).
 void WatchFieldProcess(long process_id);
 // The signal that asked the tool to stop, 0 while none came.
 int InterruptingSignal();
+// Stops the field when `seconds` pass before the next call (0 disarms).
+void LimitStep(unsigned seconds);
+// True once a step outlived its limit (its field was then stopped).
+bool StepTimedOut();

@@ -23,6 +23,8 @@ const char* const RUN_USAGE =
     "                       the vertical (y) axis and elevation above the horizon\n"
     "                       (default 0,90: from straight above)\n"
     "  --lumvera PATH       the field program to run (default: Lumvera beside this tool)\n"
+    "  --timeout SECONDS    stop the field and fail when a step takes longer (default:\n"
+    "                       no limit)\n"
     "  --keep               keep the private working directory and say where it is\n"
     "  --quiet              no progress lines on the standard error stream\n"
     "  --help               this text\n";
@@ -97,7 +99,7 @@ bool ParseRunOptions(int argc, const char* const* argv, RunOptions& options, std
     } else if (name == "--quiet") {
       options.quiet = true;
     } else if (name == "--steps" || name == "--csv" || name == "--svg" || name == "--lumvera" ||
-               name == "--view") {
+               name == "--view" || name == "--timeout") {
       const char* value = nullptr;
       if (!TakeValue(argc, argv, i, inline_value, value, error)) return false;
       if (name == "--steps") {
@@ -107,6 +109,13 @@ bool ParseRunOptions(int argc, const char* const* argv, RunOptions& options, std
           return false;
         }
         options.steps = static_cast<int>(steps);
+      } else if (name == "--timeout") {
+        long seconds = 0;
+        if (!ParseWholeNumber(value, 1, 604800, seconds)) {
+          error = std::string("--timeout needs whole seconds from 1 to 604800, not '") + value + "'";
+          return false;
+        }
+        options.timeout_seconds = static_cast<int>(seconds);
       } else if (name == "--view") {
         if (!ParseView(value, options.view_azimuth, options.view_elevation)) {
           error = std::string("--view needs AZIMUTH,ELEVATION in degrees (elevation from -90 to 90), not '") +

@@ -16,7 +16,7 @@ TEST(OptionsTest, ReadsOptionsBeforeBetweenAndAfterTheFiles) {
   RunOptions o;
   std::string error;
   ASSERT_TRUE(Parse({"--steps", "3", "spec.txt", "--csv=t.csv", "--svg", "p.svg", "scene.obj",
-                     "--view", "45,-30.5", "--lumvera", "./L", "--keep", "--quiet"},
+                     "--view", "45,-30.5", "--lumvera", "./L", "--keep", "--quiet", "--timeout=90"},
                     o, error))
       << error;
   EXPECT_EQ(o.specification_path, "spec.txt");
@@ -29,6 +29,7 @@ TEST(OptionsTest, ReadsOptionsBeforeBetweenAndAfterTheFiles) {
   EXPECT_DOUBLE_EQ(o.view_elevation, -30.5);
   EXPECT_TRUE(o.keep);
   EXPECT_TRUE(o.quiet);
+  EXPECT_EQ(o.timeout_seconds, 90);
 
   RunOptions defaults;
   ASSERT_TRUE(Parse({"--", "-odd.txt", "scene.obj"}, defaults, error)) << error;
@@ -64,6 +65,7 @@ TEST(OptionsTest, RefusesWhatCannotBeUsed) {
       {{"a", "b", "--csv="}, "option --csv needs a file name"},
       {{"a", "b", "--keep=yes"}, "option --keep takes no value"},
       {{"a", "b", "--colour"}, "unknown option --colour"},
+      {{"a", "b", "--timeout", "0"}, "--timeout needs whole seconds from 1 to 604800, not '0'"},
   };
   for (const Case& c : cases) {
     RunOptions o;

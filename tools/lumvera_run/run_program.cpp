@@ -96,6 +96,7 @@ bool RunInPrivateDirectory(const RunInput& input, std::vector<OrganAnswer>& answ
     SessionSettings settings;
     settings.environment_path = RUN_ENVIRONMENT_FILE;
     settings.steps = input.options.steps;
+    settings.timeout_seconds = input.options.timeout_seconds;
     settings.answer_parameters = AnswerParameterCount(field_settings);
     settings.material_parameter = field_settings.material_parameter;
     const std::size_t organ_count = input.organs.size();
