@@ -228,8 +228,8 @@ TEST_F(MasterRecordTest, ModuleItemsCarryFollowingModuleTurtleLinesAndDataBlocks
     record.out_block_open = 0;
     record.following_module = c.following_module;
     std::memset(record.interpret_mask, 0, sizeof record.interpret_mask);
-    record.interpret_mask['F'] = c.f_mask;
-    record.interpret_mask['~'] = INTERPRET_ALWAYS;
+    record.interpret_mask[static_cast<unsigned char>('F')] = c.f_mask;
+    record.interpret_mask[static_cast<unsigned char>('~')] = INTERPRET_ALWAYS;
     std::free(record.turtle_items[TURTLE_POSITION].format);
     record.turtle_items[TURTLE_POSITION].format = Copy(" %f %f %f");
     EXPECT_EQ(CMSendCommSymbol(0, 0, c.modules, &turtle), c.block);
@@ -246,7 +246,7 @@ TEST_F(MasterRecordTest, ModuleItemsCarryFollowingModuleTurtleLinesAndDataBlocks
 
 TEST_F(MasterRecordTest, DataBlockLinesFollowTheItemAndDendPrecedesTheNext) {
   env_field& record = field_table[0];
-  record.interpret_mask['F'] = INTERPRET_ALWAYS;
+  record.interpret_mask[static_cast<unsigned char>('F')] = INTERPRET_ALWAYS;
   CommModule with_block[2] = {Module("E", {1}), Module("F", {})};
   CommModule alone[2] = {Module("E", {2}), Module("", {})};
   EXPECT_EQ(CMSendCommSymbol(0, 4, with_block, nullptr), 1);

@@ -48,14 +48,14 @@ TEST_F(EnvironmentFile, DefaultsWhenNothingIsSaid) {
   record.comm_type = COMM_PIPES;
   record.chunk_limit = 7;
   record.following_module = 0;
-  record.interpret_mask['F'] = 0x20;
+  record.interpret_mask[static_cast<unsigned char>('F')] = 0x20;
   Reading reading = Read(&record, "");
   EXPECT_EQ(reading.result, 1);
   EXPECT_EQ(reading.messages, "");
   EXPECT_EQ(record.comm_type, COMM_FILES);
   EXPECT_EQ(record.chunk_limit, 100);
   EXPECT_EQ(record.following_module, 1);
-  EXPECT_EQ(record.interpret_mask['F'], 0);
+  EXPECT_EQ(record.interpret_mask[static_cast<unsigned char>('F')], 0);
   EXPECT_EQ(record.verbose, 0);
   EXPECT_EQ(record.strings_only, 0);
   EXPECT_EQ(record.binary_data, 0);
@@ -114,8 +114,8 @@ TEST_F(EnvironmentFile, InterpretedModulesAndWhenInterpret) {
   for (const Case& c : cases) {
     Reading reading = Read(&record, c.text);
     EXPECT_EQ(reading.result, 1) << c.text;
-    EXPECT_EQ(record.interpret_mask['F'], c.f_entry) << c.text;
-    EXPECT_EQ(record.interpret_mask['G'], c.g_entry) << c.text;
+    EXPECT_EQ(record.interpret_mask[static_cast<unsigned char>('F')], c.f_entry) << c.text;
+    EXPECT_EQ(record.interpret_mask[static_cast<unsigned char>('G')], c.g_entry) << c.text;
     EXPECT_EQ(reading.messages, c.messages) << c.text;
   }
 }
@@ -201,8 +201,8 @@ TEST_F(EnvironmentFile, BadLinesAreReportedOrSkipped) {
     EXPECT_EQ(reading.messages, c.messages) << c.text;
   }
   // The long line's beginning was applied, its end dropped, and the next line read.
-  EXPECT_EQ(record.interpret_mask['F'], INTERPRET_ALWAYS);
-  EXPECT_EQ(record.interpret_mask['G'], 0);
+  EXPECT_EQ(record.interpret_mask[static_cast<unsigned char>('F')], INTERPRET_ALWAYS);
+  EXPECT_EQ(record.interpret_mask[static_cast<unsigned char>('G')], 0);
   EXPECT_EQ(record.following_module, 0);
 }
 

@@ -98,7 +98,7 @@ TEST(IsModuleInterpreted, FollowsMaskParameterCountAndSwitch) {
   for (const Case& c : cases) {
     env_field connection{};
     connection.following_module = c.following_module;
-    connection.interpret_mask['F'] = c.mask;
+    connection.interpret_mask[static_cast<unsigned char>('F')] = c.mask;
     CommModule module{};
     std::snprintf(module.symbol, sizeof module.symbol, "%s", c.symbol);
     module.parameter_count = c.parameter_count;

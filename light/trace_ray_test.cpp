@@ -342,7 +342,7 @@ TEST_F(TraceRayTest, DepthLimitsTheBouncesBetweenMirrors) {
     int maximum_depth;
     int hits;
     float weight;  // left on the ray
-  } cases[] = {{1, 1, 1}, {3, 3, 0.81f}, {-1, 19, std::pow(0.9f, 19)}};
+  } cases[] = {{1, 1, 1}, {3, 3, 0.81f}, {-1, 19, static_cast<float>(std::pow(0.9f, 19))}};
   for (const Case& c : cases) {
     ResetAllPrimitives();
     MakeGrid(10, 1, 1, 10, 1, 1);
