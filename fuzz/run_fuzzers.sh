@@ -5,7 +5,8 @@
 # SECONDS per target (default 30); TARGET names such as sky_file (default all).
 # New inputs go to build-fuzz/fuzz/corpus/<target>/ (the seeds in fuzz/corpus/
 # are only read); a finding is written to build-fuzz/fuzz/artifacts/<target>/
-# and makes the script fail.
+# and makes the script fail. fuzz/dictionaries/<target>.dict, when there is one,
+# gives libFuzzer the words of that input.
 set -u
 
 ROOT=$(cd "$(dirname "$0")/.." && pwd)
@@ -37,11 +38,13 @@ for target in $TARGETS; do
   artifacts="$OUT/artifacts/$target"
   log="$OUT/logs/$target.log"
   mkdir -p "$scratch" "$artifacts" "$OUT/logs"
+  dictionary=""
+  [ -f "$ROOT/fuzz/dictionaries/$target.dict" ] && dictionary="-dict=$ROOT/fuzz/dictionaries/$target.dict"
   echo "fuzzing $target for $SECONDS_PER_TARGET s"
   # A hang of a second per input is a finding; so is memory beyond 2 GB.
   ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
     "$program" -max_total_time="$SECONDS_PER_TARGET" -timeout=10 -rss_limit_mb=2048 \
-    -max_len=8192 -close_fd_mask=3 -print_final_stats=1 \
+    -max_len=8192 -close_fd_mask=3 -print_final_stats=1 $dictionary \
     -artifact_prefix="$artifacts/" "$scratch" "$ROOT/fuzz/corpus/$target" >"$log" 2>&1
   status=$?
   # libFuzzer's last status line: "#N DONE cov: ... corp: F/Bb ... exec/s: E ..."
