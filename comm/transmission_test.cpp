@@ -1,6 +1,6 @@
 // Tests of the field side of a step over real files and semaphores. The test plays
 // the master with raw files and semaphores, from a second thread where the field
-// must wait for it in the middle of a step.
+// must wait for it in the middle of a step; and a module loop on a strings-only pipe.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -645,6 +645,38 @@ TEST(SetupFirstMaster, TransportsWithoutStreamsLeaveTheTableEmpty) {
     EXPECT_EQ(EndTransmission(), 1);
   }
   std::remove(path.c_str());
+}
+
+}  // namespace
+
+namespace {
+
+// A module loop on a strings-only pipe: the strings of each step are read to the
+// master's Control line, so its finish ends the loop. Without that the loop ran
+// through empty steps for ever; the alarm turns that into a failure.
+TEST(ProcessCommModulesDeathTest, StringsOnlyLinkEndsAtTheMastersFinish) {
+  const auto run = [] {
+    alarm(5);
+    ClearMasterTable();
+    env_field& master = master_table[0];
+    master.role = ROLE_FIELD_SIDE;
+    master.comm_type = COMM_PIPES;
+    master.strings_only = 1;
+    static char input[] = "a string\nControl: 1 0\nanother\nControl: 5 0\nControl: 8 0\n";
+    master.in_fp = fmemopen(input, sizeof input - 1, "r");
+    master.out_fp = std::tmpfile();
+    masters_in_use = 1;
+    const int finished = ProcessCommModules(nullptr);
+    std::rewind(master.out_fp);
+    char output[128] = {};
+    const std::size_t length = std::fread(output, 1, sizeof output - 1, master.out_fp);
+    // The field hands the turn back at the chunk break, at the end of the first
+    // step and at the end of the second, which the finish ends.
+    const bool ok = finished != 0 && master.role == ROLE_FIELD_SIDE &&
+                    std::string(output, length) == "Control: 5\nControl: 5\nControl: 5\n";
+    std::_Exit(ok ? 7 : 1);
+  };
+  EXPECT_EXIT(run(), testing::ExitedWithCode(7), "");
 }
 
 }  // namespace
