@@ -2,6 +2,7 @@
 // field process reads it or, when the first byte is odd, as a master does.
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 
 #include "comm/communication.h"
 #include "fuzz/fuzz_input.h"
@@ -15,6 +16,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (file == nullptr) return 0;
   ReadEnvironmentStream(&record, file);
   std::fclose(file);
+  // What the rest of the link relies on, whatever the file said.
+  if (record.chunk_limit <= 0 || record.comm_type > COMM_SOCKETS) std::abort();
+  for (const TurtleItemFormat& item : record.turtle_items) {
+    if (item.conversions < 0 || item.conversions > 3 || item.prefix_length < 0) std::abort();
+  }
   ReleaseConnectionStrings(&record);
   return 0;
 }

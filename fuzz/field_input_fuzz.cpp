@@ -1,6 +1,9 @@
-// Fuzz target: what a master sends in a step, read by the field's own main
-// loop: module lines, turtle lines, data blocks and Control lines on a pipes
-// link whose input is the fuzz data, answers going to /dev/null.
+// Fuzz target: what a master sends, read step after step by the library's
+// module loop with the field's query collection behind it: module lines,
+// turtle lines, data blocks and Control lines on a pipes link whose input is
+// the fuzz data, answers going to /dev/null. The light simulation does not run:
+// the master's own numbers ('L' intensities, 'P' sizes) set how many rays it
+// shoots, so it could be made to run for hours without any fault.
 //
 // Input: an environment file, a line "====" (or "==== rays from objects"),
 // then the master's text. Without that line the whole input is the master's
@@ -12,7 +15,7 @@
 #include <string_view>
 
 #include "comm/communication.h"
-#include "field/process_data.h"
+#include "field/process_comm_module.h"
 #include "field/query_list.h"
 #include "field/specification_file.h"
 #include "fuzz/fuzz_input.h"
@@ -62,13 +65,10 @@ std::FILE* OpenText(std::string_view text) {
   return OpenFuzzInput(reinterpret_cast<const std::uint8_t*>(text.data()), text.size());
 }
 
-// The settings of a small scene whose answers take a few rays. In the
-// rays-from-objects mode the master's own sizes set the ray count, so there
-// the density is 0 and no ray is shot.
+// The default settings and an empty scene.
 void PrepareScene(bool rays_from_objects) {
   FreeGridAndQueries();
   SetDefaultSettings();
-  field_settings.ray_density = rays_from_objects ? 0.0f : 4.0f;
   field_settings.rays_from_objects = rays_from_objects;
   SeedRandom(1);
   ResetMatrixStack();
@@ -76,6 +76,13 @@ void PrepareScene(bool rays_from_objects) {
   AllocateGridAndQueries();
   ResetAllPrimitives();
   FillGrid(grid);
+}
+
+// Each module goes into the scene and the query list as in the field's main
+// loop, and every module with parameters is answered.
+int CollectModule(CommModule* two_modules, TurtleState* turtle) {
+  ProcessCommModule(grid, current_master, 0, two_modules, *turtle);
+  return 1;
 }
 
 }  // namespace
@@ -99,7 +106,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   master.out_fp = sink;
   masters_in_use = 1;
   PrepareScene(parts.rays_from_objects);
-  ProcessData();
+  ProcessCommModules(CollectModule);
   std::fclose(input);
   master_table[0].in_fp = nullptr;
   master_table[0].out_fp = nullptr;
