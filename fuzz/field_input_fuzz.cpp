@@ -1,9 +1,10 @@
 // Fuzz target: what a master sends, read step after step by the library's
 // module loop with the field's query collection behind it: module lines,
 // turtle lines, data blocks and Control lines on a pipes link whose input is
-// the fuzz data, answers going to /dev/null. The light simulation does not run:
-// the master's own numbers ('L' intensities, 'P' sizes) set how many rays it
-// shoots, so it could be made to run for hours without any fault.
+// the fuzz data, answers going to /dev/null. Then the scene the master built
+// is lit once by vertical rays at the default intensity: the master's own
+// numbers ('L' intensities, 'P' sizes) would otherwise set how many rays are
+// shot, and could ask for hours of work without any fault.
 //
 // Input: an environment file, a line "====" (or "==== rays from objects"),
 // then the master's text. Without that line the whole input is the master's
@@ -15,6 +16,7 @@
 #include <string_view>
 
 #include "comm/communication.h"
+#include "field/answer_queries.h"
 #include "field/process_comm_module.h"
 #include "field/query_list.h"
 #include "field/specification_file.h"
@@ -85,6 +87,15 @@ int CollectModule(CommModule* two_modules, TurtleState* turtle) {
   return 1;
 }
 
+// Vertical rays over the domain at the default intensity, a few per unit area,
+// on the primitives and queries the master's modules made.
+void LightTheScene() {
+  field_settings.rays_from_objects = false;
+  field_settings.ray_density = 4.0f;
+  for (SourceSpectrumSample& sample : field_settings.source_spectrum) sample.intensity = 1.0f;
+  AnswerQueries(grid);
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -107,6 +118,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   masters_in_use = 1;
   PrepareScene(parts.rays_from_objects);
   ProcessCommModules(CollectModule);
+  LightTheScene();
   std::fclose(input);
   master_table[0].in_fp = nullptr;
   master_table[0].out_fp = nullptr;
