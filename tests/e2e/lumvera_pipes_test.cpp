@@ -155,8 +155,8 @@ TEST(LumveraPipes, VerboseSteps) {
   const std::string messages = testing::internal::GetCapturedStderr();
   const char* expected[] = {
       "Lumvera - start processing data.\n",
-      "Lumvera - comm. symbol has 2 parameters:\n       1 2.5\n"
-      "Lumvera - next symbol 'T' has 2 parameters:\n       1 2\n",
+      ("Lumvera - comm. symbol has 2 parameters:\n       1 2.5\n"
+       "Lumvera - next symbol 'T' has 2 parameters:\n       1 2\n"),
       "Lumvera - total number of hits: ",
       "Lumvera - data processed.\n",
       "Lumvera - no data input.\n",
