@@ -15,6 +15,6 @@ lumvera_add_tests(answer_queries_tests
 if(TARGET comm AND TARGET Lumvera)
   lumvera_add_tests(light_e2e_tests
     SOURCES ${CMAKE_CURRENT_LIST_DIR}/light_physics_test.cpp
-    LIBS comm)
-  add_dependencies(light_e2e_tests Lumvera)
+    LIBS comm
+    DEPENDS Lumvera)
 endif()

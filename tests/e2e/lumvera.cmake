@@ -5,9 +5,9 @@ if(TARGET Lumvera)
     SOURCES
       ${CMAKE_CURRENT_LIST_DIR}/lumvera_files_test.cpp
       ${CMAKE_CURRENT_LIST_DIR}/lumvera_pipes_test.cpp
-    LIBS comm)
-  add_dependencies(lumvera_e2e_tests Lumvera)
-  target_compile_definitions(lumvera_e2e_tests PRIVATE
-    LUMVERA_PROGRAM="$<TARGET_FILE:Lumvera>"
-    LUMVERA_RECORD_STATUS="${CMAKE_CURRENT_LIST_DIR}/lumvera_record_status.sh")
+    LIBS comm
+    DEPENDS Lumvera
+    DEFINITIONS
+      LUMVERA_PROGRAM="$<TARGET_FILE:Lumvera>"
+      LUMVERA_RECORD_STATUS="${CMAKE_CURRENT_LIST_DIR}/lumvera_record_status.sh")
 endif()

@@ -6,9 +6,9 @@ if(TARGET lumvera-run AND TARGET Lumvera)
 
   lumvera_add_tests(lumvera_run_e2e_tests
     SOURCES ${CMAKE_CURRENT_LIST_DIR}/lumvera_run_test.cpp
-    LIBS comm)
-  add_dependencies(lumvera_run_e2e_tests lumvera-run Lumvera run_dying_field)
-  target_compile_definitions(lumvera_run_e2e_tests PRIVATE
-    LUMVERA_RUN_PROGRAM="$<TARGET_FILE:lumvera-run>"
-    RUN_DYING_FIELD="$<TARGET_FILE:run_dying_field>")
+    LIBS comm
+    DEPENDS lumvera-run Lumvera run_dying_field
+    DEFINITIONS
+      LUMVERA_RUN_PROGRAM="$<TARGET_FILE:lumvera-run>"
+      RUN_DYING_FIELD="$<TARGET_FILE:run_dying_field>")
 endif()

@@ -2,6 +2,6 @@
 if(UNIX AND TARGET comm AND TARGET Lumvera)
   lumvera_add_tests(soak_e2e_tests
     SOURCES ${CMAKE_CURRENT_LIST_DIR}/soak_test.cpp
-    LIBS comm)
-  add_dependencies(soak_e2e_tests Lumvera)
+    LIBS comm
+    DEPENDS Lumvera)
 endif()
