@@ -18,42 +18,17 @@ namespace {
 
 using namespace master_fixture;
 
-const std::string LUMVERA = std::string(LUMVERA_BINARY_DIR) + "/bin/Lumvera";
-
 // A horizontal rectangle at height y from (x0, z0) to (x1, z1), listed so
 // that its normal points up.
 struct Leaf {
   float x0, z0, x1, z1, y;
 };
 
-// The turtle at the origin, heading along z, left along x, up along y.
-TurtleState UprightTurtle() {
-  TurtleState turtle{};
-  turtle.heading[2] = 1;
-  turtle.left[0] = 1;
-  turtle.up[1] = 1;
-  return turtle;
-}
-
 class LightPhysicsTest : public InScratchDirectory {
  protected:
   void TearDown() override {
     CMTerminateFields();
     InScratchDirectory::TearDown();
-  }
-
-  // Starts Lumvera with the given specification file text.
-  static void StartLumvera(const std::string& specification) {
-    WriteFile("spec.txt", specification);
-    WriteFile("field.e", "executable: " + LUMVERA +
-                             " spec.txt\n"
-                             "communication type: files\n"
-                             "turtle position: %f %f %f\n"
-                             "turtle heading: %f %f %f\n"
-                             "turtle left: %f %f %f\n"
-                             "turtle up: %f %f %f\n"
-                             "interpreted modules: F\n");
-    ASSERT_EQ(CMAddProcess("field.e"), 0);
   }
 
   // One step: each leaf is E(0) followed by F with a data block holding the

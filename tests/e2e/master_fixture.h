@@ -47,6 +47,15 @@ inline std::vector<Answer> ReadAnswers(int index) {
   return answers;
 }
 
+// The turtle at the origin, heading along z, left along x, up along y.
+inline TurtleState UprightTurtle() {
+  TurtleState turtle{};
+  turtle.heading[2] = 1;
+  turtle.left[0] = 1;
+  turtle.up[1] = 1;
+  return turtle;
+}
+
 class InScratchDirectory : public testing::Test {
  protected:
   void SetUp() override {
@@ -67,6 +76,21 @@ class InScratchDirectory : public testing::Test {
 
   static void WriteFile(const std::string& name, const std::string& text) {
     std::ofstream(name) << text;
+  }
+
+  // Starts the built Lumvera over the files transport, as field 0, with the
+  // given specification file text; F is its interpreted module.
+  static void StartLumvera(const std::string& specification) {
+    WriteFile("spec.txt", specification);
+    WriteFile("field.e", std::string("executable: ") + LUMVERA_BINARY_DIR +
+                             "/bin/Lumvera spec.txt\n"
+                             "communication type: files\n"
+                             "turtle position: %f %f %f\n"
+                             "turtle heading: %f %f %f\n"
+                             "turtle left: %f %f %f\n"
+                             "turtle up: %f %f %f\n"
+                             "interpreted modules: F\n");
+    ASSERT_EQ(CMAddProcess("field.e"), 0);
   }
 
   std::filesystem::path directory_;

@@ -18,8 +18,6 @@ namespace {
 
 using namespace master_fixture;
 
-const std::string LUMVERA = std::string(LUMVERA_BINARY_DIR) + "/bin/Lumvera";
-
 // The warm-up is long because the sanitizer's allocator keeps filling its
 // per-size caches for a hundred steps or so before it levels off.
 constexpr int WARM_UP_STEPS = 120;
@@ -47,14 +45,6 @@ struct SceneRandom {
   }
 };
 
-TurtleState UprightTurtle() {
-  TurtleState turtle{};
-  turtle.heading[2] = 1;
-  turtle.left[0] = 1;
-  turtle.up[1] = 1;
-  return turtle;
-}
-
 class SoakTest : public InScratchDirectory, public testing::WithParamInterface<bool> {
  protected:
   void SetUp() override {
@@ -71,20 +61,10 @@ class SoakTest : public InScratchDirectory, public testing::WithParamInterface<b
     InScratchDirectory::TearDown();
   }
 
-  void StartLumvera(bool remove_objects) {
-    WriteFile("spec.txt", std::string("domain size: 10x4x10\nposition: -5 -1 -5\n") +
-                              "grid size: 20x8x20\nseed: 17\nray density: 40\n" +
-                              "light source: 0.3 1 0.2 1\n" +
-                              (remove_objects ? "" : "remove objects: off\n"));
-    WriteFile("field.e", "executable: " + LUMVERA +
-                             " spec.txt\n"
-                             "communication type: files\n"
-                             "turtle position: %f %f %f\n"
-                             "turtle heading: %f %f %f\n"
-                             "turtle left: %f %f %f\n"
-                             "turtle up: %f %f %f\n"
-                             "interpreted modules: F\n");
-    ASSERT_EQ(CMAddProcess("field.e"), 0);
+  static void StartSoakField(bool remove_objects) {
+    StartLumvera(std::string("domain size: 10x4x10\nposition: -5 -1 -5\n") +
+                 "grid size: 20x8x20\nseed: 17\nray density: 40\n" +
+                 "light source: 0.3 1 0.2 1\n" + (remove_objects ? "" : "remove objects: off\n"));
   }
 
   // A canopy whose leaf count (100 to 200) and leaf places change every
@@ -124,7 +104,7 @@ class SoakTest : public InScratchDirectory, public testing::WithParamInterface<b
 // again. Either way the field's memory must not creep up.
 TEST_P(SoakTest, ResidentMemoryStaysFlatOverHundredsOfSteps) {
   const bool remove_objects = GetParam();
-  StartLumvera(remove_objects);
+  StartSoakField(remove_objects);
   const long pid = CMFieldProcessId(0);
   ASSERT_GT(pid, 0);
 

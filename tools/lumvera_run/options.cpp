@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 #include <vector>
 
 const char* const RUN_USAGE =
@@ -37,6 +38,19 @@ bool ParseWholeNumber(const char* text, long low, long high, long& value) {
   long number = std::strtol(text, &end, 10);
   if (end == text || *end != '\0' || errno == ERANGE || number < low || number > high) return false;
   value = number;
+  return true;
+}
+
+// A whole number from 1 to high for the option `name`; what names the unit in
+// the message ("a whole number", "whole seconds").
+bool TakeCount(const std::string& name, const char* value, const char* what, long high, int& out,
+               std::string& error) {
+  long number = 0;
+  if (!ParseWholeNumber(value, 1, high, number)) {
+    error = name + " needs " + what + " from 1 to " + std::to_string(high) + ", not '" + value + "'";
+    return false;
+  }
+  out = static_cast<int>(number);
   return true;
 }
 
@@ -103,19 +117,10 @@ bool ParseRunOptions(int argc, const char* const* argv, RunOptions& options, std
       const char* value = nullptr;
       if (!TakeValue(argc, argv, i, inline_value, value, error)) return false;
       if (name == "--steps") {
-        long steps = 0;
-        if (!ParseWholeNumber(value, 1, 1000000, steps)) {
-          error = std::string("--steps needs a whole number from 1 to 1000000, not '") + value + "'";
-          return false;
-        }
-        options.steps = static_cast<int>(steps);
+        if (!TakeCount(name, value, "a whole number", 1000000, options.steps, error)) return false;
       } else if (name == "--timeout") {
-        long seconds = 0;
-        if (!ParseWholeNumber(value, 1, 604800, seconds)) {
-          error = std::string("--timeout needs whole seconds from 1 to 604800, not '") + value + "'";
+        if (!TakeCount(name, value, "whole seconds", 604800, options.timeout_seconds, error))
           return false;
-        }
-        options.timeout_seconds = static_cast<int>(seconds);
       } else if (name == "--view") {
         if (!ParseView(value, options.view_azimuth, options.view_elevation)) {
           error = std::string("--view needs AZIMUTH,ELEVATION in degrees (elevation from -90 to 90), not '") +
