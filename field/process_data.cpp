@@ -10,6 +10,7 @@
 #include "field/query_list.h"
 #include "geometry/grid.h"
 #include "geometry/primitive.h"
+#include "light/ray_blocks.h"
 #include "model/message.h"
 #include "model/settings.h"
 
@@ -46,7 +47,8 @@ void ProcessData() {
   std::uint32_t module_id = 0;
   ModulePair two_modules = {};
   TurtleState turtle = {};
-  for (;;) {
+  for (std::uint32_t step = 0;; ++step) {
+    current_run.step = step;
     bool got_data = false;
     hits = 0;
     if (field_settings.verbose != 0) LumveraMessage("start processing data.\n");

@@ -46,6 +46,7 @@ const char* const keywords[DIRECTIVE_COUNT + 1] = {
     "no direct light",
     "version",
     "light source",
+    "threads",
     nullptr,
 };
 
@@ -78,6 +79,7 @@ enum Directive {
   NO_DIRECT_LIGHT,
   VERSION,
   LIGHT_SOURCE,
+  THREADS,
 };
 
 bool IsWord(const char* token, const char* a, const char* b = nullptr) {
@@ -151,6 +153,22 @@ void ReadLightSource(char** cursor) {
   if (token == nullptr) return;
   source.weight = TokenToFloat(token);
   ++field_settings.light_source_count;
+}
+
+// The number of threads that trace the rays, in blocks; 0 is every core.
+// Anything but a whole number from 0 to MAX_THREADS leaves the default, one
+// sequential stream.
+void ReadThreads(const char* token) {
+  char* end = nullptr;
+  const long value = std::strtol(token, &end, 10);
+  if (end == token || *end != '\0' || value < 0 || value > MAX_THREADS) {
+    LumveraMessage("threads must be a whole number from 0 (every core) to %d, not %s! "
+                   "The rays are traced in one sequential stream.\n",
+                   MAX_THREADS, token);
+    field_settings.threads = -1;
+    return;
+  }
+  field_settings.threads = static_cast<int>(value);
 }
 
 void ReadMaterialDirective(std::FILE* file, char** cursor) {
@@ -260,6 +278,9 @@ void ApplyDirective(int directive, std::FILE* file, char** cursor, bool open_nam
     case VERSION:
       s.version = TokenToFloat(token);
       break;
+    case THREADS:
+      ReadThreads(token);
+      break;
     default:
       break;
   }
@@ -313,7 +334,7 @@ void PrintSettingsReport() {
 
 void SetDefaultSettings() {
   FieldSettings& s = field_settings;
-  std::memset(&s, 0, sizeof s);
+  s = FieldSettings{};
   s.verbose = 0;
   s.remove_objects = true;
   s.periodic_canopy = false;

@@ -9,7 +9,7 @@
 constexpr int SPECIFICATION_LINE_SIZE = 255;
 
 // Number of directives that the file understands.
-constexpr int DIRECTIVE_COUNT = 26;
+constexpr int DIRECTIVE_COUNT = 27;
 
 // The directive names in the order that selects their actions, then null.
 extern const char* const keywords[DIRECTIVE_COUNT + 1];

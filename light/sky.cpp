@@ -13,12 +13,12 @@
 
 #include "light/random.h"
 #include "model/message.h"
+#include "model/angles.h"
 
 SkyTable sky_table = {0, 0, nullptr};
 
 namespace {
 
-constexpr double PI = 3.14159265358979323846;
 // Sky file lines are read in pieces of at most this many characters.
 constexpr int SKY_LINE_LENGTH = 1023;
 // Larger tables are refused as if memory had run out (a table of this size
@@ -245,13 +245,17 @@ bool SkyCanBeSampled() {
 }
 
 void SampleSkyDirection(float v[3], float xvec[3], float yvec[3]) {
+  SampleSkyDirection(random_stream, v, xvec, yvec);
+}
+
+void SampleSkyDirection(RandomStream& random, float v[3], float xvec[3], float yvec[3]) {
   const int n = sky_table.samples_per_row;
   const int r = sky_table.rows;
   double zen = 0.0;
   double az = 0.0;
   const int last_step =
       sky_table.samples == nullptr || n < 2 || r < 2 ? 0 : LastRisingStep(n, RowRisesAt);
-  const double u1 = NextRandom();
+  const double u1 = NextRandom(random);
   if (last_step > 0) {
     const int last = r - 1;
     // The drawn weight and the fractions are single precision, as the table:
@@ -270,7 +274,7 @@ void SampleSkyDirection(float v[3], float xvec[3], float yvec[3]) {
     zen = PI / 2 - elevation;
 
     const int q = f < 0.5 ? k - 1 : k;
-    const double u2 = NextRandom();
+    const double u2 = NextRandom(random);
     const auto column_rises = [q](int m) { return Cumulative(q, m) > Cumulative(q, m - 1); };
     const int last_row_step = LastRisingStep(r, column_rises);
     if (last_row_step > 0) {
@@ -287,7 +291,7 @@ void SampleSkyDirection(float v[3], float xvec[3], float yvec[3]) {
       az = ((m - 1) + static_cast<double>(f2)) * 2 * PI / (r - 1);
     }
   } else {
-    NextRandom();  // keep the draw count of a usable table
+    NextRandom(random);  // keep the draw count of a usable table
   }
 
   const double sz = std::sin(zen), cz = std::cos(zen);

@@ -8,11 +8,11 @@
 #include "geometry/grid.h"
 #include "geometry/intersect.h"
 #include "geometry/primitive.h"
+#include "geometry/trace_grid.h"
 #include "light/scatter.h"
 #include "light/sky.h"
+#include "light/walk_context.h"
 #include "model/message.h"
-
-std::int32_t ray_serial = 0;
 
 namespace {
 
@@ -27,38 +27,23 @@ struct Walk {
 };
 
 // The cell of the origin; false when the origin lies outside the grid.
-bool LocateOrigin(const Grid& grid, const Ray& ray, Walk& walk) {
-  if (grid.cells == nullptr) return false;
+bool LocateOrigin(const TraceGrid& grid, const Ray& ray, Walk& walk) {
+  if (!grid.has_cells) return false;
   walk.cell = 0;
   for (int i = 0; i < 3; ++i) {
     // A grid without extent on an axis holds no ray.
     if (!(grid.cell_size[i] > 0)) return false;
     double f = std::floor((static_cast<double>(ray.pt[i]) - grid.position[i]) / grid.cell_size[i]);
     // Compared as a double first, so that no out-of-range value is converted.
-    if (!(f >= 0 && f < grid.grid_size[i])) return false;
+    if (!(f >= 0 && f < grid.size[i])) return false;
     walk.node[i] = static_cast<std::int32_t>(f);
     walk.cell += walk.node[i] * grid.strides[i];
   }
   return true;
 }
 
-void NextSerial() {
-  ray_serial = static_cast<std::int32_t>(static_cast<std::uint32_t>(ray_serial) + 1u);
-  if (ray_serial == 0) ray_serial = 1;
-}
-
-// A pass of the walk: one segment between wraps. Within a pass the origin and
-// direction stay fixed and the search distance only shrinks, so a primitive
-// missed once would be missed again wherever else it is listed. A wrap shifts
-// the origin and starts a new pass.
-std::uint32_t miss_serial = 0;
-
-void NextPass() {
-  if (++miss_serial == 0) miss_serial = 1;
-}
-
 // Distances from the segment's origin to the next face of the current cell.
-void SetUpFaces(const Grid& grid, const Ray& ray, float mindist, Walk& walk) {
+void SetUpFaces(const TraceGrid& grid, const Ray& ray, float mindist, Walk& walk) {
   for (int i = 0; i < 3; ++i) {
     const double dir = ray.dir[i];
     walk.cstep[i] = dir < 0 ? -grid.strides[i] : grid.strides[i];
@@ -87,8 +72,7 @@ int NearestFace(const Walk& walk) {
 
 // The weights a ray carries in the samples it is scored for.
 int CarriedSamples() {
-  const int n = field_settings.one_ray_per_spectrum ? field_settings.spectrum_samples : 1;
-  return n < MAX_SPECTRUM_SAMPLES ? n : MAX_SPECTRUM_SAMPLES;
+  return field_settings.one_ray_per_spectrum ? SpectrumSampleCount() : 1;
 }
 
 // Ends a ray inside the grid. A ray from an object scores only the sky it
@@ -116,9 +100,13 @@ void PickUpSky(Ray& ray) {
   for (int s = 0; s < CarriedSamples(); ++s) ray.ray_spectrum[s] *= sky;
 }
 
+// The walk that TraceRay(grid, ray) and the unsplit shooting modes share.
+WalkContext sequential_walk = {};
+
 }  // namespace
 
-std::int32_t TraceRay(Grid& grid, Ray& ray) {
+long long dbg_cells=0, dbg_tests=0, dbg_segments=0, dbg_dups=0, dbg_empty=0;
+std::int32_t TraceRay(const TraceGrid& grid, WalkContext& context, Ray& ray) {
   Walk walk;
   if (!LocateOrigin(grid, ray, walk)) {
     // A ray from an object that starts outside the scene has left it already:
@@ -128,8 +116,13 @@ std::int32_t TraceRay(Grid& grid, Ray& ray) {
   }
 
   const bool periodic = field_settings.periodic_canopy;
+  const bool whole_spectrum = field_settings.one_ray_per_spectrum;
+  const std::uint32_t* const offsets = grid.offsets.data();
+  const std::uint32_t* const items = grid.items.data();
+  const IntersectionRecord* const records = grid.records.data();
+  std::uint32_t* const struck = context.struck.data();
   std::int32_t depth = 1;
-  const Primitive* last_hit = nullptr;
+  std::int64_t last_hit = -1;  // record of the previous interaction
   std::int32_t result = 0;
 
   // This is the program's inner loop, so it stays one function without
@@ -138,56 +131,57 @@ std::int32_t TraceRay(Grid& grid, Ray& ray) {
   // per cell crossed.
   for (;;) {
     float mindist = periodic ? PERIODIC_SEARCH_FACTOR * grid.max_length : grid.max_length;
-    NextSerial();
-    NextPass();
+    NextSegment(context);
     SetUpFaces(grid, ray, mindist, walk);
-    Primitive* nearest = nullptr;
-    float norm[3] = {0, 0, 0};
-    float rnorm[3];
+    std::int64_t nearest = -1;
+    bool wrapped = false;
     int a;
 
     for (;;) {
-      for (const LeafItem* item = grid.cells[walk.cell]; item != nullptr; item = item->next) {
-        Primitive* q = item->prim;
-        if (q->last_ray == ray_serial || q == last_hit || q->last_miss == miss_serial) continue;
-        const float t = IntersectPrimitive(ray.pt, ray.dir, mindist, q, rnorm);
-        if (t < 0) {
-          q->last_miss = miss_serial;
-          continue;
-        }
-        // Marked as struck only on a hit: last_ray is what the rest of the scene reads.
-        q->last_ray = ray_serial;
+      // A primitive listed in several cells is tested in each: tested again
+      // from the same origin it gives the same distance, which is no nearer
+      // than the one found. Only after a wrap, when the origin has moved, must
+      // those struck before be passed over.
+      ++dbg_cells; if (offsets[walk.cell]==offsets[walk.cell+1]) ++dbg_empty;
+      const std::uint32_t end = offsets[walk.cell + 1];
+      for (std::uint32_t k = offsets[walk.cell]; k < end; ++k) {
+        const std::uint32_t q = items[k];
+        if (q == last_hit || (wrapped && struck[q] == context.segment)) continue;
+        ++dbg_tests; { static std::uint32_t seen[64]; static int ns=0; static const Ray* last=nullptr; static float lx=0; if (last!=&ray || lx!=ray.pt[0]) {ns=0; last=&ray; lx=ray.pt[0];} bool d=false; for(int i=0;i<ns;i++) if(seen[i]==q) d=true; if(d) ++dbg_dups; else if(ns<64) seen[ns++]=q; }
+        const float t = IntersectRecord(ray.pt, ray.dir, mindist, records[q]);
+        if (t < 0) continue;
+        if (periodic) struck[q] = context.segment;
+        // On equal distances the primitive found first stays the nearest.
         if (t < mindist) {
           mindist = t;
           nearest = q;
-          for (int i = 0; i < 3; ++i) norm[i] = rnorm[i];
         }
       }
 
       a = NearestFace(walk);
       // The nearest hit lies before the next face (or just past it): no later
-      // cell can hold a nearer one.
-      // A parallel axis is chosen only once the search length is used up.
+      // cell can hold a nearer one. A parallel axis is chosen only once the
+      // search length is used up.
       if (mindist < walk.smallest[a] + SEARCH_TOLERANCE || walk.smallest_step[a] == 0) break;
 
       bool leaves;
       if (ray.dir[a] > 0) {
-        leaves = ++walk.node[a] == grid.grid_size[a];
+        leaves = ++walk.node[a] == grid.size[a];
       } else {
         leaves = --walk.node[a] == -1;
       }
       if (leaves) {
         if (!periodic || a == 1) {
-          if (nearest != nullptr) ReportObjectOutside(depth, a, walk, mindist, ray.pt, ray.dir);
+          if (nearest >= 0) ReportObjectOutside(depth, a, walk, mindist, ray.pt, ray.dir);
           if (field_settings.rays_from_objects) PickUpSky(ray);
           return result;
         }
         // Wrap around: shifting the origin by one domain width keeps every
         // distance along the segment valid.
-        const bool upper = walk.node[a] == grid.grid_size[a];
-        walk.node[a] = upper ? 0 : grid.grid_size[a] - 1;
+        const bool upper = walk.node[a] == grid.size[a];
+        walk.node[a] = upper ? 0 : grid.size[a] - 1;
         ray.pt[a] += upper ? -grid.domain_size[a] : grid.domain_size[a];
-        NextPass();
+        wrapped = true;
         walk.cell = walk.node[0] * grid.strides[0] + walk.node[1] * grid.strides[1] +
                     walk.node[2] * grid.strides[2];
       } else {
@@ -196,16 +190,33 @@ std::int32_t TraceRay(Grid& grid, Ray& ray) {
       walk.smallest[a] += walk.smallest_step[a];
     }
 
-    if (nearest == nullptr) {
+    if (nearest < 0) {
       if (!periodic) LumveraMessage("internal error 1.\n");
       return EndOfRay(ray, result);
     }
     result = 1;
     last_hit = nearest;
-    const std::int32_t goes_on = field_settings.one_ray_per_spectrum
-                                     ? ScatterSpectrum(ray, depth, mindist, norm, *nearest)
-                                     : ScatterSample(ray, depth, mindist, norm, *nearest);
+    const IntersectionRecord& hit = records[nearest];
+    float norm[3] = {hit.normal[0], hit.normal[1], hit.normal[2]};
+    const StruckSurface surface = {grid.primitives[nearest]->materials,
+                                   AbsorbedBy(context, static_cast<std::uint32_t>(nearest))};
+    const std::int32_t goes_on =
+        whole_spectrum ? ScatterSpectrum(context, ray, depth, mindist, norm, surface)
+                       : ScatterSample(context, ray, depth, mindist, norm, surface);
     ++depth;
     if (!goes_on) return EndOfRay(ray, result);
   }
+}
+
+WalkContext& SequentialWalk(const TraceGrid& scene) {
+  PrepareWalk(sequential_walk, scene.records.size(), &random_stream);
+  return sequential_walk;
+}
+
+std::int32_t TraceRay(Grid& grid, Ray& ray) {
+  const TraceGrid& scene = CurrentTraceGrid(grid);
+  WalkContext& walk = SequentialWalk(scene);
+  const std::int32_t result = TraceRay(scene, walk, ray);
+  FlushWalk(walk, scene);
+  return result;
 }
