@@ -67,9 +67,8 @@ void LumveraScene(const std::vector<float>& triangles, int nx, int ny, int nz) {
 
 // Rays per second of first hits through Lumvera's walk on the built tracing
 // structure, as its shooting modes run it; `found` counts hits.
-double LumveraSeconds(const std::vector<float>& rays, std::size_t first, std::size_t count,
-                      long* found) {
-  const TraceGrid& scene = CurrentTraceGrid(grid);
+__attribute__((noinline)) double LumveraSeconds(const TraceGrid& scene, const std::vector<float>& rays, std::size_t first,
+                      std::size_t count, long* found) {
   WalkContext& walk = SequentialWalk(scene);
   long hit_count = 0;
   const double start = ThreadSeconds();
@@ -114,7 +113,7 @@ EmbreeScene BuildEmbree(const std::vector<float>& triangles) {
   return e;
 }
 
-double EmbreeSeconds(const EmbreeScene& e, const std::vector<float>& rays, std::size_t first,
+__attribute__((noinline)) double EmbreeSeconds(const EmbreeScene& e, const std::vector<float>& rays, std::size_t first,
                      std::size_t count, long* found) {
   RTCIntersectContext context;
   rtcInitIntersectContext(&context);
@@ -145,8 +144,34 @@ double EmbreeSeconds(const EmbreeScene& e, const std::vector<float>& rays, std::
 
 }  // namespace
 
-extern long long dbg_cells, dbg_tests, dbg_dups, dbg_empty;
+// Rays per second on the 100 000-leaf canopy with the tracing cells forced to
+// each of a range of sizes, beside the size the tracer chooses itself.
+void SweepResolutions(const std::vector<float>& rays) {
+  const std::vector<float> triangles = leaf_canopy::Triangles(100000, 0.02f);
+  LumveraScene(triangles, 100, 50, 100);
+  const TraceGrid& chosen = CurrentTraceGrid(grid);
+  std::printf("chosen: %dx%dx%d\n", chosen.size[0], chosen.size[1], chosen.size[2]);
+  std::printf("%-14s %10s %12s %12s\n", "trace cells", "entries", "packets", "lumvera r/s");
+  for (int across : {20, 30, 40, 50, 60, 70, 80, 100, 130, 160}) {
+    const std::int32_t size[3] = {across, across / 2, across};
+    TraceGrid scene;
+    BuildTraceGrid(grid, scene, size);
+    long hits = 0;
+    const double seconds = LumveraSeconds(scene, rays, 0, rays.size() / 6, &hits);
+    char text[32];
+    std::snprintf(text, sizeof text, "%dx%dx%d", size[0], size[1], size[2]);
+    std::printf("%-14s %10llu %12zu %12.0f\n", text, static_cast<unsigned long long>(scene.entries),
+                scene.planes.size(), rays.size() / 6 / seconds);
+  }
+  FreeGridCells(grid);
+  FreeAllPrimitives();
+}
+
 int main(int argc, char** argv) {
+  if (argc > 1 && std::strcmp(argv[1], "--sweep") == 0) {
+    SweepResolutions(leaf_canopy::VerticalRays(argc > 2 ? std::atoi(argv[2]) : 200000));
+    return 0;
+  }
   const int ray_count = argc > 1 ? std::atoi(argv[1]) : 1000000;
   struct Case {
     int leaves;
@@ -168,7 +193,13 @@ int main(int argc, char** argv) {
     const std::vector<float> triangles = leaf_canopy::Triangles(c.leaves, c.side);
     LumveraScene(triangles, c.grid[0], c.grid[1], c.grid[2]);
     const auto build_start = Clock::now();
-    CurrentTraceGrid(grid);
+    TraceGrid scene;
+    if (const char* across = std::getenv("TRACE_CELLS")) {
+      const std::int32_t size[3] = {std::atoi(across), std::atoi(across) / 2, std::atoi(across)};
+      BuildTraceGrid(grid, scene, size);
+    } else {
+      BuildTraceGrid(grid, scene);
+    }
     const double build = Seconds(build_start);
 #ifdef LUMVERA_WITH_EMBREE
     EmbreeScene e = BuildEmbree(triangles);
@@ -183,13 +214,12 @@ int main(int argc, char** argv) {
     double embree_seconds = 0;
     for (std::size_t first = 0; first < count; first += slice) {
       const std::size_t n = first + slice <= count ? slice : count - first;
-      lumvera_seconds += LumveraSeconds(rays, first, n, &lumvera_hits);
+      lumvera_seconds += LumveraSeconds(scene, rays, first, n, &lumvera_hits);
 #ifdef LUMVERA_WITH_EMBREE
       embree_seconds += EmbreeSeconds(e, rays, first, n, &embree_hits);
 #endif
     }
     const double lumvera = count / lumvera_seconds;
-    std::printf("cells/ray %.2f (empty %.2f) tests/ray %.2f dups %.2f entries %zu\n", dbg_cells/(double)count, dbg_empty/(double)count, dbg_tests/(double)count, dbg_dups/(double)count, CurrentTraceGrid(grid).items.size()); dbg_cells=dbg_tests=dbg_dups=dbg_empty=0;
     char grid_text[32];
     std::snprintf(grid_text, sizeof grid_text, "%dx%dx%d", c.grid[0], c.grid[1], c.grid[2]);
     std::printf("%-8d %-6g %-12s %8.3f %12.0f %8ld", c.leaves, c.side, grid_text, build, lumvera,

@@ -73,19 +73,24 @@ void AddLeafItem(LeafItem** head, Primitive* prim) {
   *head = item;
 }
 
-void CellRange(const Grid& grid, const float box[6], CellRangeRule rule, int low[3], int high[3]) {
+void CellRange(const float position[3], const float domain_size[3], const std::int32_t size[3],
+               const float box[6], CellRangeRule rule, int low[3], int high[3]) {
   for (int c = 0; c < 3; c++) {
     // The range is not clamped from the far side: a box wholly beyond the
     // domain gets low > high and enters no cell.
-    const double size = grid.domain_size[c];
-    const double cells = grid.grid_size[c];
-    const double lo = std::floor((box[c] - GRID_MARGIN - grid.position[c]) / size * cells);
-    const double top = (box[c + 3] + GRID_MARGIN - grid.position[c]) / size * cells;
+    const double extent = domain_size[c];
+    const double cells = size[c];
+    const double lo = std::floor((box[c] - GRID_MARGIN - position[c]) / extent * cells);
+    const double top = (box[c + 3] + GRID_MARGIN - position[c]) / extent * cells;
     const double hi = rule == CELL_RANGE_INCLUSIVE_CEILING ? std::ceil(top) : std::floor(top);
     low[c] = lo < 0.0 ? 0 : ToCellIndex(lo);
-    high[c] = hi >= grid.grid_size[c] ? grid.grid_size[c] - 1 : ToCellIndex(hi);
+    high[c] = hi >= size[c] ? size[c] - 1 : ToCellIndex(hi);
     if (std::isnan(lo) || std::isnan(hi)) high[c] = low[c] - 1;  // no usable box: no cell
   }
+}
+
+void CellRange(const Grid& grid, const float box[6], CellRangeRule rule, int low[3], int high[3]) {
+  CellRange(grid.position, grid.domain_size, grid.grid_size, box, rule, low, high);
 }
 
 void AddToGrid(Grid& grid, Primitive* prim) {

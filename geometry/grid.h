@@ -60,6 +60,10 @@ enum CellRangeRule { CELL_RANGE_INCLUSIVE_CEILING, CELL_RANGE_EXACT };
 // low > high on that axis.
 void CellRange(const Grid& grid, const float box[6], CellRangeRule rule, int low[3], int high[3]);
 
+// The same over `size` cells of the domain from `position` of `domain_size`.
+void CellRange(const float position[3], const float domain_size[3], const std::int32_t size[3],
+               const float box[6], CellRangeRule rule, int low[3], int high[3]);
+
 // Grows the box and sphere by the primitive and enters it into every cell of
 // its range.
 void AddToGrid(Grid& grid, Primitive* prim);

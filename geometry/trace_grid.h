@@ -1,18 +1,20 @@
-// The tracing structure: the grid's cells as one offsets array over one index
-// array, and per primitive an intersection record. It is built from the grid
-// once the scene of a step is complete; the ray walk only reads it.
+// The tracing structure: a uniform grid of its own over the domain, each cell
+// a run of candidate packets that hold the intersection data of the
+// primitives listed there. It is built from the grid once the scene of a step
+// is complete; the ray walk only reads it.
 #pragma once
 
 #include <cstdint>
 #include <vector>
 
-#include "geometry/intersect.h"
+#include "geometry/candidate_packet.h"
 
 struct Grid;
 struct Primitive;
 
 struct TraceGrid {
-  // The grid's geometry, copied so that a walk needs nothing else.
+  // The cells the walk steps through. The domain is the grid's; the number
+  // of cells along each axis is chosen from the scene (see TraceResolution).
   std::int32_t size[3];
   float position[3];
   float domain_size[3];
@@ -21,18 +23,28 @@ struct TraceGrid {
   std::int32_t strides[3];
   float max_length;
   bool has_cells;  // false while the grid has no cell array: no ray is in it
-  // Cell c lists items[offsets[c]] .. items[offsets[c + 1] - 1]: record
-  // indices, the primitive entered last first, as in the grid's chains.
+  // Cell c holds packets offsets[c] .. offsets[c + 1] - 1, each in two
+  // parts, planes[k] and outlines[k]; its primitives fill their lanes in list
+  // order, the one entered last first.
   std::vector<std::uint32_t> offsets;
-  std::vector<std::uint32_t> items;
-  std::vector<IntersectionRecord> records;
-  std::vector<Primitive*> primitives;  // record r describes primitives[r]
+  std::vector<PacketPlanes> planes;
+  std::vector<PacketOutlines> outlines;
+  // Record r is the primitive primitives[r]; lanes name records by index.
+  std::vector<Primitive*> primitives;
+  std::uint64_t entries;  // primitives listed in cells, counted once per cell
 };
+
+// The number of cells along each axis the walk uses for `count` primitives
+// whose boxes, within the domain, average `mean_extent` on each axis: cells
+// about as large as the primitives, at most a few per primitive.
+void TraceResolution(const Grid& grid, std::size_t count, const double mean_extent[3],
+                     std::int32_t size[3]);
 
 // Builds the tracing structure of the grid: every primitive entered since its
 // cells were last emptied, each listed in exactly the cells that its box,
-// widened by GRID_MARGIN, touches.
-void BuildTraceGrid(const Grid& grid, TraceGrid& out);
+// widened by GRID_MARGIN, touches. With `size` null the cells are chosen by
+// TraceResolution, otherwise `size` gives them.
+void BuildTraceGrid(const Grid& grid, TraceGrid& out, const std::int32_t* size = nullptr);
 
 // The process's tracing structure for the grid, built anew only when the grid
 // or its primitives changed since it was last built.

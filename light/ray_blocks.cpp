@@ -85,7 +85,7 @@ void Work(const TraceGrid& scene, std::uint64_t first_block, std::uint64_t count
       block = queue.next_block++;
     }
     RandomStream stream = BlockStream({current_run.step, current_run.run, first_block + block});
-    PrepareWalk(walk, scene.records.size(), &stream);
+    PrepareWalk(walk, scene.primitives.size(), &stream);
     BlockResult result = {};
     trace(block, walk, result.tally);
     TakeAbsorbed(walk, result);

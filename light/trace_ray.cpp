@@ -6,7 +6,7 @@
 #include <cstdio>
 
 #include "geometry/grid.h"
-#include "geometry/intersect.h"
+#include "geometry/candidate_packet.h"
 #include "geometry/primitive.h"
 #include "geometry/trace_grid.h"
 #include "light/scatter.h"
@@ -105,7 +105,6 @@ WalkContext sequential_walk = {};
 
 }  // namespace
 
-long long dbg_cells=0, dbg_tests=0, dbg_segments=0, dbg_dups=0, dbg_empty=0;
 std::int32_t TraceRay(const TraceGrid& grid, WalkContext& context, Ray& ray) {
   Walk walk;
   if (!LocateOrigin(grid, ray, walk)) {
@@ -118,11 +117,11 @@ std::int32_t TraceRay(const TraceGrid& grid, WalkContext& context, Ray& ray) {
   const bool periodic = field_settings.periodic_canopy;
   const bool whole_spectrum = field_settings.one_ray_per_spectrum;
   const std::uint32_t* const offsets = grid.offsets.data();
-  const std::uint32_t* const items = grid.items.data();
-  const IntersectionRecord* const records = grid.records.data();
+  const PacketPlanes* const planes = grid.planes.data();
+  const PacketOutlines* const outlines = grid.outlines.data();
   std::uint32_t* const struck = context.struck.data();
   std::int32_t depth = 1;
-  std::int64_t last_hit = -1;  // record of the previous interaction
+  std::uint32_t last_hit = NO_RECORD;  // record of the previous interaction
   std::int32_t result = 0;
 
   // This is the program's inner loop, so it stays one function without
@@ -133,8 +132,10 @@ std::int32_t TraceRay(const TraceGrid& grid, WalkContext& context, Ray& ray) {
     float mindist = periodic ? PERIODIC_SEARCH_FACTOR * grid.max_length : grid.max_length;
     NextSegment(context);
     SetUpFaces(grid, ray, mindist, walk);
-    std::int64_t nearest = -1;
+    std::uint32_t nearest = NO_RECORD;
+    float norm[3] = {0, 0, 0};
     bool wrapped = false;
+    PacketRay lanes_ray = MakePacketRay(ray.pt, ray.dir);
     int a;
 
     for (;;) {
@@ -142,19 +143,25 @@ std::int32_t TraceRay(const TraceGrid& grid, WalkContext& context, Ray& ray) {
       // from the same origin it gives the same distance, which is no nearer
       // than the one found. Only after a wrap, when the origin has moved, must
       // those struck before be passed over.
-      ++dbg_cells; if (offsets[walk.cell]==offsets[walk.cell+1]) ++dbg_empty;
       const std::uint32_t end = offsets[walk.cell + 1];
       for (std::uint32_t k = offsets[walk.cell]; k < end; ++k) {
-        const std::uint32_t q = items[k];
-        if (q == last_hit || (wrapped && struck[q] == context.segment)) continue;
-        ++dbg_tests; { static std::uint32_t seen[64]; static int ns=0; static const Ray* last=nullptr; static float lx=0; if (last!=&ray || lx!=ray.pt[0]) {ns=0; last=&ray; lx=ray.pt[0];} bool d=false; for(int i=0;i<ns;i++) if(seen[i]==q) d=true; if(d) ++dbg_dups; else if(ns<64) seen[ns++]=q; }
-        const float t = IntersectRecord(ray.pt, ray.dir, mindist, records[q]);
-        if (t < 0) continue;
-        if (periodic) struck[q] = context.segment;
-        // On equal distances the primitive found first stays the nearest.
-        if (t < mindist) {
-          mindist = t;
-          nearest = q;
+        const PacketPlanes& packet = planes[k];
+        Float4 t;
+        // The lanes were tested against the search distance at the packet's
+        // start; in list order, each is taken as the scalar walk would.
+        for (unsigned lanes = MeetPacket(lanes_ray, mindist, packet, outlines[k], &t); lanes != 0;
+             lanes &= lanes - 1) {
+          const int lane = __builtin_ctz(lanes);
+          const std::uint32_t q = packet.id[lane];
+          if (q == last_hit || (wrapped && struck[q] == context.segment)) continue;
+          if (t[lane] > mindist) continue;
+          if (periodic) struck[q] = context.segment;
+          // On equal distances the primitive found first stays the nearest.
+          if (t[lane] < mindist) {
+            mindist = t[lane];
+            nearest = q;
+            for (int i = 0; i < 3; ++i) norm[i] = packet.normal[i][lane];
+          }
         }
       }
 
@@ -172,7 +179,7 @@ std::int32_t TraceRay(const TraceGrid& grid, WalkContext& context, Ray& ray) {
       }
       if (leaves) {
         if (!periodic || a == 1) {
-          if (nearest >= 0) ReportObjectOutside(depth, a, walk, mindist, ray.pt, ray.dir);
+          if (nearest != NO_RECORD) ReportObjectOutside(depth, a, walk, mindist, ray.pt, ray.dir);
           if (field_settings.rays_from_objects) PickUpSky(ray);
           return result;
         }
@@ -182,24 +189,34 @@ std::int32_t TraceRay(const TraceGrid& grid, WalkContext& context, Ray& ray) {
         walk.node[a] = upper ? 0 : grid.size[a] - 1;
         ray.pt[a] += upper ? -grid.domain_size[a] : grid.domain_size[a];
         wrapped = true;
+        lanes_ray = MakePacketRay(ray.pt, ray.dir);
         walk.cell = walk.node[0] * grid.strides[0] + walk.node[1] * grid.strides[1] +
                     walk.node[2] * grid.strides[2];
       } else {
         walk.cell += walk.cstep[a];
       }
       walk.smallest[a] += walk.smallest_step[a];
+      {
+        // Fetch the next cell's lists while this one is tested.
+        const int b = NearestFace(walk);
+        const std::int32_t next = walk.node[b] + (ray.dir[b] > 0 ? 1 : -1);
+        if (next >= 0 && next < grid.size[b]) {
+          const std::int32_t cell = walk.cell + walk.cstep[b];
+          const std::uint32_t first = offsets[cell];
+          __builtin_prefetch(&planes[first]);
+          __builtin_prefetch(reinterpret_cast<const char*>(&planes[first]) + 64);
+          __builtin_prefetch(reinterpret_cast<const char*>(&planes[first]) + 128);
+        }
+      }
     }
 
-    if (nearest < 0) {
+    if (nearest == NO_RECORD) {
       if (!periodic) LumveraMessage("internal error 1.\n");
       return EndOfRay(ray, result);
     }
     result = 1;
     last_hit = nearest;
-    const IntersectionRecord& hit = records[nearest];
-    float norm[3] = {hit.normal[0], hit.normal[1], hit.normal[2]};
-    const StruckSurface surface = {grid.primitives[nearest]->materials,
-                                   AbsorbedBy(context, static_cast<std::uint32_t>(nearest))};
+    const StruckSurface surface = {grid.primitives[nearest]->materials, AbsorbedBy(context, nearest)};
     const std::int32_t goes_on =
         whole_spectrum ? ScatterSpectrum(context, ray, depth, mindist, norm, surface)
                        : ScatterSample(context, ray, depth, mindist, norm, surface);
@@ -209,7 +226,7 @@ std::int32_t TraceRay(const TraceGrid& grid, WalkContext& context, Ray& ray) {
 }
 
 WalkContext& SequentialWalk(const TraceGrid& scene) {
-  PrepareWalk(sequential_walk, scene.records.size(), &random_stream);
+  PrepareWalk(sequential_walk, scene.primitives.size(), &random_stream);
   return sequential_walk;
 }
 
