@@ -3,7 +3,6 @@
 // per second for each and their ratio.
 #include <time.h>
 
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -25,22 +24,19 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
 // The rays are traced in this many slices, by each tracer in turn.
 constexpr std::size_t SLICES = 20;
 
-double Seconds(Clock::time_point since) {
-  return std::chrono::duration<double>(Clock::now() - since).count();
-}
-
-// The processor time of this thread: on a shared machine wall time counts
-// whatever else runs, processor time only the tracer's own work.
-double ThreadSeconds() {
+// Processor time: on a shared machine wall time counts whatever else runs,
+// processor time only the tracer's own work. A build is timed over the whole
+// process, since a library may build on threads of its own.
+double CpuSeconds(clockid_t clock) {
   timespec now;
-  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+  clock_gettime(clock, &now);
   return now.tv_sec + now.tv_nsec * 1e-9;
 }
+double ThreadSeconds() { return CpuSeconds(CLOCK_THREAD_CPUTIME_ID); }
+double ProcessSeconds() { return CpuSeconds(CLOCK_PROCESS_CPUTIME_ID); }
 
 void LumveraScene(const std::vector<float>& triangles, int nx, int ny, int nz) {
   field_settings = FieldSettings{};
@@ -93,7 +89,7 @@ struct EmbreeScene {
 };
 
 EmbreeScene BuildEmbree(const std::vector<float>& triangles) {
-  const auto start = Clock::now();
+  const double start = ProcessSeconds();
   EmbreeScene e;
   e.device = rtcNewDevice("threads=1");
   e.scene = rtcNewScene(e.device);
@@ -109,7 +105,7 @@ EmbreeScene BuildEmbree(const std::vector<float>& triangles) {
   rtcAttachGeometry(e.scene, geometry);
   rtcReleaseGeometry(geometry);
   rtcCommitScene(e.scene);
-  e.build_seconds = Seconds(start);
+  e.build_seconds = ProcessSeconds() - start;
   return e;
 }
 
@@ -160,8 +156,8 @@ void SweepResolutions(const std::vector<float>& rays) {
     const double seconds = LumveraSeconds(scene, rays, 0, rays.size() / 6, &hits);
     char text[32];
     std::snprintf(text, sizeof text, "%dx%dx%d", size[0], size[1], size[2]);
-    std::printf("%-14s %10llu %12zu %12.0f\n", text, static_cast<unsigned long long>(scene.entries),
-                scene.planes.size(), rays.size() / 6 / seconds);
+    std::printf("%-14s %10zu %12zu %12.0f\n", text, scene.items.size(), scene.planes.size(),
+                rays.size() / 6 / seconds);
   }
   FreeGridCells(grid);
   FreeAllPrimitives();
@@ -192,7 +188,7 @@ int main(int argc, char** argv) {
     if (++index != only && only >= 0) continue;
     const std::vector<float> triangles = leaf_canopy::Triangles(c.leaves, c.side);
     LumveraScene(triangles, c.grid[0], c.grid[1], c.grid[2]);
-    const auto build_start = Clock::now();
+    const double build_start = ProcessSeconds();
     TraceGrid scene;
     if (const char* across = std::getenv("TRACE_CELLS")) {
       const std::int32_t size[3] = {std::atoi(across), std::atoi(across) / 2, std::atoi(across)};
@@ -200,7 +196,7 @@ int main(int argc, char** argv) {
     } else {
       BuildTraceGrid(grid, scene);
     }
-    const double build = Seconds(build_start);
+    const double build = ProcessSeconds() - build_start;
 #ifdef LUMVERA_WITH_EMBREE
     EmbreeScene e = BuildEmbree(triangles);
 #endif

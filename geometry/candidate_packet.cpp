@@ -57,9 +57,7 @@ void SetPacketLane(PacketPlanes& planes, PacketOutlines& outlines, int lane,
     outlines.vert[2 * k + 1][lane] = usable ? record->vert[2 * from + 1] : 0.0f;
   }
   outlines.triangle[lane] = corners == 3 ? -1 : 0;
-  // The axis of the kept pair: u = 1 only for axis 0, u = 2 only for axis 1.
-  planes.axis[lane] = !usable ? 2 : (record->u == 1 ? 0 : (record->u == 2 ? 1 : 2));
-  planes.id[lane] = id;
+  outlines.id[lane] = id;
 
   const float inf = std::numeric_limits<float>::infinity();
   double low[2] = {inf, inf};
@@ -79,13 +77,3 @@ void SetPacketLane(PacketPlanes& planes, PacketOutlines& outlines, int lane,
   }
 }
 
-void FinishPacket(PacketPlanes& planes) {
-  planes.common_axis = planes.axis[0];
-  for (int lane = 1; lane < PACKET_LANES; ++lane) {
-    // An empty lane is never hit and takes any axis.
-    if (planes.id[lane] != NO_RECORD && planes.axis[lane] != planes.common_axis) {
-      planes.common_axis = -1;
-    }
-  }
-  for (std::int32_t& spare : planes.unused) spare = 0;
-}

@@ -15,35 +15,78 @@ constexpr std::uint32_t NO_RECORD = 0xFFFFFFFFu;
 typedef float Float4 __attribute__((vector_size(16)));
 typedef std::int32_t Int4 __attribute__((vector_size(16)));
 
-// What every candidate test reads: the plane and a box around the outline.
-// The box holds the projected vertices with a margin wider than any rounding
-// of the edge tests, so a point outside it is outside the outline.
-struct alignas(16) PacketPlanes {
+// What every candidate test reads, in two cache lines: the planes and a box
+// around each outline. The box holds the projected vertices with a margin
+// wider than any rounding of the edge tests, so a point outside it is outside
+// the outline.
+struct alignas(64) PacketPlanes {
   Float4 normal[3];
   Float4 plane;   // normal . first vertex
   Float4 box[4];  // lowest u, highest u, lowest w, highest w
-  Int4 axis;      // the coordinate the projection drops: 0 keeps (y, z), 1 (z, x), 2 (x, y)
-  std::uint32_t id[PACKET_LANES];  // the lane's record, or NO_RECORD
-  std::int32_t common_axis;        // every lane's axis when they agree, else -1
-  std::int32_t unused[3];
 };
 
-// The outlines, read only for a point inside some lane's box.
+// The outlines and the lanes' records, read only for a point inside some
+// lane's box.
 struct alignas(64) PacketOutlines {
   // Vertex k projected to (u, w) is (vert[2k], vert[2k + 1]); a triangle's
   // lane repeats its first vertex as the fourth.
   Float4 vert[8];
-  Int4 triangle;  // all bits set in a triangle's lane
+  Int4 triangle;                   // all bits set in a triangle's lane
+  std::uint32_t id[PACKET_LANES];  // the lane's record, or NO_RECORD
 };
+
+// The box around every lane's primitive, widened beyond any rounding of the
+// tests: a ray that misses it meets none of the packet's primitives.
+struct PacketBounds {
+  float low[3];
+  float high[3];
+};
+
+// A ray's inverse direction for the slab test of packet bounds; an axis the
+// ray runs parallel to has `parallel` set.
+struct SlabRay {
+  float origin[3];
+  float inverse[3];
+  bool parallel[3];
+};
+
+inline SlabRay MakeSlabRay(const float origin[3], const float direction[3]) {
+  SlabRay ray;
+  for (int i = 0; i < 3; ++i) {
+    ray.origin[i] = origin[i];
+    ray.parallel[i] = direction[i] == 0.0f;
+    ray.inverse[i] = ray.parallel[i] ? 0.0f : 1.0f / direction[i];
+  }
+  return ray;
+}
+
+// Whether the ray passes through the bounds somewhere in 0 <= t <= max_t.
+inline bool CrossesBounds(const SlabRay& ray, float max_t, const PacketBounds& b) {
+  float enter = 0.0f;
+  float leave = max_t;
+  for (int i = 0; i < 3; ++i) {
+    if (ray.parallel[i]) {
+      if (ray.origin[i] < b.low[i] || ray.origin[i] > b.high[i]) return false;
+      continue;
+    }
+    float near = (b.low[i] - ray.origin[i]) * ray.inverse[i];
+    float far = (b.high[i] - ray.origin[i]) * ray.inverse[i];
+    if (near > far) {
+      const float swap = near;
+      near = far;
+      far = swap;
+    }
+    if (near > enter) enter = near;
+    if (far < leave) leave = far;
+  }
+  return enter <= leave;
+}
 
 // Puts a primitive's record into a lane; `scale` is the largest magnitude of
 // a coordinate in the scene, which bounds the rounding of the edge tests. An
 // empty lane, or a primitive of no known type, is never hit.
 void SetPacketLane(PacketPlanes& planes, PacketOutlines& outlines, int lane,
                    const IntersectionRecord* record, std::uint32_t id, double scale);
-
-// Sets common_axis once the lanes are filled.
-void FinishPacket(PacketPlanes& planes);
 
 namespace packet_detail {
 
@@ -88,6 +131,20 @@ inline PacketRay MakePacketRay(const float origin[3], const float direction[3]) 
   return ray;
 }
 
+// The projection axis of each lane, as the primitive's own axis is chosen
+// from its normal: the first of z, y, x whose component exceeds 0.5 in
+// magnitude (z for the zero normal of a lane that is never hit).
+inline void PacketAxes(const PacketPlanes& p, Int4* axis0, Int4* axis1) {
+  const Float4 half = {0.5f, 0.5f, 0.5f, 0.5f};
+  const Int4 sign = {0x7FFFFFFF, 0x7FFFFFFF, 0x7FFFFFFF, 0x7FFFFFFF};
+  const Float4 nx = reinterpret_cast<Float4>(reinterpret_cast<Int4>(p.normal[0]) & sign);
+  const Float4 ny = reinterpret_cast<Float4>(reinterpret_cast<Int4>(p.normal[1]) & sign);
+  const Float4 nz = reinterpret_cast<Float4>(reinterpret_cast<Int4>(p.normal[2]) & sign);
+  const Int4 not_z = ~(nz > half);
+  *axis1 = not_z & (ny > half);
+  *axis0 = not_z & ~(ny > half) & (nx > half);
+}
+
 // The lanes whose primitive the ray meets inside its outline at 0 < t <=
 // max_t, as bits (lane k is bit k); t receives each lane's distance.
 __attribute__((always_inline)) inline unsigned MeetPacket(const PacketRay& ray, float max_t,
@@ -105,13 +162,13 @@ __attribute__((always_inline)) inline unsigned MeetPacket(const PacketRay& ray, 
   Int4 mask = (denominator != zero) & (t > zero) & (t <= limit);
   if (LaneBits(mask) == 0) return 0;
 
+  Int4 axis0, axis1;
+  PacketAxes(p, &axis0, &axis1);
   Float4 pu, pw;
-  if (p.common_axis >= 0) {
-    pu = ray.ou[p.common_axis] + t * ray.du[p.common_axis];
-    pw = ray.ow[p.common_axis] + t * ray.dw[p.common_axis];
+  if (((LaneBits(axis1) | ~LaneBits(mask)) & 0xF) == 0xF) {  // leaves facing up or down
+    pu = ray.ou[1] + t * ray.du[1];
+    pw = ray.ow[1] + t * ray.dw[1];
   } else {
-    const Int4 axis0 = p.axis == 0;
-    const Int4 axis1 = p.axis == 1;
     pu = Select(axis0, ray.ou[0], Select(axis1, ray.ou[1], ray.ou[2])) +
          t * Select(axis0, ray.du[0], Select(axis1, ray.du[1], ray.du[2]));
     pw = Select(axis0, ray.ow[0], Select(axis1, ray.ow[1], ray.ow[2])) +

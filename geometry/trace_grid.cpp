@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <limits>
 #include <new>
 
 #include "geometry/grid.h"
@@ -22,13 +23,26 @@ std::uint64_t built_generation = 0;
 // primitive of the scene.
 constexpr std::int32_t MAX_CELLS_PER_AXIS = 1024;
 constexpr double MAX_CELLS = 16.0 * 1024 * 1024;
-constexpr double CELL_PER_PRIMITIVE_EXTENT = 3.0;
+constexpr double CELL_PER_PRIMITIVE_EXTENT = 1.5;
 
 struct Range {
   int low[3];
   int high[3];
   bool Empty() const { return low[0] > high[0] || low[1] > high[1] || low[2] > high[2]; }
 };
+
+// What a build works on, kept from step to step so that a new scene reuses
+// the memory of the last one instead of faulting in new pages.
+struct BuildScratch {
+  std::vector<IntersectionRecord> records;
+  std::vector<Range> ranges;
+  std::vector<std::uint64_t> keys;
+  std::vector<std::uint32_t> order;      // entries in spatial order
+  std::vector<std::uint32_t> packet_of;  // per entry
+  std::vector<std::uint32_t> last;       // per cell
+  std::vector<std::uint32_t> next;       // per cell
+};
+BuildScratch scratch;
 
 void CopyGeometry(const Grid& grid, const std::int32_t size[3], TraceGrid& out) {
   for (int i = 0; i < 3; ++i) {
@@ -93,6 +107,116 @@ double CoordinateScale(const Grid& grid, const std::vector<IntersectionRecord>& 
   return scale;
 }
 
+// Interleaves the low 10 bits of x, y and z (a Morton code).
+std::uint32_t Interleave(std::uint32_t x, std::uint32_t y, std::uint32_t z) {
+  std::uint32_t code = 0;
+  for (int bit = 0; bit < 10; ++bit) {
+    code |= ((x >> bit) & 1u) << (3 * bit) | ((y >> bit) & 1u) << (3 * bit + 1) |
+            ((z >> bit) & 1u) << (3 * bit + 2);
+  }
+  return code;
+}
+
+// The entries that enter some cell, in Morton order of the middle of their
+// cell range, so that neighbours share packets; ties in the order entered.
+void SpatialOrder(const TraceGrid& out, std::int64_t cells, BuildScratch& work) {
+  work.keys.clear();
+  for (std::size_t e = 0; e < work.ranges.size(); ++e) {
+    const Range& range = work.ranges[e];
+    if (cells == 0 || range.Empty()) continue;
+    std::uint32_t at[3];
+    for (int i = 0; i < 3; ++i) {
+      // Twice the cell index, so that a range of two cells has its own middle.
+      const std::uint64_t twice = static_cast<std::uint64_t>(range.low[i] + range.high[i]);
+      at[i] = static_cast<std::uint32_t>(twice * 1023 / (2 * static_cast<std::uint64_t>(out.size[i])));
+    }
+    work.keys.push_back(static_cast<std::uint64_t>(Interleave(at[0], at[1], at[2])) << 32 | e);
+  }
+  std::sort(work.keys.begin(), work.keys.end());
+  work.order.resize(work.keys.size());
+  for (std::size_t i = 0; i < work.keys.size(); ++i) {
+    work.order[i] = static_cast<std::uint32_t>(work.keys[i]);
+  }
+}
+
+// Whether two cell ranges lie within one cell of each other on every axis:
+// a packet of such neighbours is listed in few cells more than each alone.
+bool Near(const Range& a, const Range& b) {
+  for (int i = 0; i < 3; ++i) {
+    if (b.low[i] > a.high[i] + 1 || a.low[i] > b.high[i] + 1) return false;
+  }
+  return true;
+}
+
+// Packs the entries, in spatial order, four to a packet; an entry far from
+// the packet's first starts a new one. Sets each entry's packet.
+void FillPackets(TraceGrid& out, double scale, BuildScratch& work) {
+  work.packet_of.assign(work.records.size(), NO_RECORD);
+  out.bounds.clear();
+  out.planes.clear();
+  out.outlines.clear();
+  // Far beyond the rounding of a slab test or a hit point at this scale.
+  const double margin = GRID_MARGIN + 1e-6 * scale;
+  const float inf = std::numeric_limits<float>::infinity();
+  int lane = PACKET_LANES;
+  std::uint32_t first = 0;
+  for (std::uint32_t e : work.order) {
+    if (lane == PACKET_LANES || !Near(work.ranges[first], work.ranges[e])) {
+      PacketPlanes planes;
+      PacketOutlines outlines;
+      for (int k = 0; k < PACKET_LANES; ++k) SetPacketLane(planes, outlines, k, nullptr, NO_RECORD, 0);
+      out.planes.push_back(planes);
+      out.outlines.push_back(outlines);
+      out.bounds.push_back(PacketBounds{{inf, inf, inf}, {-inf, -inf, -inf}});
+      lane = 0;
+      first = e;
+    }
+    const std::uint32_t k = static_cast<std::uint32_t>(out.planes.size() - 1);
+    SetPacketLane(out.planes[k], out.outlines[k], lane++, &work.records[e], e, scale);
+    work.packet_of[e] = k;
+    float box[6];
+    PrimitiveBounds(*grid_entries[e], box);
+    for (int i = 0; i < 3; ++i) {
+      out.bounds[k].low[i] =
+          std::fmin(out.bounds[k].low[i], std::nextafter(static_cast<float>(box[i] - margin), -inf));
+      out.bounds[k].high[i] = std::fmax(out.bounds[k].high[i],
+                                        std::nextafter(static_cast<float>(box[i + 3] + margin), inf));
+    }
+  }
+}
+
+// Lists every packet in every cell that one of its primitives' ranges
+// touches, once per cell, in packet order.
+void ListPackets(TraceGrid& out, std::int64_t cells, BuildScratch& work) {
+  // The last packet listed in each cell; the order holds a packet's entries
+  // together, so this keeps each packet once per cell.
+  work.last.assign(static_cast<std::size_t>(cells), NO_RECORD);
+  out.offsets.assign(static_cast<std::size_t>(cells) + 1, 0);
+  for (std::uint32_t e : work.order) {
+    const std::uint32_t packet = work.packet_of[e];
+    ForEachCell(out, work.ranges[e], [&](std::int64_t cell) {
+      if (work.last[cell] == packet) return;
+      work.last[cell] = packet;
+      ++out.offsets[cell + 1];
+    });
+  }
+  for (std::int64_t c = 0; c < cells; ++c) {
+    if (static_cast<std::uint64_t>(out.offsets[c]) + out.offsets[c + 1] > UINT32_MAX) OutOfMemory();
+    out.offsets[c + 1] += out.offsets[c];
+  }
+  out.items.resize(out.offsets[cells]);
+  work.next.assign(out.offsets.begin(), out.offsets.end() - 1);
+  std::fill(work.last.begin(), work.last.end(), NO_RECORD);
+  for (std::uint32_t e : work.order) {
+    const std::uint32_t packet = work.packet_of[e];
+    ForEachCell(out, work.ranges[e], [&](std::int64_t cell) {
+      if (work.last[cell] == packet) return;
+      work.last[cell] = packet;
+      out.items[work.next[cell]++] = packet;
+    });
+  }
+}
+
 }  // namespace
 
 void TraceResolution(const Grid& grid, std::size_t count, const double mean_extent[3],
@@ -130,53 +254,20 @@ void BuildTraceGrid(const Grid& grid, TraceGrid& out, const std::int32_t* size) 
   const std::int64_t cells =
       out.has_cells ? static_cast<std::int64_t>(chosen[0]) * chosen[1] * chosen[2] : 0;
   try {
-    std::vector<IntersectionRecord> records(count);
-    std::vector<Range> ranges(count);
-    // Each cell's number of primitives.
-    std::vector<std::uint32_t> listed(static_cast<std::size_t>(cells), 0);
-    out.entries = 0;
+    BuildScratch& work = scratch;
+    work.records.resize(count);
+    work.ranges.resize(count);
     for (std::size_t e = 0; e < count; ++e) {
       const Primitive& prim = *grid_entries[e];
-      records[e] = MakeIntersectionRecord(prim);
+      work.records[e] = MakeIntersectionRecord(prim);
       float box[6];
       PrimitiveBounds(prim, box);
-      CellRange(out.position, out.domain_size, out.size, box, CELL_RANGE_EXACT, ranges[e].low,
-                ranges[e].high);
-      if (cells == 0 || ranges[e].Empty()) continue;
-      ForEachCell(out, ranges[e], [&](std::int64_t cell) {
-        ++listed[cell];
-        ++out.entries;
-      });
+      CellRange(out.position, out.domain_size, out.size, box, CELL_RANGE_EXACT,
+                work.ranges[e].low, work.ranges[e].high);
     }
-    // Each cell's packets start where the earlier cells' end.
-    out.offsets.assign(static_cast<std::size_t>(cells) + 1, 0);
-    std::uint64_t packets = 0;
-    for (std::int64_t c = 0; c < cells; ++c) {
-      out.offsets[c] = static_cast<std::uint32_t>(packets);
-      packets += (listed[c] + PACKET_LANES - 1) / PACKET_LANES;
-      if (packets > UINT32_MAX) OutOfMemory();
-    }
-    out.offsets[cells] = static_cast<std::uint32_t>(packets);
-    PacketPlanes empty_planes;
-    PacketOutlines empty_outlines;
-    for (int lane = 0; lane < PACKET_LANES; ++lane) {
-      SetPacketLane(empty_planes, empty_outlines, lane, nullptr, NO_RECORD, 0.0);
-    }
-    out.planes.assign(packets, empty_planes);
-    out.outlines.assign(packets, empty_outlines);
-    // Filled from the back of each cell in the order entered, so that the
-    // primitive entered last takes the first lane, as in the grid's chains.
-    const double scale = CoordinateScale(grid, records);
-    for (std::size_t e = 0; e < count; ++e) {
-      if (cells == 0 || ranges[e].Empty()) continue;
-      ForEachCell(out, ranges[e], [&](std::int64_t cell) {
-        const std::uint32_t slot = --listed[cell];
-        const std::uint32_t k = out.offsets[cell] + slot / PACKET_LANES;
-        SetPacketLane(out.planes[k], out.outlines[k], slot % PACKET_LANES, &records[e],
-                      static_cast<std::uint32_t>(e), scale);
-      });
-    }
-    for (PacketPlanes& planes : out.planes) FinishPacket(planes);
+    SpatialOrder(out, cells, work);
+    FillPackets(out, CoordinateScale(grid, work.records), work);
+    ListPackets(out, cells, work);
     out.primitives.assign(grid_entries.begin(), grid_entries.end());
   } catch (const std::bad_alloc&) {
     OutOfMemory();

@@ -12,6 +12,8 @@
 struct Grid;
 struct Primitive;
 
+// The primitives are grouped four to a packet by where they lie, so that a
+// ray tests four neighbours at once; each primitive is stored once.
 struct TraceGrid {
   // The cells the walk steps through. The domain is the grid's; the number
   // of cells along each axis is chosen from the scene (see TraceResolution).
@@ -23,15 +25,17 @@ struct TraceGrid {
   std::int32_t strides[3];
   float max_length;
   bool has_cells;  // false while the grid has no cell array: no ray is in it
-  // Cell c holds packets offsets[c] .. offsets[c + 1] - 1, each in two
-  // parts, planes[k] and outlines[k]; its primitives fill their lanes in list
-  // order, the one entered last first.
+  // Cell c lists packets items[offsets[c]] .. items[offsets[c + 1] - 1]: every
+  // packet holding a primitive whose box, widened by GRID_MARGIN, touches it.
   std::vector<std::uint32_t> offsets;
+  std::vector<std::uint32_t> items;
+  // Packet k is bounds[k], planes[k] and outlines[k].
+  std::vector<PacketBounds> bounds;
   std::vector<PacketPlanes> planes;
   std::vector<PacketOutlines> outlines;
-  // Record r is the primitive primitives[r]; lanes name records by index.
+  // Record r is the primitive primitives[r], the r-th entered into the grid;
+  // lanes name records by index.
   std::vector<Primitive*> primitives;
-  std::uint64_t entries;  // primitives listed in cells, counted once per cell
 };
 
 // The number of cells along each axis the walk uses for `count` primitives
@@ -41,9 +45,9 @@ void TraceResolution(const Grid& grid, std::size_t count, const double mean_exte
                      std::int32_t size[3]);
 
 // Builds the tracing structure of the grid: every primitive entered since its
-// cells were last emptied, each listed in exactly the cells that its box,
-// widened by GRID_MARGIN, touches. With `size` null the cells are chosen by
-// TraceResolution, otherwise `size` gives them.
+// cells were last emptied, its packet listed in exactly the cells that its
+// box, widened by GRID_MARGIN, touches. With `size` null the cells are chosen
+// by TraceResolution, otherwise `size` gives them.
 void BuildTraceGrid(const Grid& grid, TraceGrid& out, const std::int32_t* size = nullptr);
 
 // The process's tracing structure for the grid, built anew only when the grid

@@ -8,7 +8,6 @@
 #include <mutex>
 #include <thread>
 
-#include "geometry/primitive.h"
 #include "geometry/trace_grid.h"
 #include "light/random.h"
 #include "light/walk_context.h"
@@ -17,12 +16,11 @@ RunPlace current_run = {0, 0};
 
 namespace {
 
-// What a block hands to the merge: its tally, the light it absorbed per
-// record and its interactions.
+// What a block hands to the merge: its tally, the light it absorbed, in
+// order, and its interactions.
 struct BlockResult {
   BlockTally tally;
-  std::vector<std::uint32_t> records;
-  std::vector<float> absorbed;  // MAX_SPECTRUM_SAMPLES per entry of records
+  std::vector<Deposit> deposits;
   std::int32_t hits;
 };
 
@@ -34,30 +32,8 @@ std::vector<WalkContext> worker_walks;
 // merged, which bounds the memory that waiting tallies take.
 constexpr std::uint64_t WAITING_BLOCKS_PER_WORKER = 4;
 
-// Moves the walk's absorbed light into the result and empties the walk.
-void TakeAbsorbed(WalkContext& walk, BlockResult& result) {
-  result.records = walk.touched;
-  result.absorbed.resize(walk.touched.size() * MAX_SPECTRUM_SAMPLES);
-  float* out = result.absorbed.data();
-  for (std::uint32_t record : walk.touched) {
-    float* light = &walk.absorbed[static_cast<std::size_t>(record) * MAX_SPECTRUM_SAMPLES];
-    for (int s = 0; s < MAX_SPECTRUM_SAMPLES; ++s) {
-      *out++ = light[s];
-      light[s] = 0.0f;
-    }
-    walk.is_touched[record] = 0;
-  }
-  walk.touched.clear();
-  result.hits = walk.hits;
-  walk.hits = 0;
-}
-
 void Merge(const TraceGrid& scene, const BlockResult& result, const MergeBlock& merge) {
-  const float* light = result.absorbed.data();
-  for (std::uint32_t record : result.records) {
-    Primitive* prim = scene.primitives[record];
-    for (int s = 0; s < MAX_SPECTRUM_SAMPLES; ++s) prim->intensity[s] += *light++;
-  }
+  AddDeposits(result.deposits, scene);
   hits += result.hits;
   merge(result.tally);
 }
@@ -85,10 +61,13 @@ void Work(const TraceGrid& scene, std::uint64_t first_block, std::uint64_t count
       block = queue.next_block++;
     }
     RandomStream stream = BlockStream({current_run.step, current_run.run, first_block + block});
-    PrepareWalk(walk, scene.primitives.size(), &stream);
+    PrepareWalk(walk, scene, &stream);
     BlockResult result = {};
     trace(block, walk, result.tally);
-    TakeAbsorbed(walk, result);
+    result.deposits.assign(walk.deposits.begin(), walk.deposits.end());
+    walk.deposits.clear();
+    result.hits = walk.hits;
+    walk.hits = 0;
 
     std::lock_guard<std::mutex> hold(queue.lock);
     queue.waiting.emplace(block, std::move(result));

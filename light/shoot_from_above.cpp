@@ -96,6 +96,7 @@ void ShootPassRays(const TraceGrid& scene, WalkContext& walk, const Target& targ
     }
     tally.hits += static_cast<std::uint32_t>(TraceRay(scene, walk, ray));
     ++tally.rays_traced;
+    KeepDepositsFew(walk, scene);
   }
 }
 

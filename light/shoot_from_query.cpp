@@ -157,6 +157,7 @@ void ShootQueryRays(const TraceGrid& scene, WalkContext& walk, const Query& quer
       }
       tally.hits += static_cast<std::uint32_t>(TraceRay(scene, walk, ray));
       ++tally.rays_traced;
+      KeepDepositsFew(walk, scene);
       if (whole_spectrum) {
         for (int s = 0; s < n; ++s) sums[s] += ray.ray_spectrum[s];
       } else {

@@ -117,6 +117,7 @@ void ShootPassRays(Grid& grid, const TraceGrid& scene, WalkContext& walk, const 
     }
     tally.hits += static_cast<std::uint32_t>(TraceRay(scene, walk, ray));
     ++tally.rays_traced;
+    KeepDepositsFew(walk, scene);
   }
 }
 

@@ -117,9 +117,12 @@ std::int32_t TraceRay(const TraceGrid& grid, WalkContext& context, Ray& ray) {
   const bool periodic = field_settings.periodic_canopy;
   const bool whole_spectrum = field_settings.one_ray_per_spectrum;
   const std::uint32_t* const offsets = grid.offsets.data();
+  const std::uint32_t* const items = grid.items.data();
+  const PacketBounds* const bounds = grid.bounds.data();
   const PacketPlanes* const planes = grid.planes.data();
   const PacketOutlines* const outlines = grid.outlines.data();
   std::uint32_t* const struck = context.struck.data();
+  std::uint32_t* const tested = context.tested.data();
   std::int32_t depth = 1;
   std::uint32_t last_hit = NO_RECORD;  // record of the previous interaction
   std::int32_t result = 0;
@@ -133,34 +136,42 @@ std::int32_t TraceRay(const TraceGrid& grid, WalkContext& context, Ray& ray) {
     NextSegment(context);
     SetUpFaces(grid, ray, mindist, walk);
     std::uint32_t nearest = NO_RECORD;
+    std::int32_t nearest_cell = -1;
     float norm[3] = {0, 0, 0};
     bool wrapped = false;
     PacketRay lanes_ray = MakePacketRay(ray.pt, ray.dir);
+    SlabRay slab_ray = MakeSlabRay(ray.pt, ray.dir);
     int a;
 
     for (;;) {
-      // A primitive listed in several cells is tested in each: tested again
-      // from the same origin it gives the same distance, which is no nearer
-      // than the one found. Only after a wrap, when the origin has moved, must
-      // those struck before be passed over.
       const std::uint32_t end = offsets[walk.cell + 1];
-      for (std::uint32_t k = offsets[walk.cell]; k < end; ++k) {
-        const PacketPlanes& packet = planes[k];
+      for (std::uint32_t item = offsets[walk.cell]; item < end; ++item) {
+        const std::uint32_t k = items[item];
+        // A packet listed in several cells is tested once from one origin.
+        if (tested[k] == context.pass) continue;
+        tested[k] = context.pass;
+        if (!CrossesBounds(slab_ray, mindist, bounds[k])) continue;
         Float4 t;
         // The lanes were tested against the search distance at the packet's
-        // start; in list order, each is taken as the scalar walk would.
-        for (unsigned lanes = MeetPacket(lanes_ray, mindist, packet, outlines[k], &t); lanes != 0;
-             lanes &= lanes - 1) {
+        // start; in lane order, each is taken as the scalar test would.
+        for (unsigned lanes = MeetPacket(lanes_ray, mindist, planes[k], outlines[k], &t);
+             lanes != 0; lanes &= lanes - 1) {
           const int lane = __builtin_ctz(lanes);
-          const std::uint32_t q = packet.id[lane];
+          const std::uint32_t q = outlines[k].id[lane];
           if (q == last_hit || (wrapped && struck[q] == context.segment)) continue;
           if (t[lane] > mindist) continue;
           if (periodic) struck[q] = context.segment;
-          // On equal distances the primitive found first stays the nearest.
-          if (t[lane] < mindist) {
+          // On equal distances the primitive found first stays the nearest;
+          // within one cell that is the one entered last, as the grid's
+          // chains list them.
+          if (t[lane] < mindist ||
+              (t[lane] == mindist && nearest_cell == walk.cell && q > nearest)) {
             mindist = t[lane];
             nearest = q;
-            for (int i = 0; i < 3; ++i) norm[i] = packet.normal[i][lane];
+            nearest_cell = walk.cell;
+            // Its materials are read once the segment ends.
+            __builtin_prefetch(grid.primitives[q]);
+            for (int i = 0; i < 3; ++i) norm[i] = planes[k].normal[i][lane];
           }
         }
       }
@@ -190,6 +201,8 @@ std::int32_t TraceRay(const TraceGrid& grid, WalkContext& context, Ray& ray) {
         ray.pt[a] += upper ? -grid.domain_size[a] : grid.domain_size[a];
         wrapped = true;
         lanes_ray = MakePacketRay(ray.pt, ray.dir);
+        slab_ray = MakeSlabRay(ray.pt, ray.dir);
+        NextPass(context);
         walk.cell = walk.node[0] * grid.strides[0] + walk.node[1] * grid.strides[1] +
                     walk.node[2] * grid.strides[2];
       } else {
@@ -197,15 +210,12 @@ std::int32_t TraceRay(const TraceGrid& grid, WalkContext& context, Ray& ray) {
       }
       walk.smallest[a] += walk.smallest_step[a];
       {
-        // Fetch the next cell's lists while this one is tested.
+        // Fetch the next cell's list while this one is tested.
         const int b = NearestFace(walk);
         const std::int32_t next = walk.node[b] + (ray.dir[b] > 0 ? 1 : -1);
         if (next >= 0 && next < grid.size[b]) {
-          const std::int32_t cell = walk.cell + walk.cstep[b];
-          const std::uint32_t first = offsets[cell];
-          __builtin_prefetch(&planes[first]);
-          __builtin_prefetch(reinterpret_cast<const char*>(&planes[first]) + 64);
-          __builtin_prefetch(reinterpret_cast<const char*>(&planes[first]) + 128);
+          const std::uint32_t first = offsets[walk.cell + walk.cstep[b]];
+          __builtin_prefetch(&items[first]);
         }
       }
     }
@@ -216,17 +226,20 @@ std::int32_t TraceRay(const TraceGrid& grid, WalkContext& context, Ray& ray) {
     }
     result = 1;
     last_hit = nearest;
-    const StruckSurface surface = {grid.primitives[nearest]->materials, AbsorbedBy(context, nearest)};
+    float absorbed[MAX_SPECTRUM_SAMPLES] = {};
+    const StruckSurface surface = {grid.primitives[nearest]->materials, absorbed};
     const std::int32_t goes_on =
         whole_spectrum ? ScatterSpectrum(context, ray, depth, mindist, norm, surface)
                        : ScatterSample(context, ray, depth, mindist, norm, surface);
+    Absorb(context, nearest, absorbed);
     ++depth;
     if (!goes_on) return EndOfRay(ray, result);
   }
 }
 
 WalkContext& SequentialWalk(const TraceGrid& scene) {
-  PrepareWalk(sequential_walk, scene.primitives.size(), &random_stream);
+  PrepareWalk(sequential_walk, scene, &random_stream);
+  sequential_walk.hands_over_early = true;
   return sequential_walk;
 }
 

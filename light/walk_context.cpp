@@ -5,13 +5,11 @@
 #include "geometry/primitive.h"
 #include "geometry/trace_grid.h"
 
-void PrepareWalk(WalkContext& walk, std::size_t records, RandomStream* random) {
+void PrepareWalk(WalkContext& walk, const TraceGrid& scene, RandomStream* random) {
   walk.random = random;
-  if (walk.struck.size() < records) {
-    walk.struck.resize(records, 0);
-    walk.absorbed.resize(records * MAX_SPECTRUM_SAMPLES, 0.0f);
-    walk.is_touched.resize(records, 0);
-  }
+  if (walk.struck.size() < scene.primitives.size()) walk.struck.resize(scene.primitives.size(), 0);
+  if (walk.tested.size() < scene.planes.size()) walk.tested.resize(scene.planes.size(), 0);
+  if (walk.deposits.capacity() < DEPOSITS_HELD) walk.deposits.reserve(DEPOSITS_HELD);
 }
 
 void NextSegment(WalkContext& walk) {
@@ -19,19 +17,23 @@ void NextSegment(WalkContext& walk) {
     for (std::uint32_t& mark : walk.struck) mark = 0;
     walk.segment = 1;
   }
+  NextPass(walk);
+}
+
+void NextPass(WalkContext& walk) {
+  if (++walk.pass == 0) {
+    for (std::uint32_t& mark : walk.tested) mark = 0;
+    walk.pass = 1;
+  }
+}
+
+void AddDeposits(const std::vector<Deposit>& deposits, const TraceGrid& scene) {
+  for (const Deposit& d : deposits) scene.primitives[d.record]->intensity[d.sample] += d.amount;
 }
 
 void FlushWalk(WalkContext& walk, const TraceGrid& scene) {
-  for (std::uint32_t record : walk.touched) {
-    float* light = &walk.absorbed[static_cast<std::size_t>(record) * MAX_SPECTRUM_SAMPLES];
-    Primitive* prim = scene.primitives[record];
-    for (int s = 0; s < MAX_SPECTRUM_SAMPLES; ++s) {
-      prim->intensity[s] += light[s];
-      light[s] = 0.0f;
-    }
-    walk.is_touched[record] = 0;
-  }
-  walk.touched.clear();
+  AddDeposits(walk.deposits, scene);
+  walk.deposits.clear();
   hits += walk.hits;
   walk.hits = 0;
 }
