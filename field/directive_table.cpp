@@ -80,6 +80,7 @@ const Directive DIRECTIVES[DIRECTIVE_COUNT] = {
      .read = ReadObstacles,
      .separators = Separators::A,
      .settings = {},
+     .names_file = true,
      .arguments = "a file name (without blanks)",
      .units = "",
      .default_note = "none",
@@ -185,6 +186,7 @@ const Directive DIRECTIVES[DIRECTIVE_COUNT] = {
      .read = ReadSkyFileName,
      .separators = Separators::A,
      .settings = {{IN_SETTINGS(sky_loaded), SettingType::BOOL, {0.0f}, ANY}},
+     .names_file = true,
      .arguments = "a file name (without blanks)",
      .units = "",
      .default_note = "none",
@@ -406,9 +408,17 @@ void SetDefaultSettings() {
 
 namespace {
 
+// Bounds are written in full; defaults, held as floats, with the six digits
+// that give them back.
 std::string Number(double value) {
   char text[32];
-  std::snprintf(text, sizeof text, "%g", value);
+  std::snprintf(text, sizeof text, "%.10g", value);
+  return text;
+}
+
+std::string Number(float value) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%g", static_cast<double>(value));
   return text;
 }
 

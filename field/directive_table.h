@@ -64,6 +64,7 @@ struct Directive {
   // nothing); a choice's words, coded 1, 2, 3... in this order.
   const char* words = nullptr;
   const char* default_words = nullptr;
+  bool names_file = false;  // its argument is a file name, taken from the current directory
   // For the reference page.
   const char* arguments;     // what follows the name
   const char* units;         // of the numbers; empty when they have none
