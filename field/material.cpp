@@ -12,8 +12,6 @@
 
 namespace {
 
-constexpr ValueRange POWERS = AtLeast(0);
-
 // Reads the five numbers of sample s; false (after the message naming the
 // first missing value) when the line ends early. Values read stay stored.
 bool ReadMaterialSample(const DirectiveReading& reading, Material& material, int s) {
@@ -25,12 +23,12 @@ bool ReadMaterialSample(const DirectiveReading& reading, Material& material, int
       "Error reading Nt[%d].\n"};
   static const char* const names[5] = {"reflectance", "specular power", "transmittance",
                                        "transmission power", "Nt"};
-  // Reflectance and transmittance are checked by their corrections below.
-  const ValueRange* const ranges[5] = {&ANY_VALUE, &POWERS, &ANY_VALUE, &POWERS, &ANY_VALUE};
+  // Reflectance and transmittance are checked by their corrections below; a
+  // negative power means an exact direction (a mirror, or straight through).
   const std::string sample = "sample " + std::to_string(s + 1) + ": ";
   for (int value = 0; value < 5; ++value) {
     const char* token = nullptr;
-    if (!TakeNumber(reading, MATERIAL_SEPARATORS, NumberKind::FLOAT, *ranges[value],
+    if (!TakeNumber(reading, MATERIAL_SEPARATORS, NumberKind::FLOAT, ANY_VALUE,
                     sample + names[value], token)) {
       if (reading.file.check == nullptr) std::fprintf(stderr, missing[value], s);
       NoteProblem(reading, sample + "needs 5 numbers (reflectance, specular power, transmittance, "

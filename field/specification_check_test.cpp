@@ -69,13 +69,13 @@ TEST(SpecificationCheck, NamesEveryProblemWithItsLine) {
        "3: grid size: '#' is not a whole number\n"},
       {"values out of range",
        "ray density: 0\ndomain size: 1x-2x1\nspectrum samples: 9\nnumber of runs: 0\nverbose: 5\n"
-       "material parameter: 0\nthreads: -2\nRussian roulette: 0.1 1.5\n",
+       "material parameter: 21\nthreads: -2\nRussian roulette: 0.1 1.5\n",
        "1: ray density: '0' is out of range (more than 0)\n"
        "2: domain size: '-2' is out of range (more than 0)\n"
        "3: spectrum samples: '9' is out of range (from 1 to 5)\n"
        "4: number of runs: '0' is out of range (at least 1)\n"
        "5: verbose: '5' is out of range (from 0 to 2)\n"
-       "6: material parameter: '0' is out of range (from 1 to 20)\n"
+       "6: material parameter: '21' is out of range (from 0 to 20)\n"
        "7: threads: '-2' is out of range (at least 0)\n"
        "8: Russian roulette: '1.5' is out of range (from 0 to 1)\n"},
       {"a grid too large to count", "grid size: 2000x2000x2000\n",
@@ -90,7 +90,6 @@ TEST(SpecificationCheck, NamesEveryProblemWithItsLine) {
        "leaf material (top): 1.2 0 0.5 0 1.4\nleaf material (bottom): 0.1 -3 0.2\nmaterial: 0.6 0 0.6 0 1\n",
        "1: leaf material (top): sample 1: reflectance is more than 1\n"
        "1: leaf material (top): sample 1: reflectance and transmittance add up to more than 1\n"
-       "2: leaf material (bottom): sample 1: specular power '-3' is out of range (at least 0)\n"
        "2: leaf material (bottom): sample 1: needs 5 numbers (reflectance, specular power, "
        "transmittance, transmission power, Nt), found 3\n"
        "3: material: sample 1: reflectance and transmittance add up to more than 1\n"},
