@@ -168,6 +168,41 @@ bool TakeNumber(const DirectiveReading& reading, const char* separators, NumberK
   return true;
 }
 
+namespace {
+
+// The one whole number of a directive whose first setting gives its range; false,
+// with the directive left undone, when the line has none.
+bool TakeWholeNumber(DirectiveReading& reading, int& value) {
+  const SettingField& field = DIRECTIVES[reading.index].settings[0];
+  const char* token = nullptr;
+  if (!TakeNumber(reading, SEPARATORS_A, NumberKind::INT, field.range, "", token)) {
+    NoteMissing(reading, "a whole number", 0);
+    return false;
+  }
+  value = TokenToInt(token);
+  return true;
+}
+
+// The word of a switch: one of its words turns its setting from the default; one that
+// names the default changes nothing. False when the line has no word.
+bool TakeSwitchWord(DirectiveReading& reading) {
+  const Directive& directive = DIRECTIVES[reading.index];
+  const char* word = TakeWord(reading);
+  if (word == nullptr) {
+    NoteProblem(reading, "needs a word: " + WordList(directive));
+    return false;
+  }
+  const SettingField& field = directive.settings[0];
+  if (IsListedWord(directive.words, word)) {
+    *static_cast<bool*>(SettingAddress(field)) = field.defaults[0] == 0.0f;
+  } else if (!IsListedWord(directive.default_words, word)) {
+    NoteProblem(reading, Quoted(word) + " is not one of: " + WordList(directive));
+  }
+  return true;
+}
+
+}  // namespace
+
 void ReadNumberArguments(DirectiveReading& reading) {
   const Directive& directive = DIRECTIVES[reading.index];
   const char* separators = SeparatorCharacters(directive.separators);
@@ -190,20 +225,7 @@ void ReadNumberArguments(DirectiveReading& reading) {
   }
 }
 
-void ReadSwitch(DirectiveReading& reading) {
-  const Directive& directive = DIRECTIVES[reading.index];
-  const char* word = TakeWord(reading);
-  if (word == nullptr) {
-    NoteProblem(reading, "needs a word: " + WordList(directive));
-    return;
-  }
-  const SettingField& field = directive.settings[0];
-  if (IsListedWord(directive.words, word)) {
-    *static_cast<bool*>(SettingAddress(field)) = field.defaults[0] == 0.0f;
-  } else if (!IsListedWord(directive.default_words, word)) {
-    NoteProblem(reading, Quoted(word) + " is not one of: " + WordList(directive));
-  }
-}
+void ReadSwitch(DirectiveReading& reading) { TakeSwitchWord(reading); }
 
 void ReadChoice(DirectiveReading& reading) {
   const Directive& directive = DIRECTIVES[reading.index];
@@ -298,13 +320,8 @@ void ReadNewMaterial(DirectiveReading& reading) {
 }
 
 void ReadSpectrumSamples(DirectiveReading& reading) {
-  const SettingField& field = DIRECTIVES[reading.index].settings[0];
-  const char* token = nullptr;
-  if (!TakeNumber(reading, SEPARATORS_A, NumberKind::INT, field.range, "", token)) {
-    NoteMissing(reading, "a whole number", 0);
-    return;
-  }
-  const int samples = TokenToInt(token);
+  int samples = 0;
+  if (!TakeWholeNumber(reading, samples)) return;
   // Every per-sample table holds MAX_SPECTRUM_SAMPLES entries.
   int used = samples;
   if (samples < 1 || samples > MAX_SPECTRUM_SAMPLES) {
@@ -343,59 +360,34 @@ void ReadSourceSpectrum(DirectiveReading& reading) {
 }
 
 void ReadRaysFromObjects(DirectiveReading& reading) {
-  const Directive& directive = DIRECTIVES[reading.index];
-  const char* word = TakeWord(reading);
-  if (word == nullptr) {
-    NoteProblem(reading, "needs a word: " + WordList(directive));
-    return;
-  }
-  if (IsListedWord(directive.words, word)) {
-    field_settings.rays_from_objects = true;
-  } else if (!IsListedWord(directive.default_words, word)) {
-    NoteProblem(reading, Quoted(word) + " is not one of: " + WordList(directive));
-  }
+  if (!TakeSwitchWord(reading)) return;
+  // The exponent is read whatever the word was.
   const char* token = nullptr;
-  if (!TakeNumber(reading, SEPARATORS_A, NumberKind::FLOAT, directive.settings[1].range,
+  if (!TakeNumber(reading, SEPARATORS_A, NumberKind::FLOAT, DIRECTIVES[reading.index].settings[1].range,
                   "the emission exponent", token))
     return;
   field_settings.default_emission_exponent = TokenToFloat(token);
 }
 
 void ReadMaterialParameter(DirectiveReading& reading) {
-  const SettingField& field = DIRECTIVES[reading.index].settings[0];
-  const char* token = nullptr;
-  if (!TakeNumber(reading, SEPARATORS_A, NumberKind::INT, field.range, "", token)) {
-    NoteMissing(reading, "a whole number", 0);
-    return;
-  }
+  int parameter = 0;
+  if (!TakeWholeNumber(reading, parameter)) return;
   // The file counts parameters from 1.
-  const int parameter = TokenToInt(token);
   field_settings.material_parameter = parameter > INT_MIN ? parameter - 1 : INT_MIN;
 }
 
 void ReadNumberOfRuns(DirectiveReading& reading) {
-  const SettingField& field = DIRECTIVES[reading.index].settings[0];
-  const char* token = nullptr;
-  if (!TakeNumber(reading, SEPARATORS_A, NumberKind::INT, field.range, "", token)) {
-    NoteMissing(reading, "a whole number", 0);
-    return;
-  }
-  field_settings.number_of_runs = TokenToInt(token);
+  if (!TakeWholeNumber(reading, field_settings.number_of_runs)) return;
   if (field_settings.number_of_runs < 1) field_settings.number_of_runs = 1;
 }
 
 void ReadThreads(DirectiveReading& reading) {
-  const SettingField& field = DIRECTIVES[reading.index].settings[0];
-  const char* token = nullptr;
-  if (!TakeNumber(reading, SEPARATORS_A, NumberKind::INT, field.range, "", token)) {
-    NoteMissing(reading, "a whole number", 0);
-    return;
-  }
-  const int threads = TokenToInt(token);
+  int threads = 0;
+  if (!TakeWholeNumber(reading, threads)) return;
   if (threads < 0) {
     ReaderMessage(reading.file,
                   "threads must be 0 (every core) or more! One sequential stream used.\n");
-    field_settings.threads = static_cast<int>(field.defaults[0]);
+    field_settings.threads = static_cast<int>(DIRECTIVES[reading.index].settings[0].defaults[0]);
     return;
   }
   field_settings.threads = threads;
