@@ -12,7 +12,6 @@
 #include <cstring>
 
 #include "field/material.h"
-#include "field/tokenizer.h"
 #include "geometry/grid.h"
 #include "geometry/primitive_file.h"
 #include "light/random.h"
@@ -89,7 +88,7 @@ bool WholeNumber(const char* token, NumberKind kind, double& value) {
 }
 
 const char* TakeWord(DirectiveReading& reading) {
-  return SplitToken(reading.cursor, SEPARATORS_A);
+  return NextToken(reading.cursor, SEPARATORS_A);
 }
 
 std::string Quoted(const char* text) { return std::string("'") + text + "'"; }
@@ -154,7 +153,7 @@ bool GridSizeUsable(const std::int32_t size[3]) {
 
 bool TakeNumber(const DirectiveReading& reading, const char* separators, NumberKind kind,
                 const ValueRange& range, const std::string& what, const char*& token) {
-  token = SplitToken(reading.cursor, separators);
+  token = NextToken(reading.cursor, separators);
   if (token == nullptr) return false;
   if (reading.file.check == nullptr) return true;
   const std::string named = what.empty() ? "" : what + " ";

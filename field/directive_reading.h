@@ -8,6 +8,17 @@
 
 #include "field/directive_table.h"
 #include "model/message.h"
+#include "text/tokenizer.h"
+
+// Separators of a directive's name: blanks belong to the name.
+inline constexpr const char* NAME_SEPARATORS = "\t:";
+// Separators of a directive's arguments (set A), and set A plus the letter x
+// so that 10x10x5 reads as three numbers (set X). A carriage return counts as
+// part of the line end, so files written with CR LF read the same.
+inline constexpr const char* SEPARATORS_A = ",; \t:\r\n";
+inline constexpr const char* SEPARATORS_X = ",; \t:\r\nx";
+// Separators of the five numbers of a material sample.
+inline constexpr const char* MATERIAL_SEPARATORS = ",;() \t:\r\n";
 
 // Lines are read with this limit, the terminator included; a longer line is
 // read as several.

@@ -5,7 +5,6 @@
 #include <cstdio>
 
 #include "field/directive_reading.h"
-#include "field/tokenizer.h"
 #include "geometry/primitive.h"
 #include "model/message.h"
 #include "model/settings.h"
@@ -98,7 +97,7 @@ void ReadMaterial(DirectiveReading& reading, int index) {
       }
       sample_cursor = line;
       sample_reading.cursor = &sample_cursor;
-      SplitToken(&sample_cursor, NAME_SEPARATORS);  // the label
+      NextToken(&sample_cursor, NAME_SEPARATORS);  // the label
     }
     if (!ReadMaterialSample(sample_reading, material, s)) return;
     CorrectMaterialSample(sample_reading, material, s);

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "field/specification_file.h"
 #include "geometry/grid.h"
@@ -180,6 +181,23 @@ TEST(SpecificationCheck, ThreadsDirectiveForLumvera) {
     std::fclose(file);
     EXPECT_EQ(field_settings.threads, c.threads);
   }
+}
+
+TEST(SpecificationCheck, SeparatorSets) {
+  using V = std::vector<std::string>;
+  const auto tokens = [](std::string text, const char* separators) {
+    V found;
+    char* cursor = text.data();
+    while (const char* token = NextToken(&cursor, separators)) found.emplace_back(token);
+    return found;
+  };
+  EXPECT_EQ(tokens("domain size:\t10x10x5\n", NAME_SEPARATORS), (V{"domain size", "10x10x5\n"}));
+  EXPECT_EQ(tokens("verbose\n", NAME_SEPARATORS), (V{"verbose\n"}));
+  EXPECT_EQ(tokens("\t:\t", NAME_SEPARATORS), V{});
+  EXPECT_EQ(tokens(" 10x10x5\n", SEPARATORS_A), (V{"10x10x5"}));
+  EXPECT_EQ(tokens(" 10x10x5\n", SEPARATORS_X), (V{"10", "10", "5"}));
+  EXPECT_EQ(tokens("1,2;3 \t4:5\r\n", SEPARATORS_A), (V{"1", "2", "3", "4", "5"}));
+  EXPECT_EQ(tokens("(0.1, 2)(3)", MATERIAL_SEPARATORS), (V{"0.1", "2", "3"}));
 }
 
 TEST(SpecificationCheck, NearestDirective) {

@@ -8,7 +8,6 @@
 
 #include "field/light_sources.h"
 #include "field/query_list.h"
-#include "field/tokenizer.h"
 #include "geometry/grid.h"
 #include "geometry/primitive.h"
 #include "model/message.h"
@@ -53,7 +52,7 @@ void ReadDirectives(SpecificationReading& reading) {
       continue;
     }
     char* cursor = input_line;
-    const char* name = SplitToken(&cursor, NAME_SEPARATORS);
+    const char* name = NextToken(&cursor, NAME_SEPARATORS);
     if (name == nullptr) continue;
     const int index = FindDirective(name);
     if (index < 0) {

@@ -8,7 +8,6 @@
 #include <cstring>
 
 #include "field/specification_file.h"
-#include "field/tokenizer.h"
 
 namespace {
 
@@ -16,11 +15,11 @@ namespace {
 std::size_t FileNameStart(const std::string& line) {
   std::string text = line;
   char* cursor = text.data();
-  const char* name = SplitToken(&cursor, NAME_SEPARATORS);
+  const char* name = NextToken(&cursor, NAME_SEPARATORS);
   if (name == nullptr) return std::string::npos;
   const int index = FindDirective(name);
   if (index < 0 || !DIRECTIVES[index].names_file) return std::string::npos;
-  const char* file = SplitToken(&cursor, SEPARATORS_A);
+  const char* file = NextToken(&cursor, SEPARATORS_A);
   return file == nullptr ? std::string::npos : static_cast<std::size_t>(file - text.data());
 }
 
