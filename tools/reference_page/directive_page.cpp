@@ -19,16 +19,17 @@ std::string Words(const char* list) {
 
 // What lumvera-run accepts beyond the form of the arguments; empty when nothing.
 std::string Accepted(const Directive& directive) {
-  if (directive.words != nullptr) {
-    std::string text = Words(directive.words);
-    if (directive.default_words != nullptr) text += "; " + Words(directive.default_words) + " keep the default";
-    return text;
-  }
   std::string text;
+  if (directive.words != nullptr) {
+    text = Words(directive.words);
+    if (directive.default_words != nullptr) text += "; " + Words(directive.default_words) + " keep the default";
+  }
+  const bool several = directive.settings[1].name != nullptr;
   for (const SettingField& field : directive.settings) {
     if (field.name == nullptr) continue;
     const std::string range = RangeText(field.range);
-    if (!range.empty()) text += (text.empty() ? "" : "; ") + range;
+    if (range.empty()) continue;
+    text += (text.empty() ? "" : "; ") + (several ? Code(field.name) + " " : std::string()) + range;
   }
   return text;
 }
