@@ -47,6 +47,7 @@ BuildScratch scratch;
 void CopyGeometry(const Grid& grid, const std::int32_t size[3], TraceGrid& out) {
   for (int i = 0; i < 3; ++i) {
     out.size[i] = size[i];
+    out.grid_size[i] = grid.grid_size[i];
     out.position[i] = grid.position[i];
     out.domain_size[i] = grid.domain_size[i];
     // As the grid derives its own cells, so that a face lies where it would.

@@ -18,6 +18,7 @@ struct TraceGrid {
   // The cells the walk steps through. The domain is the grid's; the number
   // of cells along each axis is chosen from the scene (see TraceResolution).
   std::int32_t size[3];
+  std::int32_t grid_size[3];  // the grid's own cells, which messages count in
   float position[3];
   float domain_size[3];
   double cell_size[3];

@@ -85,11 +85,14 @@ std::int32_t EndOfRay(Ray& ray, std::int32_t result) {
   return 0;
 }
 
-void ReportObjectOutside(std::int32_t depth, int a, const Walk& walk, float mindist,
-                         const float pt[3], const float dir[3]) {
+// The cell index past the face the ray leaves through is given in the
+// grid's own cells, the ones the specification file set.
+void ReportObjectOutside(const TraceGrid& grid, std::int32_t depth, int a, const Walk& walk,
+                         float mindist, const float pt[3], const float dir[3]) {
+  const std::int32_t outside = walk.node[a] < 0 ? -1 : grid.grid_size[a];
   LumveraMessage("maybe an object sticks out of the grid!\n");
   std::fprintf(stderr, "  depth=%d, ind=%d, node[ind]=%d, smallest[0]=%f, mindist=%f\n", depth, a,
-               walk.node[a], walk.smallest[0], static_cast<double>(mindist));
+               outside, walk.smallest[0], static_cast<double>(mindist));
   std::fprintf(stderr, "  pt=(%g,%g,%g)\n", pt[0], pt[1], pt[2]);
   std::fprintf(stderr, "  dir=(%g,%g,%g)\n", dir[0], dir[1], dir[2]);
 }
@@ -121,7 +124,6 @@ std::int32_t TraceRay(const TraceGrid& grid, WalkContext& context, Ray& ray) {
   const PacketBounds* const bounds = grid.bounds.data();
   const PacketPlanes* const planes = grid.planes.data();
   const PacketOutlines* const outlines = grid.outlines.data();
-  std::uint32_t* const struck = context.struck.data();
   std::uint32_t* const tested = context.tested.data();
   std::int32_t depth = 1;
   std::uint32_t last_hit = NO_RECORD;  // record of the previous interaction
@@ -138,7 +140,6 @@ std::int32_t TraceRay(const TraceGrid& grid, WalkContext& context, Ray& ray) {
     std::uint32_t nearest = NO_RECORD;
     std::int32_t nearest_cell = -1;
     float norm[3] = {0, 0, 0};
-    bool wrapped = false;
     PacketRay lanes_ray = MakePacketRay(ray.pt, ray.dir);
     SlabRay slab_ray = MakeSlabRay(ray.pt, ray.dir);
     int a;
@@ -158,9 +159,7 @@ std::int32_t TraceRay(const TraceGrid& grid, WalkContext& context, Ray& ray) {
              lanes != 0; lanes &= lanes - 1) {
           const int lane = __builtin_ctz(lanes);
           const std::uint32_t q = outlines[k].id[lane];
-          if (q == last_hit || (wrapped && struck[q] == context.segment)) continue;
-          if (t[lane] > mindist) continue;
-          if (periodic) struck[q] = context.segment;
+          if (q == last_hit || t[lane] > mindist) continue;
           // On equal distances the primitive found first stays the nearest;
           // within one cell that is the one entered last, as the grid's
           // chains list them.
@@ -190,7 +189,7 @@ std::int32_t TraceRay(const TraceGrid& grid, WalkContext& context, Ray& ray) {
       }
       if (leaves) {
         if (!periodic || a == 1) {
-          if (nearest != NO_RECORD) ReportObjectOutside(depth, a, walk, mindist, ray.pt, ray.dir);
+          if (nearest != NO_RECORD) ReportObjectOutside(grid, depth, a, walk, mindist, ray.pt, ray.dir);
           if (field_settings.rays_from_objects) PickUpSky(ray);
           return result;
         }
@@ -199,7 +198,6 @@ std::int32_t TraceRay(const TraceGrid& grid, WalkContext& context, Ray& ray) {
         const bool upper = walk.node[a] == grid.size[a];
         walk.node[a] = upper ? 0 : grid.size[a] - 1;
         ray.pt[a] += upper ? -grid.domain_size[a] : grid.domain_size[a];
-        wrapped = true;
         lanes_ray = MakePacketRay(ray.pt, ray.dir);
         slab_ray = MakeSlabRay(ray.pt, ray.dir);
         NextPass(context);

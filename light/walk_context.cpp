@@ -7,16 +7,12 @@
 
 void PrepareWalk(WalkContext& walk, const TraceGrid& scene, RandomStream* random) {
   walk.random = random;
-  if (walk.struck.size() < scene.primitives.size()) walk.struck.resize(scene.primitives.size(), 0);
   if (walk.tested.size() < scene.planes.size()) walk.tested.resize(scene.planes.size(), 0);
   if (walk.deposits.capacity() < DEPOSITS_HELD) walk.deposits.reserve(DEPOSITS_HELD);
 }
 
 void NextSegment(WalkContext& walk) {
-  if (++walk.segment == 0) {
-    for (std::uint32_t& mark : walk.struck) mark = 0;
-    walk.segment = 1;
-  }
+  ++walk.segment;
   NextPass(walk);
 }
 

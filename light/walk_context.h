@@ -22,14 +22,11 @@ struct Deposit {
 struct WalkContext {
   RandomStream* random;   // the stream every draw of the walk comes from
   std::int32_t hits;      // ray-surface interactions
-  std::uint32_t segment;  // serial of the current segment; never 0
-  std::uint32_t pass;     // serial of the current pass: a segment between wraps
-  // Per record, the last segment that struck it. Only a periodic canopy's
-  // walk needs it: after a wrap the shifted origin could strike that
-  // primitive's image, which the segment must not take.
-  std::vector<std::uint32_t> struck;
+  std::uint32_t segment;  // serial of the current segment
+  std::uint32_t pass;     // serial of the current pass, a segment between wraps; never 0
   // Per packet, the last pass that tested it: tested again from the same
-  // origin, a packet gives the same answers.
+  // origin, a packet gives the same answers. (A primitive struck before a
+  // wrap needs no mark: its image lies a domain width farther on.)
   std::vector<std::uint32_t> tested;
   // The light absorbed, in the order it was absorbed. Adding it to the
   // primitives in that order gives every primitive the sums it would get
@@ -41,12 +38,12 @@ struct WalkContext {
 };
 
 // Sizes the context for the scene and sets its stream. Marks left from
-// earlier walks never match a later segment or pass, so they stay.
+// earlier walks never match a later pass, so they stay.
 void PrepareWalk(WalkContext& walk, const TraceGrid& scene, RandomStream* random);
 
 // Starts a new segment (and pass), or a new pass after a wrap; clears the
-// marks when a serial wraps around, so that a mark never matches a segment
-// or pass it was not made in.
+// marks when the pass serial wraps around, so that a mark never matches a
+// pass it was not made in.
 void NextSegment(WalkContext& walk);
 void NextPass(WalkContext& walk);
 
