@@ -58,6 +58,10 @@ void SetPacketLane(PacketPlanes& planes, PacketOutlines& outlines, int lane,
   }
   outlines.triangle[lane] = corners == 3 ? -1 : 0;
   outlines.id[lane] = id;
+  for (int i = 0; i < 3; ++i) {  // no cell, until the builder gives the lane its own
+    outlines.cells[lane][i] = 1;
+    outlines.cells[lane][i + 3] = 0;
+  }
 
   const float inf = std::numeric_limits<float>::infinity();
   double low[2] = {inf, inf};

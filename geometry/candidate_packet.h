@@ -33,7 +33,17 @@ struct alignas(64) PacketOutlines {
   Float4 vert[8];
   Int4 triangle;                   // all bits set in a triangle's lane
   std::uint32_t id[PACKET_LANES];  // the lane's record, or NO_RECORD
+  // The cells the lane's primitive is listed in, lowest x, y, z then highest:
+  // the packet is listed in its lanes' cells together, and a lane's hit is
+  // taken only in its own.
+  std::int16_t cells[PACKET_LANES][6];
 };
+
+inline bool LaneListedAt(const PacketOutlines& outlines, int lane, const std::int32_t node[3]) {
+  const std::int16_t* range = outlines.cells[lane];
+  return node[0] >= range[0] && node[0] <= range[3] && node[1] >= range[1] &&
+         node[1] <= range[4] && node[2] >= range[2] && node[2] <= range[5];
+}
 
 // The box around every lane's primitive, widened beyond any rounding of the
 // tests: a ray that misses it meets none of the packet's primitives.

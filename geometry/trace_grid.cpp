@@ -173,7 +173,12 @@ void FillPackets(TraceGrid& out, double scale, BuildScratch& work) {
       first = e;
     }
     const std::uint32_t k = static_cast<std::uint32_t>(out.planes.size() - 1);
-    SetPacketLane(out.planes[k], out.outlines[k], lane++, &work.records[e], e, scale);
+    SetPacketLane(out.planes[k], out.outlines[k], lane, &work.records[e], e, scale);
+    for (int i = 0; i < 3; ++i) {
+      out.outlines[k].cells[lane][i] = static_cast<std::int16_t>(work.ranges[e].low[i]);
+      out.outlines[k].cells[lane][i + 3] = static_cast<std::int16_t>(work.ranges[e].high[i]);
+    }
+    ++lane;
     work.packet_of[e] = k;
     float box[6];
     PrimitiveBounds(*grid_entries[e], box);

@@ -108,6 +108,126 @@ WalkContext sequential_walk = {};
 
 }  // namespace
 
+namespace {
+
+// How the search of one segment ended.
+enum class SegmentEnd {
+  IN_GRID,   // at the nearest hit, or with the search length used up
+  LEFT_GRID  // through a face that does not wrap; `nearest` lies beyond it
+};
+
+struct Segment {
+  SegmentEnd end;
+  std::uint32_t nearest;  // the record struck, or NO_RECORD
+  float distance;         // to the nearest hit, or what is left of the search length
+  float normal[3];        // the struck primitive's, as stored
+  int axis;               // the axis of the face the ray left through
+};
+
+// The nearest hit of one segment, from the walk's current cell on. This is
+// the program's inner loop: one pass per cell crossed, without allocation.
+// A wrap in a periodic canopy moves the ray's origin.
+Segment SearchSegment(const TraceGrid& grid, WalkContext& context, Ray& ray, Walk& walk,
+                      std::uint32_t last_hit) {
+  const bool periodic = field_settings.periodic_canopy;
+  const std::uint32_t* const offsets = grid.offsets.data();
+  const std::uint32_t* const items = grid.items.data();
+  const PacketBounds* const bounds = grid.bounds.data();
+  const PacketPlanes* const planes = grid.planes.data();
+  const PacketOutlines* const outlines = grid.outlines.data();
+  std::uint32_t* const tested = context.tested.data();
+
+  Segment found = {SegmentEnd::IN_GRID, NO_RECORD, 0.0f, {0, 0, 0}, 0};
+  float mindist = periodic ? PERIODIC_SEARCH_FACTOR * grid.max_length : grid.max_length;
+  NextSegment(context);
+  SetUpFaces(grid, ray, mindist, walk);
+  std::int32_t nearest_cell = -1;
+  PacketRay lanes_ray = MakePacketRay(ray.pt, ray.dir);
+  SlabRay slab_ray = MakeSlabRay(ray.pt, ray.dir);
+  for (;;) {
+    const std::uint32_t end = offsets[walk.cell + 1];
+    for (std::uint32_t item = offsets[walk.cell]; item < end; ++item) {
+      const std::uint32_t k = items[item];
+      // A packet listed in several cells is tested once from one origin,
+      // unless a lane met the ray in a cell its primitive is not listed in.
+      if (tested[k] == context.pass) continue;
+      if (!CrossesBounds(slab_ray, mindist, bounds[k])) {
+        tested[k] = context.pass;
+        continue;
+      }
+      bool elsewhere = false;
+      Float4 t;
+      // The lanes were tested against the search distance at the packet's
+      // start; in lane order, each is taken as the scalar test would.
+      for (unsigned lanes = MeetPacket(lanes_ray, mindist, planes[k], outlines[k], &t); lanes != 0;
+           lanes &= lanes - 1) {
+        const int lane = __builtin_ctz(lanes);
+        const std::uint32_t q = outlines[k].id[lane];
+        if (q == last_hit || t[lane] > mindist) continue;
+        if (!LaneListedAt(outlines[k], lane, walk.node)) {
+          elsewhere = true;
+          continue;
+        }
+        // On equal distances the primitive found first stays the nearest;
+        // within one cell that is the one entered last, as the grid's chains
+        // list them.
+        if (t[lane] < mindist ||
+            (t[lane] == mindist && nearest_cell == walk.cell && q > found.nearest)) {
+          mindist = t[lane];
+          found.nearest = q;
+          nearest_cell = walk.cell;
+          // Its materials are read once the segment ends.
+          __builtin_prefetch(grid.primitives[q]);
+          for (int i = 0; i < 3; ++i) found.normal[i] = planes[k].normal[i][lane];
+        }
+      }
+      if (!elsewhere) tested[k] = context.pass;
+    }
+
+    const int a = NearestFace(walk);
+    // The nearest hit lies before the next face (or just past it): no later
+    // cell can hold a nearer one. A parallel axis is chosen only once the
+    // search length is used up.
+    if (mindist < walk.smallest[a] + SEARCH_TOLERANCE || walk.smallest_step[a] == 0) break;
+
+    bool leaves;
+    if (ray.dir[a] > 0) {
+      leaves = ++walk.node[a] == grid.size[a];
+    } else {
+      leaves = --walk.node[a] == -1;
+    }
+    if (leaves) {
+      if (!periodic || a == 1) {
+        found.end = SegmentEnd::LEFT_GRID;
+        found.axis = a;
+        break;
+      }
+      // Wrap around: shifting the origin by one domain width keeps every
+      // distance along the segment valid. A primitive struck before lies a
+      // domain width farther on from the new origin, so no nearer.
+      const bool upper = walk.node[a] == grid.size[a];
+      walk.node[a] = upper ? 0 : grid.size[a] - 1;
+      ray.pt[a] += upper ? -grid.domain_size[a] : grid.domain_size[a];
+      lanes_ray = MakePacketRay(ray.pt, ray.dir);
+      slab_ray = MakeSlabRay(ray.pt, ray.dir);
+      NextPass(context);
+      walk.cell = walk.node[0] * grid.strides[0] + walk.node[1] * grid.strides[1] +
+                  walk.node[2] * grid.strides[2];
+    } else {
+      walk.cell += walk.cstep[a];
+    }
+    walk.smallest[a] += walk.smallest_step[a];
+    // Fetch the next cell's list while this one is tested.
+    const int b = NearestFace(walk);
+    const std::int32_t next = walk.node[b] + (ray.dir[b] > 0 ? 1 : -1);
+    if (next >= 0 && next < grid.size[b]) __builtin_prefetch(&items[offsets[walk.cell + walk.cstep[b]]]);
+  }
+  found.distance = mindist;
+  return found;
+}
+
+}  // namespace
+
 std::int32_t TraceRay(const TraceGrid& grid, WalkContext& context, Ray& ray) {
   Walk walk;
   if (!LocateOrigin(grid, ray, walk)) {
@@ -116,123 +236,49 @@ std::int32_t TraceRay(const TraceGrid& grid, WalkContext& context, Ray& ray) {
     if (field_settings.rays_from_objects) PickUpSky(ray);
     return 0;
   }
-
-  const bool periodic = field_settings.periodic_canopy;
   const bool whole_spectrum = field_settings.one_ray_per_spectrum;
-  const std::uint32_t* const offsets = grid.offsets.data();
-  const std::uint32_t* const items = grid.items.data();
-  const PacketBounds* const bounds = grid.bounds.data();
-  const PacketPlanes* const planes = grid.planes.data();
-  const PacketOutlines* const outlines = grid.outlines.data();
-  std::uint32_t* const tested = context.tested.data();
   std::int32_t depth = 1;
   std::uint32_t last_hit = NO_RECORD;  // record of the previous interaction
   std::int32_t result = 0;
-
-  // This is the program's inner loop, so it stays one function without
-  // allocation or recursion: the outer loop runs one pass per ray segment (a
-  // spawned ray continues from the cell of its hit), the inner loop one pass
-  // per cell crossed.
+  // One segment after another: a spawned ray continues from the cell of its
+  // hit, with no recursion.
   for (;;) {
-    float mindist = periodic ? PERIODIC_SEARCH_FACTOR * grid.max_length : grid.max_length;
-    NextSegment(context);
-    SetUpFaces(grid, ray, mindist, walk);
-    std::uint32_t nearest = NO_RECORD;
-    std::int32_t nearest_cell = -1;
-    float norm[3] = {0, 0, 0};
-    PacketRay lanes_ray = MakePacketRay(ray.pt, ray.dir);
-    SlabRay slab_ray = MakeSlabRay(ray.pt, ray.dir);
-    int a;
-
-    for (;;) {
-      const std::uint32_t end = offsets[walk.cell + 1];
-      for (std::uint32_t item = offsets[walk.cell]; item < end; ++item) {
-        const std::uint32_t k = items[item];
-        // A packet listed in several cells is tested once from one origin.
-        if (tested[k] == context.pass) continue;
-        tested[k] = context.pass;
-        if (!CrossesBounds(slab_ray, mindist, bounds[k])) continue;
-        Float4 t;
-        // The lanes were tested against the search distance at the packet's
-        // start; in lane order, each is taken as the scalar test would.
-        for (unsigned lanes = MeetPacket(lanes_ray, mindist, planes[k], outlines[k], &t);
-             lanes != 0; lanes &= lanes - 1) {
-          const int lane = __builtin_ctz(lanes);
-          const std::uint32_t q = outlines[k].id[lane];
-          if (q == last_hit || t[lane] > mindist) continue;
-          // On equal distances the primitive found first stays the nearest;
-          // within one cell that is the one entered last, as the grid's
-          // chains list them.
-          if (t[lane] < mindist ||
-              (t[lane] == mindist && nearest_cell == walk.cell && q > nearest)) {
-            mindist = t[lane];
-            nearest = q;
-            nearest_cell = walk.cell;
-            // Its materials are read once the segment ends.
-            __builtin_prefetch(grid.primitives[q]);
-            for (int i = 0; i < 3; ++i) norm[i] = planes[k].normal[i][lane];
-          }
-        }
+    Segment segment = SearchSegment(grid, context, ray, walk, last_hit);
+    if (segment.end == SegmentEnd::LEFT_GRID) {
+      if (segment.nearest != NO_RECORD) {
+        ReportObjectOutside(grid, depth, segment.axis, walk, segment.distance, ray.pt, ray.dir);
       }
-
-      a = NearestFace(walk);
-      // The nearest hit lies before the next face (or just past it): no later
-      // cell can hold a nearer one. A parallel axis is chosen only once the
-      // search length is used up.
-      if (mindist < walk.smallest[a] + SEARCH_TOLERANCE || walk.smallest_step[a] == 0) break;
-
-      bool leaves;
-      if (ray.dir[a] > 0) {
-        leaves = ++walk.node[a] == grid.size[a];
-      } else {
-        leaves = --walk.node[a] == -1;
-      }
-      if (leaves) {
-        if (!periodic || a == 1) {
-          if (nearest != NO_RECORD) ReportObjectOutside(grid, depth, a, walk, mindist, ray.pt, ray.dir);
-          if (field_settings.rays_from_objects) PickUpSky(ray);
-          return result;
-        }
-        // Wrap around: shifting the origin by one domain width keeps every
-        // distance along the segment valid.
-        const bool upper = walk.node[a] == grid.size[a];
-        walk.node[a] = upper ? 0 : grid.size[a] - 1;
-        ray.pt[a] += upper ? -grid.domain_size[a] : grid.domain_size[a];
-        lanes_ray = MakePacketRay(ray.pt, ray.dir);
-        slab_ray = MakeSlabRay(ray.pt, ray.dir);
-        NextPass(context);
-        walk.cell = walk.node[0] * grid.strides[0] + walk.node[1] * grid.strides[1] +
-                    walk.node[2] * grid.strides[2];
-      } else {
-        walk.cell += walk.cstep[a];
-      }
-      walk.smallest[a] += walk.smallest_step[a];
-      {
-        // Fetch the next cell's list while this one is tested.
-        const int b = NearestFace(walk);
-        const std::int32_t next = walk.node[b] + (ray.dir[b] > 0 ? 1 : -1);
-        if (next >= 0 && next < grid.size[b]) {
-          const std::uint32_t first = offsets[walk.cell + walk.cstep[b]];
-          __builtin_prefetch(&items[first]);
-        }
-      }
+      if (field_settings.rays_from_objects) PickUpSky(ray);
+      return result;
     }
-
-    if (nearest == NO_RECORD) {
-      if (!periodic) LumveraMessage("internal error 1.\n");
+    if (segment.nearest == NO_RECORD) {
+      if (!field_settings.periodic_canopy) LumveraMessage("internal error 1.\n");
       return EndOfRay(ray, result);
     }
     result = 1;
-    last_hit = nearest;
+    last_hit = segment.nearest;
     float absorbed[MAX_SPECTRUM_SAMPLES] = {};
-    const StruckSurface surface = {grid.primitives[nearest]->materials, absorbed};
+    const StruckSurface surface = {grid.primitives[segment.nearest]->materials, absorbed};
     const std::int32_t goes_on =
-        whole_spectrum ? ScatterSpectrum(context, ray, depth, mindist, norm, surface)
-                       : ScatterSample(context, ray, depth, mindist, norm, surface);
-    Absorb(context, nearest, absorbed);
+        whole_spectrum
+            ? ScatterSpectrum(context, ray, depth, segment.distance, segment.normal, surface)
+            : ScatterSample(context, ray, depth, segment.distance, segment.normal, surface);
+    Absorb(context, segment.nearest, absorbed);
     ++depth;
     if (!goes_on) return EndOfRay(ray, result);
   }
+}
+
+bool FirstHit(const TraceGrid& grid, WalkContext& context, const Ray& ray, std::uint32_t* record,
+              float* distance) {
+  Walk walk;
+  Ray moving = ray;
+  if (!LocateOrigin(grid, moving, walk)) return false;
+  const Segment segment = SearchSegment(grid, context, moving, walk, NO_RECORD);
+  if (segment.end != SegmentEnd::IN_GRID || segment.nearest == NO_RECORD) return false;
+  *record = segment.nearest;
+  *distance = segment.distance;
+  return true;
 }
 
 WalkContext& SequentialWalk(const TraceGrid& scene) {

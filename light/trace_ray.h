@@ -26,6 +26,12 @@ constexpr float PERIODIC_SEARCH_FACTOR = 5.0f;
 // the direction of travel.
 std::int32_t TraceRay(const TraceGrid& scene, WalkContext& walk, Ray& ray);
 
+// The primitive record and the distance of the first hit the ray would
+// interact with, without interacting: false when it leaves the grid or ends
+// its search first (or starts outside the grid).
+bool FirstHit(const TraceGrid& scene, WalkContext& walk, const Ray& ray, std::uint32_t* record,
+              float* distance);
+
 // The same through the process's grid, as one sequential walk: draws from the
 // process's stream, and the absorbed light and interactions go straight to
 // the primitives and the step's `hits`.
