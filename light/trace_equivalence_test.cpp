@@ -57,7 +57,11 @@ class ChainWalk {
     }
     ++serial_;
     ++pass_;
-    float mindist = periodic ? PERIODIC_SEARCH_FACTOR * grid.max_length : grid.max_length;
+    // The search length of today's periodic canopy, which reaches the top or
+    // the bottom, is part of both walks.
+    float mindist = periodic ? PeriodicSearchLength(grid.position[1], grid.domain_size[1],
+                                                    grid.max_length, ray)
+                             : grid.max_length;
     double smallest[3], step[3];
     std::int64_t cstep[3];
     for (int i = 0; i < 3; ++i) {

@@ -138,7 +138,9 @@ Segment SearchSegment(const TraceGrid& grid, WalkContext& context, Ray& ray, Wal
   std::uint32_t* const tested = context.tested.data();
 
   Segment found = {SegmentEnd::IN_GRID, NO_RECORD, 0.0f, {0, 0, 0}, 0};
-  float mindist = periodic ? PERIODIC_SEARCH_FACTOR * grid.max_length : grid.max_length;
+  float mindist = periodic
+                      ? PeriodicSearchLength(grid.position[1], grid.domain_size[1], grid.max_length, ray)
+                      : grid.max_length;
   NextSegment(context);
   SetUpFaces(grid, ray, mindist, walk);
   std::int32_t nearest_cell = -1;
@@ -267,6 +269,16 @@ std::int32_t TraceRay(const TraceGrid& grid, WalkContext& context, Ray& ray) {
     ++depth;
     if (!goes_on) return EndOfRay(ray, result);
   }
+}
+
+float PeriodicSearchLength(float bottom, float height, float max_length, const Ray& ray) {
+  const float usual = PERIODIC_SEARCH_FACTOR * max_length;
+  const double dir = ray.dir[1];
+  if (!(std::fabs(dir) > PARALLEL_LIMIT)) return usual;
+  const double face = dir > 0 ? static_cast<double>(bottom) + height : bottom;
+  const double to_leave = (face - ray.pt[1]) / dir * 1.001 + max_length;
+  const double longest = static_cast<double>(PERIODIC_SEARCH_LIMIT) * max_length;
+  return static_cast<float>(std::fmax(usual, std::fmin(to_leave, longest)));
 }
 
 bool FirstHit(const TraceGrid& grid, WalkContext& context, const Ray& ray, std::uint32_t* record,

@@ -14,8 +14,11 @@ struct WalkContext;
 constexpr double SEARCH_TOLERANCE = 1e-5;
 // A direction component of this magnitude or less runs parallel to its axis.
 constexpr double PARALLEL_LIMIT = 1e-7;
-// A periodic canopy searches this many maximum lengths before giving up.
+// A periodic canopy searches this many maximum lengths before giving up...
 constexpr float PERIODIC_SEARCH_FACTOR = 5.0f;
+// ...or, for a ray that would need longer to leave through the top or the
+// bottom, as far as that, up to this many.
+constexpr float PERIODIC_SEARCH_LIMIT = 100.0f;
 
 // Follows the ray through the scene, scattering it at every surface it
 // strikes; reads the scene only, and writes its marks, draws, interactions and
@@ -25,6 +28,12 @@ constexpr float PERIODIC_SEARCH_FACTOR = 5.0f;
 // grid (or starting outside it) the weights are multiplied by the sky seen in
 // the direction of travel.
 std::int32_t TraceRay(const TraceGrid& scene, WalkContext& walk, Ray& ray);
+
+// The search length of a segment in a periodic canopy whose domain spans
+// `height` from `bottom`. A shallow ray wraps round the sides many times
+// before it leaves through the top or the bottom; cut off sooner, it would
+// lose the sky it was bound for, the more so the taller the domain.
+float PeriodicSearchLength(float bottom, float height, float max_length, const Ray& ray);
 
 // The primitive record and the distance of the first hit the ray would
 // interact with, without interacting: false when it leaves the grid or ends
