@@ -174,11 +174,13 @@ TEST_F(TraceRayTest, SearchLengthRunningOut) {
       {true, 2, "Lumvera - end of ray.\n"},
   };
   MakeGrid(2, 2, 2, 2, 2, 2);
-  grid.max_length = 0.05f;  // even five times it is short of the next face
+  // Even a hundred times it is short of the next face, and of the top that a
+  // periodic canopy's shallow ray searches on for.
+  grid.max_length = 0.0004f;
   for (const Case& c : cases) {
     field_settings.periodic_canopy = c.periodic;
     field_settings.verbose = c.verbose;
-    Ray ray = MakeRay(0.5f, 0.5f, 0.5f, 0, 1, 0);
+    Ray ray = MakeRay(0.5f, 0.5f, 0.5f, 0.99995f, 0.01f, 0);
     testing::internal::CaptureStderr();
     EXPECT_EQ(TraceRay(grid, ray), 0);
     EXPECT_EQ(testing::internal::GetCapturedStderr(), c.text);
