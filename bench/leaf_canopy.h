@@ -59,4 +59,21 @@ inline std::vector<float> VerticalRays(int count, std::uint32_t seed = 5) {
   return out;
 }
 
+// Parallel rays of a sun `elevation` degrees above the horizon, from points
+// spread evenly at random just below the top of the domain.
+inline std::vector<float> SunRays(int count, float elevation, std::uint32_t seed = 7) {
+  std::mt19937 random(seed);
+  std::uniform_real_distribution<float> unit(0.0f, 1.0f);
+  const float e = elevation * 3.14159265358979f / 180.0f;
+  const float azimuth = 0.6f;  // not along an axis of the cells
+  const float dir[3] = {std::cos(e) * std::cos(azimuth), -std::sin(e), std::cos(e) * std::sin(azimuth)};
+  std::vector<float> out;
+  out.reserve(static_cast<std::size_t>(count) * 6);
+  for (int i = 0; i < count; ++i) {
+    out.insert(out.end(), {DOMAIN_SIZE[0] * unit(random), DOMAIN_SIZE[1] - 0.0001f,
+                           DOMAIN_SIZE[2] * unit(random), dir[0], dir[1], dir[2]});
+  }
+  return out;
+}
+
 }  // namespace leaf_canopy

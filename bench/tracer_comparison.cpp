@@ -1,12 +1,15 @@
 // Lumvera's tracer side by side with Embree's rtcIntersect1 (when Embree is
 // installed), on the same triangles and the same rays, in one run: first hits
 // per second for each and their ratio.
+#include <sys/resource.h>
 #include <time.h>
 
 #include <cstdio>
 #include <cstdlib>
+#include <chrono>
 #include <cstring>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "bench/leaf_canopy.h"
@@ -14,6 +17,7 @@
 #include "geometry/primitive.h"
 #include "geometry/trace_grid.h"
 #include "light/random.h"
+#include "light/shoot_from_above.h"
 #include "light/trace_ray.h"
 #include "light/walk_context.h"
 #include "model/settings.h"
@@ -138,7 +142,6 @@ __attribute__((noinline)) double EmbreeSeconds(const EmbreeScene& e, const std::
 }
 #endif
 
-}  // namespace
 
 // Rays per second on the 100 000-leaf canopy with the tracing cells forced to
 // each of a range of sizes, beside the size the tracer chooses itself.
@@ -163,75 +166,145 @@ void SweepResolutions(const std::vector<float>& rays) {
   FreeAllPrimitives();
 }
 
+// First hits of the same rays through both tracers, taking turns on slices
+// so that a change in the machine's load falls on both alike.
+void CompareFirstHits(const char* light, const std::vector<float>& rays, int leaves, float side,
+                      const int cells[3]) {
+  const std::vector<float> triangles = leaf_canopy::Triangles(leaves, side);
+  LumveraScene(triangles, cells[0], cells[1], cells[2]);
+  const double build_start = ProcessSeconds();
+  TraceGrid scene;
+  BuildTraceGrid(grid, scene);
+  const double build = ProcessSeconds() - build_start;
+#ifdef LUMVERA_WITH_EMBREE
+  EmbreeScene e = BuildEmbree(triangles);
+#endif
+  const std::size_t count = rays.size() / 6;
+  const std::size_t slice = (count + SLICES - 1) / SLICES;
+  long lumvera_hits = 0;
+  long embree_hits = 0;
+  double lumvera_seconds = 0;
+  double embree_seconds = 0;
+  for (std::size_t first = 0; first < count; first += slice) {
+    const std::size_t n = first + slice <= count ? slice : count - first;
+    lumvera_seconds += LumveraSeconds(scene, rays, first, n, &lumvera_hits);
+#ifdef LUMVERA_WITH_EMBREE
+    embree_seconds += EmbreeSeconds(e, rays, first, n, &embree_hits);
+#endif
+  }
+  char grid_text[32];
+  std::snprintf(grid_text, sizeof grid_text, "%dx%dx%d", cells[0], cells[1], cells[2]);
+  std::printf("%-9s %7d %5g %-12s %8.2f %12.0f %8ld", light, leaves, side, grid_text, build,
+              count / lumvera_seconds, lumvera_hits);
+#ifdef LUMVERA_WITH_EMBREE
+  std::printf(" %8.2f %12.0f %8ld %6.2f\n", e.build_seconds, count / embree_seconds, embree_hits,
+              embree_seconds / lumvera_seconds);
+  rtcReleaseScene(e.scene);
+  rtcReleaseDevice(e.device);
+#else
+  (void)embree_seconds;
+  (void)embree_hits;
+  std::printf(" %8s %12s %8s %6s\n", "-", "-", "-", "-");
+#endif
+  FreeGridCells(grid);
+  FreeAllPrimitives();
+}
+
+// The size of the tracing structure of the 100 000-leaf canopy, per
+// primitive and per cell entry, and the process's peak resident size.
+void ReportMemory() {
+  LumveraScene(leaf_canopy::Triangles(100000, 0.02f), 100, 50, 100);
+  const TraceGrid& scene = CurrentTraceGrid(grid);
+  const double packets = static_cast<double>(scene.planes.size()) *
+                         (sizeof(PacketPlanes) + sizeof(PacketOutlines) + sizeof(PacketBounds));
+  const double primitives = static_cast<double>(scene.primitives.size());
+  rusage usage;
+  getrusage(RUSAGE_SELF, &usage);
+  std::printf("\ntracing structure of 100 000 leaves (%zu triangles): %dx%dx%d cells, %zu packets\n",
+              scene.primitives.size(), scene.size[0], scene.size[1], scene.size[2],
+              scene.planes.size());
+  std::printf("  packets %.0f bytes per primitive, cell lists %zu bytes per entry (%zu entries), "
+              "%zu bytes per cell\n",
+              (packets + primitives * sizeof(Primitive*)) / primitives, sizeof(std::uint32_t),
+              scene.items.size(), sizeof(std::uint32_t));
+  std::printf("  in all %.1f MB; peak resident size of this process %.0f MB\n",
+              (packets + primitives * sizeof(Primitive*) +
+               (scene.items.size() + scene.offsets.size()) * sizeof(std::uint32_t)) / 1e6,
+              usage.ru_maxrss / 1024.0);
+  FreeGridCells(grid);
+  FreeAllPrimitives();
+}
+
+// Full scattering through Lumvera's own shooting: leaves that reflect 0.35
+// and transmit 0.55, no depth limit, Russian roulette; the wall time of one
+// run of `rays` vertical rays, for each number of threads.
+void Scatter(std::uint32_t rays) {
+  LumveraScene(leaf_canopy::Triangles(100000, 0.02f), 100, 50, 100);
+  for (int side = 0; side < 2; ++side) {
+    Material& leaf = field_settings.material_table[side];
+    leaf.reflectance[0] = 0.35f;
+    leaf.transmittance[0] = 0.55f;
+  }
+  field_settings.source_spectrum[0].intensity = 1;
+  field_settings.maximum_depth = -1;
+  field_settings.roulette_threshold = 0.1f;
+  field_settings.roulette_kill_probability = 0.7f;
+  const double area = static_cast<double>(grid.bbox_max[0] - grid.bbox_min[0]) *
+                      (grid.bbox_max[2] - grid.bbox_min[2]);
+  field_settings.ray_density = static_cast<float>(rays / area);
+  CurrentTraceGrid(grid);  // built once, as a step builds it before its runs
+  std::printf("\nfull scattering, 100 000 leaves, %u vertical rays (%d cores)\n", rays,
+              static_cast<int>(std::thread::hardware_concurrency()));
+  std::printf("%-12s %8s %8s %12s %10s %9s\n", "threads", "wall s", "cpu s", "rays/s", "hits/ray",
+              "speed-up");
+  double one = 0;
+  for (int threads : {-1, 1, 2}) {
+    field_settings.threads = threads;
+    SeedRandom(1);
+    hits = 0;
+    const auto start = std::chrono::steady_clock::now();
+    const double cpu = ProcessSeconds();
+    ShootFromAbove(grid);
+    const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    if (threads == 1) one = wall;
+    char name[16];
+    std::snprintf(name, sizeof name, threads < 0 ? "sequential" : "%d", threads);
+    std::printf("%-12s %8.2f %8.2f %12.0f %10.2f %9s\n", name, wall, ProcessSeconds() - cpu,
+                rays / wall, static_cast<double>(hits) / rays,
+                threads == 2 ? (std::to_string(one / wall).substr(0, 4) + "x").c_str() : "");
+  }
+  FreeGridCells(grid);
+  FreeAllPrimitives();
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
   if (argc > 1 && std::strcmp(argv[1], "--sweep") == 0) {
     SweepResolutions(leaf_canopy::VerticalRays(argc > 2 ? std::atoi(argv[2]) : 200000));
     return 0;
   }
-  const int ray_count = argc > 1 ? std::atoi(argv[1]) : 1000000;
+  // --quick: a tenth of the rays, for a look rather than a figure.
+  const bool quick = argc > 1 && std::strcmp(argv[1], "--quick") == 0;
+  const int ray_count = quick ? 100000 : 1000000;
   struct Case {
     int leaves;
     float side;
-    int grid[3];
+    int cells[3];
   };
-  const int only = argc > 2 ? std::atoi(argv[2]) : -1;
   const Case cases[] = {
-      {10000, 0.05f, {50, 25, 50}},   {100000, 0.02f, {25, 12, 25}},
-      {100000, 0.02f, {50, 25, 50}},  {100000, 0.02f, {100, 50, 100}},
+      {10000, 0.05f, {50, 25, 50}},    {100000, 0.02f, {25, 12, 25}},
+      {100000, 0.02f, {50, 25, 50}},   {100000, 0.02f, {100, 50, 100}},
       {100000, 0.02f, {200, 100, 200}},
   };
-  const std::vector<float> rays = leaf_canopy::VerticalRays(ray_count);
-  std::printf("%-8s %-6s %-12s %8s %12s %8s %8s %12s %8s %7s\n", "leaves", "side", "grid",
-              "build s", "lumvera r/s", "hits", "build s", "embree r/s", "hits", "ratio");
-  int index = -1;
-  for (const Case& c : cases) {
-    if (++index != only && only >= 0) continue;
-    const std::vector<float> triangles = leaf_canopy::Triangles(c.leaves, c.side);
-    LumveraScene(triangles, c.grid[0], c.grid[1], c.grid[2]);
-    const double build_start = ProcessSeconds();
-    TraceGrid scene;
-    if (const char* across = std::getenv("TRACE_CELLS")) {
-      const std::int32_t size[3] = {std::atoi(across), std::atoi(across) / 2, std::atoi(across)};
-      BuildTraceGrid(grid, scene, size);
-    } else {
-      BuildTraceGrid(grid, scene);
-    }
-    const double build = ProcessSeconds() - build_start;
-#ifdef LUMVERA_WITH_EMBREE
-    EmbreeScene e = BuildEmbree(triangles);
-#endif
-    // The two tracers take turns on slices of the rays, so that a change in
-    // the machine's load falls on both alike.
-    const std::size_t count = rays.size() / 6;
-    const std::size_t slice = (count + SLICES - 1) / SLICES;
-    long lumvera_hits = 0;
-    long embree_hits = 0;
-    double lumvera_seconds = 0;
-    double embree_seconds = 0;
-    for (std::size_t first = 0; first < count; first += slice) {
-      const std::size_t n = first + slice <= count ? slice : count - first;
-      lumvera_seconds += LumveraSeconds(scene, rays, first, n, &lumvera_hits);
-#ifdef LUMVERA_WITH_EMBREE
-      embree_seconds += EmbreeSeconds(e, rays, first, n, &embree_hits);
-#endif
-    }
-    const double lumvera = count / lumvera_seconds;
-    char grid_text[32];
-    std::snprintf(grid_text, sizeof grid_text, "%dx%dx%d", c.grid[0], c.grid[1], c.grid[2]);
-    std::printf("%-8d %-6g %-12s %8.3f %12.0f %8ld", c.leaves, c.side, grid_text, build, lumvera,
-                lumvera_hits);
-#ifdef LUMVERA_WITH_EMBREE
-    const double embree = count / embree_seconds;
-    std::printf(" %8.3f %12.0f %8ld %7.2f\n", e.build_seconds, embree, embree_hits, lumvera / embree);
-    rtcReleaseScene(e.scene);
-    rtcReleaseDevice(e.device);
-#else
-    (void)embree_seconds;
-    (void)embree_hits;
-    std::printf(" %8s %12s %8s %7s\n", "-", "-", "-", "-");
-#endif
-    FreeGridCells(grid);
-    FreeAllPrimitives();
-  }
+  std::printf("first hits, one thread; processor time (build in s, rays per second)\n");
+  std::printf("%-9s %7s %5s %-12s %8s %12s %8s %8s %12s %8s %6s\n", "light", "leaves", "side",
+              "grid size", "build", "lumvera r/s", "hits", "build", "embree r/s", "hits", "ratio");
+  const std::vector<float> vertical = leaf_canopy::VerticalRays(ray_count);
+  const std::vector<float> sun = leaf_canopy::SunRays(ray_count, 30);
+  for (const Case& c : cases) CompareFirstHits("vertical", vertical, c.leaves, c.side, c.cells);
+  for (const Case& c : {cases[0], cases[3]}) CompareFirstHits("sun 30", sun, c.leaves, c.side, c.cells);
+  ReportMemory();
+  Scatter(quick ? 100000 : 1000000);
   return 0;
 }

@@ -29,14 +29,17 @@ double OutlineMargin(const IntersectionRecord& r, double scale) {
     const double in_w = r.vert[2 * k + 1] - r.vert[2 * prev + 1];
     const double out_u = r.vert[2 * next] - r.vert[2 * k];
     const double out_w = r.vert[2 * next + 1] - r.vert[2 * k + 1];
-    const double in_length = std::hypot(in_u, in_w);
-    const double out_length = std::hypot(out_u, out_w);
+    const double in_length = std::sqrt(in_u * in_u + in_w * in_w);
+    const double out_length = std::sqrt(out_u * out_u + out_w * out_w);
     if (!(in_length > 0) || !(out_length > 0)) return std::numeric_limits<double>::infinity();
     if (out_length < shortest) shortest = out_length;
     const double sine = std::fabs(in_u * out_w - in_w * out_u) / (in_length * out_length);
     if (sine < smallest_sine) smallest_sine = sine;
   }
-  const double half_angle_sine = std::sin(std::asin(std::fmin(1.0, smallest_sine)) / 2);
+  // sin(a/2) from sin a, for the angle a below a right angle, which the
+  // smallest angle of a triangle or convex quadrilateral is.
+  const double cosine = std::sqrt(1 - std::fmin(1.0, smallest_sine * smallest_sine));
+  const double half_angle_sine = std::sqrt((1 - cosine) / 2);
   if (!(half_angle_sine > 1e-3)) return std::numeric_limits<double>::infinity();
   const double rounding = 16 * FLOAT_ROUNDING * (1 + scale * scale);
   return GRID_MARGIN + rounding / (shortest * half_angle_sine);

@@ -33,7 +33,13 @@ struct Range {
 
 // What a build works on, kept from step to step so that a new scene reuses
 // the memory of the last one instead of faulting in new pages.
+struct Box {
+  float bounds[6];  // lowest x, y, z then highest; inverted for a primitive of no known type
+  bool known;
+};
+
 struct BuildScratch {
+  std::vector<Box> boxes;
   std::vector<IntersectionRecord> records;
   std::vector<Range> ranges;
   std::vector<std::uint64_t> keys;
@@ -78,12 +84,12 @@ void OutOfMemory() {
 }
 
 // The mean extent, within the domain, of the entered primitives' boxes.
-void MeanExtent(const Grid& grid, double mean[3]) {
+void MeanExtent(const Grid& grid, const std::vector<Box>& boxes, double mean[3]) {
   mean[0] = mean[1] = mean[2] = 0.0;
   std::size_t counted = 0;
-  for (const Primitive* prim : grid_entries) {
-    float box[6];
-    if (!PrimitiveBounds(*prim, box)) continue;
+  for (const Box& entry : boxes) {
+    if (!entry.known) continue;
+    const float* box = entry.bounds;
     for (int i = 0; i < 3; ++i) {
       const double low = std::max<double>(box[i], grid.position[i]);
       const double high = std::min<double>(box[i + 3], grid.position[i] + grid.domain_size[i]);
@@ -180,8 +186,7 @@ void FillPackets(TraceGrid& out, double scale, BuildScratch& work) {
     }
     ++lane;
     work.packet_of[e] = k;
-    float box[6];
-    PrimitiveBounds(*grid_entries[e], box);
+    const float* box = work.boxes[e].bounds;
     for (int i = 0; i < 3; ++i) {
       out.bounds[k].low[i] =
           std::fmin(out.bounds[k].low[i], std::nextafter(static_cast<float>(box[i] - margin), -inf));
@@ -248,27 +253,28 @@ void TraceResolution(const Grid& grid, std::size_t count, const double mean_exte
 
 void BuildTraceGrid(const Grid& grid, TraceGrid& out, const std::int32_t* size) {
   const std::size_t count = grid_entries.size();
-  std::int32_t chosen[3];
-  if (size != nullptr) {
-    for (int i = 0; i < 3; ++i) chosen[i] = size[i];
-  } else {
-    double mean[3];
-    MeanExtent(grid, mean);
-    TraceResolution(grid, count, mean, chosen);
-  }
-  CopyGeometry(grid, chosen, out);
-  const std::int64_t cells =
-      out.has_cells ? static_cast<std::int64_t>(chosen[0]) * chosen[1] * chosen[2] : 0;
   try {
     BuildScratch& work = scratch;
+    work.boxes.resize(count);
+    for (std::size_t e = 0; e < count; ++e) {
+      work.boxes[e].known = PrimitiveBounds(*grid_entries[e], work.boxes[e].bounds);
+    }
+    std::int32_t chosen[3];
+    if (size != nullptr) {
+      for (int i = 0; i < 3; ++i) chosen[i] = size[i];
+    } else {
+      double mean[3];
+      MeanExtent(grid, work.boxes, mean);
+      TraceResolution(grid, count, mean, chosen);
+    }
+    CopyGeometry(grid, chosen, out);
+    const std::int64_t cells =
+        out.has_cells ? static_cast<std::int64_t>(chosen[0]) * chosen[1] * chosen[2] : 0;
     work.records.resize(count);
     work.ranges.resize(count);
     for (std::size_t e = 0; e < count; ++e) {
-      const Primitive& prim = *grid_entries[e];
-      work.records[e] = MakeIntersectionRecord(prim);
-      float box[6];
-      PrimitiveBounds(prim, box);
-      CellRange(out.position, out.domain_size, out.size, box, CELL_RANGE_EXACT,
+      work.records[e] = MakeIntersectionRecord(*grid_entries[e]);
+      CellRange(out.position, out.domain_size, out.size, work.boxes[e].bounds, CELL_RANGE_EXACT,
                 work.ranges[e].low, work.ranges[e].high);
     }
     SpatialOrder(out, cells, work);
