@@ -159,6 +159,32 @@ TEST_F(LumveraRunTest, UpperOrganShadesHalfOfTheLowerOne) {
   EXPECT_NEAR(std::stod(csv["floor"][2]), floor / 2, 1e-4);
 }
 
+// The light runs on every core unless told otherwise; a seed gives the same table
+// whatever the number of threads, with scattering leaves and light sources.
+TEST_F(LumveraRunTest, AnswersAreTheSameForAnyNumberOfThreads) {
+  WriteFile("spec.txt",
+            "domain size: 4x4x4\nposition: -2 -2 -2\ngrid size: 4x4x4\nseed: 5\n"
+            "ray density: 3000\nmaximum depth: -1\nRussian roulette: 0.1 0.7\n"
+            "light source: 0.3 1 0.2 2\nlight source: -0.5 1 0 1\n");
+  int v = 0;
+  std::string scene;
+  for (int i = 0; i < 6; ++i) {
+    scene += Rectangle("leaf" + std::to_string(i), -1.5f + 0.4f * i, -1, -0.9f + 0.4f * i, 0.5f,
+                       -1.5f + 0.5f * i, v);
+  }
+  WriteFile("leaves.obj", scene);
+  std::string tables[3];
+  const char* threads[3] = {"--threads 1", "--threads 3", ""};
+  for (int k = 0; k < 3; ++k) {
+    const Result r = Run(std::string("--quiet --csv table.csv ") + threads[k] + " spec.txt leaves.obj");
+    ASSERT_EQ(r.status, 0) << r.err;
+    tables[k] = ReadFile("table.csv");
+  }
+  EXPECT_EQ(tables[1], tables[0]);
+  EXPECT_EQ(tables[2], tables[0]) << "every core, the default";
+  EXPECT_NE(tables[0].find("leaf5"), std::string::npos);
+}
+
 // Two spectrum samples and several runs: the answer is the ratio, its deviation and a
 // mean and deviation per sample, as the field's own reader of the file says. One
 // triangle, so the field's ratio is that of a single member.

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "model/settings.h"
+
 const char* const RUN_USAGE =
     "USAGE: %s [options] SPECIFICATION_FILE SCENE.obj\n"
     "Runs Lumvera on a canopy given as a Wavefront OBJ file and prints, for every organ\n"
@@ -26,6 +28,10 @@ const char* const RUN_USAGE =
     "  --lumvera PATH       the field program to run (default: Lumvera beside this tool)\n"
     "  --timeout SECONDS    stop the field and fail when a step takes longer (default:\n"
     "                       no limit)\n"
+    "  --threads N          threads of the light simulation (default: every core;\n"
+    "                       a \"threads\" line of the specification file counts when\n"
+    "                       this option is not given); the answers for a seed are the\n"
+    "                       same for any number of threads\n"
     "  --keep               keep the private working directory and say where it is\n"
     "  --quiet              no progress lines on the standard error stream\n"
     "  --help               this text\n";
@@ -113,11 +119,20 @@ bool ParseRunOptions(int argc, const char* const* argv, RunOptions& options, std
     } else if (name == "--quiet") {
       options.quiet = true;
     } else if (name == "--steps" || name == "--csv" || name == "--svg" || name == "--lumvera" ||
-               name == "--view" || name == "--timeout") {
+               name == "--view" || name == "--timeout" || name == "--threads") {
       const char* value = nullptr;
       if (!TakeValue(argc, argv, i, inline_value, value, error)) return false;
       if (name == "--steps") {
         if (!TakeCount(name, value, "a whole number", 1000000, options.steps, error)) return false;
+      } else if (name == "--threads") {
+        long threads = 0;
+        if (!ParseWholeNumber(value, 0, MAX_THREADS, threads)) {
+          error = "--threads needs a whole number from 0 (every core) to " +
+                  std::to_string(MAX_THREADS) + ", not '" + value + "'";
+          return false;
+        }
+        options.threads = static_cast<int>(threads);
+        options.threads_given = true;
       } else if (name == "--timeout") {
         if (!TakeCount(name, value, "whole seconds", 604800, options.timeout_seconds, error))
           return false;

@@ -16,7 +16,8 @@ TEST(OptionsTest, ReadsOptionsBeforeBetweenAndAfterTheFiles) {
   RunOptions o;
   std::string error;
   ASSERT_TRUE(Parse({"--steps", "3", "spec.txt", "--csv=t.csv", "--svg", "p.svg", "scene.obj",
-                     "--view", "45,-30.5", "--lumvera", "./L", "--keep", "--quiet", "--timeout=90"},
+                     "--view", "45,-30.5", "--lumvera", "./L", "--keep", "--quiet", "--timeout=90",
+                     "--threads", "3"},
                     o, error))
       << error;
   EXPECT_EQ(o.specification_path, "spec.txt");
@@ -30,6 +31,8 @@ TEST(OptionsTest, ReadsOptionsBeforeBetweenAndAfterTheFiles) {
   EXPECT_TRUE(o.keep);
   EXPECT_TRUE(o.quiet);
   EXPECT_EQ(o.timeout_seconds, 90);
+  EXPECT_EQ(o.threads, 3);
+  EXPECT_TRUE(o.threads_given);
 
   RunOptions defaults;
   ASSERT_TRUE(Parse({"--", "-odd.txt", "scene.obj"}, defaults, error)) << error;
@@ -37,6 +40,8 @@ TEST(OptionsTest, ReadsOptionsBeforeBetweenAndAfterTheFiles) {
   EXPECT_EQ(defaults.steps, 1);
   EXPECT_DOUBLE_EQ(defaults.view_elevation, 90);
   EXPECT_FALSE(defaults.keep);
+  EXPECT_EQ(defaults.threads, 0);  // every core
+  EXPECT_FALSE(defaults.threads_given);
 
   RunOptions help;
   ASSERT_TRUE(Parse({"--help"}, help, error));
@@ -66,6 +71,10 @@ TEST(OptionsTest, RefusesWhatCannotBeUsed) {
       {{"a", "b", "--keep=yes"}, "option --keep takes no value"},
       {{"a", "b", "--colour"}, "unknown option --colour"},
       {{"a", "b", "--timeout", "0"}, "--timeout needs whole seconds from 1 to 604800, not '0'"},
+      {{"a", "b", "--threads", "-1"},
+       "--threads needs a whole number from 0 (every core) to 1024, not '-1'"},
+      {{"a", "b", "--threads=all"},
+       "--threads needs a whole number from 0 (every core) to 1024, not 'all'"},
   };
   for (const Case& c : cases) {
     RunOptions o;

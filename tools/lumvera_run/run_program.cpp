@@ -182,6 +182,10 @@ int RunLumveraRun(int argc, char** argv) {
   if (!SayAll(notes, FitDomainToScene(input.options.scene_path, check, input.scene, input.organs,
                                       input.specification_lines, notes)))
     return 1;
+  // The light runs on every core unless told otherwise: the answers for a seed are
+  // the same for any number of threads.
+  input.specification_lines +=
+      ThreadsLine(input.options.threads, input.options.threads_given, check);
   ReportMaterials(input.scene, input.organs);
 
   if (!ClaimFieldKey(error)) return Fail(error);
