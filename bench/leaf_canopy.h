@@ -66,7 +66,8 @@ inline std::vector<float> SunRays(int count, float elevation, std::uint32_t seed
   std::uniform_real_distribution<float> unit(0.0f, 1.0f);
   const float e = elevation * 3.14159265358979f / 180.0f;
   const float azimuth = 0.6f;  // not along an axis of the cells
-  const float dir[3] = {std::cos(e) * std::cos(azimuth), -std::sin(e), std::cos(e) * std::sin(azimuth)};
+  const float dir[3] = {std::cos(e) * std::cos(azimuth), -std::sin(e),
+                        std::cos(e) * std::sin(azimuth)};
   std::vector<float> out;
   out.reserve(static_cast<std::size_t>(count) * 6);
   for (int i = 0; i < count; ++i) {

@@ -4,9 +4,9 @@
 #include <sys/resource.h>
 #include <time.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <chrono>
 #include <cstring>
 #include <string>
 #include <thread>
@@ -67,8 +67,9 @@ void LumveraScene(const std::vector<float>& triangles, int nx, int ny, int nz) {
 
 // Rays per second of first hits through Lumvera's walk on the built tracing
 // structure, as its shooting modes run it; `found` counts hits.
-__attribute__((noinline)) double LumveraSeconds(const TraceGrid& scene, const std::vector<float>& rays, std::size_t first,
-                      std::size_t count, long* found) {
+__attribute__((noinline)) double LumveraSeconds(const TraceGrid& scene,
+                                                const std::vector<float>& rays, std::size_t first,
+                                                std::size_t count, long* found) {
   WalkContext& walk = SequentialWalk(scene);
   long hit_count = 0;
   const double start = ThreadSeconds();
@@ -113,8 +114,8 @@ EmbreeScene BuildEmbree(const std::vector<float>& triangles) {
   return e;
 }
 
-__attribute__((noinline)) double EmbreeSeconds(const EmbreeScene& e, const std::vector<float>& rays, std::size_t first,
-                     std::size_t count, long* found) {
+__attribute__((noinline)) double EmbreeSeconds(const EmbreeScene& e, const std::vector<float>& rays,
+                                               std::size_t first, std::size_t count, long* found) {
   RTCIntersectContext context;
   rtcInitIntersectContext(&context);
   long hit_count = 0;
@@ -141,7 +142,6 @@ __attribute__((noinline)) double EmbreeSeconds(const EmbreeScene& e, const std::
   return seconds;
 }
 #endif
-
 
 // Rays per second on the 100 000-leaf canopy with the tracing cells forced to
 // each of a range of sizes, beside the size the tracer chooses itself.
@@ -220,16 +220,18 @@ void ReportMemory() {
   const double primitives = static_cast<double>(scene.primitives.size());
   rusage usage;
   getrusage(RUSAGE_SELF, &usage);
-  std::printf("\ntracing structure of 100 000 leaves (%zu triangles): %dx%dx%d cells, %zu packets\n",
-              scene.primitives.size(), scene.size[0], scene.size[1], scene.size[2],
-              scene.planes.size());
-  std::printf("  packets %.0f bytes per primitive, cell lists %zu bytes per entry (%zu entries), "
-              "%zu bytes per cell\n",
-              (packets + primitives * sizeof(Primitive*)) / primitives, sizeof(std::uint32_t),
-              scene.items.size(), sizeof(std::uint32_t));
+  std::printf(
+      "\ntracing structure of 100 000 leaves (%zu triangles): %dx%dx%d cells, %zu packets\n",
+      scene.primitives.size(), scene.size[0], scene.size[1], scene.size[2], scene.planes.size());
+  std::printf(
+      "  packets %.0f bytes per primitive, cell lists %zu bytes per entry (%zu entries), "
+      "%zu bytes per cell\n",
+      (packets + primitives * sizeof(Primitive*)) / primitives, sizeof(std::uint32_t),
+      scene.items.size(), sizeof(std::uint32_t));
   std::printf("  in all %.1f MB; peak resident size of this process %.0f MB\n",
               (packets + primitives * sizeof(Primitive*) +
-               (scene.items.size() + scene.offsets.size()) * sizeof(std::uint32_t)) / 1e6,
+               (scene.items.size() + scene.offsets.size()) * sizeof(std::uint32_t)) /
+                  1e6,
               usage.ru_maxrss / 1024.0);
   FreeGridCells(grid);
   FreeAllPrimitives();
@@ -265,7 +267,8 @@ void Scatter(std::uint32_t rays) {
     const auto start = std::chrono::steady_clock::now();
     const double cpu = ProcessSeconds();
     ShootFromAbove(grid);
-    const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    const double wall =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     if (threads == 1) one = wall;
     char name[16];
     std::snprintf(name, sizeof name, threads < 0 ? "sequential" : "%d", threads);
@@ -293,8 +296,8 @@ int main(int argc, char** argv) {
     int cells[3];
   };
   const Case cases[] = {
-      {10000, 0.05f, {50, 25, 50}},    {100000, 0.02f, {25, 12, 25}},
-      {100000, 0.02f, {50, 25, 50}},   {100000, 0.02f, {100, 50, 100}},
+      {10000, 0.05f, {50, 25, 50}},     {100000, 0.02f, {25, 12, 25}},
+      {100000, 0.02f, {50, 25, 50}},    {100000, 0.02f, {100, 50, 100}},
       {100000, 0.02f, {200, 100, 200}},
   };
   std::printf("first hits, one thread; processor time (build in s, rays per second)\n");
@@ -303,7 +306,8 @@ int main(int argc, char** argv) {
   const std::vector<float> vertical = leaf_canopy::VerticalRays(ray_count);
   const std::vector<float> sun = leaf_canopy::SunRays(ray_count, 30);
   for (const Case& c : cases) CompareFirstHits("vertical", vertical, c.leaves, c.side, c.cells);
-  for (const Case& c : {cases[0], cases[3]}) CompareFirstHits("sun 30", sun, c.leaves, c.side, c.cells);
+  for (const Case& c : {cases[0], cases[3]})
+    CompareFirstHits("sun 30", sun, c.leaves, c.side, c.cells);
   ReportMemory();
   Scatter(quick ? 100000 : 1000000);
   return 0;

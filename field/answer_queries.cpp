@@ -74,12 +74,14 @@ void RunValues(Grid& grid, QueryList& list, int n, std::vector<float>& values) {
     std::vector<CommModule> answers(static_cast<std::size_t>(list.count));
     ShootFromQueries(grid, list.queries, list.count, answers.data());
     for (int i = 0; i < list.count; ++i) {
-      for (int k = 0; k < n; ++k) values[i * MAX_SPECTRUM_SAMPLES + k] = answers[i].parameters[k].value;
+      for (int k = 0; k < n; ++k)
+        values[i * MAX_SPECTRUM_SAMPLES + k] = answers[i].parameters[k].value;
     }
     return;
   }
   for (int i = 0; i < list.count; ++i) {
-    QueryValues(grid, list.queries[i], n, &values[static_cast<std::size_t>(i) * MAX_SPECTRUM_SAMPLES]);
+    QueryValues(grid, list.queries[i], n,
+                &values[static_cast<std::size_t>(i) * MAX_SPECTRUM_SAMPLES]);
   }
 }
 
@@ -95,7 +97,8 @@ void CollectRun(Grid& grid, QueryList& list, int n, int runs) {
     const int end = GroupEnd(list, head);
     double total[MAX_SPECTRUM_SAMPLES] = {};
     for (int i = head; i < end; ++i) {
-      for (int k = 0; k < n; ++k) total[k] += values[static_cast<std::size_t>(i) * MAX_SPECTRUM_SAMPLES + k];
+      for (int k = 0; k < n; ++k)
+        total[k] += values[static_cast<std::size_t>(i) * MAX_SPECTRUM_SAMPLES + k];
     }
     Query& sums = list.queries[head];
     for (int k = 0; k < n; ++k) {

@@ -78,9 +78,9 @@ void SetPacketLane(PacketPlanes& planes, PacketOutlines& outlines, int lane,
   const double margin = usable ? OutlineMargin(*record, scale) : 0.0;
   for (int c = 0; c < 2; ++c) {
     // Rounded outward, so that the margin is never lost to the float.
-    planes.box[2 * c][lane] = usable ? std::nextafter(static_cast<float>(low[c] - margin), -inf) : inf;
+    planes.box[2 * c][lane] =
+        usable ? std::nextafter(static_cast<float>(low[c] - margin), -inf) : inf;
     planes.box[2 * c + 1][lane] =
         usable ? std::nextafter(static_cast<float>(high[c] + margin), inf) : -inf;
   }
 }
-

@@ -41,8 +41,8 @@ struct alignas(64) PacketOutlines {
 
 inline bool LaneListedAt(const PacketOutlines& outlines, int lane, const std::int32_t node[3]) {
   const std::int16_t* range = outlines.cells[lane];
-  return node[0] >= range[0] && node[0] <= range[3] && node[1] >= range[1] &&
-         node[1] <= range[4] && node[2] >= range[2] && node[2] <= range[5];
+  return node[0] >= range[0] && node[0] <= range[3] && node[1] >= range[1] && node[1] <= range[4] &&
+         node[2] >= range[2] && node[2] <= range[5];
 }
 
 // The box around every lane's primitive, widened beyond any rounding of the
@@ -163,7 +163,8 @@ __attribute__((always_inline)) inline unsigned MeetPacket(const PacketRay& ray, 
                                                           Float4* t_out) {
   using packet_detail::LaneBits;
   using packet_detail::Select;
-  const Float4 denominator = ray.d[0] * p.normal[0] + ray.d[1] * p.normal[1] + ray.d[2] * p.normal[2];
+  const Float4 denominator =
+      ray.d[0] * p.normal[0] + ray.d[1] * p.normal[1] + ray.d[2] * p.normal[2];
   const Float4 t =
       (p.plane - (p.normal[0] * ray.o[0] + p.normal[1] * ray.o[1] + p.normal[2] * ray.o[2])) /
       denominator;

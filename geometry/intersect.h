@@ -11,8 +11,8 @@ struct Primitive;
 // the primitive record itself.
 struct alignas(64) IntersectionRecord {
   float normal[3];
-  float plane;    // normal . first vertex, summed as the test has always done
-  float vert[8];  // the vertices projected to (u, w), in order
+  float plane;     // normal . first vertex, summed as the test has always done
+  float vert[8];   // the vertices projected to (u, w), in order
   std::uint8_t u;  // the two coordinates the projection keeps
   std::uint8_t w;
   std::uint8_t corners;  // 3 or 4; 0 for a type that is never hit
@@ -62,7 +62,8 @@ inline bool MeetsOutline(const float origin[3], const float direction[3], float 
   const float* n = r.normal;
   const float denominator = direction[0] * n[0] + direction[1] * n[1] + direction[2] * n[2];
   if (denominator == 0.0f) return false;
-  const float t = (r.plane - (n[0] * origin[0] + n[1] * origin[1] + n[2] * origin[2])) / denominator;
+  const float t =
+      (r.plane - (n[0] * origin[0] + n[1] * origin[1] + n[2] * origin[2])) / denominator;
   if (t > max_t || t < 0.0f) return false;
   const float point[2] = {origin[r.u] + t * direction[r.u], origin[r.w] + t * direction[r.w]};
   *t_out = t;

@@ -107,7 +107,8 @@ double CoordinateScale(const Grid& grid, const std::vector<IntersectionRecord>& 
   double scale = 0;
   for (int i = 0; i < 3; ++i) {
     scale = std::fmax(scale, std::fabs(grid.position[i]));
-    scale = std::fmax(scale, std::fabs(static_cast<double>(grid.position[i]) + grid.domain_size[i]));
+    scale =
+        std::fmax(scale, std::fabs(static_cast<double>(grid.position[i]) + grid.domain_size[i]));
   }
   for (const IntersectionRecord& r : records)
     for (int k = 0; k < 2 * r.corners; ++k) scale = std::fmax(scale, std::fabs(r.vert[k]));
@@ -135,7 +136,8 @@ void SpatialOrder(const TraceGrid& out, std::int64_t cells, BuildScratch& work) 
     for (int i = 0; i < 3; ++i) {
       // Twice the cell index, so that a range of two cells has its own middle.
       const std::uint64_t twice = static_cast<std::uint64_t>(range.low[i] + range.high[i]);
-      at[i] = static_cast<std::uint32_t>(twice * 1023 / (2 * static_cast<std::uint64_t>(out.size[i])));
+      at[i] =
+          static_cast<std::uint32_t>(twice * 1023 / (2 * static_cast<std::uint64_t>(out.size[i])));
     }
     work.keys.push_back(static_cast<std::uint64_t>(Interleave(at[0], at[1], at[2])) << 32 | e);
   }
@@ -171,7 +173,8 @@ void FillPackets(TraceGrid& out, double scale, BuildScratch& work) {
     if (lane == PACKET_LANES || !Near(work.ranges[first], work.ranges[e])) {
       PacketPlanes planes;
       PacketOutlines outlines;
-      for (int k = 0; k < PACKET_LANES; ++k) SetPacketLane(planes, outlines, k, nullptr, NO_RECORD, 0);
+      for (int k = 0; k < PACKET_LANES; ++k)
+        SetPacketLane(planes, outlines, k, nullptr, NO_RECORD, 0);
       out.planes.push_back(planes);
       out.outlines.push_back(outlines);
       out.bounds.push_back(PacketBounds{{inf, inf, inf}, {-inf, -inf, -inf}});
@@ -188,10 +191,10 @@ void FillPackets(TraceGrid& out, double scale, BuildScratch& work) {
     work.packet_of[e] = k;
     const float* box = work.boxes[e].bounds;
     for (int i = 0; i < 3; ++i) {
-      out.bounds[k].low[i] =
-          std::fmin(out.bounds[k].low[i], std::nextafter(static_cast<float>(box[i] - margin), -inf));
-      out.bounds[k].high[i] = std::fmax(out.bounds[k].high[i],
-                                        std::nextafter(static_cast<float>(box[i + 3] + margin), inf));
+      out.bounds[k].low[i] = std::fmin(out.bounds[k].low[i],
+                                       std::nextafter(static_cast<float>(box[i] - margin), -inf));
+      out.bounds[k].high[i] = std::fmax(
+          out.bounds[k].high[i], std::nextafter(static_cast<float>(box[i + 3] + margin), inf));
     }
   }
 }
@@ -235,11 +238,13 @@ void TraceResolution(const Grid& grid, std::size_t count, const double mean_exte
   // Cubic cells as large as the primitives are, on average, in their widest
   // direction: a small primitive then stands in a handful of cells, and a ray
   // crosses few cells between two primitives.
-  double side = std::max({mean_extent[0], mean_extent[1], mean_extent[2]}) * CELL_PER_PRIMITIVE_EXTENT;
+  double side =
+      std::max({mean_extent[0], mean_extent[1], mean_extent[2]}) * CELL_PER_PRIMITIVE_EXTENT;
   double cells = 1;
   for (int i = 0; i < 3; ++i) {
     const double along = side > 0 ? grid.domain_size[i] / side : 1.0;
-    size[i] = static_cast<std::int32_t>(std::clamp(std::ceil(along), 1.0, double(MAX_CELLS_PER_AXIS)));
+    size[i] =
+        static_cast<std::int32_t>(std::clamp(std::ceil(along), 1.0, double(MAX_CELLS_PER_AXIS)));
     cells *= size[i];
   }
   // Not more cells than primitives call for, nor than memory allows.

@@ -89,8 +89,8 @@ TEST(PeriodicLightTest, OpenGroundGetsTheBeamsCosine) {
     bool clear_leaf;  // a primitive that changes nothing but the primitives' box
   };
   const Case cases[] = {
-      {0, 1, false},  {36, 1, false}, {36, 1, true}, {36, 3, false},
-      {36, 3, true},  {60, 1, true},  {75, 2, false},
+      {0, 1, false}, {36, 1, false}, {36, 1, true},  {36, 3, false},
+      {36, 3, true}, {60, 1, true},  {75, 2, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.zenith << " degrees, height " << c.height
@@ -106,7 +106,8 @@ TEST(PeriodicLightTest, OpenGroundGetsTheBeamsCosine) {
     // The disc around the top face sends about pi/2 rays for every one that
     // enters it.
     const double disc = PI / 2 * field_settings.ray_density;
-    EXPECT_NEAR(answer, cosine, 4 * CountError(cosine / (PI / 2), disc, field_settings.ray_density));
+    EXPECT_NEAR(answer, cosine,
+                4 * CountError(cosine / (PI / 2), disc, field_settings.ray_density));
   }
 }
 

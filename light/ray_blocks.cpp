@@ -94,8 +94,8 @@ int BlockThreads() {
 void RunBlocks(const TraceGrid& scene, std::uint64_t first_block, std::uint64_t count,
                const TraceBlock& trace, const MergeBlock& merge) {
   if (count == 0) return;
-  const int threads = static_cast<int>(
-      std::min<std::uint64_t>(static_cast<std::uint64_t>(BlockThreads()), count));
+  const int threads =
+      static_cast<int>(std::min<std::uint64_t>(static_cast<std::uint64_t>(BlockThreads()), count));
   if (worker_walks.size() < static_cast<std::size_t>(threads)) worker_walks.resize(threads);
   BlockQueue queue;
   const std::uint64_t window = WAITING_BLOCKS_PER_WORKER * static_cast<std::uint64_t>(threads);

@@ -12,12 +12,12 @@
 
 #include "comm/comm_module.h"
 #include "geometry/primitive.h"
+#include "geometry/vector.h"
 #include "light/random.h"
 #include "light/shoot_from_above.h"
 #include "light/shoot_from_query.h"
 #include "light/shoot_from_sources.h"
 #include "light/sky.h"
-#include "geometry/vector.h"
 #include "light/test_scene.h"
 #include "model/query.h"
 
@@ -59,7 +59,8 @@ void BuildCanopy() {
   std::uniform_real_distribution<float> unit(0.0f, 1.0f);
   for (int i = 0; i < 300; ++i) {
     float v[9];
-    const float c[3] = {0.1f + 1.8f * unit(random), 0.2f + 0.7f * unit(random), 0.1f + 1.8f * unit(random)};
+    const float c[3] = {0.1f + 1.8f * unit(random), 0.2f + 0.7f * unit(random),
+                        0.1f + 1.8f * unit(random)};
     for (int k = 0; k < 9; ++k) v[k] = c[k % 3] + 0.12f * (unit(random) - 0.5f);
     AddPrimitive(PRIM_TRIANGLE, 9, field_primitives, v);
     Primitive* leaf = LastPrimitive(field_primitives);
@@ -198,9 +199,9 @@ TEST(RayBlocksTest, AnswersAreTheSameForEveryNumberOfThreads) {
       EXPECT_EQ(std::memcmp(many.light.data(), one.light.data(), one.light.size() * sizeof(float)),
                 0);
       ASSERT_EQ(many.answers.size(), one.answers.size());
-      EXPECT_EQ(std::memcmp(many.answers.data(), one.answers.data(),
-                            one.answers.size() * sizeof(float)),
-                0);
+      EXPECT_EQ(
+          std::memcmp(many.answers.data(), one.answers.data(), one.answers.size() * sizeof(float)),
+          0);
     }
   }
 }

@@ -9,8 +9,8 @@
 #include "geometry/primitive.h"
 #include "light/random.h"
 #include "light/walk_context.h"
-#include "model/message.h"
 #include "model/angles.h"
+#include "model/message.h"
 
 namespace {
 

@@ -13,7 +13,6 @@
 
 namespace {
 
-
 Material Uniform(float r, float spec_power, float t, float trans_power) {
   Material m{};
   for (int s = 0; s < MAX_SPECTRUM_SAMPLES; ++s) {

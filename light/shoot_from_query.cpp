@@ -105,8 +105,8 @@ QueryPlan PlanQuery(Query& query) {
     plan.passes = n;
     for (int s = 0; s < n; ++s) {
       // In single precision, so that 20 rays at 0.7 are 14.
-      plan.pass_rays[s] = RayCount(static_cast<float>(query.ray_counts[s]) *
-                                   settings.source_spectrum[s].intensity);
+      plan.pass_rays[s] =
+          RayCount(static_cast<float>(query.ray_counts[s]) * settings.source_spectrum[s].intensity);
     }
   }
   for (int p = 0; p < plan.passes; ++p) plan.rays += plan.pass_rays[p];
@@ -218,8 +218,9 @@ void ShootFromQueries(Grid& grid, Query* queries, int count, CommModule* answers
         std::uint64_t ray = block * RAYS_PER_BLOCK;
         const std::uint64_t end = std::min(ray + RAYS_PER_BLOCK, starts[count]);
         // The first query with rays at or after `ray`.
-        int q = static_cast<int>(std::upper_bound(starts.begin(), starts.end(), ray) -
-                                 starts.begin()) - 1;
+        int q =
+            static_cast<int>(std::upper_bound(starts.begin(), starts.end(), ray) - starts.begin()) -
+            1;
         for (; ray < end; ++q) {
           const std::uint64_t take = std::min(end, starts[q + 1]) - ray;
           if (take == 0) continue;

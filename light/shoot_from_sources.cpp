@@ -254,10 +254,9 @@ void ShootFromSources(Grid& grid) {
           while (passes[p].first_block > block) --p;
           const std::uint64_t first = (block - passes[p].first_block) * RAYS_PER_BLOCK;
           const std::uint64_t rays = passes[p].rays - first;
-          ShootPassRays(grid, scene, walk, aim, from_sky, passes[p],
-                        static_cast<std::uint32_t>(first),
-                        static_cast<std::uint32_t>(rays < RAYS_PER_BLOCK ? rays : RAYS_PER_BLOCK),
-                        out.shot);
+          ShootPassRays(
+              grid, scene, walk, aim, from_sky, passes[p], static_cast<std::uint32_t>(first),
+              static_cast<std::uint32_t>(rays < RAYS_PER_BLOCK ? rays : RAYS_PER_BLOCK), out.shot);
         },
         [&](const BlockTally& in) { AddTally(tally, in.shot); });
   }

@@ -33,7 +33,7 @@ void SampleDisc(float radius, double* x, double* y);
 bool EnterGrid(const Grid& grid, float pt[3], const float dir[3]);
 
 // Shoots one run of parallel rays, ray_density per unit area of the disc
-// around the scene (in a periodic canopy, of the disc around the top face). A sky table that cannot be sampled is passed over (with
-// a message): then the light sources shine alone, and without them the rays
-// fall vertically as in ShootFromAbove.
+// around the scene (in a periodic canopy, of the disc around the top face). A sky table that cannot
+// be sampled is passed over (with a message): then the light sources shine alone, and without them
+// the rays fall vertically as in ShootFromAbove.
 void ShootFromSources(Grid& grid);

@@ -17,7 +17,6 @@ namespace {
 
 using namespace test_scene;
 
-
 class ShootFromSourcesTest : public testing::Test {
  protected:
   void SetUp() override {

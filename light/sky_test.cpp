@@ -14,7 +14,6 @@
 
 namespace {
 
-
 std::string TempPath(const std::string& name) {
   return std::string(LUMVERA_BINARY_DIR) + "/sky_test_" + name;
 }

@@ -50,7 +50,8 @@ class ChainWalk {
     int node[3];
     std::int64_t cell = 0;
     for (int i = 0; i < 3; ++i) {
-      const double f = std::floor((static_cast<double>(ray.pt[i]) - grid.position[i]) / grid.cell_size[i]);
+      const double f =
+          std::floor((static_cast<double>(ray.pt[i]) - grid.position[i]) / grid.cell_size[i]);
       if (!(f >= 0 && f < grid.grid_size[i])) return {nullptr, 0};
       node[i] = static_cast<int>(f);
       cell += node[i] * static_cast<std::int64_t>(grid.strides[i]);
@@ -59,9 +60,9 @@ class ChainWalk {
     ++pass_;
     // The search length of today's periodic canopy, which reaches the top or
     // the bottom, is part of both walks.
-    float mindist = periodic ? PeriodicSearchLength(grid.position[1], grid.domain_size[1],
-                                                    grid.max_length, ray)
-                             : grid.max_length;
+    float mindist =
+        periodic ? PeriodicSearchLength(grid.position[1], grid.domain_size[1], grid.max_length, ray)
+                 : grid.max_length;
     double smallest[3], step[3];
     std::int64_t cstep[3];
     for (int i = 0; i < 3; ++i) {
@@ -236,9 +237,10 @@ TEST(TraceEquivalenceTest, FirstHitsMatchTheChainWalkRayByRay) {
         return;
       }
     }
-    std::printf("%s: %d rays, %d hits; differences: %d exact ties, %d within the search "
-                "tolerance\n",
-                scene.name, RAYS_PER_CASE, hit_count, ties, tolerance);
+    std::printf(
+        "%s: %d rays, %d hits; differences: %d exact ties, %d within the search "
+        "tolerance\n",
+        scene.name, RAYS_PER_CASE, hit_count, ties, tolerance);
     EXPECT_GT(hit_count, RAYS_PER_CASE / 4);  // the scenes are struck, not missed
     EXPECT_LE(ties + tolerance, RAYS_PER_CASE / 10000);
     FreeGridCells(grid);

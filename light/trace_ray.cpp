@@ -5,8 +5,8 @@
 #include <cmath>
 #include <cstdio>
 
-#include "geometry/grid.h"
 #include "geometry/candidate_packet.h"
+#include "geometry/grid.h"
 #include "geometry/primitive.h"
 #include "geometry/trace_grid.h"
 #include "light/scatter.h"
@@ -71,9 +71,7 @@ int NearestFace(const Walk& walk) {
 }
 
 // The weights a ray carries in the samples it is scored for.
-int CarriedSamples() {
-  return field_settings.one_ray_per_spectrum ? SpectrumSampleCount() : 1;
-}
+int CarriedSamples() { return field_settings.one_ray_per_spectrum ? SpectrumSampleCount() : 1; }
 
 // Ends a ray inside the grid. A ray from an object scores only the sky it
 // reaches, so one that ends inside (absorbed, out of depth or search length)
@@ -138,9 +136,9 @@ Segment SearchSegment(const TraceGrid& grid, WalkContext& context, Ray& ray, Wal
   std::uint32_t* const tested = context.tested.data();
 
   Segment found = {SegmentEnd::IN_GRID, NO_RECORD, 0.0f, {0, 0, 0}, 0};
-  float mindist = periodic
-                      ? PeriodicSearchLength(grid.position[1], grid.domain_size[1], grid.max_length, ray)
-                      : grid.max_length;
+  float mindist =
+      periodic ? PeriodicSearchLength(grid.position[1], grid.domain_size[1], grid.max_length, ray)
+               : grid.max_length;
   NextSegment(context);
   SetUpFaces(grid, ray, mindist, walk);
   std::int32_t nearest_cell = -1;
@@ -222,7 +220,8 @@ Segment SearchSegment(const TraceGrid& grid, WalkContext& context, Ray& ray, Wal
     // Fetch the next cell's list while this one is tested.
     const int b = NearestFace(walk);
     const std::int32_t next = walk.node[b] + (ray.dir[b] > 0 ? 1 : -1);
-    if (next >= 0 && next < grid.size[b]) __builtin_prefetch(&items[offsets[walk.cell + walk.cstep[b]]]);
+    if (next >= 0 && next < grid.size[b])
+      __builtin_prefetch(&items[offsets[walk.cell + walk.cstep[b]]]);
   }
   found.distance = mindist;
   return found;

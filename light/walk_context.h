@@ -52,7 +52,8 @@ inline void Absorb(WalkContext& walk, std::uint32_t record,
                    const float absorbed[MAX_SPECTRUM_SAMPLES]) {
   for (int s = 0; s < MAX_SPECTRUM_SAMPLES; ++s) {
     // Adding nothing changes no sum.
-    if (absorbed[s] != 0.0f) walk.deposits.push_back({record, static_cast<std::uint32_t>(s), absorbed[s]});
+    if (absorbed[s] != 0.0f)
+      walk.deposits.push_back({record, static_cast<std::uint32_t>(s), absorbed[s]});
   }
 }
 
