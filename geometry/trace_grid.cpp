@@ -160,35 +160,42 @@ bool Near(const Range& a, const Range& b) {
 // Packs the entries, in spatial order, four to a packet; an entry far from
 // the packet's first starts a new one. Sets each entry's packet.
 void FillPackets(TraceGrid& out, double scale, BuildScratch& work) {
+  // First which entries share a packet, so that the packets are made at once.
   work.packet_of.assign(work.records.size(), NO_RECORD);
-  out.bounds.clear();
-  out.planes.clear();
-  out.outlines.clear();
-  // Far beyond the rounding of a slab test or a hit point at this scale.
-  const double margin = GRID_MARGIN + 1e-6 * scale;
-  const float inf = std::numeric_limits<float>::infinity();
+  std::uint32_t packets = 0;
   int lane = PACKET_LANES;
   std::uint32_t first = 0;
   for (std::uint32_t e : work.order) {
     if (lane == PACKET_LANES || !Near(work.ranges[first], work.ranges[e])) {
-      PacketPlanes planes;
-      PacketOutlines outlines;
-      for (int k = 0; k < PACKET_LANES; ++k)
-        SetPacketLane(planes, outlines, k, nullptr, NO_RECORD, 0);
-      out.planes.push_back(planes);
-      out.outlines.push_back(outlines);
-      out.bounds.push_back(PacketBounds{{inf, inf, inf}, {-inf, -inf, -inf}});
+      ++packets;
       lane = 0;
       first = e;
     }
-    const std::uint32_t k = static_cast<std::uint32_t>(out.planes.size() - 1);
+    ++lane;
+    work.packet_of[e] = packets - 1;
+  }
+  const float inf = std::numeric_limits<float>::infinity();
+  PacketPlanes empty_planes;
+  PacketOutlines empty_outlines;
+  for (int k = 0; k < PACKET_LANES; ++k) {
+    SetPacketLane(empty_planes, empty_outlines, k, nullptr, NO_RECORD, 0);
+  }
+  out.planes.assign(packets, empty_planes);
+  out.outlines.assign(packets, empty_outlines);
+  out.bounds.assign(packets, PacketBounds{{inf, inf, inf}, {-inf, -inf, -inf}});
+
+  // Far beyond the rounding of a slab test or a hit point at this scale.
+  const double margin = GRID_MARGIN + 1e-6 * scale;
+  std::uint32_t previous = NO_RECORD;
+  for (std::uint32_t e : work.order) {
+    const std::uint32_t k = work.packet_of[e];
+    lane = k == previous ? lane + 1 : 0;
+    previous = k;
     SetPacketLane(out.planes[k], out.outlines[k], lane, &work.records[e], e, scale);
     for (int i = 0; i < 3; ++i) {
       out.outlines[k].cells[lane][i] = static_cast<std::int16_t>(work.ranges[e].low[i]);
       out.outlines[k].cells[lane][i + 3] = static_cast<std::int16_t>(work.ranges[e].high[i]);
     }
-    ++lane;
-    work.packet_of[e] = k;
     const float* box = work.boxes[e].bounds;
     for (int i = 0; i < 3; ++i) {
       out.bounds[k].low[i] = std::fmin(out.bounds[k].low[i],
