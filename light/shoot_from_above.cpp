@@ -9,6 +9,7 @@
 #include <cstdio>
 
 #include "geometry/grid.h"
+#include "light/progress.h"
 #include "light/random.h"
 #include "light/ray.h"
 #include "light/shoot_tally.h"
@@ -93,6 +94,7 @@ void ShootFromAbove(Grid& grid) {
     StratumLayout layout = {{0, 0}, {0.0f, 0.0f}};
     if (stratified) layout = MakeStratumLayout(count, range[0], range[1]);
     for (std::uint32_t i = 0; i < count; ++i) {
+      NoteRayProgress(i + 1, count);
       PlaceRay(low, layout, stratified, i, range, ray);
       ray.pt[1] = grid.position[1] + grid.domain_size[1] - TOP_OFFSET;
       ray.dir[0] = 0.0f;
@@ -117,6 +119,7 @@ void ShootFromAbove(Grid& grid) {
       StratumLayout layout = {{0, 0}, {0.0f, 0.0f}};
       if (stratified) layout = MakeStratumLayout(m, range[0], range[1]);
       for (std::uint32_t i = 0; i < rays; ++i) {
+        NoteRayProgress(i + 1, rays);
         PlaceRay(low, layout, stratified, i, range, ray);
         ray.pt[1] = grid.position[1] + grid.domain_size[1] - TOP_OFFSET;
         ray.dir[0] = 0.0f;

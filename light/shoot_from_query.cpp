@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "comm/comm_module.h"
+#include "light/progress.h"
 #include "light/random.h"
 #include "light/ray.h"
 #include "light/scatter.h"
@@ -117,6 +118,7 @@ void ShootFromQuery(Grid& grid, Query& query, CommModule& answer) {
                             : 0.0f;
     }
     for (std::uint32_t number = rays; number >= 1; --number) {
+      NoteRayProgress(rays - number + 1, rays);
       ray.sample = 0;
       for (int s = 0; s < n; ++s) ray.ray_spectrum[s] = weight[s];
       StartRay(query, axis, ray);
@@ -130,6 +132,7 @@ void ShootFromQuery(Grid& grid, Query& query, CommModule& answer) {
       const std::uint32_t pass = RayCount(static_cast<float>(query.ray_counts[s]) *
                                           settings.source_spectrum[s].intensity);
       for (std::uint32_t number = pass; number >= 1; --number) {
+        NoteRayProgress(pass - number + 1, pass);
         ray.sample = s;
         ray.ray_spectrum[0] = 1.0f;
         StartRay(query, axis, ray);

@@ -8,6 +8,7 @@
 #include <cstdio>
 
 #include "geometry/grid.h"
+#include "light/progress.h"
 #include "light/random.h"
 #include "light/ray.h"
 #include "light/shoot_from_above.h"
@@ -55,6 +56,7 @@ void ShootParallelRays(Grid& grid, bool from_sky, std::uint32_t count, Ray& star
                        ShootTally& tally) {
   const float radius = grid.sphere_radius;
   for (std::uint32_t number = count; number >= 1; --number) {
+    NoteRayProgress(count - number + 1, count);  // dropped rays count as done
     Ray ray = start;
     float xvec[3], yvec[3];
     PickSourceDirection(from_sky, ray.dir, xvec, yvec);

@@ -11,6 +11,7 @@
 #include "field/query_list.h"
 #include "field/specification_file.h"
 #include "geometry/primitive.h"
+#include "light/sky.h"
 
 namespace {
 
@@ -42,7 +43,7 @@ class QuietErrors {
 
 }  // namespace
 
-bool ReadFieldSettings(const std::string& path, std::string& error) {
+bool ReadFieldSettings(const std::string& path, std::string& error, SpecificationScene* scene) {
   std::FILE* probe = std::fopen(path.c_str(), "r");
   if (probe == nullptr) {
     error = "cannot open the specification file " + path + " (" + std::strerror(errno) + ")";
@@ -55,6 +56,10 @@ bool ReadFieldSettings(const std::string& path, std::string& error) {
   {
     QuietErrors quiet;
     ReadSpecificationFile(2, argv);
+    if (scene != nullptr) {
+      scene->obstacles = CollectObstacleFaces(file_primitives);
+      scene->sky_usable = field_settings.sky_loaded && SkyCanBeSampled();
+    }
   }
   FreeGridAndQueries();
   FreeAllPrimitives();

@@ -29,7 +29,7 @@ void CatchInterruptions() {
   struct sigaction action = {};
   action.sa_handler = StopField;
   sigemptyset(&action.sa_mask);
-  for (int signal_number : {SIGINT, SIGTERM, SIGHUP, SIGALRM}) sigaction(signal_number, &action, nullptr);
+  for (int signal_number : {SIGINT, SIGTERM, SIGHUP, SIGPIPE, SIGALRM}) sigaction(signal_number, &action, nullptr);
 }
 
 void WatchFieldProcess(long process_id) {
