@@ -11,6 +11,8 @@
 #include <chrono>
 #include <cstring>
 
+#include "tools/lumvera_run/interruption.h"
+
 namespace {
 
 // How long the field may take to write its last lines once told to end. Only a
@@ -136,7 +138,9 @@ void FieldErrorStream::TakeLine(const std::string& line) {
   const FieldLine read = ReadFieldLine(line);
   std::lock_guard<std::mutex> lock(mutex_);
   if (read.kind == FieldLineKind::PROGRESS) {
-    if (settings_.show_progress) Write(HearProgress(display_, read.done, read.total, Now()));
+    // A stopped run's last reports would only stand in the way of why it stopped.
+    if (settings_.show_progress && InterruptingSignal() == 0)
+      Write(HearProgress(display_, read.done, read.total, Now()));
     return;
   }
   const std::string text = FilterFieldLine(settings_.filter, line, read.kind);
@@ -153,4 +157,5 @@ void FieldErrorStream::Write(const std::string& text) {
     if (count <= 0) broken_ = true;
     if (count > 0) written += static_cast<std::size_t>(count);
   }
+  NoteTerminalLineOpen(display_.bar_shown);
 }

@@ -5,6 +5,9 @@
 
 // Catches SIGINT, SIGTERM, SIGHUP and SIGPIPE (and the step limit's alarm) from here on.
 void CatchInterruptions();
+// A progress bar stands unfinished on the terminal (or no longer does): a signal ends
+// its line first, so that the messages that follow start on a line of their own.
+void NoteTerminalLineOpen(bool open);
 // The field process to stop when a signal comes (0 for none).
 void WatchFieldProcess(long process_id);
 // The signal that asked the tool to stop, 0 while none came.

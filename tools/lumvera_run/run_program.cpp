@@ -194,7 +194,7 @@ bool DrawPicture(const RunInput& input, const OrganTable& table, std::string& er
   picture.title = input.options.scene_path + " under " + input.light.description + ", " + RunDate();
   picture.caption = relative ? "colour: absorbed light relative to an unshaded horizontal black leaf"
                              : "colour: absorbed light per unit area";
-  if (!picture.obstacles.empty()) picture.caption += "; obstacles light grey";
+  if (!picture.obstacles.empty()) picture.caption += "; obstacles in grey";
   if (unanswered) picture.caption += "; dark grey: no answer";
   PictureView view;
   view.azimuth_degrees = input.options.view_azimuth;

@@ -59,6 +59,12 @@ double Dot(const double a[3], const T b[3]) {
   return a[0] * b[0] + a[1] * b[1] + a[2] * b[2];
 }
 
+std::string HexColour(Colour c) {
+  char text[8];
+  std::snprintf(text, sizeof text, "#%02x%02x%02x", c.r, c.g, c.b);
+  return text;
+}
+
 struct Box {
   double low[2] = {0, 0};
   double high[2] = {0, 0};
@@ -72,14 +78,31 @@ struct Box {
   }
 };
 
-// A face to draw: its corners in the scene, its fill ("" for an obstacle) and depth.
+// A face to draw: its corners in the scene (obstacles) or its index (leaves), its
+// fill and its depth.
 struct Drawn {
-  const float* corners[4];  // obstacles
-  std::size_t face;         // leaves
+  const float* corners[4];
+  std::size_t face;
   bool obstacle;
-  const std::string* fill;
+  std::string fill;
   double depth;
 };
+
+// Obstacles in greys by how level they lie: the ground lighter than the walls, so
+// that their edges show.
+std::string ObstacleGrey(const ObstacleFace& face) {
+  double u[3], v[3];
+  for (int k = 0; k < 3; ++k) {
+    u[k] = static_cast<double>(face.xyz[1][k]) - face.xyz[0][k];
+    v[k] = static_cast<double>(face.xyz[2][k]) - face.xyz[0][k];
+  }
+  const double n[3] = {u[1] * v[2] - u[2] * v[1], u[2] * v[0] - u[0] * v[2], u[0] * v[1] - u[1] * v[0]};
+  const double length = std::sqrt(n[0] * n[0] + n[1] * n[1] + n[2] * n[2]);
+  const double level = length > 0 ? std::fabs(n[1]) / length : 1;
+  const int grey = static_cast<int>(std::lround(196 + 40 * level));
+  return HexColour(Colour{static_cast<unsigned char>(grey), static_cast<unsigned char>(grey),
+                          static_cast<unsigned char>(grey)});
+}
 
 // A number with one decimal and no trailing ".0": short paths for big canopies.
 void AppendNumber(std::string& out, double value) {
@@ -92,12 +115,6 @@ void AppendNumber(std::string& out, double value) {
                   std::labs(tenths) % 10);
   }
   out += text;
-}
-
-std::string HexColour(Colour c) {
-  char text[8];
-  std::snprintf(text, sizeof text, "#%02x%02x%02x", c.r, c.g, c.b);
-  return text;
 }
 
 // The scale's ends and ticks over the answered organs' values.
@@ -141,7 +158,7 @@ bool WriteSvgPicture(const std::string& path, const Picture& picture, const Pict
         leaves.Add(Dot(projection.right, p), Dot(projection.up, p));
         depth += Dot(projection.toward_viewer, p);
       }
-      drawn.push_back({{}, f, false, &fills[o], depth / face.corner_count});
+      drawn.push_back({{}, f, false, fills[o], depth / face.corner_count});
     }
   }
   std::stable_sort(drawn.begin(), drawn.end(),
@@ -150,7 +167,7 @@ bool WriteSvgPicture(const std::string& path, const Picture& picture, const Pict
   Box all = leaves;
   std::vector<Drawn> obstacles;
   for (const ObstacleFace& face : picture.obstacles) {
-    Drawn d{{}, 0, true, nullptr, 0};
+    Drawn d{{}, 0, true, ObstacleGrey(face), 0};
     for (int c = 0; c < face.corner_count; ++c) {
       d.corners[c] = face.xyz[c];
       const double x = Dot(projection.right, face.xyz[c]), y = Dot(projection.up, face.xyz[c]);
@@ -207,11 +224,11 @@ bool WriteSvgPicture(const std::string& path, const Picture& picture, const Pict
       AppendNumber(line, top + (max_y - Dot(projection.up, p)) * scale_factor);
       ++written;
     }
-    line += d.obstacle ? "Z\"/>\n" : "Z\" fill=\"" + *d.fill + "\"/>\n";
+    line += "Z\" fill=\"" + d.fill + "\"/>\n";
     std::fputs(line.c_str(), out);
   };
   std::fprintf(out,
-               "<g id=\"obstacles\" clip-path=\"url(#drawing)\" fill=\"#dcdcdc\" stroke=\"#a8a8a8\" "
+               "<g id=\"obstacles\" clip-path=\"url(#drawing)\" stroke=\"#a0a0a0\" "
                "stroke-width=\"0.6\" stroke-linejoin=\"round\">\n");
   for (const Drawn& d : obstacles) write_face(d);
   std::fprintf(out,

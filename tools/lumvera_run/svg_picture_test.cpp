@@ -131,12 +131,15 @@ TEST_F(SvgPictureTest, ObstaclesAreDrawnFirstAndCutAtTheDrawingsEdge) {
   ASSERT_NE(obstacles, std::string::npos);
   ASSERT_LT(obstacles, faces);
   const std::string group = svg.substr(obstacles, faces - obstacles);
-  EXPECT_EQ(Matches(group, "<path d=\"(M[^\"]*)Z\"/>").size(), 2u) << group;
+  // The level ground lighter than the upright wall.
+  EXPECT_EQ(Matches(group, "<path d=\"M[^\"]*Z\" fill=\"(#[0-9a-f]{6})\"/>"),
+            (std::vector<std::string>{"#ececec", "#c4c4c4"}))
+      << group;
   // The drawing grows by a quarter of the canopy's size on each side at most: 1.5 x 1.5.
   EXPECT_NE(svg.find("<clipPath id=\"drawing\"><rect x=\"10.0\" y=\"36.0\" width=\"800.0\" height=\"800.0\"/>"),
             std::string::npos);
   // The ground reaches past the edge, 1.5 units of 533.3 picture units each.
-  EXPECT_NE(group.find("<path d=\"M-123.3 -97.3L-123.3 969.3 943.3 969.3 943.3 -97.3Z\"/>"), std::string::npos)
+  EXPECT_NE(group.find("<path d=\"M-123.3 -97.3L-123.3 969.3 943.3 969.3 943.3 -97.3Z\""), std::string::npos)
       << group;
 }
 
