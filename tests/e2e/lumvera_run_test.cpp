@@ -136,8 +136,8 @@ TEST_F(LumveraRunTest, BlackSquareUnderVerticalRaysAbsorbsItsArea) {
   const Result r = Run("--csv table.csv spec.txt square.obj");
   ASSERT_EQ(r.status, 0) << r.err;
   Csv csv = ReadCsv("table.csv");
-  EXPECT_EQ(csv["organ"], (std::vector<std::string>{"area", "light 1", "absorbed per area", "relative",
-                                                    "noise %"}));
+  EXPECT_EQ(csv["organ"], (std::vector<std::string>{"area", "light 1", "absorbed per area",
+                                                    "relative", "noise %"}));
   ASSERT_EQ(csv["square"].size(), 5u);
   EXPECT_EQ(csv["square"][0], "2.25");
   const double light = std::stod(csv["square"][1]);
@@ -184,9 +184,9 @@ TEST_F(LumveraRunTest, SeveralRunsGiveMeansAndDeviationsPerSample) {
   const Result r = Run("--csv table.csv spec.txt triangle.obj");
   ASSERT_EQ(r.status, 0) << r.err;
   Csv csv = ReadCsv("table.csv");
-  EXPECT_EQ(csv["organ"], (std::vector<std::string>{"area", "ratio", "ratio sd", "mean 1", "sd 1",
-                                                    "mean 2", "sd 2", "absorbed per area", "relative",
-                                                    "noise %"}));
+  EXPECT_EQ(csv["organ"],
+            (std::vector<std::string>{"area", "ratio", "ratio sd", "mean 1", "sd 1", "mean 2",
+                                      "sd 2", "absorbed per area", "relative", "noise %"}));
   ASSERT_EQ(csv["triangle"].size(), 10u);
   EXPECT_EQ(csv["triangle"][0], "0.5");
   const double mean1 = std::stod(csv["triangle"][3]);
@@ -405,8 +405,10 @@ TEST_F(LumveraRunTest, PictureIsWellFormedXmlWithOnePathPerFace) {
 // high and the sky's mean cosine under the example's overcast sky.
 TEST_F(LumveraRunTest, RelativeLightIsOneForAnUnshadedBlackLeafUnderEveryLight) {
   fs::copy_file(fs::path(LUMVERA_SOURCE_DIR) / "examples" / "sky.txt", directory_ / "sky.txt");
-  const std::string box = "domain size: 4x4x4\nposition: -2 -2 -2\ngrid size: 4x4x4\nseed: 5\n"
-                          "ray density: 20000\n" + std::string(BLACK_LEAVES);
+  const std::string box =
+      "domain size: 4x4x4\nposition: -2 -2 -2\ngrid size: 4x4x4\nseed: 5\n"
+      "ray density: 20000\n" +
+      std::string(BLACK_LEAVES);
   struct Case {
     const char* light;
     const char* spec;
@@ -415,7 +417,8 @@ TEST_F(LumveraRunTest, RelativeLightIsOneForAnUnshadedBlackLeafUnderEveryLight) 
   };
   const Case cases[] = {
       {"vertical", "", 1,
-       "an unshaded horizontal black leaf absorbs 1 per unit area under vertical light from above\n"},
+       "an unshaded horizontal black leaf absorbs 1 per unit area under vertical light from "
+       "above\n"},
       {"sun", "light source: 0.866025 0.5 0 1\n", 0.5,
        "an unshaded horizontal black leaf absorbs 0.5 per unit area under a light source "
        "30\xC2\xB0 above the horizon\n"},
@@ -457,10 +460,11 @@ TEST_F(LumveraRunTest, NoiseIsEstimatedAndOrgansWithTooFewRaysAreNamedOnce) {
   EXPECT_EQ(csv["tiny1"][4], "");
   const std::string warning =
       "lumvera-run: 3 organs got too few rays for a value to trust (noise above 20 %, or no light "
-      "at all): tiny1, tiny2, tiny3; a ray density of at least 25000000 (now 2000) would bring them "
-      "within 20 %\n";
+      "at all): tiny1, tiny2, tiny3; a ray density of at least 25000000 (now 2000) would "
+      "bring them within 20 %\n";
   ASSERT_NE(r.err.find(warning), std::string::npos) << r.err;
-  EXPECT_EQ(r.err.find("too few rays", r.err.find(warning) + warning.size()), std::string::npos) << r.err;
+  EXPECT_EQ(r.err.find("too few rays", r.err.find(warning) + warning.size()), std::string::npos)
+      << r.err;
 }
 
 // Progress comes from Lumvera, which reports only when asked; with --progress 0 every
@@ -486,7 +490,8 @@ TEST_F(LumveraRunTest, ProgressIsABarRedrawnInPlaceOnATerminal) {
   const Result r = RunShell("script -qec \"'" + std::string(LUMVERA_RUN_PROGRAM) +
                             "' --progress 0 spec.txt good.obj\" /dev/null < /dev/null");
   ASSERT_EQ(r.status, 0) << r.out;
-  const std::string bar = "\rlumvera-run: step 1: [########################] 100% 2000 of 2000 rays\033[K";
+  const std::string bar =
+      "\rlumvera-run: step 1: [########################] 100% 2000 of 2000 rays\033[K";
   const std::size_t drawn = r.out.find(bar);
   ASSERT_NE(drawn, std::string::npos) << r.out;
   // Taken off again before the step's line.
@@ -502,8 +507,10 @@ TEST_F(LumveraRunTest, ABrokenPipeEndsTheRunAndLeavesNothingBehind) {
   const std::string program = std::string("'") + LUMVERA_RUN_PROGRAM + "'";
   // Steps without end: only the closed pipe ends the run. The field's semaphores are
   // named after the key of lumvera-run's process.
-  Result r = RunShell("(" + program + " --steps 1000000 spec.txt good.obj 2>&1 >/dev/null & "
-                      "echo $! > process.txt; wait $!; echo $? > status.txt) | head -1 > first.txt");
+  Result r =
+      RunShell("(" + program +
+               " --steps 1000000 spec.txt good.obj 2>&1 >/dev/null & "
+               "echo $! > process.txt; wait $!; echo $? > status.txt) | head -1 > first.txt");
   EXPECT_EQ(ReadFile("status.txt"), "141\n") << ReadFile("first.txt");
   EXPECT_EQ(ReadFile("first.txt").find("lumvera-run"), 0u) << ReadFile("first.txt");
   EXPECT_TRUE(LeftInTmp().empty());
@@ -555,7 +562,8 @@ TEST_F(LumveraRunTest, PictureRendersWithObstaclesScaleBarNorthArrowAndRoundTick
   const std::size_t faces = svg.find("<g id=\"faces\"");
   ASSERT_LT(obstacles, faces);
   std::size_t paths = 0;
-  for (std::size_t at = svg.find("<path", obstacles); at < faces; at = svg.find("<path", at + 1)) ++paths;
+  for (std::size_t at = svg.find("<path", obstacles); at < faces; at = svg.find("<path", at + 1))
+    ++paths;
   EXPECT_EQ(paths, 2u);
   for (const char* label : {">0</text>", ">0.2</text>", ">0.4</text>", ">0.6</text>", ">0.8</text>",
                             ">1</text>", "(OBJ units)</text>", "<g id=\"north-arrow\"",
@@ -565,7 +573,8 @@ TEST_F(LumveraRunTest, PictureRendersWithObstaclesScaleBarNorthArrowAndRoundTick
   if (std::system("rsvg-convert --version > /dev/null 2>&1") != 0)
     GTEST_SKIP() << "rsvg-convert (Debian's librsvg2-bin) is needed to render the picture";
   ASSERT_EQ(std::system(("cd '" + directory_.string() +
-                         "' && rsvg-convert pic.svg -o pic.png 2> render.txt").c_str()),
+                         "' && rsvg-convert pic.svg -o pic.png 2> render.txt")
+                            .c_str()),
             0)
       << ReadFile("render.txt");
   EXPECT_EQ(ReadFile("render.txt"), "");
@@ -574,7 +583,8 @@ TEST_F(LumveraRunTest, PictureRendersWithObstaclesScaleBarNorthArrowAndRoundTick
   ASSERT_GT(png.size(), 24u);
   EXPECT_EQ(png.substr(1, 3), "PNG");
   auto big_endian = [&png](std::size_t at) {
-    return (static_cast<unsigned char>(png[at]) << 24) | (static_cast<unsigned char>(png[at + 1]) << 16) |
+    return (static_cast<unsigned char>(png[at]) << 24) |
+           (static_cast<unsigned char>(png[at + 1]) << 16) |
            (static_cast<unsigned char>(png[at + 2]) << 8) | static_cast<unsigned char>(png[at + 3]);
   };
   const std::size_t width_at = svg.find("width=\"") + 7;

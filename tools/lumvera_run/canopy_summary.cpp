@@ -50,8 +50,10 @@ std::vector<std::string> SummaryLines(const CanopySummary& summary, const LightM
   lines.push_back(organs + Format(", area %.4g, over a ground of %.3g x %.3g", summary.area,
                                   summary.ground_x, summary.ground_z));
   const double per_area = summary.area > 0 ? summary.absorbed / summary.area : 0;
-  std::string absorbed = Format("absorbed: %.4g in all, %.4g per unit area", summary.absorbed, per_area);
-  if (light.unshaded_leaf > 0) absorbed += Format(" (%.3g relative)", per_area / light.unshaded_leaf);
+  std::string absorbed =
+      Format("absorbed: %.4g in all, %.4g per unit area", summary.absorbed, per_area);
+  if (light.unshaded_leaf > 0)
+    absorbed += Format(" (%.3g relative)", per_area / light.unshaded_leaf);
   lines.push_back(absorbed);
   if (light.unshaded_leaf > 0) {
     lines.push_back(Format("an unshaded horizontal black leaf absorbs %.4g per unit area under ",

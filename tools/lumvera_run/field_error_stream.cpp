@@ -44,11 +44,13 @@ FieldErrorStream::~FieldErrorStream() {
 bool FieldErrorStream::Divert(std::string& error) {
   int message_pipe[2], stop_pipe[2];
   if (pipe2(message_pipe, O_CLOEXEC) != 0) {
-    error = std::string("cannot make a pipe for the field's messages (") + std::strerror(errno) + ")";
+    error =
+        std::string("cannot make a pipe for the field's messages (") + std::strerror(errno) + ")";
     return false;
   }
   if (pipe2(stop_pipe, O_CLOEXEC) != 0) {
-    error = std::string("cannot make a pipe for the field's messages (") + std::strerror(errno) + ")";
+    error =
+        std::string("cannot make a pipe for the field's messages (") + std::strerror(errno) + ")";
     close(message_pipe[0]);
     close(message_pipe[1]);
     return false;

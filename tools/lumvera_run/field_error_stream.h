@@ -43,13 +43,13 @@ class FieldErrorStream {
 
   FieldStreamSettings settings_;
   ProgressDisplay display_;
-  int out_fd_ = -1;       // our own standard error stream
+  int out_fd_ = -1;  // our own standard error stream
   int pipe_read_ = -1;
-  int pipe_write_ = -1;   // ours until the field has it
-  int stop_read_ = -1;    // a byte here ends the reading early
+  int pipe_write_ = -1;  // ours until the field has it
+  int stop_read_ = -1;   // a byte here ends the reading early
   int stop_write_ = -1;
   bool diverted_ = false;
-  bool broken_ = false;   // our standard error stream is closed
+  bool broken_ = false;  // our standard error stream is closed
   bool reading_done_ = false;
   std::mutex mutex_;
   std::condition_variable done_;

@@ -44,7 +44,8 @@ TEST(FieldMessagesTest, QuietKeepsOnlyWarningsAndErrors) {
     EXPECT_EQ(Pass(filter, "Lumvera - progress: 1 of 2 rays."), "");
     EXPECT_EQ(Pass(filter, "Lumvera - cannot add new material."),
               "lumvera-run: field: Lumvera - cannot add new material.\n");
-    EXPECT_EQ(Pass(filter, "lumvera-run - not enough memory!"), "lumvera-run - not enough memory!\n");
+    EXPECT_EQ(Pass(filter, "lumvera-run - not enough memory!"),
+              "lumvera-run - not enough memory!\n");
   }
 }
 

@@ -36,7 +36,8 @@ void CatchInterruptions() {
   struct sigaction action = {};
   action.sa_handler = StopField;
   sigemptyset(&action.sa_mask);
-  for (int signal_number : {SIGINT, SIGTERM, SIGHUP, SIGPIPE, SIGALRM}) sigaction(signal_number, &action, nullptr);
+  for (int signal_number : {SIGINT, SIGTERM, SIGHUP, SIGPIPE, SIGALRM})
+    sigaction(signal_number, &action, nullptr);
 }
 
 void NoteTerminalLineOpen(bool open) { terminal_line_open = open ? 1 : 0; }

@@ -6,7 +6,7 @@
 #include <vector>
 
 struct Ticks {
-  double low = 0;   // the scale's ends, on multiples of step unless fixed by the user
+  double low = 0;  // the scale's ends, on multiples of step unless fixed by the user
   double high = 1;
   double step = 1;
   std::vector<double> values;  // the multiples of step from low to high

@@ -9,10 +9,10 @@
 namespace {
 
 TEST(NiceNumbersTest, RoundsDownToOneTwoOrFiveTimesAPowerOfTen) {
-  const std::pair<double, double> cases[] = {{0.74, 0.5}, {0.2, 0.2}, {0.3 / 0.1 / 10, 0.2},
-                                             {1, 1},      {19, 10},   {4999, 2000},
-                                             {5e-7, 5e-7}};
-  for (const auto& [value, rounded] : cases) EXPECT_DOUBLE_EQ(RoundDown125(value), rounded) << value;
+  const std::pair<double, double> cases[] = {
+      {0.74, 0.5}, {0.2, 0.2}, {0.3 / 0.1 / 10, 0.2}, {1, 1}, {19, 10}, {4999, 2000}, {5e-7, 5e-7}};
+  for (const auto& [value, rounded] : cases)
+    EXPECT_DOUBLE_EQ(RoundDown125(value), rounded) << value;
 }
 
 // The labels a reader sees, for the values' range or a range the user fixed.

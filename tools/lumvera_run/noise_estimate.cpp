@@ -105,14 +105,17 @@ std::string FewRaysWarning(const std::vector<NoisyOrgan>& organs, double density
   std::string names;
   for (std::size_t i = 0; i < noisy.size() && i < NAMES_SHOWN; ++i)
     names += (i > 0 ? ", " : "") + noisy[i]->name;
-  if (noisy.size() > NAMES_SHOWN) names += " and " + std::to_string(noisy.size() - NAMES_SHOWN) + " more";
+  if (noisy.size() > NAMES_SHOWN)
+    names += " and " + std::to_string(noisy.size() - NAMES_SHOWN) + " more";
   char text[160];
-  std::snprintf(text, sizeof text, "%zu organ%s got too few rays for a value to trust (noise above %.0f %%, or no light at all): ",
+  std::snprintf(text, sizeof text,
+                "%zu organ%s got too few rays for a value to trust (noise above %.0f %%, or no "
+                "light at all): ",
                 noisy.size(), noisy.size() == 1 ? "" : "s", NOISE_LIMIT * 100);
   std::string line = text + names;
   if (needed > 0) {
-    std::snprintf(text, sizeof text, " would bring %s within %.0f %%", noisy.size() == 1 ? "it" : "them",
-                  NOISE_LIMIT * 100);
+    std::snprintf(text, sizeof text, " would bring %s within %.0f %%",
+                  noisy.size() == 1 ? "it" : "them", NOISE_LIMIT * 100);
     line += "; a ray density of at least " + DensityText(RoundUpTwoDigits(needed)) + " (now " +
             DensityText(density) + ")" + text;
   }

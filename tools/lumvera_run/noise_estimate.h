@@ -22,7 +22,7 @@ struct NoiseEstimate {
 // The fraction of the light striking it that each spectrum sample's more absorbing
 // side of the organ keeps, with the materials the field gives the organ.
 std::vector<double> OrganAbsorptance(const Organ& organ, const ObjScene& scene,
-                                      const FieldSettings& settings);
+                                     const FieldSettings& settings);
 
 // One run: a side that keeps a of what strikes it books a x the ray's weight, so
 // sample k's light has a variance of about a_k x light_k / density. Several runs: the

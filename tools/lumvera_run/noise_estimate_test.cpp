@@ -38,7 +38,8 @@ TEST(NoiseEstimateTest, FromTheLightWithOneRunAndFromTheDeviationsWithSeveral) {
       {"runs", {1, 0, 2, 0.4f}, 1, 3, {1}, true, 0.4 / std::sqrt(2.0) / 2},
   };
   for (const Case& c : cases) {
-    const NoiseEstimate noise = EstimateNoise(Answer(c.values), c.samples, c.runs, 100, c.absorptance);
+    const NoiseEstimate noise =
+        EstimateNoise(Answer(c.values), c.samples, c.runs, 100, c.absorptance);
     EXPECT_EQ(noise.known, c.known) << c.name;
     EXPECT_NEAR(noise.relative, c.relative, 1e-6) << c.name;
   }

@@ -137,7 +137,8 @@ bool ParseRunOptions(int argc, const char* const* argv, RunOptions& options, std
     } else if (name == "--quiet") {
       options.quiet = true;
     } else if (name == "--steps" || name == "--csv" || name == "--svg" || name == "--lumvera" ||
-               name == "--view" || name == "--timeout" || name == "--scale" || name == "--progress") {
+               name == "--view" || name == "--timeout" || name == "--scale" ||
+               name == "--progress") {
       const char* value = nullptr;
       if (!TakeValue(argc, argv, i, inline_value, value, error)) return false;
       if (name == "--steps") {

@@ -29,22 +29,25 @@ std::string HexColour(Colour c) {
 
 std::string ColourBarSvg(double x, double top, double bottom, const Ticks& ticks) {
   // A gradient through the map's colours, low at the bottom.
-  std::string svg = "<g id=\"colour-bar\">\n<defs><linearGradient id=\"colour-scale\" x1=\"0\" y1=\"1\" "
-                    "x2=\"0\" y2=\"0\">\n";
+  std::string svg =
+      "<g id=\"colour-bar\">\n<defs><linearGradient id=\"colour-scale\" x1=\"0\" y1=\"1\" "
+      "x2=\"0\" y2=\"0\">\n";
   for (int s = 0; s <= GRADIENT_STOPS; ++s) {
     const double t = static_cast<double>(s) / GRADIENT_STOPS;
-    svg += Format("<stop offset=\"%.4g\" ", t) + "stop-color=\"" + HexColour(MapColour(t)) + "\"/>\n";
+    svg +=
+        Format("<stop offset=\"%.4g\" ", t) + "stop-color=\"" + HexColour(MapColour(t)) + "\"/>\n";
   }
   svg += "</linearGradient></defs>\n";
   const double height = bottom - top;
-  svg += Format("<rect x=\"%.1f\" y=\"%.1f\" width=\"%.0f\" height=\"%.1f\" fill=\"url(#colour-scale)\" "
-                "stroke=\"#000000\" stroke-width=\"0.5\"/>\n",
-                x, top, BAR_WIDTH, height);
+  svg += Format(
+      "<rect x=\"%.1f\" y=\"%.1f\" width=\"%.0f\" height=\"%.1f\" fill=\"url(#colour-scale)\" "
+      "stroke=\"#000000\" stroke-width=\"0.5\"/>\n",
+      x, top, BAR_WIDTH, height);
   const double span = ticks.high - ticks.low;
   for (double value : ticks.values) {
     const double y = span > 0 ? bottom - (value - ticks.low) / span * height : bottom;
-    svg += Format("<line x1=\"%.1f\" y1=\"%.1f\" x2=\"%.1f\" y2=\"%.1f\" stroke=\"#000000\"/>\n", x + BAR_WIDTH,
-                  y, x + BAR_WIDTH + 5, y);
+    svg += Format("<line x1=\"%.1f\" y1=\"%.1f\" x2=\"%.1f\" y2=\"%.1f\" stroke=\"#000000\"/>\n",
+                  x + BAR_WIDTH, y, x + BAR_WIDTH + 5, y);
     svg += Format("<text x=\"%.1f\" y=\"%.1f\" ", x + BAR_WIDTH + 8, y + 4) + FONT + ">" +
            TickLabel(value, ticks.decimals) + "</text>\n";
   }
@@ -59,14 +62,16 @@ std::string ScaleBarSvg(double x, double y, double longest, double units_per_wor
   std::string svg = "<g id=\"scale-bar\" stroke=\"#000000\" stroke-width=\"1.5\">\n";
   svg += Format("<line x1=\"%.1f\" y1=\"%.1f\" x2=\"%.1f\" y2=\"%.1f\"/>\n", x, y, x + drawn, y);
   for (double end : {x, x + drawn})
-    svg += Format("<line x1=\"%.1f\" y1=\"%.1f\" x2=\"%.1f\" y2=\"%.1f\"/>\n", end, y - 5, end, y + 5);
+    svg +=
+        Format("<line x1=\"%.1f\" y1=\"%.1f\" x2=\"%.1f\" y2=\"%.1f\"/>\n", end, y - 5, end, y + 5);
   svg += Format("<text x=\"%.1f\" y=\"%.1f\" stroke=\"none\" ", x + drawn + 8, y + 4) + FONT + ">" +
          TickLabel(length, decimals) + " (OBJ units)</text>\n";
   return svg + "</g>\n";
 }
 
 std::string NorthArrowSvg(double x, double y, double dx, double dy, bool towards_viewer) {
-  std::string svg = "<g id=\"north-arrow\" stroke=\"#000000\" stroke-width=\"1.5\" fill=\"#000000\">\n";
+  std::string svg =
+      "<g id=\"north-arrow\" stroke=\"#000000\" stroke-width=\"1.5\" fill=\"#000000\">\n";
   const double length = std::hypot(dx, dy);
   if (length < 0.25) {
     // North runs along the line of sight.
@@ -77,19 +82,21 @@ std::string NorthArrowSvg(double x, double y, double dx, double dy, bool towards
       svg += Format("<path d=\"M%.1f %.1fL%.1f %.1fM", x - 5.6, y - 5.6, x + 5.6, y + 5.6) +
              Format("%.1f %.1fL%.1f %.1f\"/>\n", x - 5.6, y + 5.6, x + 5.6, y - 5.6);
     }
-    svg += Format("<text x=\"%.1f\" y=\"%.1f\" stroke=\"none\" ", x + 12, y + 4) + FONT + ">N</text>\n";
+    svg += Format("<text x=\"%.1f\" y=\"%.1f\" stroke=\"none\" ", x + 12, y + 4) + FONT +
+           ">N</text>\n";
     return svg + "</g>\n";
   }
   const double ux = dx / length, uy = dy / length;
   const double half = ARROW_LENGTH / 2;
   const double tip_x = x + ux * half, tip_y = y + uy * half;
-  svg += Format("<line x1=\"%.1f\" y1=\"%.1f\" x2=\"%.1f\" y2=\"%.1f\"/>\n", x - ux * half, y - uy * half,
-                tip_x, tip_y);
+  svg += Format("<line x1=\"%.1f\" y1=\"%.1f\" x2=\"%.1f\" y2=\"%.1f\"/>\n", x - ux * half,
+                y - uy * half, tip_x, tip_y);
   // The head: two sides 8 units back from the tip, 4 to each side.
-  svg += Format("<path d=\"M%.1f %.1fL%.1f %.1f", tip_x, tip_y, tip_x - 8 * ux - 4 * uy, tip_y - 8 * uy + 4 * ux) +
+  svg += Format("<path d=\"M%.1f %.1fL%.1f %.1f", tip_x, tip_y, tip_x - 8 * ux - 4 * uy,
+                tip_y - 8 * uy + 4 * ux) +
          Format(" %.1f %.1fZ\"/>\n", tip_x - 8 * ux + 4 * uy, tip_y - 8 * uy - 4 * ux);
-  svg += Format("<text x=\"%.1f\" y=\"%.1f\" stroke=\"none\" text-anchor=\"middle\" ", tip_x + ux * 10,
-                tip_y + uy * 10 + 4) +
+  svg += Format("<text x=\"%.1f\" y=\"%.1f\" stroke=\"none\" text-anchor=\"middle\" ",
+                tip_x + ux * 10, tip_y + uy * 10 + 4) +
          FONT + ">N</text>\n";
   return svg + "</g>\n";
 }
@@ -98,10 +105,18 @@ std::string EscapeXml(const std::string& text) {
   std::string out;
   for (char c : text) {
     switch (c) {
-      case '&': out += "&amp;"; break;
-      case '<': out += "&lt;"; break;
-      case '>': out += "&gt;"; break;
-      case '"': out += "&quot;"; break;
+      case '&':
+        out += "&amp;";
+        break;
+      case '<':
+        out += "&lt;";
+        break;
+      case '>':
+        out += "&gt;";
+        break;
+      case '"':
+        out += "&quot;";
+        break;
       default:
         // Control characters cannot stand in XML text.
         if (static_cast<unsigned char>(c) >= 0x20 || c == '\t') out += c;

@@ -29,18 +29,22 @@ TEST(ProgressDisplayTest, PlainLinesComeAfterTheDelayAndNoOftenerThanTheInterval
       {104.5, 9000, 10000, ""},  // within the interval
       {107.5, 10000, 10000, "lumvera-run: step 1: 10000 of 10000 rays (100%)\n"},
   };
-  for (const Report& r : reports) EXPECT_EQ(HearProgress(display, r.done, r.total, r.time), r.shown) << r.time;
+  for (const Report& r : reports)
+    EXPECT_EQ(HearProgress(display, r.done, r.total, r.time), r.shown) << r.time;
 
   // The next step starts its own clock: its first report is within the delay again.
   BeginProgressStep(display, 2, 110);
   EXPECT_EQ(HearProgress(display, 10, 100, 111), "");
-  EXPECT_EQ(HearProgress(display, 20, 100, 112), "lumvera-run: step 2: 20 of 100 rays (20%), about 8 s left\n");
+  EXPECT_EQ(HearProgress(display, 20, 100, 112),
+            "lumvera-run: step 2: 20 of 100 rays (20%), about 8 s left\n");
 }
 
 TEST(ProgressDisplayTest, ZeroSecondsShowsEveryReport) {
   ProgressDisplay display = Display(false, 0, 0);
-  EXPECT_EQ(HearProgress(display, 2000, 2000, 100), "lumvera-run: step 1: 2000 of 2000 rays (100%)\n");
-  EXPECT_EQ(HearProgress(display, 2000, 2000, 100), "lumvera-run: step 1: 2000 of 2000 rays (100%)\n");
+  EXPECT_EQ(HearProgress(display, 2000, 2000, 100),
+            "lumvera-run: step 1: 2000 of 2000 rays (100%)\n");
+  EXPECT_EQ(HearProgress(display, 2000, 2000, 100),
+            "lumvera-run: step 1: 2000 of 2000 rays (100%)\n");
 }
 
 // On a terminal the bar is redrawn in place, taken off for a message and put back.
@@ -48,7 +52,8 @@ TEST(ProgressDisplayTest, TheBarIsRedrawnInPlaceAndMakesRoomForMessages) {
   ProgressDisplay display = Display(true, 2, 5);
   EXPECT_EQ(ClearProgress(display), "");
   EXPECT_EQ(HearProgress(display, 1000, 8000, 101), "");
-  const std::string bar = "lumvera-run: step 1: [######..................] 25% 2000 of 8000 rays, about 6 min 0 s left";
+  const std::string bar =
+      "lumvera-run: step 1: [######..................] 25% 2000 of 8000 rays, about 6 min 0 s left";
   EXPECT_EQ(HearProgress(display, 2000, 8000, 161), "\r" + bar + "\033[K");
   EXPECT_EQ(ClearProgress(display), "\r\033[K");
   EXPECT_EQ(ClearProgress(display), "");

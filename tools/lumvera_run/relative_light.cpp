@@ -15,11 +15,13 @@ constexpr double PI = 3.14159265358979323846;
 std::string SourcesText(const FieldSettings& settings) {
   if (settings.light_source_count > 1)
     return std::to_string(settings.light_source_count) + " light sources";
-  const double elevation = std::asin(std::min(1.0, std::fabs(static_cast<double>(
-                                                       settings.light_sources[0].direction[1])))) *
-                           180 / PI;
+  const double elevation =
+      std::asin(
+          std::min(1.0, std::fabs(static_cast<double>(settings.light_sources[0].direction[1])))) *
+      180 / PI;
   char text[96];
-  std::snprintf(text, sizeof text, "a light source %.0f%s above the horizon", elevation, "\xC2\xB0");
+  std::snprintf(text, sizeof text, "a light source %.0f%s above the horizon", elevation,
+                "\xC2\xB0");
   return text;
 }
 
@@ -62,8 +64,8 @@ std::string SkyFileNamed(const std::string& specification_path) {
   return name;
 }
 
-LightModel DescribeLightModel(const FieldSettings& settings, const SkyTable& sky,
-                              bool sky_usable, const std::string& sky_name) {
+LightModel DescribeLightModel(const FieldSettings& settings, const SkyTable& sky, bool sky_usable,
+                              const std::string& sky_name) {
   LightModel model;
   const int samples = std::clamp(settings.spectrum_samples, 1, MAX_SPECTRUM_SAMPLES);
   model.spectrum = 0;

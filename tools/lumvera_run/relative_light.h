@@ -34,5 +34,5 @@ std::string SkyFileNamed(const std::string& specification_path);
 
 // The model Lumvera will shoot: the sky when one was read and can be drawn from (sky
 // given), else the light sources, else vertical rays. sky_name names the sky file.
-LightModel DescribeLightModel(const FieldSettings& settings, const SkyTable& sky,
-                              bool sky_usable, const std::string& sky_name);
+LightModel DescribeLightModel(const FieldSettings& settings, const SkyTable& sky, bool sky_usable,
+                              const std::string& sky_name);

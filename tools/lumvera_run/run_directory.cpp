@@ -48,7 +48,8 @@ std::string RunEnvironmentText(const std::string& lumvera_path, bool progress) {
          "turtle heading: %f %f %f\n"
          "turtle left: %f %f %f\n"
          "turtle up: %f %f %f\n"
-         "interpreted modules: " + ORGAN_MODULE_SYMBOL + "\n";
+         "interpreted modules: " +
+         ORGAN_MODULE_SYMBOL + "\n";
 }
 
 bool WriteTextFile(const std::string& path, const std::string& text, std::string& error) {

@@ -161,9 +161,9 @@ std::string AddRelativeAndNoise(const RunInput& input, const std::vector<OrganAn
     if (light.unshaded_leaf > 0) row.relative = row.absorbed_per_area / light.unshaded_leaf;
     // Rays from objects bring back the sky they see, which no ray count describes.
     if (light.kind == LightKind::FROM_OBJECTS) continue;
-    const NoiseEstimate noise =
-        EstimateNoise(answers[o].module, settings.spectrum_samples, settings.number_of_runs,
-                      settings.ray_density, OrganAbsorptance(input.organs[o], input.scene, settings));
+    const NoiseEstimate noise = EstimateNoise(
+        answers[o].module, settings.spectrum_samples, settings.number_of_runs, settings.ray_density,
+        OrganAbsorptance(input.organs[o], input.scene, settings));
     if (noise.known) row.noise_percent = 100 * noise.relative;
     noisy.push_back({row.name, noise, row.area});
   }
@@ -192,14 +192,16 @@ bool DrawPicture(const RunInput& input, const OrganTable& table, std::string& er
     unanswered = unanswered || !row.answered;
   }
   picture.title = input.options.scene_path + " under " + input.light.description + ", " + RunDate();
-  picture.caption = relative ? "colour: absorbed light relative to an unshaded horizontal black leaf"
-                             : "colour: absorbed light per unit area";
+  picture.caption = relative
+                        ? "colour: absorbed light relative to an unshaded horizontal black leaf"
+                        : "colour: absorbed light per unit area";
   if (!picture.obstacles.empty()) picture.caption += "; obstacles in grey";
   if (unanswered) picture.caption += "; dark grey: no answer";
   PictureView view;
   view.azimuth_degrees = input.options.view_azimuth;
   view.elevation_degrees = input.options.view_elevation;
-  const PictureScale scale{input.options.scale_fixed, input.options.scale_low, input.options.scale_high};
+  const PictureScale scale{input.options.scale_fixed, input.options.scale_low,
+                           input.options.scale_high};
   return WriteSvgPicture(input.options.svg_path, picture, view, scale, error);
 }
 
@@ -262,9 +264,11 @@ int RunLumveraRun(int argc, char** argv) {
   CatchInterruptions();
   const bool ran = RunInPrivateDirectory(input, answers, error);
   if (InterruptingSignal() != 0) {
-    const std::string why = InterruptingSignal() == SIGPIPE ? "an output was closed" : "interrupted";
-    Say(why + (input.options.keep ? "; the field program is stopped"
-                                  : "; the field program is stopped and the working directory removed"));
+    const std::string why =
+        InterruptingSignal() == SIGPIPE ? "an output was closed" : "interrupted";
+    Say(why + (input.options.keep
+                   ? "; the field program is stopped"
+                   : "; the field program is stopped and the working directory removed"));
     return 128 + InterruptingSignal();
   }
   if (!ran) return Fail(error);

@@ -96,7 +96,8 @@ std::string ObstacleGrey(const ObstacleFace& face) {
     u[k] = static_cast<double>(face.xyz[1][k]) - face.xyz[0][k];
     v[k] = static_cast<double>(face.xyz[2][k]) - face.xyz[0][k];
   }
-  const double n[3] = {u[1] * v[2] - u[2] * v[1], u[2] * v[0] - u[0] * v[2], u[0] * v[1] - u[1] * v[0]};
+  const double n[3] = {u[1] * v[2] - u[2] * v[1], u[2] * v[0] - u[0] * v[2],
+                       u[0] * v[1] - u[1] * v[0]};
   const double length = std::sqrt(n[0] * n[0] + n[1] * n[1] + n[2] * n[2]);
   const double level = length > 0 ? std::fabs(n[1]) / length : 1;
   const int grey = static_cast<int>(std::lround(196 + 40 * level));
@@ -163,7 +164,8 @@ bool WriteSvgPicture(const std::string& path, const Picture& picture, const Pict
   }
   std::stable_sort(drawn.begin(), drawn.end(),
                    [](const Drawn& a, const Drawn& b) { return a.depth < b.depth; });
-  const double reach = OBSTACLE_REACH * std::max(leaves.high[0] - leaves.low[0], leaves.high[1] - leaves.low[1]);
+  const double reach =
+      OBSTACLE_REACH * std::max(leaves.high[0] - leaves.low[0], leaves.high[1] - leaves.low[1]);
   Box all = leaves;
   std::vector<Drawn> obstacles;
   for (const ObstacleFace& face : picture.obstacles) {
@@ -203,10 +205,11 @@ bool WriteSvgPicture(const std::string& path, const Picture& picture, const Pict
                "viewBox=\"0 0 %.0f %.0f\">\n<title>%s</title>\n"
                "<rect width=\"100%%\" height=\"100%%\" fill=\"#ffffff\"/>\n"
                "<text x=\"%.0f\" y=\"%.0f\" font-family=\"sans-serif\" font-size=\"14\">%s</text>\n"
-               "<clipPath id=\"drawing\"><rect x=\"%.1f\" y=\"%.1f\" width=\"%.1f\" height=\"%.1f\"/></clipPath>\n",
+               "<clipPath id=\"drawing\"><rect x=\"%.1f\" y=\"%.1f\" width=\"%.1f\" "
+               "height=\"%.1f\"/></clipPath>\n",
                std::ceil(total_width), std::ceil(total_height), std::ceil(total_width),
-               std::ceil(total_height), title.c_str(), MARGIN, MARGIN + 16, title.c_str(), MARGIN, top,
-               width, height);
+               std::ceil(total_height), title.c_str(), MARGIN, MARGIN + 16, title.c_str(), MARGIN,
+               top, width, height);
 
   std::string line;
   auto write_face = [&](const Drawn& d) {
@@ -215,7 +218,9 @@ bool WriteSvgPicture(const std::string& path, const Picture& picture, const Pict
     line = "<path d=\"M";
     int written = 0;
     for (int i = 0; i < count; ++i) {
-      const float* p = d.obstacle ? d.corners[i] : scene.vertices[scene.corners[scene.faces[d.face].first_corner + i]].xyz;
+      const float* p =
+          d.obstacle ? d.corners[i]
+                     : scene.vertices[scene.corners[scene.faces[d.face].first_corner + i]].xyz;
       if (p == nullptr) break;  // a triangle among the obstacles
       if (written == 1) line += 'L';
       if (written > 1) line += ' ';
@@ -232,7 +237,8 @@ bool WriteSvgPicture(const std::string& path, const Picture& picture, const Pict
                "stroke-width=\"0.6\" stroke-linejoin=\"round\">\n");
   for (const Drawn& d : obstacles) write_face(d);
   std::fprintf(out,
-               "</g>\n<g id=\"faces\" clip-path=\"url(#drawing)\" stroke=\"#000000\" stroke-opacity=\"0.45\" "
+               "</g>\n<g id=\"faces\" clip-path=\"url(#drawing)\" stroke=\"#000000\" "
+               "stroke-opacity=\"0.45\" "
                "stroke-width=\"0.4\" stroke-linejoin=\"round\">\n");
   for (const Drawn& d : drawn) write_face(d);
   std::fprintf(out, "</g>\n");
@@ -241,13 +247,16 @@ bool WriteSvgPicture(const std::string& path, const Picture& picture, const Pict
   std::fputs(ColourBarSvg(bar_x, top, top + bar_height, ticks).c_str(), out);
   const double footer = body_bottom + 24;
   std::fputs(ScaleBarSvg(MARGIN + 5, footer, std::max(width / 3, 60.0), scale_factor).c_str(), out);
-  const double north_x = Dot(projection.right, view.north), north_y = Dot(projection.up, view.north);
+  const double north_x = Dot(projection.right, view.north),
+               north_y = Dot(projection.up, view.north);
   std::fputs(NorthArrowSvg(MARGIN + std::max(width, 300.0) - 20, footer - 4, north_x, -north_y,
                            Dot(projection.toward_viewer, view.north) > 0)
                  .c_str(),
              out);
-  std::fprintf(out, "<text x=\"%.0f\" y=\"%.0f\" font-family=\"sans-serif\" font-size=\"12\">%s</text>\n</svg>\n",
-               MARGIN, total_height - 12, EscapeXml(picture.caption).c_str());
+  std::fprintf(
+      out,
+      "<text x=\"%.0f\" y=\"%.0f\" font-family=\"sans-serif\" font-size=\"12\">%s</text>\n</svg>\n",
+      MARGIN, total_height - 12, EscapeXml(picture.caption).c_str());
   bool failed = std::ferror(out) != 0;
   failed = std::fclose(out) != 0 || failed;
   if (failed) {

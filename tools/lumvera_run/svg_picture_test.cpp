@@ -52,7 +52,8 @@ class SvgPictureTest : public testing::Test {
   static std::vector<std::string> Matches(const std::string& svg, const std::string& pattern) {
     std::vector<std::string> found;
     std::regex expression(pattern);
-    for (auto it = std::sregex_iterator(svg.begin(), svg.end(), expression); it != std::sregex_iterator(); ++it)
+    for (auto it = std::sregex_iterator(svg.begin(), svg.end(), expression);
+         it != std::sregex_iterator(); ++it)
       found.push_back((*it)[1]);
     return found;
   }
@@ -89,7 +90,8 @@ TEST_F(SvgPictureTest, NearerFacesAreDrawnLast) {
       {{200, -10}, {high, low}},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(Fills(Draw(c.view)), c.order) << c.view.azimuth_degrees << "," << c.view.elevation_degrees;
+    EXPECT_EQ(Fills(Draw(c.view)), c.order)
+        << c.view.azimuth_degrees << "," << c.view.elevation_degrees;
   }
 }
 
@@ -110,11 +112,13 @@ TEST_F(SvgPictureTest, TheColourScaleHasRoundTicksOrTheUsersRange) {
   picture_.value = {0.258057, 0.629378};
   std::string svg = Draw({0, 90});
   EXPECT_EQ(TickLabels(svg), (std::vector<std::string>{"0.2", "0.3", "0.4", "0.5", "0.6", "0.7"}));
-  EXPECT_EQ(Fills(svg), (std::vector<std::string>{Hex(MapColour(0.058057 / 0.5)), Hex(MapColour(0.429378 / 0.5))}));
+  EXPECT_EQ(Fills(svg), (std::vector<std::string>{Hex(MapColour(0.058057 / 0.5)),
+                                                  Hex(MapColour(0.429378 / 0.5))}));
 
   svg = Draw({0, 90}, PictureScale{true, 0, 2});
   EXPECT_EQ(TickLabels(svg), (std::vector<std::string>{"0", "0.5", "1", "1.5", "2"}));
-  EXPECT_EQ(Fills(svg), (std::vector<std::string>{Hex(MapColour(0.258057 / 2)), Hex(MapColour(0.629378 / 2))}));
+  EXPECT_EQ(Fills(svg),
+            (std::vector<std::string>{Hex(MapColour(0.258057 / 2)), Hex(MapColour(0.629378 / 2))}));
   // Beyond the fixed range a value takes the colour of its end.
   svg = Draw({0, 90}, PictureScale{true, 0.3, 0.5});
   EXPECT_EQ(Fills(svg), (std::vector<std::string>{Hex(MapColour(0)), Hex(MapColour(1))}));
@@ -123,8 +127,9 @@ TEST_F(SvgPictureTest, TheColourScaleHasRoundTicksOrTheUsersRange) {
 // The ground and a wall go under the leaves, in grey; a wall far off is cut at the
 // drawing's edge instead of shrinking the canopy.
 TEST_F(SvgPictureTest, ObstaclesAreDrawnFirstAndCutAtTheDrawingsEdge) {
-  picture_.obstacles = {{4, {{-0.5f, -1, -0.5f}, {-0.5f, -1, 1.5f}, {1.5f, -1, 1.5f}, {1.5f, -1, -0.5f}}},
-                        {3, {{100, 0, 0}, {101, 0, 0}, {100, 1, 0}, {0, 0, 0}}}};
+  picture_.obstacles = {
+      {4, {{-0.5f, -1, -0.5f}, {-0.5f, -1, 1.5f}, {1.5f, -1, 1.5f}, {1.5f, -1, -0.5f}}},
+      {3, {{100, 0, 0}, {101, 0, 0}, {100, 1, 0}, {0, 0, 0}}}};
   const std::string svg = Draw({0, 90});
   const std::size_t obstacles = svg.find("<g id=\"obstacles\" clip-path=\"url(#drawing)\"");
   const std::size_t faces = svg.find("<g id=\"faces\" clip-path=\"url(#drawing)\"");
@@ -136,10 +141,12 @@ TEST_F(SvgPictureTest, ObstaclesAreDrawnFirstAndCutAtTheDrawingsEdge) {
             (std::vector<std::string>{"#ececec", "#c4c4c4"}))
       << group;
   // The drawing grows by a quarter of the canopy's size on each side at most: 1.5 x 1.5.
-  EXPECT_NE(svg.find("<clipPath id=\"drawing\"><rect x=\"10.0\" y=\"36.0\" width=\"800.0\" height=\"800.0\"/>"),
+  EXPECT_NE(svg.find("<clipPath id=\"drawing\"><rect x=\"10.0\" y=\"36.0\" width=\"800.0\" "
+                     "height=\"800.0\"/>"),
             std::string::npos);
   // The ground reaches past the edge, 1.5 units of 533.3 picture units each.
-  EXPECT_NE(group.find("<path d=\"M-123.3 -97.3L-123.3 969.3 943.3 969.3 943.3 -97.3Z\""), std::string::npos)
+  EXPECT_NE(group.find("<path d=\"M-123.3 -97.3L-123.3 969.3 943.3 969.3 943.3 -97.3Z\""),
+            std::string::npos)
       << group;
 }
 
@@ -147,10 +154,14 @@ TEST_F(SvgPictureTest, TheScaleBarIsRoundInTheObjsUnitsAndTheArrowPointsNorth) {
   // 1 unit is 800 picture units: the bar near a third of the width is 0.2 long.
   std::string svg = Draw({0, 90});
   EXPECT_NE(svg.find(">0.2 (OBJ units)</text>"), std::string::npos);
-  EXPECT_NE(svg.find("<line x1=\"15.0\" y1=\"860.0\" x2=\"175.0\" y2=\"860.0\"/>"), std::string::npos) << svg;
+  EXPECT_NE(svg.find("<line x1=\"15.0\" y1=\"860.0\" x2=\"175.0\" y2=\"860.0\"/>"),
+            std::string::npos)
+      << svg;
   // From above with azimuth 0, +z (north) points down the picture.
   const std::string arrow = svg.substr(svg.find("<g id=\"north-arrow\""));
-  EXPECT_NE(arrow.find("<line x1=\"790.0\" y1=\"841.0\" x2=\"790.0\" y2=\"871.0\"/>"), std::string::npos) << arrow;
+  EXPECT_NE(arrow.find("<line x1=\"790.0\" y1=\"841.0\" x2=\"790.0\" y2=\"871.0\"/>"),
+            std::string::npos)
+      << arrow;
   // Looking along -z, north points at the viewer: a circle with a dot.
   svg = Draw({0, 0});
   EXPECT_NE(svg.find("r=\"2\"/>"), std::string::npos);
