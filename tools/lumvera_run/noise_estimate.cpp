@@ -30,8 +30,8 @@ std::string DensityText(double density) {
 
 }  // namespace
 
-std::vector<double> OrganAbsorptance(const Organ& organ, const ObjScene& scene,
-                                     const FieldSettings& settings) {
+std::vector<double> OrganAbsorptance(const Organ& organ, const ObjScene& scene) {
+  const FieldSettings& settings = field_settings;
   int top = -1, bottom = -1;
   if (organ.material >= 0 && settings.material_parameter >= 0 &&
       settings.material_parameter < MAX_MODULE_PARAMETERS) {

@@ -20,9 +20,9 @@ struct NoiseEstimate {
 };
 
 // The fraction of the light striking it that each spectrum sample's more absorbing
-// side of the organ keeps, with the materials the field gives the organ.
-std::vector<double> OrganAbsorptance(const Organ& organ, const ObjScene& scene,
-                                     const FieldSettings& settings);
+// side of the organ keeps, with the materials the field gives the organ under the
+// process's settings (field_settings).
+std::vector<double> OrganAbsorptance(const Organ& organ, const ObjScene& scene);
 
 // One run: a side that keeps a of what strikes it books a x the ray's weight, so
 // sample k's light has a variance of about a_k x light_k / density. Several runs: the

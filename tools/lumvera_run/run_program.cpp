@@ -163,7 +163,7 @@ std::string AddRelativeAndNoise(const RunInput& input, const std::vector<OrganAn
     if (light.kind == LightKind::FROM_OBJECTS) continue;
     const NoiseEstimate noise = EstimateNoise(
         answers[o].module, settings.spectrum_samples, settings.number_of_runs, settings.ray_density,
-        OrganAbsorptance(input.organs[o], input.scene, settings));
+        OrganAbsorptance(input.organs[o], input.scene));
     if (noise.known) row.noise_percent = 100 * noise.relative;
     noisy.push_back({row.name, noise, row.area});
   }
