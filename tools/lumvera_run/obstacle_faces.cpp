@@ -1,5 +1,7 @@
-// Copying the obstacles out of their primitive list.
+// Reading the obstacles and copying them out of their primitive list.
 #include "tools/lumvera_run/obstacle_faces.h"
+
+#include "geometry/primitive_file.h"
 
 std::vector<ObstacleFace> CollectObstacleFaces(const PrimitiveList& list) {
   std::vector<ObstacleFace> faces;
@@ -14,4 +16,14 @@ std::vector<ObstacleFace> CollectObstacleFaces(const PrimitiveList& list) {
     }
   }
   return faces;
+}
+
+bool ReadObstacleFaces(const std::string& path, std::vector<ObstacleFace>& faces,
+                       std::string& error) {
+  faces.clear();
+  const bool read = ReadPrimitiveFile(path.c_str(), 1) != 0;
+  if (read) faces = CollectObstacleFaces(file_primitives);
+  FreeAllPrimitives();
+  if (!read) error = "cannot read the obstacles of " + path;
+  return read;
 }

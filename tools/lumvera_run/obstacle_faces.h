@@ -2,6 +2,7 @@
 // polygons in world coordinates, as Lumvera builds them.
 #pragma once
 
+#include <string>
 #include <vector>
 
 #include "geometry/primitive.h"
@@ -12,3 +13,8 @@ struct ObstacleFace {
 };
 
 std::vector<ObstacleFace> CollectObstacleFaces(const PrimitiveList& list);
+
+// Reads a primitive file of obstacles as Lumvera will (through the preprocessor) and
+// gives its faces, leaving no primitive behind. False with a message when it cannot.
+bool ReadObstacleFaces(const std::string& path, std::vector<ObstacleFace>& faces,
+                       std::string& error);

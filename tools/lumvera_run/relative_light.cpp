@@ -4,13 +4,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <fstream>
-
-#include "tools/lumvera_run/specification_copy.h"
+#include <numbers>
 
 namespace {
-
-constexpr double PI = 3.14159265358979323846;
 
 std::string SourcesText(const FieldSettings& settings) {
   if (settings.light_source_count > 1)
@@ -18,7 +14,7 @@ std::string SourcesText(const FieldSettings& settings) {
   const double elevation =
       std::asin(
           std::min(1.0, std::fabs(static_cast<double>(settings.light_sources[0].direction[1])))) *
-      180 / PI;
+      180 / std::numbers::pi;
   char text[96];
   std::snprintf(text, sizeof text, "a light source %.0f%s above the horizon", elevation,
                 "\xC2\xB0");
@@ -31,7 +27,7 @@ double MeanSkyCosine(const SkyTable& sky) {
   const int n = sky.samples_per_row;
   if (sky.samples == nullptr || n < 2 || sky.rows < 1) return 0;
   const SkySample* last = sky.samples + static_cast<std::size_t>(sky.rows - 1) * n;
-  const double step = (PI / 2) / (n - 1);
+  const double step = (std::numbers::pi / 2) / (n - 1);
   double weighted = 0, total = 0;
   for (int k = 1; k < n; ++k) {
     const double share = static_cast<double>(last[k].cumulative) - last[k - 1].cumulative;
@@ -52,18 +48,6 @@ double MeanSourceCosine(const FieldSettings& settings) {
   return sum;
 }
 
-std::string SkyFileNamed(const std::string& specification_path) {
-  std::ifstream file(specification_path);
-  std::string line, name;
-  while (std::getline(file, line)) {
-    const std::size_t start = line.find_first_not_of("\t:");
-    if (start != std::string::npos && line.compare(start, 8, "sky file") == 0 &&
-        !SpecificationFileName(line).empty())
-      name = SpecificationFileName(line);
-  }
-  return name;
-}
-
 LightModel DescribeLightModel(const FieldSettings& settings, const SkyTable& sky, bool sky_usable,
                               const std::string& sky_name) {
   LightModel model;
@@ -74,7 +58,7 @@ LightModel DescribeLightModel(const FieldSettings& settings, const SkyTable& sky
     model.kind = LightKind::FROM_OBJECTS;
     model.description = "rays from the objects to the sky";
     model.mean_cosine = 0;
-  } else if (settings.sky_loaded && sky_usable) {
+  } else if (sky_usable) {
     model.kind = LightKind::SKY;
     model.description = "the sky of " + (sky_name.empty() ? std::string("the sky file") : sky_name);
     model.mean_cosine = MeanSkyCosine(sky);

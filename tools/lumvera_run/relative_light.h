@@ -29,10 +29,8 @@ double MeanSkyCosine(const SkyTable& sky);
 // The sources' |cos zenith| weighted by their shares (the settings' prepared sources).
 double MeanSourceCosine(const FieldSettings& settings);
 
-// The file named by the last "sky file" line of the specification file, "" for none.
-std::string SkyFileNamed(const std::string& specification_path);
-
-// The model Lumvera will shoot: the sky when one was read and can be drawn from (sky
-// given), else the light sources, else vertical rays. sky_name names the sky file.
+// The model Lumvera will shoot: the sky when a sky file was read that rays can be drawn
+// from (sky_usable), else the light sources, else vertical rays. sky_name names the
+// sky file.
 LightModel DescribeLightModel(const FieldSettings& settings, const SkyTable& sky, bool sky_usable,
                               const std::string& sky_name);

@@ -5,11 +5,12 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <numbers>
 #include <vector>
 
 namespace {
 
-constexpr double PI = 3.14159265358979323846;
+constexpr double QUARTER = std::numbers::pi / 4;  // the band between 45 and 90 degrees
 
 // A table of n columns and 2 rows whose last row holds the given cumulative weights.
 struct TestSky {
@@ -30,13 +31,13 @@ TEST(RelativeLightTest, TheSkysMeanCosineFollowsItsDraws) {
   };
   const Case cases[] = {
       // Elevations even over a quarter turn: the mean of sin is 2 / pi.
-      {{0, 1}, 2 / PI},
+      {{0, 1}, 2 / std::numbers::pi},
       // All weight between 45 and 90 degrees.
-      {{0, 0, 1}, (std::cos(PI / 4) - 0) / (PI / 4)},
+      {{0, 0, 1}, std::cos(QUARTER) / QUARTER},
       // Half and half: the mean of the two bands.
-      {{0, 0.5f, 1}, 0.5 * (1 - std::cos(PI / 4)) / (PI / 4) + 0.5 * std::cos(PI / 4) / (PI / 4)},
+      {{0, 0.5f, 1}, 0.5 * (1 - std::cos(QUARTER)) / QUARTER + 0.5 * std::cos(QUARTER) / QUARTER},
       // Cumulative weights need not start at 0.
-      {{2, 2, 3}, std::cos(PI / 4) / (PI / 4)},
+      {{2, 2, 3}, std::cos(QUARTER) / QUARTER},
   };
   for (const Case& c : cases) {
     TestSky sky(c.last_row);
@@ -51,17 +52,17 @@ TEST(RelativeLightTest, TheModelIsTheOneLumveraShoots) {
   settings.source_spectrum[1].intensity = 0.5f;
   TestSky sky({0, 1});
 
-  LightModel model = DescribeLightModel(settings, sky.table, true, "sky.txt");
+  LightModel model = DescribeLightModel(settings, sky.table, false, "");
   EXPECT_EQ(model.kind, LightKind::VERTICAL);
   EXPECT_EQ(model.description, "vertical light from above");
   EXPECT_DOUBLE_EQ(model.unshaded_leaf, 1.5);
 
   // A sun 30 degrees high (the light travels down), and a second one straight above.
   settings.light_source_count = 1;
-  settings.light_sources[0].direction[0] = static_cast<float>(std::cos(PI / 6));
-  settings.light_sources[0].direction[1] = static_cast<float>(-std::sin(PI / 6));
+  settings.light_sources[0].direction[0] = static_cast<float>(std::cos(std::numbers::pi / 6));
+  settings.light_sources[0].direction[1] = static_cast<float>(-std::sin(std::numbers::pi / 6));
   settings.light_sources[0].weight = 1;
-  model = DescribeLightModel(settings, sky.table, true, "sky.txt");
+  model = DescribeLightModel(settings, sky.table, false, "");
   EXPECT_EQ(model.kind, LightKind::SOURCES);
   EXPECT_EQ(model.description, "a light source 30\xC2\xB0 above the horizon");
   EXPECT_NEAR(model.mean_cosine, 0.5, 1e-6);
@@ -69,16 +70,15 @@ TEST(RelativeLightTest, TheModelIsTheOneLumveraShoots) {
   settings.light_source_count = 2;
   settings.light_sources[0].weight = 0.5f;
   settings.light_sources[1] = LightSource{{0, -1, 0}, {0, 0, 1}, {-1, 0, 0}, 0.5f};
-  model = DescribeLightModel(settings, sky.table, true, "sky.txt");
+  model = DescribeLightModel(settings, sky.table, false, "");
   EXPECT_EQ(model.description, "2 light sources");
   EXPECT_NEAR(model.mean_cosine, 0.75, 1e-6);
 
   // The sky wins over the sources when its table can be drawn from.
-  settings.sky_loaded = true;
   model = DescribeLightModel(settings, sky.table, true, "sky.txt");
   EXPECT_EQ(model.kind, LightKind::SKY);
   EXPECT_EQ(model.description, "the sky of sky.txt");
-  EXPECT_NEAR(model.mean_cosine, 2 / PI, 1e-9);
+  EXPECT_NEAR(model.mean_cosine, 2 / std::numbers::pi, 1e-9);
   EXPECT_EQ(DescribeLightModel(settings, sky.table, false, "sky.txt").kind, LightKind::SOURCES);
 
   settings.rays_from_objects = true;

@@ -14,19 +14,21 @@
 #include <vector>
 
 #include "comm/communication.h"
+#include "light/sky.h"
 #include "model/settings.h"
 #include "tools/lumvera_run/canopy_summary.h"
 #include "tools/lumvera_run/field_error_stream.h"
 #include "tools/lumvera_run/field_key.h"
 #include "tools/lumvera_run/field_session.h"
-#include "tools/lumvera_run/field_settings_reader.h"
 #include "tools/lumvera_run/interruption.h"
 #include "tools/lumvera_run/noise_estimate.h"
 #include "tools/lumvera_run/obj_reader.h"
+#include "tools/lumvera_run/obstacle_faces.h"
 #include "tools/lumvera_run/options.h"
 #include "tools/lumvera_run/organ_table.h"
 #include "tools/lumvera_run/relative_light.h"
 #include "tools/lumvera_run/run_directory.h"
+#include "tools/lumvera_run/run_specification.h"
 #include "tools/lumvera_run/scene_modules.h"
 #include "tools/lumvera_run/specification_copy.h"
 #include "tools/lumvera_run/svg_picture.h"
@@ -38,6 +40,13 @@ void Say(const std::string& text) { std::fprintf(stderr, "%s: %s\n", RUN_PROGRAM
 int Fail(const std::string& text) {
   Say(text);
   return 1;
+}
+
+// Says every note and forgets them; passes ok on.
+bool SayAll(std::vector<std::string>& notes, bool ok) {
+  for (const std::string& note : notes) Say(note);
+  notes.clear();
+  return ok;
 }
 
 // The field program: the one named, else Lumvera in the directory of this program.
@@ -78,7 +87,8 @@ struct RunInput {
   std::string lumvera;
   ObjScene scene;
   std::vector<Organ> organs;
-  SpecificationScene specification_scene;
+  std::string specification_lines;  // added to Lumvera's copy of the specification file
+  std::string obstacle_file;        // as the specification file names it, "" for none
   LightModel light;
 };
 
@@ -112,7 +122,7 @@ bool RunInPrivateDirectory(const RunInput& input, std::vector<OrganAnswer>& answ
   bool ok = WriteTextFile(directory + "/" + RUN_ENVIRONMENT_FILE,
                           RunEnvironmentText(input.lumvera, progress), error) &&
             CopySpecificationFile(input.options.specification_path, specification_copy,
-                                  USER_DIRECTORY_LINK, error);
+                                  USER_DIRECTORY_LINK, input.specification_lines, error);
   if (ok && chdir(directory.c_str()) != 0) {
     error = "cannot enter " + directory + " (" + std::strerror(errno) + ")";
     ok = false;
@@ -161,9 +171,9 @@ std::string AddRelativeAndNoise(const RunInput& input, const std::vector<OrganAn
     if (light.unshaded_leaf > 0) row.relative = row.absorbed_per_area / light.unshaded_leaf;
     // Rays from objects bring back the sky they see, which no ray count describes.
     if (light.kind == LightKind::FROM_OBJECTS) continue;
-    const NoiseEstimate noise = EstimateNoise(
-        answers[o].module, settings.spectrum_samples, settings.number_of_runs, settings.ray_density,
-        OrganAbsorptance(input.organs[o], input.scene));
+    const NoiseEstimate noise =
+        EstimateNoise(answers[o].module, settings.spectrum_samples, settings.number_of_runs,
+                      settings.ray_density, OrganAbsorptance(input.organs[o], input.scene));
     if (noise.known) row.noise_percent = 100 * noise.relative;
     noisy.push_back({row.name, noise, row.area});
   }
@@ -183,7 +193,10 @@ bool DrawPicture(const RunInput& input, const OrganTable& table, std::string& er
   Picture picture;
   picture.scene = &input.scene;
   picture.organs = &input.organs;
-  picture.obstacles = input.specification_scene.obstacles;
+  // Read once more for the picture: the check before the run keeps only their boxes.
+  if (!input.obstacle_file.empty() &&
+      !ReadObstacleFaces(input.obstacle_file, picture.obstacles, error))
+    return false;
   const bool relative = input.light.unshaded_leaf > 0;
   bool unanswered = false;
   for (const OrganRow& row : table.rows) {
@@ -249,13 +262,19 @@ int RunLumveraRun(int argc, char** argv) {
   if (access(input.lumvera.c_str(), X_OK) != 0)
     return Fail("cannot run the field program " + input.lumvera + " (" + std::strerror(errno) +
                 "); name it with --lumvera PATH");
-  if (!ReadFieldSettings(input.options.specification_path, error, &input.specification_scene))
-    return Fail(error);
-  input.light = DescribeLightModel(field_settings, sky_table, input.specification_scene.sky_usable,
-                                   SkyFileNamed(input.options.specification_path));
+  SpecificationCheck check;
+  std::vector<std::string> notes;
+  if (!SayAll(notes, ReadRunSpecification(input.options.specification_path, check, notes))) return 1;
+  // The sky file has been read by now: the run stops when it cannot be.
+  const bool sky_usable = !check.sky_file.empty() && SkySamplingProblem(nullptr) == nullptr;
+  input.light = DescribeLightModel(field_settings, sky_table, sky_usable, check.sky_file);
+  input.obstacle_file = check.obstacles;
   if (!ReadObjFile(input.options.scene_path, input.scene, error)) return Fail(error);
   input.organs = CollectOrgans(input.scene);
   if (input.organs.empty()) return Fail(input.options.scene_path + " has no faces; there is nothing to light");
+  if (!SayAll(notes, FitDomainToScene(input.options.scene_path, check, input.scene, input.organs,
+                                      input.specification_lines, notes)))
+    return 1;
   ReportMaterials(input.scene, input.organs);
 
   if (!ClaimFieldKey(error)) return Fail(error);

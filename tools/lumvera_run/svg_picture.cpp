@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <numbers>
 
 #include "tools/lumvera_run/colour_map.h"
 #include "tools/lumvera_run/nice_numbers.h"
@@ -25,7 +26,6 @@ constexpr double MIN_BAR_HEIGHT = 200;
 constexpr int WANTED_TICKS = 5;
 // Obstacles are drawn this far (a share of the canopy's extent) beyond the canopy.
 constexpr double OBSTACLE_REACH = 0.25;
-constexpr double PI = 3.14159265358979323846;
 constexpr const char* UNANSWERED_FILL = "#808080";
 
 // Screen axes and the direction towards the viewer; y is up in the scene.
@@ -36,8 +36,8 @@ struct Projection {
 };
 
 Projection MakeProjection(const PictureView& view) {
-  const double az = view.azimuth_degrees * PI / 180;
-  const double el = view.elevation_degrees * PI / 180;
+  const double az = view.azimuth_degrees * std::numbers::pi / 180;
+  const double el = view.elevation_degrees * std::numbers::pi / 180;
   const double horizontal[3] = {std::sin(az), 0, std::cos(az)};
   Projection p{};
   for (int k = 0; k < 3; ++k) p.toward_viewer[k] = std::cos(el) * horizontal[k];
@@ -65,7 +65,7 @@ std::string HexColour(Colour c) {
   return text;
 }
 
-struct Box {
+struct Extent {
   double low[2] = {0, 0};
   double high[2] = {0, 0};
   bool empty = true;
@@ -121,7 +121,7 @@ void AppendNumber(std::string& out, double value) {
 // The scale's ends and ticks over the answered organs' values.
 Ticks ScaleTicks(const Picture& picture, const PictureScale& scale) {
   if (scale.fixed) return MakeTicks(scale.low, scale.high, WANTED_TICKS, true);
-  Box range;
+  Extent range;
   for (std::size_t o = 0; o < picture.value.size() && o < picture.answered.size(); ++o)
     if (picture.answered[o]) range.Add(picture.value[o], 0);
   return MakeTicks(range.low[0], range.high[0], WANTED_TICKS, false);
@@ -149,7 +149,7 @@ bool WriteSvgPicture(const std::string& path, const Picture& picture, const Pict
   // The leaves set the drawing's extent; obstacles widen it a little at most, and are
   // cut at its edge.
   std::vector<Drawn> drawn;
-  Box leaves;
+  Extent leaves;
   for (std::size_t o = 0; o < picture.organs->size(); ++o) {
     for (std::size_t f : (*picture.organs)[o].faces) {
       const ObjFace& face = scene.faces[f];
@@ -166,7 +166,7 @@ bool WriteSvgPicture(const std::string& path, const Picture& picture, const Pict
                    [](const Drawn& a, const Drawn& b) { return a.depth < b.depth; });
   const double reach =
       OBSTACLE_REACH * std::max(leaves.high[0] - leaves.low[0], leaves.high[1] - leaves.low[1]);
-  Box all = leaves;
+  Extent all = leaves;
   std::vector<Drawn> obstacles;
   for (const ObstacleFace& face : picture.obstacles) {
     Drawn d{{}, 0, true, ObstacleGrey(face), 0};
