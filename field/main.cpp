@@ -5,6 +5,7 @@
 
 #include "comm/communication.h"
 #include "field/process_data.h"
+#include "field/progress_report.h"
 #include "field/query_list.h"
 #include "field/specification_file.h"
 
@@ -12,6 +13,7 @@ int main(int argc, char** argv) {
   // The communication library edits the argument list; the name is kept first.
   const std::string program_name = argc > 0 && argv[0] != nullptr ? argv[0] : "Lumvera";
   FieldInitialize(&argc, &argv);
+  if (TakeProgressSwitch(argc, argv)) EnableProgressReports(PROGRESS_INTERVAL_SECONDS);
   ReadSpecificationFile(argc, argv);
   std::fprintf(stderr, "Field process %s initialized.\n", program_name.c_str());
   ProcessData();

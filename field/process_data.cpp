@@ -7,6 +7,7 @@
 #include "comm/communication.h"
 #include "field/answer_queries.h"
 #include "field/process_comm_module.h"
+#include "field/progress_report.h"
 #include "field/query_list.h"
 #include "geometry/grid.h"
 #include "geometry/primitive.h"
@@ -61,7 +62,9 @@ void ProcessData() {
     }
     SkipStringsOfStep();
     if (got_data) {
+      BeginStepProgress(query_list.count);
       AnswerQueries(grid);
+      EndStepProgress();
       if (field_settings.verbose != 0) {
         LumveraMessage("total number of hits: %ld\n", static_cast<long>(hits));
         LumveraMessage("data processed.\n");

@@ -34,6 +34,7 @@ std::string ReadSpecificationText(const std::string& text) {
   char* argv[] = {program, path.data(), nullptr};
   testing::internal::CaptureStderr();
   ReadSpecificationFile(2, argv);
+  std::remove(path.c_str());  // read whole: nothing is left in the temporary directory
   return testing::internal::GetCapturedStderr();
 }
 
@@ -328,6 +329,7 @@ TEST(SpecificationFile, ObstaclesEnterTheGrid) {
   const std::string primitives =
       WriteSpecification("triangle 0 0 0  1 0 0  0 0 1\npolygon 0 1 0 1 1 0 1 1 1 0 1 1\n");
   ReadSpecificationText("obstacles: " + primitives + "\n");
+  std::remove(primitives.c_str());
   int count = 0;
   for (PrimitiveBlock* block = file_primitives.first; block != nullptr; block = block->next) {
     count += block->count;

@@ -9,6 +9,7 @@
 #include <functional>
 #include <vector>
 
+#include "light/progress.h"
 #include "light/shoot_tally.h"
 #include "model/settings.h"
 
@@ -61,4 +62,34 @@ void RunBlocks(const TraceGrid& scene, std::uint64_t first_block, std::uint64_t 
 // The blocks that `rays` rays fill.
 inline std::uint64_t BlocksFor(std::uint64_t rays) {
   return (rays + RAYS_PER_BLOCK - 1) / RAYS_PER_BLOCK;
+}
+
+// Passes of rays one after another, each of `rays` rays in blocks numbered
+// from `first_block`: the pass a block belongs to (a pass without rays holds
+// no block).
+template <typename Pass>
+int PassOfBlock(const Pass* passes, int pass_count, std::uint64_t block) {
+  int p = pass_count - 1;
+  while (passes[p].first_block > block) --p;
+  return p;
+}
+
+// The rays of a block: `first` within its pass, and how many.
+template <typename Pass>
+void BlockRays(const Pass& pass, std::uint64_t block, std::uint32_t* first, std::uint32_t* count) {
+  const std::uint64_t start = (block - pass.first_block) * RAYS_PER_BLOCK;
+  const std::uint64_t left = pass.rays - start;
+  *first = static_cast<std::uint32_t>(start);
+  *count = static_cast<std::uint32_t>(left < RAYS_PER_BLOCK ? left : RAYS_PER_BLOCK);
+}
+
+// Tells the progress watcher how far the pass of a block has come once the
+// block is merged: blocks are merged in order, so every ray of its pass up
+// to it is done.
+template <typename Pass>
+void NoteBlockMerged(const Pass* passes, int pass_count, std::uint64_t block) {
+  const Pass& pass = passes[PassOfBlock(passes, pass_count, block)];
+  std::uint32_t first, count;
+  BlockRays(pass, block, &first, &count);
+  NoteRayProgress(static_cast<std::uint64_t>(first) + count, pass.rays);
 }

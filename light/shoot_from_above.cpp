@@ -10,6 +10,7 @@
 
 #include "geometry/grid.h"
 #include "geometry/trace_grid.h"
+#include "light/progress.h"
 #include "light/random.h"
 #include "light/ray.h"
 #include "light/ray_blocks.h"
@@ -68,12 +69,14 @@ void PlaceRay(RandomStream& random, const Target& target, const StratumLayout& l
 
 // Rays first .. first + count - 1 of the pass, traced by the walk.
 void ShootPassRays(const TraceGrid& scene, WalkContext& walk, const Target& target,
-                   const Pass& pass, std::uint32_t first, std::uint32_t count, ShootTally& tally) {
+                   const Pass& pass, std::uint32_t first, std::uint32_t count, bool report,
+                   ShootTally& tally) {
   const FieldSettings& settings = field_settings;
   const bool stratified = settings.stratified_sampling;
   const int n = SpectrumSampleCount();
   Ray ray = {};
   for (std::uint32_t i = first; i < first + count; ++i) {
+    if (report) NoteRayProgress(i + 1, pass.rays);
     PlaceRay(*walk.random, target, pass.layout, stratified, i, ray);
     ray.pt[1] = target.top;
     ray.dir[0] = 0.0f;
@@ -165,7 +168,7 @@ void ShootFromAbove(Grid& grid) {
   if (!RaysInBlocks()) {
     WalkContext& walk = SequentialWalk(scene);
     for (int p = 0; p < pass_count; ++p) {
-      ShootPassRays(scene, walk, target, passes[p], 0, passes[p].rays, tally);
+      ShootPassRays(scene, walk, target, passes[p], 0, passes[p].rays, true, tally);
     }
     FlushWalk(walk, scene);
   } else {
@@ -174,15 +177,15 @@ void ShootFromAbove(Grid& grid) {
     RunBlocks(
         scene, 0, blocks,
         [&](std::uint64_t block, WalkContext& walk, BlockTally& out) {
-          int p = pass_count - 1;
-          while (passes[p].first_block > block) --p;
-          const std::uint64_t first = (block - passes[p].first_block) * RAYS_PER_BLOCK;
-          const std::uint64_t rays = passes[p].rays - first;
-          ShootPassRays(scene, walk, target, passes[p], static_cast<std::uint32_t>(first),
-                        static_cast<std::uint32_t>(rays < RAYS_PER_BLOCK ? rays : RAYS_PER_BLOCK),
-                        out.shot);
+          const Pass& pass = passes[PassOfBlock(passes, pass_count, block)];
+          std::uint32_t first, count;
+          BlockRays(pass, block, &first, &count);
+          ShootPassRays(scene, walk, target, pass, first, count, false, out.shot);
         },
-        [&](const BlockTally& in) { AddTally(tally, in.shot); });
+        [&, merged = std::uint64_t{0}](const BlockTally& in) mutable {
+          AddTally(tally, in.shot);
+          NoteBlockMerged(passes, pass_count, merged++);
+        });
   }
   ReportHitShare(tally);
 }

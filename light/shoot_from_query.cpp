@@ -12,6 +12,7 @@
 #include "comm/comm_module.h"
 #include "geometry/grid.h"
 #include "geometry/trace_grid.h"
+#include "light/progress.h"
 #include "light/random.h"
 #include "light/ray.h"
 #include "light/ray_blocks.h"
@@ -134,7 +135,7 @@ void StartRay(RandomStream& random, const Query& query, const float axis[3], Ray
 // Rays first .. first + count - 1 of the query's passes, one after another;
 // each ray's weights, whatever way its walk ended, go to `sums`.
 void ShootQueryRays(const TraceGrid& scene, WalkContext& walk, const Query& query,
-                    const QueryPlan& plan, std::uint64_t first, std::uint64_t count,
+                    const QueryPlan& plan, std::uint64_t first, std::uint64_t count, bool report,
                     float sums[MAX_SPECTRUM_SAMPLES], ShootTally& tally) {
   const int n = SpectrumSampleCount();
   const bool whole_spectrum = field_settings.one_ray_per_spectrum;
@@ -142,6 +143,7 @@ void ShootQueryRays(const TraceGrid& scene, WalkContext& walk, const Query& quer
   for (int p = 0; p < plan.passes && count > 0; ++p) {
     const std::uint64_t pass_end = pass_start + plan.pass_rays[p];
     for (; first < pass_end && count > 0; ++first, --count) {
+      if (report) NoteRayProgress(first - pass_start + 1, plan.pass_rays[p]);
       Ray ray = {};
       if (whole_spectrum) {
         for (int s = 0; s < n; ++s) ray.ray_spectrum[s] = plan.weight[s];
@@ -193,7 +195,7 @@ void ShootFromQuery(Grid& grid, Query& query, CommModule& answer) {
   if (plan.emits) {
     const TraceGrid& scene = CurrentTraceGrid(grid);
     WalkContext& walk = SequentialWalk(scene);
-    ShootQueryRays(scene, walk, query, plan, 0, plan.rays, sums, tally);
+    ShootQueryRays(scene, walk, query, plan, 0, plan.rays, true, sums, tally);
     FlushWalk(walk, scene);
   }
   FinishQuery(query, plan, sums, answer);
@@ -225,14 +227,17 @@ void ShootFromQueries(Grid& grid, Query* queries, int count, CommModule* answers
           const std::uint64_t take = std::min(end, starts[q + 1]) - ray;
           if (take == 0) continue;
           QueryShare share = {static_cast<std::uint32_t>(q), {}, {0, 0}};
-          ShootQueryRays(scene, walk, queries[q], plans[q], ray - starts[q], take, share.value,
-                         share.tally);
+          ShootQueryRays(scene, walk, queries[q], plans[q], ray - starts[q], take, false,
+                         share.value, share.tally);
           AddTally(out.shot, share.tally);
           out.queries.push_back(share);
           ray += take;
         }
       },
-      [&](const BlockTally& in) {
+      [&, merged = std::uint64_t{0}](const BlockTally& in) mutable {
+        // All queries' rays count as one pass.
+        const std::uint64_t done = std::min((++merged) * RAYS_PER_BLOCK, starts[count]);
+        NoteRayProgress(done, starts[count]);
         for (const QueryShare& share : in.queries) {
           for (int s = 0; s < MAX_SPECTRUM_SAMPLES; ++s) {
             sums[share.query * MAX_SPECTRUM_SAMPLES + s] += share.value[s];

@@ -9,6 +9,7 @@
 
 #include "geometry/grid.h"
 #include "geometry/trace_grid.h"
+#include "light/progress.h"
 #include "light/random.h"
 #include "light/ray.h"
 #include "light/ray_blocks.h"
@@ -97,9 +98,10 @@ struct Pass {
 // down to 1 in the trace lines.
 void ShootPassRays(Grid& grid, const TraceGrid& scene, WalkContext& walk, const Aim& aim,
                    bool from_sky, const Pass& pass, std::uint32_t first, std::uint32_t count,
-                   ShootTally& tally) {
+                   bool report, ShootTally& tally) {
   RandomStream& random = *walk.random;
   for (std::uint32_t i = first; i < first + count; ++i) {
+    if (report) NoteRayProgress(i + 1, pass.rays);  // dropped rays count as done
     Ray ray = pass.start;
     float xvec[3], yvec[3];
     PickSourceDirection(random, from_sky, ray.dir, xvec, yvec);
@@ -242,7 +244,7 @@ void ShootFromSources(Grid& grid) {
   } else if (!RaysInBlocks()) {
     WalkContext& walk = SequentialWalk(scene);
     for (int p = 0; p < pass_count; ++p) {
-      ShootPassRays(grid, scene, walk, aim, from_sky, passes[p], 0, passes[p].rays, tally);
+      ShootPassRays(grid, scene, walk, aim, from_sky, passes[p], 0, passes[p].rays, true, tally);
     }
     FlushWalk(walk, scene);
   } else {
@@ -250,15 +252,15 @@ void ShootFromSources(Grid& grid) {
     RunBlocks(
         scene, 0, last.first_block + BlocksFor(last.rays),
         [&](std::uint64_t block, WalkContext& walk, BlockTally& out) {
-          int p = pass_count - 1;
-          while (passes[p].first_block > block) --p;
-          const std::uint64_t first = (block - passes[p].first_block) * RAYS_PER_BLOCK;
-          const std::uint64_t rays = passes[p].rays - first;
-          ShootPassRays(
-              grid, scene, walk, aim, from_sky, passes[p], static_cast<std::uint32_t>(first),
-              static_cast<std::uint32_t>(rays < RAYS_PER_BLOCK ? rays : RAYS_PER_BLOCK), out.shot);
+          const Pass& pass = passes[PassOfBlock(passes, pass_count, block)];
+          std::uint32_t first, count;
+          BlockRays(pass, block, &first, &count);
+          ShootPassRays(grid, scene, walk, aim, from_sky, pass, first, count, false, out.shot);
         },
-        [&](const BlockTally& in) { AddTally(tally, in.shot); });
+        [&, merged = std::uint64_t{0}](const BlockTally& in) mutable {
+          AddTally(tally, in.shot);
+          NoteBlockMerged(passes, pass_count, merged++);
+        });
   }
   ReportHitShare(tally);
 }

@@ -173,33 +173,34 @@ bool ReadSkyFile(const char* name) {
   return ok;
 }
 
-bool SkyCanBeSampled() {
-  if (sky_table.samples == nullptr) {
-    ReportUnusableSky("no sky file was read", -1);
-    return false;
-  }
+const char* SkySamplingProblem(int* column) {
+  if (column != nullptr) *column = -1;
+  if (sky_table.samples == nullptr) return "no sky file was read";
   const int n = sky_table.samples_per_row;
   const int r = sky_table.rows;
-  if (n < 2 || r < 2) {
-    ReportUnusableSky("it needs at least two samples per row and two rows", -1);
-    return false;
-  }
-  if (LastRisingStep(n, RowRisesAt) == 0) {
-    ReportUnusableSky("the cumulative weights of its last row do not rise", -1);
-    return false;
-  }
+  if (n < 2 || r < 2) return "it needs at least two samples per row and two rows";
+  if (LastRisingStep(n, RowRisesAt) == 0)
+    return "the cumulative weights of its last row do not rise";
   // A draw between columns k - 1 and k goes on in one of the two; each of
   // them must rise from row 0 to the last row.
   for (int k = 1; k < n; ++k) {
     if (!RowRisesAt(k)) continue;
     for (int q = k - 1; q <= k; ++q) {
       if (!ColumnRises(q)) {
-        ReportUnusableSky("the cumulative weights do not rise down column", q);
-        return false;
+        if (column != nullptr) *column = q;
+        return "the cumulative weights do not rise down column";
       }
     }
   }
-  return true;
+  return nullptr;
+}
+
+bool SkyCanBeSampled() {
+  int column = -1;
+  const char* problem = SkySamplingProblem(&column);
+  if (problem == nullptr) return true;
+  ReportUnusableSky(problem, column);
+  return false;
 }
 
 void SampleSkyDirection(float v[3], float xvec[3], float yvec[3]) {

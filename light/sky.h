@@ -36,6 +36,10 @@ bool ReadSkyStream(std::FILE* file, const char* name);
 // Otherwise prints why (once per table) and returns false.
 bool SkyCanBeSampled();
 
+// Why SampleSkyDirection cannot draw from the table, without a word; null when it
+// can. column (when not null) gets the column the reason names, or -1.
+const char* SkySamplingProblem(int* column);
+
 // Draws a direction towards the sky in proportion to the cumulative weights:
 // v points from the scene to the sky (v[1] >= 0); xvec and yvec are unit
 // vectors perpendicular to v and to each other (yvec = v x xvec).

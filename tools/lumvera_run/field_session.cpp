@@ -58,7 +58,9 @@ bool RunFieldSession(const SessionSettings& settings, const ObjScene& scene,
                      const std::vector<Organ>& organs, const StepReport& report,
                      std::vector<OrganAnswer>& answers, std::string& error) {
   CMResetFieldTable();
-  if (CMAddProcess(settings.environment_path.c_str()) != 0) {
+  const int added = CMAddProcess(settings.environment_path.c_str());
+  if (settings.field_started) settings.field_started();
+  if (added != 0) {
     error = "the field program could not be started";
     CMCloseFields();
     return false;

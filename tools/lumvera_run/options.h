@@ -15,6 +15,10 @@ struct RunOptions {
   bool threads_given = false;
   double view_azimuth = 0;     // degrees about the vertical axis
   double view_elevation = 90;  // degrees above the horizon; 90 looks straight down
+  bool scale_fixed = false;    // the picture's colour scale from scale_low to scale_high
+  double scale_low = 0;
+  double scale_high = 1;
+  double progress_seconds = -1;  // --progress; below 0 the defaults
   bool keep = false;
   bool quiet = false;
   bool help = false;
