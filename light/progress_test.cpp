@@ -45,6 +45,19 @@ TEST_F(RayProgressTest, VerticalRaysReportEveryIntervalAndEachPassEnd) {
   EXPECT_EQ(heard, expected);
 }
 
+// Rays in blocks on several threads are heard as their blocks are added up, in
+// order: the same reports as one stream gives.
+TEST_F(RayProgressTest, RaysInBlocksReportTheSameAsOneStream) {
+  field_settings.ray_density = 1500;
+  field_settings.spectrum_samples = 2;
+  field_settings.source_spectrum[1].intensity = 0.5f;
+  field_settings.threads = 3;
+  ShootFromAbove(grid);
+  const std::vector<std::pair<std::uint64_t, std::uint64_t>> expected = {
+      {4096, 9000}, {8192, 9000}, {9000, 9000}, {4096, 4500}, {4500, 4500}};
+  EXPECT_EQ(heard, expected);
+}
+
 // Rays that miss the domain are dropped but still count as done, so the pass
 // reaches its total.
 TEST_F(RayProgressTest, ParallelRaysReachTheirTotalThoughSomeAreDropped) {
