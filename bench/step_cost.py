@@ -137,8 +137,34 @@ class PeakSampler(threading.Thread):
                 self.field_kib = max(self.field_kib, high_water_kib(self.field_pid))
 
 
+def cpu_seconds(pid):
+    """Processor time of a process so far and the time it was ready but waited for a
+    processor, all its threads: nanoseconds from schedstat, else the clock ticks of
+    /proc/PID/stat without the waiting. (Threads that have ended are not counted.)"""
+    if pid is None:
+        return 0.0, 0.0
+    try:
+        ran = queued = 0
+        for task in os.listdir(f"/proc/{pid}/task"):
+            with open(f"/proc/{pid}/task/{task}/schedstat") as f:
+                numbers = f.read().split()
+            ran += int(numbers[0])
+            queued += int(numbers[1])
+        return ran / 1e9, queued / 1e9
+    except (OSError, ValueError, IndexError):
+        pass
+    try:
+        with open(f"/proc/{pid}/stat") as f:
+            stat = f.read()
+    except OSError:
+        return 0.0, 0.0
+    fields = stat[stat.rfind(")") + 2:].split()
+    return (int(fields[11]) + int(fields[12])) / os.sysconf("SC_CLK_TCK"), 0.0
+
+
 def timed_steps(command, cwd, marker, stream_name):
-    """Runs a master; returns the arrival times of the lines that start each step."""
+    """Runs a master; returns, for the line that reports each step, its arrival time and
+    the processor time of master and field by then."""
     out = subprocess.PIPE if stream_name == "stdout" else subprocess.DEVNULL
     err = subprocess.PIPE if stream_name == "stderr" else subprocess.DEVNULL
     process = subprocess.Popen(command, cwd=cwd, stdout=out, stderr=err)
@@ -153,7 +179,8 @@ def timed_steps(command, cwd, marker, stream_name):
         step = marker(text)
         if step is not None and step not in seen:
             seen.add(step)
-            arrivals.append(now)
+            field = sampler.field_pid if sampler.field_pid else (children(process.pid) or [None])[0]
+            arrivals.append((now, cpu_seconds(process.pid), cpu_seconds(field)))
     status = process.wait()
     sampler.done.set()
     sampler.join()
@@ -178,8 +205,16 @@ def master_marker(text):
 
 
 def per_step(arrivals):
-    gaps = [b - a for a, b in zip(arrivals, arrivals[1:])]
-    return statistics.median(gaps), min(gaps)
+    """Per step, the median of: wall time between step reports, processor time of master
+    and of field, and the time either was ready to run but queued for a processor; and
+    the least wall time."""
+    pairs = list(zip(arrivals, arrivals[1:]))
+    wall = [b[0] - a[0] for a, b in pairs]
+    master = [b[1][0] - a[1][0] for a, b in pairs]
+    field = [b[2][0] - a[2][0] for a, b in pairs]
+    queued = [b[1][1] - a[1][1] + b[2][1] - a[2][1] for a, b in pairs]
+    return (statistics.median(wall), min(wall), statistics.median(master),
+            statistics.median(field), statistics.median(queued))
 
 
 def measure(args, work, organs, density, tool):
@@ -196,9 +231,9 @@ def measure(args, work, organs, density, tool):
         arrivals, master, field = timed_steps(command, work, master_marker, "stdout")
     if len(arrivals) != steps:
         sys.exit(f"{tool}: {len(arrivals)} of {steps} steps reported")
-    median, best = per_step(arrivals)
-    return {"median": median, "best": best, "master_kib": master, "field_kib": field,
-            "steps": steps}
+    median, best, master_cpu, field_cpu, queued = per_step(arrivals)
+    return {"median": median, "best": best, "master_cpu": master_cpu, "field_cpu": field_cpu,
+            "queued": queued, "master_kib": master, "field_kib": field, "steps": steps}
 
 
 def rays(organs, density):
@@ -220,8 +255,13 @@ def main():
     densities = [float(d) for d in args.densities.split(",")]
     tools = args.tools.split(",")
 
-    print(f"{'tool':15} {'organs':>7} {'density':>7} {'rays':>8} {'step s':>8} "
-          f"{'best s':>8} {'master MB':>9} {'field MB':>9}")
+    print("Per step (medians): step s wall time, best s the least wall time, master and field "
+          "cpu their\nprocessor seconds, queued s the time either waited for a processor "
+          "(a loaded machine),\nidle s what is left: neither ran nor waited to run. "
+          "MB: peak resident size.")
+    print(f"{'tool':15} {'organs':>7} {'density':>7} {'rays':>8} {'step s':>8} {'best s':>8} "
+          f"{'master cpu':>10} {'field cpu':>9} {'queued s':>8} {'idle s':>8} "
+          f"{'master MB':>9} {'field MB':>9}")
     results = {}
     for organs in organ_counts:
         work = tempfile.mkdtemp(prefix="step_cost_")
@@ -234,24 +274,33 @@ def main():
                     r = measure(args, work, organs, density, tool)
                     results[(tool, organs, density)] = r
                     print(f"{tool:15} {organs:7d} {density:7g} {rays(organs, density):8.0f} "
-                          f"{r['median']:8.4f} {r['best']:8.4f} {r['master_kib'] / 1024:9.1f} "
+                          f"{r['median']:8.4f} {r['best']:8.4f} {r['master_cpu']:10.4f} "
+                          f"{r['field_cpu']:9.4f} {r['queued']:8.4f} "
+                          f"{r['median'] - r['master_cpu'] - r['field_cpu'] - r['queued']:8.4f} "
+                          f"{r['master_kib'] / 1024:9.1f} "
                           f"{r['field_kib'] / 1024:9.1f}", flush=True)
         finally:
             shutil.rmtree(work, ignore_errors=True)
 
     if len(densities) >= 2:
         low, high = densities[0], densities[-1]
-        print("\nfixed cost: the step at the lowest density less its rays at the per-ray slope")
-        print(f"{'tool':15} {'organs':>7} {'us/ray':>8} {'fixed s':>8} {'us/organ':>9}")
+        print("\nfixed cost: the step at the lowest density less its rays at the per-ray slope, "
+              "from the wall\ntime and from the processor time of master and field together")
+        print(f"{'tool':15} {'organs':>7} {'us/ray':>8} {'fixed s':>8} {'us/organ':>9} "
+              f"{'cpu us/ray':>10} {'cpu fixed s':>11} {'cpu us/organ':>12}")
         for tool in tools:
             for organs in organ_counts:
-                a = results[(tool, organs, low)]["median"]
-                b = results[(tool, organs, high)]["median"]
-                slope = (b - a) / (rays(organs, high) - rays(organs, low))
-                fixed = a - slope * rays(organs, low)
+                a = results[(tool, organs, low)]
+                b = results[(tool, organs, high)]
+                extra_rays = rays(organs, high) - rays(organs, low)
+                slope = (b["median"] - a["median"]) / extra_rays
+                fixed = a["median"] - slope * rays(organs, low)
+                cpu_a = a["master_cpu"] + a["field_cpu"]
+                cpu_slope = (b["master_cpu"] + b["field_cpu"] - cpu_a) / extra_rays
+                cpu_fixed = cpu_a - cpu_slope * rays(organs, low)
                 print(f"{tool:15} {organs:7d} {slope * 1e6:8.3f} {fixed:8.4f} "
-                      f"{fixed / organs * 1e6:9.2f}")
-
+                      f"{fixed / organs * 1e6:9.2f} {cpu_slope * 1e6:10.3f} {cpu_fixed:11.4f} "
+                      f"{cpu_fixed / organs * 1e6:12.2f}")
 
 if __name__ == "__main__":
     main()

@@ -9,7 +9,9 @@
 #include "comm/communication.h"
 
 constexpr int MAX_FIELDS = 20;
+// The longest pause after starting a field, and the longest step of its polling.
 constexpr int FIELD_START_PAUSE_MILLISECONDS = 1000;
+constexpr int FIELD_START_POLL_MILLISECONDS = 50;
 
 // The table of fields this process drives, and how many of its records are in use.
 extern env_field field_table[MAX_FIELDS];
@@ -85,9 +87,9 @@ int CMGetString(int index, char* buffer, int size);
 void CMCollectFieldChunk(int index);
 // Forgets what was kept for a field.
 void CMForgetFieldInput(int index);
-// The next token of a field's input up to one of the delimiters (the rest of its line
+// The next token of a field's input up to one of the separators (the rest of its line
 // stays at the record's cursor); null at the end of a chunk, which sets control_in.
-char* CMReadFieldToken(int index, const char* delimiters);
+char* CMReadFieldToken(int index, const SeparatorSet& separators);
 // Reads exactly size bytes of a field's input; 1 when read.
 int CMReadFieldBytes(int index, char* buffer, int size);
 

@@ -6,11 +6,12 @@
 #include <string>
 
 #include "comm/comm_master.h"
+#include "comm/number_text.h"
 #include "platform/platform.h"
 
 namespace {
 
-constexpr const char* ANSWER_DELIMITERS = " ,;:\n";
+constexpr SeparatorSet ANSWER_SEPARATORS = MakeSeparatorSet(" ,;:\n");
 constexpr std::int32_t NO_CONTROL_LINE = -1;
 
 // Per field: what it wrote while the master broke its own chunk, and how much of that
@@ -41,8 +42,10 @@ void TakeKeptLine(int index) {
 // Reads one answer line: the index token and, at the cursor, the rest of the line.
 bool ParseAnswer(env_field& record, const char* token, std::uint32_t* module_id,
                  CommModule* module) {
-  unsigned long id = 0;
-  if (std::sscanf(token, "%lu", &id) != 1) {
+  // Read as sscanf's "%lu" reads: white space, a sign, decimal digits.
+  char* digits_end = nullptr;
+  unsigned long id = std::strtoul(token, &digits_end, 10);
+  if (digits_end == token) {
     CommMessage("token '%s' doesn't contain index of ?E!\n", token);
     return false;
   }
@@ -73,7 +76,8 @@ bool ParseAnswer(env_field& record, const char* token, std::uint32_t* module_id,
       if (comma != nullptr) *comma = '\0';
       ModuleParameter& parameter = answer.parameters[answer.parameter_count++];
       parameter.is_set = *slot != '\0' ? 1 : 0;
-      parameter.value = parameter.is_set ? static_cast<float>(std::atof(slot)) : 0.0f;
+      parameter.value =
+          parameter.is_set ? static_cast<float>(ReadDoublePrefix(slot, nullptr)) : 0.0f;
       if (comma == nullptr) break;
       slot = comma + 1;
     }
@@ -132,18 +136,18 @@ void CMCollectFieldChunk(int index) {
   }
 }
 
-char* CMReadFieldToken(int index, const char* delimiters) {
+char* CMReadFieldToken(int index, const SeparatorSet& separators) {
   if (!InTable(index)) return nullptr;
   env_field& record = field_table[index];
   while (HasKeptInput(index)) {
     TakeKeptLine(index);
-    char* token = NextToken(&record.cursor, delimiters);
+    char* token = NextToken(&record.cursor, separators);
     if (token != nullptr) return token;
   }
   if (record.role == ROLE_NONE) return nullptr;
   std::int32_t before = record.control_in;
   record.control_in = NO_CONTROL_LINE;
-  char* token = ReadItem(&record, delimiters, nullptr, -1);
+  char* token = ReadItem(&record, separators, nullptr, -1);
   // A read that failed without meeting a Control line or the end of the file leaves
   // nothing to wait for: it counts as the end of the field's output.
   if (token == nullptr && record.control_in == NO_CONTROL_LINE) {
@@ -185,7 +189,7 @@ int CMGetModule(int index, std::uint32_t* module_id, CommModule* module) {
   if (record.role == ROLE_NONE || !record.in_block_open) return 0;
   CommVerbose(&record, "getting the module.\n");
   for (;;) {
-    char* token = CMReadFieldToken(index, ANSWER_DELIMITERS);
+    char* token = CMReadFieldToken(index, ANSWER_SEPARATORS);
     if (token == nullptr) {
       if (!ContinueAfterChunkEnd(index)) return 0;
       continue;
@@ -220,7 +224,7 @@ int CMGetString(int index, char* buffer, int size) {
   }
   if (buffer == nullptr || size <= 0) return 0;
   for (;;) {
-    char* line = CMReadFieldToken(index, "\n");
+    char* line = CMReadFieldToken(index, LINE_SEPARATORS);
     if (line == nullptr) {
       if (!ContinueAfterChunkEnd(index)) return 0;
       continue;

@@ -158,6 +158,9 @@ int BeginTransmission();
 int ReadCommModule(int* master, std::uint32_t* module_id, ModulePair two_modules,
                    TurtleState* turtle);
 int ReadStringFromMaster(int* master, char* buffer, int size);
+// The same without the copy: the line itself, in the connection's line buffer, which the
+// next read overwrites; null where ReadStringFromMaster returns false.
+char* NextStringFromMaster(int* master);
 void AnswerCommModule(int master, std::uint32_t module_id, const CommModule* comm_symbol);
 int EndTransmission();
 int SendStringToMaster(int master, const char* string);
@@ -184,12 +187,33 @@ int IsModuleInterpreted(const env_field* connection, const CommModule* module);
 
 // ---- Transports ---------------------------------------------------------------------
 
+// A set of separator bytes, built once (at compile time for the link's own sets) so
+// that a token costs a scan and nothing else. The terminating zero always belongs to it.
+struct SeparatorSet {
+  bool contains[256];
+};
+constexpr SeparatorSet MakeSeparatorSet(const char* separators) {
+  SeparatorSet set{};
+  set.contains[0] = true;
+  for (const char* c = separators; c != nullptr && *c != '\0'; ++c) {
+    set.contains[static_cast<unsigned char>(*c)] = true;
+  }
+  return set;
+}
+// Separators of a line read on the link: a token is a whole line.
+inline constexpr SeparatorSet LINE_SEPARATORS = MakeSeparatorSet("\n");
+
+char* NextToken(char** cursor, const SeparatorSet& separators);
 char* NextToken(char** cursor, const char* delimiters);
+char* ReadItem(env_field* connection, const SeparatorSet& separators, char* buffer, int size);
 char* ReadItem(env_field* connection, const char* delimiters, char* buffer, int size);
 int WriteItem(env_field* connection, const void* data, int size, int check);
 int OpenSemaphores(env_field* connection);
 void CloseSemaphores(env_field* connection);
 
+// Creates (truncates) a transfer file for writing, held exclusively until it is closed,
+// with a stream buffer big enough for a step; null on failure.
+std::FILE* CreateTransferFile(const char* name);
 // Closes the input stream (and a files connection's handle) and sets it null.
 void CloseInput(env_field* connection);
 // Builds the semaphore name: "a%d" (which 0) or "b%d" (which 1) with the key.

@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "comm/number_text.h"
+
 char* SplitToken(char** cursor, const char* separators) {
   char* start = *cursor;
   if (start == nullptr) return nullptr;
@@ -22,7 +24,9 @@ char* SplitToken(char** cursor, const char* separators) {
   return start;
 }
 
-float TokenToFloat(const char* text) { return static_cast<float>(std::strtod(text, nullptr)); }
+float TokenToFloat(const char* text) {
+  return static_cast<float>(ReadDoublePrefix(text, nullptr));
+}
 
 long TokenToLong(const char* text) {
   // strtol already clamps to LONG_MIN..LONG_MAX where atol would be undefined.
