@@ -67,6 +67,16 @@ int OpenInputFile(env_field* connection) {
   return 1;
 }
 
+// Reads a line as fgets does; the stream belongs to this thread alone, so glibc's
+// variant without the stream lock will do.
+char* ReadLine(char* buffer, int size, std::FILE* stream) {
+#if defined(__GLIBC__)
+  return fgets_unlocked(buffer, size, stream);
+#else
+  return std::fgets(buffer, size, stream);
+#endif
+}
+
 bool AtEndOfFile(std::FILE* stream) {
   int c = std::fgetc(stream);
   if (c == EOF) return true;
@@ -173,7 +183,7 @@ char* ReadItem(env_field* connection, const SeparatorSet& separators, char* buff
       }
       return buffer;
     }
-    if (std::fgets(connection->in_line, IN_LINE_SIZE, connection->in_fp) == nullptr) {
+    if (ReadLine(connection->in_line, IN_LINE_SIZE, connection->in_fp) == nullptr) {
       // A file that has no more line has ended: the writer finished it before our turn.
       if (files) return EndOfInputFile(connection);
       if (!master_side && connection->comm_type == COMM_PIPES && std::feof(connection->in_fp)) {
