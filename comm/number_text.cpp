@@ -45,6 +45,25 @@ bool ReadPlainDecimal(const char* text, T& value, const char** end) {
   return true;
 }
 
+void ReadWithCLibrary(const char* text, char** stop, double& value) {
+  value = std::strtod(text, stop);
+}
+
+void ReadWithCLibrary(const char* text, char** stop, float& value) {
+  value = std::strtof(text, stop);
+}
+
+// from_chars where it reads as the C library does, the C library itself elsewhere.
+template <typename T>
+T ReadPrefix(const char* text, const char** end) {
+  T value = 0;
+  if (ReadPlainDecimal(text, value, end)) return value;
+  char* stop = nullptr;
+  ReadWithCLibrary(text, &stop, value);
+  if (end != nullptr) *end = stop;
+  return value;
+}
+
 }  // namespace
 
 char* WriteGeneral(char* out, double value, int precision) {
@@ -65,19 +84,9 @@ char* WriteUnsigned(char* out, unsigned long value) {
 }
 
 double ReadDoublePrefix(const char* text, const char** end) {
-  double value = 0;
-  if (ReadPlainDecimal(text, value, end)) return value;
-  char* stop = nullptr;
-  value = std::strtod(text, &stop);
-  if (end != nullptr) *end = stop;
-  return value;
+  return ReadPrefix<double>(text, end);
 }
 
 float ReadFloatPrefix(const char* text, const char** end) {
-  float value = 0;
-  if (ReadPlainDecimal(text, value, end)) return value;
-  char* stop = nullptr;
-  value = std::strtof(text, &stop);
-  if (end != nullptr) *end = stop;
-  return value;
+  return ReadPrefix<float>(text, end);
 }

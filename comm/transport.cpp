@@ -69,7 +69,7 @@ int OpenInputFile(env_field* connection) {
 
 // Reads a line as fgets does; the stream belongs to this thread alone, so glibc's
 // variant without the stream lock will do.
-char* ReadLine(char* buffer, int size, std::FILE* stream) {
+char* ReadTextLine(char* buffer, int size, std::FILE* stream) {
 #if defined(__GLIBC__)
   return fgets_unlocked(buffer, size, stream);
 #else
@@ -183,7 +183,7 @@ char* ReadItem(env_field* connection, const SeparatorSet& separators, char* buff
       }
       return buffer;
     }
-    if (ReadLine(connection->in_line, IN_LINE_SIZE, connection->in_fp) == nullptr) {
+    if (ReadTextLine(connection->in_line, IN_LINE_SIZE, connection->in_fp) == nullptr) {
       // A file that has no more line has ended: the writer finished it before our turn.
       if (files) return EndOfInputFile(connection);
       if (!master_side && connection->comm_type == COMM_PIPES && std::feof(connection->in_fp)) {
