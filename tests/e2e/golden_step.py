@@ -285,7 +285,8 @@ def record_all(lumvera, lumvera_run, lumvera_master, into):
         with open(os.path.join(work, "spec.txt"), "w") as f:
             f.write(MASTER_SPECIFICATION)
         with open(os.path.join(work, "master.e"), "w") as f:
-            f.write(MASTER_ENVIRONMENT.format(proxy=proxy_path))
+            quoted = f'"{proxy_path}"' if " " in proxy_path else proxy_path
+            f.write(MASTER_ENVIRONMENT.format(proxy=quoted))
         with open(os.path.join(work, "modules.txt"), "w") as f:
             f.write(MASTER_MODULES)
         run_case("lumvera_master", work, os.path.join(into, "lumvera_master"),
