@@ -17,6 +17,10 @@ constexpr int FIELD_START_POLL_MILLISECONDS = 50;
 extern env_field field_table[MAX_FIELDS];
 extern int fields_in_use;
 
+// Whether index names a record of the table, and one that is in use.
+inline bool CMInTable(int index) { return index >= 0 && index < MAX_FIELDS; }
+inline bool CMFieldActive(int index) { return CMInTable(index) && field_table[index].role != ROLE_NONE; }
+
 // ---- Fields: adding, starting, terminating ------------------------------------------
 
 // Adds a field process described by an environment file and starts it; its index or -1.
@@ -87,9 +91,9 @@ int CMGetString(int index, char* buffer, int size);
 void CMCollectFieldChunk(int index);
 // Forgets what was kept for a field.
 void CMForgetFieldInput(int index);
-// The next token of a field's input up to one of the separators (the rest of its line
+// The next token of a field's input up to one of the delimiters (the rest of its line
 // stays at the record's cursor); null at the end of a chunk, which sets control_in.
-char* CMReadFieldToken(int index, const SeparatorSet& separators);
+char* CMReadFieldToken(int index, const char* delimiters);
 // Reads exactly size bytes of a field's input; 1 when read.
 int CMReadFieldBytes(int index, char* buffer, int size);
 

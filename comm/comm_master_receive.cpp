@@ -6,20 +6,18 @@
 #include <string>
 
 #include "comm/comm_master.h"
-#include "comm/number_text.h"
 #include "platform/platform.h"
+#include "text/number_text.h"
 
 namespace {
 
-constexpr SeparatorSet ANSWER_SEPARATORS = MakeSeparatorSet(" ,;:\n");
+constexpr const char* ANSWER_DELIMITERS = " ,;:\n";
 constexpr std::int32_t NO_CONTROL_LINE = -1;
 
 // Per field: what it wrote while the master broke its own chunk, and how much of that
 // has been read.
 std::string kept_input[MAX_FIELDS];
 std::size_t kept_read[MAX_FIELDS];
-
-bool InTable(int index) { return index >= 0 && index < MAX_FIELDS; }
 
 bool HasKeptInput(int index) { return kept_read[index] < kept_input[index].size(); }
 
@@ -102,13 +100,13 @@ bool ContinueAfterChunkEnd(int index) {
 }  // namespace
 
 void CMForgetFieldInput(int index) {
-  if (!InTable(index)) return;
+  if (!CMInTable(index)) return;
   kept_input[index].clear();
   kept_read[index] = 0;
 }
 
 void CMCollectFieldChunk(int index) {
-  if (!InTable(index)) return;
+  if (!CMInTable(index)) return;
   for (;;) {
     env_field& record = field_table[index];
     if (record.role == ROLE_NONE || record.comm_type != COMM_FILES) return;
@@ -136,18 +134,18 @@ void CMCollectFieldChunk(int index) {
   }
 }
 
-char* CMReadFieldToken(int index, const SeparatorSet& separators) {
-  if (!InTable(index)) return nullptr;
+char* CMReadFieldToken(int index, const char* delimiters) {
+  if (!CMInTable(index)) return nullptr;
   env_field& record = field_table[index];
   while (HasKeptInput(index)) {
     TakeKeptLine(index);
-    char* token = NextToken(&record.cursor, separators);
+    char* token = NextToken(&record.cursor, delimiters);
     if (token != nullptr) return token;
   }
   if (record.role == ROLE_NONE) return nullptr;
   std::int32_t before = record.control_in;
   record.control_in = NO_CONTROL_LINE;
-  char* token = ReadItem(&record, separators, nullptr, -1);
+  char* token = ReadItem(&record, delimiters, nullptr, -1);
   // A read that failed without meeting a Control line or the end of the file leaves
   // nothing to wait for: it counts as the end of the field's output.
   if (token == nullptr && record.control_in == NO_CONTROL_LINE) {
@@ -159,7 +157,7 @@ char* CMReadFieldToken(int index, const SeparatorSet& separators) {
 }
 
 int CMReadFieldBytes(int index, char* buffer, int size) {
-  if (!InTable(index) || buffer == nullptr || size < 0) return 0;
+  if (!CMInTable(index) || buffer == nullptr || size < 0) return 0;
   env_field& record = field_table[index];
   int got = 0;
   if (HasKeptInput(index)) {
@@ -184,12 +182,12 @@ int CMReadFieldBytes(int index, char* buffer, int size) {
 }
 
 int CMGetModule(int index, std::uint32_t* module_id, CommModule* module) {
-  if (!InTable(index) || module_id == nullptr) return 0;
+  if (!CMInTable(index) || module_id == nullptr) return 0;
   env_field& record = field_table[index];
   if (record.role == ROLE_NONE || !record.in_block_open) return 0;
   CommVerbose(&record, "getting the module.\n");
   for (;;) {
-    char* token = CMReadFieldToken(index, ANSWER_SEPARATORS);
+    char* token = CMReadFieldToken(index, ANSWER_DELIMITERS);
     if (token == nullptr) {
       if (!ContinueAfterChunkEnd(index)) return 0;
       continue;
@@ -202,7 +200,7 @@ int CMGetModule(int index, std::uint32_t* module_id, CommModule* module) {
 }
 
 env_field* CMExpectFieldInput(int index) {
-  if (!InTable(index) || field_table[index].role == ROLE_NONE) {
+  if (!CMFieldActive(index)) {
     CommMessage("slave number %d not specified!\n", index);
     return nullptr;
   }
@@ -224,7 +222,7 @@ int CMGetString(int index, char* buffer, int size) {
   }
   if (buffer == nullptr || size <= 0) return 0;
   for (;;) {
-    char* line = CMReadFieldToken(index, LINE_SEPARATORS);
+    char* line = CMReadFieldToken(index, "\n");
     if (line == nullptr) {
       if (!ContinueAfterChunkEnd(index)) return 0;
       continue;

@@ -8,6 +8,7 @@
 
 #include "comm/comm_module.h"
 #include "platform/platform.h"
+#include "text/tokenizer.h"
 
 #if defined(__GNUC__)
 #define COMM_PRINTF(fmt_index, first_arg) __attribute__((format(printf, fmt_index, first_arg)))
@@ -187,25 +188,6 @@ int IsModuleInterpreted(const env_field* connection, const CommModule* module);
 
 // ---- Transports ---------------------------------------------------------------------
 
-// A set of separator bytes, built once (at compile time for the link's own sets) so
-// that a token costs a scan and nothing else. The terminating zero always belongs to it.
-struct SeparatorSet {
-  bool contains[256];
-};
-constexpr SeparatorSet MakeSeparatorSet(const char* separators) {
-  SeparatorSet set{};
-  set.contains[0] = true;
-  for (const char* c = separators; c != nullptr && *c != '\0'; ++c) {
-    set.contains[static_cast<unsigned char>(*c)] = true;
-  }
-  return set;
-}
-// Separators of a line read on the link: a token is a whole line.
-inline constexpr SeparatorSet LINE_SEPARATORS = MakeSeparatorSet("\n");
-
-char* NextToken(char** cursor, const SeparatorSet& separators);
-char* NextToken(char** cursor, const char* delimiters);
-char* ReadItem(env_field* connection, const SeparatorSet& separators, char* buffer, int size);
 char* ReadItem(env_field* connection, const char* delimiters, char* buffer, int size);
 int WriteItem(env_field* connection, const void* data, int size, int check);
 int OpenSemaphores(env_field* connection);

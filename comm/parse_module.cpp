@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "comm/communication.h"
-#include "comm/number_text.h"
+#include "text/number_text.h"
 
 int ParseModuleChecked(char** cursor, CommModule* module, bool* unmatched) {
   *unmatched = false;

@@ -4,10 +4,11 @@
 #include <cstring>
 
 #include "comm/communication.h"
-#include "comm/number_text.h"
+#include "text/number_text.h"
 
 namespace {
 
+constexpr const char* LINE_DELIMITERS = "\n";
 // "%lu E(" and 20 slots of at most NUMBER_TEXT_SIZE characters each fit.
 constexpr int ANSWER_LINE_SIZE = 32 + MAX_MODULE_PARAMETERS * (NUMBER_TEXT_SIZE + 1);
 
@@ -20,7 +21,7 @@ env_field* ActiveMaster(int index) {
 // The next line of a master's input, or null when it has none (or has gone).
 char* ReadLine(env_field* master) {
   if (master->role == ROLE_NONE) return nullptr;
-  return ReadItem(master, LINE_SEPARATORS, nullptr, -1);
+  return ReadItem(master, LINE_DELIMITERS, nullptr, -1);
 }
 
 // Reads up to `wanted` numbers separated by white space; stops at the first text

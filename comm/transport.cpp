@@ -1,4 +1,4 @@
-// Moving lines and bytes of the link: the tokenizer, reading and writing items on
+// Moving lines and bytes of the link: reading and writing items on
 // files, pipes and sockets, and the semaphore pair that hands the turn over.
 #include <cstdlib>
 #include <cstring>
@@ -114,27 +114,6 @@ char* EndChunkAtControlLine(env_field* connection) {
 
 }  // namespace
 
-char* NextToken(char** cursor, const SeparatorSet& separators) {
-  if (cursor == nullptr || *cursor == nullptr || **cursor == '\0') return nullptr;
-  const bool* is_separator = separators.contains;
-  char* start = *cursor;
-  while (is_separator[static_cast<unsigned char>(*start)] && *start != '\0') ++start;
-  if (*start == '\0') return nullptr;
-  char* end = start;
-  while (!is_separator[static_cast<unsigned char>(*end)]) ++end;
-  if (*end == '\0') {
-    *cursor = end;
-  } else {
-    *end = '\0';
-    *cursor = end + 1;
-  }
-  return start;
-}
-
-char* NextToken(char** cursor, const char* delimiters) {
-  return NextToken(cursor, MakeSeparatorSet(delimiters));
-}
-
 std::FILE* CreateTransferFile(const char* name) {
   std::FILE* stream = PlatformCreateTransferFile(name);
   if (stream != nullptr) std::setvbuf(stream, nullptr, _IOFBF, TRANSFER_BUFFER_SIZE);
@@ -149,10 +128,6 @@ void CloseInput(env_field* connection) {
 }
 
 char* ReadItem(env_field* connection, const char* delimiters, char* buffer, int size) {
-  return ReadItem(connection, MakeSeparatorSet(delimiters), buffer, size);
-}
-
-char* ReadItem(env_field* connection, const SeparatorSet& separators, char* buffer, int size) {
   if (connection == nullptr) return nullptr;
   if (connection->comm_type > COMM_SOCKETS) {
     CommMessage("internal error.\n");
@@ -165,7 +140,7 @@ char* ReadItem(env_field* connection, const SeparatorSet& separators, char* buff
   int n = connection->read_count++;
   if (n == 0 && files && !OpenInputFile(connection)) return nullptr;
   if (n > 0 && token_wanted) {
-    if (char* token = NextToken(&connection->cursor, separators)) return token;
+    if (char* token = NextToken(&connection->cursor, delimiters)) return token;
   }
   for (;;) {
     if (connection->in_fp == nullptr) return nullptr;
@@ -198,7 +173,7 @@ char* ReadItem(env_field* connection, const SeparatorSet& separators, char* buff
       return EndChunkAtControlLine(connection);
     }
     connection->cursor = connection->in_line;
-    if (char* token = NextToken(&connection->cursor, separators)) return token;
+    if (char* token = NextToken(&connection->cursor, delimiters)) return token;
   }
 }
 

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "comm/comm_master.h"
-#include "comm/number_text.h"
+#include "text/number_text.h"
 
 namespace {
 

@@ -139,8 +139,9 @@ seed: 5
 ray density: 40
 spectrum samples: 2
 number of runs: 2
-material parameter: 0
+material parameter: 1
 material: 0.1 0.2 0.1 0.2 1.0
+band 2: 0.2 0 0.3 0 1.4
 """
 
 # Square leaves, a 24-corner disc (two polygons of a data block) and materials by number.

@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <map>
 
-#include "comm/number_text.h"
+#include "text/number_text.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // printf's digits through std::to_chars, which promises them for a given precision, and
 // strtod's reading through std::from_chars where the text is a plain decimal number.
-#include "comm/number_text.h"
+#include "text/number_text.h"
 
 #include <charconv>
 #include <cstdlib>

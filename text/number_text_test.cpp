@@ -1,6 +1,6 @@
 // The link's number text against the C library it stands in for: printf's %g, %e, %f
 // and %lu, strtod's and strtof's reading, on the edge cases and on random values.
-#include "comm/number_text.h"
+#include "text/number_text.h"
 
 #include <gtest/gtest.h>
 
