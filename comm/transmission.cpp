@@ -184,7 +184,8 @@ int BeginTransmission() {
 }
 
 int HandleControlLine(const char* line, int index) {
-  if (std::strncmp(line, "Control", 7) != 0) return 0;
+  // Asked of every line of a step: the first letter settles it for nearly all of them.
+  if (line[0] != 'C' || std::strncmp(line, "Control", 7) != 0) return 0;
   env_field* master = &master_table[index];
   const char* numbers = std::strlen(line) >= 8 ? line + 8 : "";
   char* end = nullptr;
