@@ -25,6 +25,12 @@ namespace {
 
 using namespace test_scene;
 
+// Bit for bit: comparing the bytes sees what a tolerance would hide.
+bool SameBits(const std::vector<float>& a, const std::vector<float>& b) {
+  return a.size() == b.size() &&
+         (a.empty() || std::memcmp(a.data(), b.data(), a.size() * sizeof(float)) == 0);
+}
+
 // What a run leaves behind: every primitive's light, the interactions and
 // the messages (the hit-share line among them).
 struct Outcome {
@@ -194,14 +200,8 @@ TEST(RayBlocksTest, AnswersAreTheSameForEveryNumberOfThreads) {
       const Outcome many = Shoot(model, threads);
       EXPECT_EQ(many.interactions, one.interactions);
       EXPECT_EQ(many.messages, one.messages);
-      ASSERT_EQ(many.light.size(), one.light.size());
-      // Bit for bit: memcmp sees what a tolerance would hide.
-      EXPECT_EQ(std::memcmp(many.light.data(), one.light.data(), one.light.size() * sizeof(float)),
-                0);
-      ASSERT_EQ(many.answers.size(), one.answers.size());
-      EXPECT_EQ(
-          std::memcmp(many.answers.data(), one.answers.data(), one.answers.size() * sizeof(float)),
-          0);
+      EXPECT_TRUE(SameBits(many.light, one.light));
+      EXPECT_TRUE(SameBits(many.answers, one.answers));
     }
   }
 }
@@ -210,7 +210,7 @@ TEST(RayBlocksTest, EveryCoreIsTheSameAsAnyNumber) {
   const Outcome one = Shoot(MODELS[0], 1);
   const Outcome every = Shoot(MODELS[0], 0);
   EXPECT_EQ(every.interactions, one.interactions);
-  EXPECT_EQ(std::memcmp(every.light.data(), one.light.data(), one.light.size() * sizeof(float)), 0);
+  EXPECT_TRUE(SameBits(every.light, one.light));
 }
 
 TEST(RayBlocksTest, BlockStreamsDependOnTheirPlaceAndTheSeed) {
@@ -241,12 +241,8 @@ TEST(RayBlocksTest, WithoutTheDirectiveTheRaysAreOneSequentialStream) {
   const Outcome sequential = Shoot(MODELS[0], -1);
   const Outcome again = Shoot(MODELS[0], -1);
   const Outcome blocks = Shoot(MODELS[0], 1);
-  EXPECT_EQ(std::memcmp(sequential.light.data(), again.light.data(),
-                        sequential.light.size() * sizeof(float)),
-            0);
-  EXPECT_NE(std::memcmp(sequential.light.data(), blocks.light.data(),
-                        sequential.light.size() * sizeof(float)),
-            0);
+  EXPECT_TRUE(SameBits(sequential.light, again.light));
+  EXPECT_FALSE(SameBits(sequential.light, blocks.light));
 }
 
 }  // namespace
