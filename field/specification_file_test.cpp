@@ -326,8 +326,10 @@ TEST(SpecificationFile, SeedSeedsTheGenerator) {
 }
 
 TEST(SpecificationFile, ObstaclesEnterTheGrid) {
-  const std::string primitives =
+  std::string primitives =
       WriteSpecification("triangle 0 0 0  1 0 0  0 0 1\npolygon 0 1 0 1 1 0 1 1 1 0 1 1\n");
+  // A colon ends the directive's words, so a Windows path is written without its drive.
+  if (primitives.size() > 2 && primitives[1] == ':') primitives.erase(0, 2);
   ReadSpecificationText("obstacles: " + primitives + "\n");
   int count = 0;
   for (PrimitiveBlock* block = file_primitives.first; block != nullptr; block = block->next) {
