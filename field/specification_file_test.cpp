@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <functional>
 #include <string>
 
@@ -326,11 +327,14 @@ TEST(SpecificationFile, SeedSeedsTheGenerator) {
 }
 
 TEST(SpecificationFile, ObstaclesEnterTheGrid) {
-  std::string primitives =
+  const std::filesystem::path primitives =
       WriteSpecification("triangle 0 0 0  1 0 0  0 0 1\npolygon 0 1 0 1 1 0 1 1 1 0 1 1\n");
-  // A colon ends the directive's words, so a Windows path is written without its drive.
-  if (primitives.size() > 2 && primitives[1] == ':') primitives.erase(0, 2);
-  ReadSpecificationText("obstacles: " + primitives + "\n");
+  // Named relative to the working directory: a colon ends the directive's words, and would
+  // end a Windows path at its drive letter.
+  const std::filesystem::path previous = std::filesystem::current_path();
+  std::filesystem::current_path(primitives.parent_path());
+  ReadSpecificationText("obstacles: " + primitives.filename().string() + "\n");
+  std::filesystem::current_path(previous);
   int count = 0;
   for (PrimitiveBlock* block = file_primitives.first; block != nullptr; block = block->next) {
     count += block->count;
