@@ -27,12 +27,10 @@ char* CopyString(const std::string& text) {
   return copy;
 }
 
-bool InTable(int index) { return index >= 0 && index < MAX_FIELDS; }
-
 }  // namespace
 
 void CMReleaseField(int index) {
-  if (!InTable(index)) return;
+  if (!CMInTable(index)) return;
   env_field& record = field_table[index];
   CloseInput(&record);
   if (record.in_fp != nullptr) {
@@ -104,10 +102,10 @@ std::string CMBuildCommandLine(const char* executable, const char* env_path, std
   return line + " " + rest;
 }
 
-long CMFieldProcessId(int index) { return InTable(index) ? field_table[index].peer_process : 0; }
+long CMFieldProcessId(int index) { return CMInTable(index) ? field_table[index].peer_process : 0; }
 
 int CMSpawnField(int index, std::int32_t key) {
-  if (!InTable(index)) return 0;
+  if (!CMInTable(index)) return 0;
   env_field& record = field_table[index];
   record.key = key;
   if (!OpenSemaphores(&record)) return 0;
@@ -161,7 +159,7 @@ namespace {
 int TakeFieldSlot(const char* path) {
   if (!table_initialized) InitializeFieldTable();
   int index = fields_in_use;
-  if (!InTable(index)) {
+  if (!CMInTable(index)) {
     CommMessage("max. number of fields reached, ignored!\n");
     return -1;
   }
@@ -236,7 +234,7 @@ int CMAddConnection(const char* path, int port) {
 }
 
 int CMTerminateField(int index) {
-  if (!InTable(index) || field_table[index].role == ROLE_NONE) return 0;
+  if (!CMFieldActive(index)) return 0;
   env_field& record = field_table[index];
   // A field already told to finish has ended; it would never take another turn.
   if (record.control_out == CONTROL_FINISHED) return 1;

@@ -15,6 +15,10 @@ constexpr int FIELD_START_PAUSE_MILLISECONDS = 1000;
 extern env_field field_table[MAX_FIELDS];
 extern int fields_in_use;
 
+// Whether index names a record of the table, and one that is in use.
+inline bool CMInTable(int index) { return index >= 0 && index < MAX_FIELDS; }
+inline bool CMFieldActive(int index) { return CMInTable(index) && field_table[index].role != ROLE_NONE; }
+
 // ---- Fields: adding, starting, terminating ------------------------------------------
 
 // Adds a field process described by an environment file and starts it; its index or -1.

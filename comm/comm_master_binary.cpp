@@ -9,8 +9,6 @@
 
 namespace {
 
-bool InTable(int index) { return index >= 0 && index < MAX_FIELDS; }
-
 // The string-send procedure for bytes: like a string, a piece does not count against
 // the chunk limit, so only modules sent before it can make the chunk break.
 void SendBinaryItem(int index, const unsigned char* data, int size) {
@@ -30,7 +28,7 @@ bool SizesUsable(int element_size, int element_count) {
 }  // namespace
 
 int CMSendBinary(int index, const void* data, int element_size, int element_count) {
-  if (!InTable(index) || field_table[index].role == ROLE_NONE) return 1;
+  if (!CMFieldActive(index)) return 1;
   env_field& record = field_table[index];
   if (!record.binary_data) {
     CommMessage("cannot send binary data. Not expected!\n");

@@ -18,8 +18,6 @@ constexpr std::int32_t NO_CONTROL_LINE = -1;
 std::string kept_input[MAX_FIELDS];
 std::size_t kept_read[MAX_FIELDS];
 
-bool InTable(int index) { return index >= 0 && index < MAX_FIELDS; }
-
 bool HasKeptInput(int index) { return kept_read[index] < kept_input[index].size(); }
 
 // Moves the next kept line (without its line end, at most one line buffer) into in_line.
@@ -101,13 +99,13 @@ bool ContinueAfterChunkEnd(int index) {
 }  // namespace
 
 void CMForgetFieldInput(int index) {
-  if (!InTable(index)) return;
+  if (!CMInTable(index)) return;
   kept_input[index].clear();
   kept_read[index] = 0;
 }
 
 void CMCollectFieldChunk(int index) {
-  if (!InTable(index)) return;
+  if (!CMInTable(index)) return;
   for (;;) {
     env_field& record = field_table[index];
     if (record.role == ROLE_NONE || record.comm_type != COMM_FILES) return;
@@ -136,7 +134,7 @@ void CMCollectFieldChunk(int index) {
 }
 
 char* CMReadFieldToken(int index, const char* delimiters) {
-  if (!InTable(index)) return nullptr;
+  if (!CMInTable(index)) return nullptr;
   env_field& record = field_table[index];
   while (HasKeptInput(index)) {
     TakeKeptLine(index);
@@ -158,7 +156,7 @@ char* CMReadFieldToken(int index, const char* delimiters) {
 }
 
 int CMReadFieldBytes(int index, char* buffer, int size) {
-  if (!InTable(index) || buffer == nullptr || size < 0) return 0;
+  if (!CMInTable(index) || buffer == nullptr || size < 0) return 0;
   env_field& record = field_table[index];
   int got = 0;
   if (HasKeptInput(index)) {
@@ -183,7 +181,7 @@ int CMReadFieldBytes(int index, char* buffer, int size) {
 }
 
 int CMGetModule(int index, std::uint32_t* module_id, CommModule* module) {
-  if (!InTable(index) || module_id == nullptr) return 0;
+  if (!CMInTable(index) || module_id == nullptr) return 0;
   env_field& record = field_table[index];
   if (record.role == ROLE_NONE || !record.in_block_open) return 0;
   CommVerbose(&record, "getting the module.\n");
@@ -201,7 +199,7 @@ int CMGetModule(int index, std::uint32_t* module_id, CommModule* module) {
 }
 
 env_field* CMExpectFieldInput(int index) {
-  if (!InTable(index) || field_table[index].role == ROLE_NONE) {
+  if (!CMFieldActive(index)) {
     CommMessage("slave number %d not specified!\n", index);
     return nullptr;
   }

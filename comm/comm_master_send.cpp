@@ -9,10 +9,6 @@
 
 namespace {
 
-bool InTable(int index) { return index >= 0 && index < MAX_FIELDS; }
-
-bool Active(int index) { return InTable(index) && field_table[index].role != ROLE_NONE; }
-
 // The field behind a record has ended: nothing will ever answer on this link, so the
 // record is released and every later operation on it fails at once.
 void LoseField(int index) {
@@ -114,7 +110,7 @@ std::string CMFormatTurtleLine(const char* format, const float* values, int valu
 }
 
 int CMBeginFieldChunk(int index) {
-  if (!Active(index)) return 0;
+  if (!CMFieldActive(index)) return 0;
   env_field& record = field_table[index];
   record.items_sent = 0;
   record.control_out = CONTROL_FIRST_CHUNK | CONTROL_LAST_CHUNK;
@@ -138,7 +134,7 @@ int CMBeginTransmission() {
 
 int CMSendCommSymbol(int index, std::uint32_t module_id, const CommModule* modules,
                      const TurtleState* turtle) {
-  if (!InTable(index)) {
+  if (!CMInTable(index)) {
     CommMessage("field index %d out of range!\n", index);
     return 0;
   }
@@ -186,7 +182,7 @@ int CMSendCommSymbol(int index, std::uint32_t module_id, const CommModule* modul
 }
 
 int CMSendString(int index, const char* string) {
-  if (!Active(index)) return 1;
+  if (!CMFieldActive(index)) return 1;
   env_field& record = field_table[index];
   if (!record.out_block_open && !record.strings_only) {
     CommMessage("cannot send string. Not expected!\n");
@@ -201,7 +197,7 @@ int CMSendString(int index, const char* string) {
 }
 
 int CMBreakFieldChunk(int index) {
-  if (!Active(index)) return 0;
+  if (!CMFieldActive(index)) return 0;
   env_field& record = field_table[index];
   // A strings-only connection has no data block, so its chunks get no "Dend".
   std::uint8_t block_open = record.out_block_open;
@@ -223,7 +219,7 @@ int CMBreakFieldChunk(int index) {
 }
 
 int CMHandOver(int index) {
-  if (!Active(index)) return 0;
+  if (!CMFieldActive(index)) return 0;
   env_field& record = field_table[index];
   if (record.comm_type == COMM_FILES) {
     CloseInput(&record);
@@ -245,7 +241,7 @@ int CMHandOver(int index) {
 }
 
 int CMEndFieldChunk(int index, int value) {
-  if (!Active(index)) return 0;
+  if (!CMFieldActive(index)) return 0;
   env_field& record = field_table[index];
   char line[96];
   std::snprintf(line, sizeof line, "%sControl: %d %d\n", record.out_block_open ? "Dend\n" : "",

@@ -8,6 +8,7 @@
 
 #include "comm/comm_module.h"
 #include "platform/platform.h"
+#include "text/tokenizer.h"
 
 #if defined(__GNUC__)
 #define COMM_PRINTF(fmt_index, first_arg) __attribute__((format(printf, fmt_index, first_arg)))
@@ -184,7 +185,6 @@ int IsModuleInterpreted(const env_field* connection, const CommModule* module);
 
 // ---- Transports ---------------------------------------------------------------------
 
-char* NextToken(char** cursor, const char* delimiters);
 char* ReadItem(env_field* connection, const char* delimiters, char* buffer, int size);
 int WriteItem(env_field* connection, const void* data, int size, int check);
 int OpenSemaphores(env_field* connection);

@@ -1,4 +1,4 @@
-// Moving lines and bytes of the link: the tokenizer, reading and writing items on
+// Moving lines and bytes of the link: reading and writing items on
 // files, pipes and sockets, and the semaphore pair that hands the turn over.
 #include <cstdlib>
 #include <cstring>
@@ -94,27 +94,6 @@ char* EndChunkAtControlLine(env_field* connection) {
 }
 
 }  // namespace
-
-char* NextToken(char** cursor, const char* delimiters) {
-  if (cursor == nullptr || *cursor == nullptr || **cursor == '\0') return nullptr;
-  bool is_delimiter[256] = {};
-  is_delimiter[0] = true;
-  for (const char* d = delimiters; d != nullptr && *d != '\0'; ++d) {
-    is_delimiter[static_cast<unsigned char>(*d)] = true;
-  }
-  char* start = *cursor;
-  while (is_delimiter[static_cast<unsigned char>(*start)] && *start != '\0') ++start;
-  if (*start == '\0') return nullptr;
-  char* end = start;
-  while (!is_delimiter[static_cast<unsigned char>(*end)]) ++end;
-  if (*end == '\0') {
-    *cursor = end;
-  } else {
-    *end = '\0';
-    *cursor = end + 1;
-  }
-  return start;
-}
 
 std::size_t LineTextLength(const char* line, std::size_t length) {
   if (length == 0 || line[length - 1] != '\n') return length;

@@ -32,34 +32,6 @@ std::string ReadFile(const std::string& path) {
   return text;
 }
 
-TEST(NextToken, SplitsInPlaceAndKeepsTheCursorAtTheEnd) {
-  struct Case {
-    const char* text;
-    const char* delimiters;
-    std::vector<std::string> tokens;
-  };
-  const Case cases[] = {
-      {"a b  c", " ", {"a", "b", "c"}},
-      {"  lead,trail;; ", " ,;", {"lead", "trail"}},
-      {"\n\n", "\n", {}},
-      {"", " ", {}},
-      {"one line\n", "\n", {"one line"}},
-      {"x", nullptr, {"x"}},
-  };
-  for (const Case& c : cases) {
-    char text[64];
-    std::snprintf(text, sizeof text, "%s", c.text);
-    char* cursor = text;
-    std::vector<std::string> tokens;
-    while (char* token = NextToken(&cursor, c.delimiters)) tokens.push_back(token);
-    EXPECT_EQ(tokens, c.tokens) << c.text;
-    EXPECT_EQ(NextToken(&cursor, c.delimiters), nullptr) << c.text;
-  }
-  EXPECT_EQ(NextToken(nullptr, " "), nullptr);
-  char* null_cursor = nullptr;
-  EXPECT_EQ(NextToken(&null_cursor, " "), nullptr);
-}
-
 class FilesConnection : public testing::Test {
  protected:
   void SetUp() override {

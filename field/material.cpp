@@ -4,39 +4,34 @@
 
 #include <cstdio>
 
-#include "field/tokenizer.h"
+#include "field/directive_reading.h"
 #include "geometry/primitive.h"
 #include "model/message.h"
 #include "model/settings.h"
-
-void SetLeafMaterialDefaults() {
-  for (int entry = 0; entry < 2; ++entry) {
-    Material& material = field_settings.material_table[entry];
-    for (int s = 0; s < MAX_SPECTRUM_SAMPLES; ++s) {
-      material.reflectance[s] = 0.35f;
-      material.spec_power[s] = 0.0f;
-      material.transmittance[s] = 0.55f;
-      material.trans_power[s] = 0.0f;
-      material.Nt[s] = 1.4f;
-    }
-  }
-}
 
 namespace {
 
 // Reads the five numbers of sample s; false (after the message naming the
 // first missing value) when the line ends early. Values read stay stored.
-bool ReadMaterialSample(Material& material, int s, char** cursor) {
+bool ReadMaterialSample(const DirectiveReading& reading, Material& material, int s) {
   float* const targets[5] = {&material.reflectance[s], &material.spec_power[s],
                              &material.transmittance[s], &material.trans_power[s], &material.Nt[s]};
   static const char* const missing[5] = {
       "Error reading reflectance[%d].\n", "Error reading spec. power[%d].\n",
       "Error reading transmittance[%d].\n", "Error reading trans_power[%d].\n",
       "Error reading Nt[%d].\n"};
+  static const char* const names[5] = {"reflectance", "specular power", "transmittance",
+                                       "transmission power", "Nt"};
+  // Reflectance and transmittance are checked by their corrections below; a
+  // negative power means an exact direction (a mirror, or straight through).
+  const std::string sample = "sample " + std::to_string(s + 1) + ": ";
   for (int value = 0; value < 5; ++value) {
-    const char* token = SplitToken(cursor, MATERIAL_SEPARATORS);
-    if (token == nullptr) {
-      std::fprintf(stderr, missing[value], s);
+    const char* token = nullptr;
+    if (!TakeNumber(reading, MATERIAL_SEPARATORS, NumberKind::FLOAT, ANY_VALUE,
+                    sample + names[value], token)) {
+      if (reading.file.check == nullptr) std::fprintf(stderr, missing[value], s);
+      NoteProblem(reading, sample + "needs 5 numbers (reflectance, specular power, transmittance, "
+                                    "transmission power, Nt), found " + std::to_string(value));
       return false;
     }
     *targets[value] = TokenToFloat(token);
@@ -44,51 +39,68 @@ bool ReadMaterialSample(Material& material, int s, char** cursor) {
   return true;
 }
 
+// One correction: Lumvera's message, or the check's note of the value.
+void Correct(const DirectiveReading& reading, const char* message, const std::string& note) {
+  ReaderMessage(reading.file, "%s", message);
+  NoteProblem(reading, note);
+}
+
 // Brings reflectance and transmittance into 0..1 with a sum of at most 1.
-void CorrectMaterialSample(Material& material, int s) {
+void CorrectMaterialSample(const DirectiveReading& reading, Material& material, int s) {
   float& reflectance = material.reflectance[s];
   float& transmittance = material.transmittance[s];
+  const std::string sample = "sample " + std::to_string(s + 1) + ": ";
   if (reflectance > 1.0f) {
-    LumveraMessage("reflectance cannot be more than 1!. Adjusted to 1.\n");
+    Correct(reading, "reflectance cannot be more than 1!. Adjusted to 1.\n",
+            sample + "reflectance is more than 1");
     reflectance = 1.0f;
   }
   if (reflectance < 0.0f) {
-    LumveraMessage("reflectance cannot be less than 0!. Adjusted to 0.\n");
+    Correct(reading, "reflectance cannot be less than 0!. Adjusted to 0.\n",
+            sample + "reflectance is less than 0");
     reflectance = 0.0f;
   }
   if (transmittance > 1.0f) {
-    LumveraMessage("transmittance cannot be more than 1!. Adjusted to 1.\n");
+    Correct(reading, "transmittance cannot be more than 1!. Adjusted to 1.\n",
+            sample + "transmittance is more than 1");
     transmittance = 1.0f;
   }
   if (transmittance < 0.0f) {
-    LumveraMessage("transmittance cannot be less than 0!. Adjusted to 0.\n");
+    Correct(reading, "transmittance cannot be less than 0!. Adjusted to 0.\n",
+            sample + "transmittance is less than 0");
     transmittance = 0.0f;
   }
   if (reflectance + transmittance > 1.0f) {
-    LumveraMessage(
-        "sum of transmittance and reflectance cannot be more than 1. Transmittance adjusted to "
-        "1-reflectance.\n");
+    Correct(reading,
+            "sum of transmittance and reflectance cannot be more than 1. Transmittance adjusted "
+            "to 1-reflectance.\n",
+            sample + "reflectance and transmittance add up to more than 1");
     transmittance = 1.0f - reflectance;
   }
 }
 
 }  // namespace
 
-void ReadMaterial(std::FILE* file, int index, char** cursor) {
+void ReadMaterial(DirectiveReading& reading, int index) {
   if (index < 0 || index >= MAX_MATERIALS) return;
   Material& material = field_settings.material_table[index];
-  char line[MATERIAL_LINE_SIZE];
-  for (int s = 0; s < field_settings.spectrum_samples && s < MAX_SPECTRUM_SAMPLES; ++s) {
-    char* sample_cursor = *cursor;
+  char line[SPECIFICATION_LINE_SIZE];
+  char* sample_cursor = nullptr;
+  DirectiveReading sample_reading{reading.file, reading.index, reading.cursor};
+  const int samples = field_settings.spectrum_samples;
+  for (int s = 0; s < samples && s < MAX_SPECTRUM_SAMPLES; ++s) {
     if (s > 0) {
-      if (std::fgets(line, sizeof line, file) == nullptr) return;
+      if (!NextSpecificationPiece(reading.file.lines, line)) {
+        NoteProblem(reading, "needs a line for each of " + std::to_string(samples) +
+                                 " samples; the file ends after " + std::to_string(s));
+        return;
+      }
       sample_cursor = line;
-      SplitToken(&sample_cursor, NAME_SEPARATORS);  // the label
+      sample_reading.cursor = &sample_cursor;
+      NextToken(&sample_cursor, NAME_SEPARATORS);  // the label
     }
-    const bool complete = ReadMaterialSample(material, s, &sample_cursor);
-    if (s == 0) *cursor = sample_cursor;
-    if (!complete) return;
-    CorrectMaterialSample(material, s);
+    if (!ReadMaterialSample(sample_reading, material, s)) return;
+    CorrectMaterialSample(sample_reading, material, s);
   }
 }
 

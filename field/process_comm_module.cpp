@@ -11,12 +11,12 @@
 #include "comm/communication.h"
 #include "field/material.h"
 #include "field/query_list.h"
-#include "field/tokenizer.h"
 #include "geometry/grid.h"
 #include "geometry/primitive.h"
 #include "geometry/vector.h"
 #include "model/message.h"
 #include "model/settings.h"
+#include "text/tokenizer.h"
 
 namespace {
 
@@ -97,7 +97,7 @@ void AddPolygonFan(Grid& grid, int master, int module_id, ModulePair two_modules
 bool ParseVertex(char* line, float out[3]) {
   char* cursor = line;
   for (int c = 0; c < 3; ++c) {
-    const char* token = SplitToken(&cursor, " \t\r");
+    const char* token = NextToken(&cursor, " \t\r");
     if (token == nullptr) return false;
     out[c] = TokenToFloat(token);
   }

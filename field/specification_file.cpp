@@ -1,283 +1,50 @@
 // Reading the specification file into the settings and the grid settings.
 #include "field/specification_file.h"
 
-#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "field/light_sources.h"
-#include "field/material.h"
 #include "field/query_list.h"
-#include "field/tokenizer.h"
 #include "geometry/grid.h"
 #include "geometry/primitive.h"
-#include "geometry/primitive_file.h"
-#include "light/random.h"
-#include "light/sky.h"
 #include "model/message.h"
 #include "model/settings.h"
 
-// In this order: the position of a name selects its action.
-const char* const keywords[DIRECTIVE_COUNT + 1] = {
-    "domain size",
-    "position",
-    "verbose",
-    "grid size",
-    "seed",
-    "obstacles",
-    "periodic canopy",
-    "remove objects",
-    "maximum depth",
-    "ray density",
-    "leaf material (top)",
-    "leaf material (bottom)",
-    "Russian roulette",
-    "reflectance model",
-    "spectrum samples",
-    "source spectrum",
-    "sky file",
-    "rays from objects",
-    "one ray per spectrum",
-    "material",
-    "material parameter",
-    "stratified sampling",
-    "number of runs",
-    "no direct light",
-    "version",
-    "light source",
-    nullptr,
-};
-
 namespace {
 
-enum Directive {
-  DOMAIN_SIZE,
-  POSITION,
-  VERBOSE,
-  GRID_SIZE,
-  SEED,
-  OBSTACLES,
-  PERIODIC_CANOPY,
-  REMOVE_OBJECTS,
-  MAXIMUM_DEPTH,
-  RAY_DENSITY,
-  LEAF_MATERIAL_TOP,
-  LEAF_MATERIAL_BOTTOM,
-  RUSSIAN_ROULETTE,
-  REFLECTANCE_MODEL,
-  SPECTRUM_SAMPLES,
-  SOURCE_SPECTRUM,
-  SKY_FILE,
-  RAYS_FROM_OBJECTS,
-  ONE_RAY_PER_SPECTRUM,
-  MATERIAL,
-  MATERIAL_PARAMETER,
-  STRATIFIED_SAMPLING,
-  NUMBER_OF_RUNS,
-  NO_DIRECT_LIGHT,
-  VERSION,
-  LIGHT_SOURCE,
-};
-
-bool IsWord(const char* token, const char* a, const char* b = nullptr) {
-  return std::strcmp(token, a) == 0 || (b != nullptr && std::strcmp(token, b) == 0);
+// "grid sise" -> "unknown directive 'grid sise'; did you mean 'grid size'?"
+std::string UnknownDirectiveText(const char* name) {
+  std::string shown = name;
+  while (!shown.empty() && (shown.back() == '\n' || shown.back() == '\r')) shown.pop_back();
+  std::string bare = shown;
+  while (!bare.empty() && bare.back() == ' ') bare.pop_back();
+  std::string text = "unknown directive '" + shown + "'";
+  const char* nearest = NearestDirective(bare);
+  if (nearest == nullptr) return text;
+  const std::string keyword = nearest;
+  if (bare == keyword) {
+    text += " (a blank before the colon belongs to the name)";
+  } else if (bare.compare(0, keyword.size() + 1, keyword + " ") == 0) {
+    text += " (a colon or tab must end the name)";
+  }
+  return text + "; did you mean '" + keyword + "'?";
 }
 
-// Reads up to three floats into v; stops at the first missing token.
-// Returns how many were read.
-int ReadFloats(char** cursor, const char* separators, float* v, int n) {
-  for (int i = 0; i < n; ++i) {
-    const char* token = SplitToken(cursor, separators);
-    if (token == nullptr) return i;
-    v[i] = TokenToFloat(token);
-  }
-  return n;
-}
-
-void ReadGridSize(char** cursor) {
-  std::int32_t* size = grid.grid_size;
-  int read = 0;
-  for (; read < 3; ++read) {
-    const char* token = SplitToken(cursor, SEPARATORS_X);
-    if (token == nullptr) break;
-    size[read] = TokenToInt(token);
-  }
-  // A zero product of three numbers is what the file format itself rejects;
-  // a zero or negative count given any other way, or more cells than a cell
-  // index can count, would leave the grid unusable just the same.
-  const double cells = static_cast<double>(size[0]) * size[1] * size[2];
-  if (size[0] < 1 || size[1] < 1 || size[2] < 1 || cells > INT32_MAX) {
-    LumveraMessage("wrong size of the grid! Size 1x1x1 used.\n");
-    size[0] = size[1] = size[2] = 1;
-  }
-}
-
-void ReadSpectrumSamples(char** cursor) {
-  const char* token = SplitToken(cursor, SEPARATORS_A);
-  if (token == nullptr) return;
-  const int samples = TokenToInt(token);
-  // Every per-sample table holds MAX_SPECTRUM_SAMPLES entries.
-  if (samples < 1 || samples > MAX_SPECTRUM_SAMPLES) {
-    const int used = samples < 1 ? 1 : MAX_SPECTRUM_SAMPLES;
-    LumveraMessage("spectrum samples must be from 1 to %d! %d used.\n", MAX_SPECTRUM_SAMPLES, used);
-    field_settings.spectrum_samples = used;
-    return;
-  }
-  field_settings.spectrum_samples = samples;
-}
-
-void ReadSourceSpectrum(char** cursor) {
-  for (int i = 0; i < field_settings.spectrum_samples; ++i) {
-    const char* token = SplitToken(cursor, SEPARATORS_A);
-    if (token == nullptr) return;
-    field_settings.source_spectrum[i].wavelength = TokenToFloat(token);
-    token = SplitToken(cursor, SEPARATORS_A);
-    if (token == nullptr) return;
-    field_settings.source_spectrum[i].intensity = TokenToFloat(token);
-  }
-}
-
-void ReadLightSource(char** cursor) {
-  if (field_settings.light_source_count >= MAX_LIGHT_SOURCES) {
-    LumveraMessage("too many light sources. Ignored.\n");
-    return;
-  }
-  LightSource& source = field_settings.light_sources[field_settings.light_source_count];
-  source.direction[0] = source.direction[1] = source.direction[2] = 0.0f;
-  source.weight = 1.0f;
-  if (ReadFloats(cursor, SEPARATORS_A, source.direction, 3) < 3) return;
-  const char* token = SplitToken(cursor, SEPARATORS_X);
-  if (token == nullptr) return;
-  source.weight = TokenToFloat(token);
-  ++field_settings.light_source_count;
-}
-
-void ReadMaterialDirective(std::FILE* file, char** cursor) {
-  if (field_settings.material_count >= MAX_MATERIALS) {
-    LumveraMessage("cannot add new material.\n");
-    return;
-  }
-  const int index = field_settings.material_count++;
-  ReadMaterial(file, index, cursor);
-}
-
-void ApplyDirective(int directive, std::FILE* file, char** cursor, bool open_named_files) {
-  FieldSettings& s = field_settings;
-  const char* token = nullptr;
-  // Directives that take one word or number read it here; a missing one ends
-  // the directive without a change.
-  switch (directive) {
-    case DOMAIN_SIZE:
-      ReadFloats(cursor, SEPARATORS_X, grid.domain_size, 3);
-      return;
-    case POSITION:
-      ReadFloats(cursor, SEPARATORS_X, grid.position, 3);
-      return;
-    case GRID_SIZE:
-      ReadGridSize(cursor);
-      return;
-    case LEAF_MATERIAL_TOP:
-      ReadMaterial(file, 0, cursor);
-      return;
-    case LEAF_MATERIAL_BOTTOM:
-      ReadMaterial(file, 1, cursor);
-      return;
-    case RUSSIAN_ROULETTE:
-      if ((token = SplitToken(cursor, SEPARATORS_A)) == nullptr) return;
-      s.roulette_threshold = TokenToFloat(token);
-      if ((token = SplitToken(cursor, SEPARATORS_A)) == nullptr) return;
-      s.roulette_kill_probability = TokenToFloat(token);
-      return;
-    case SPECTRUM_SAMPLES:
-      ReadSpectrumSamples(cursor);
-      return;
-    case SOURCE_SPECTRUM:
-      ReadSourceSpectrum(cursor);
-      return;
-    case RAYS_FROM_OBJECTS:
-      if ((token = SplitToken(cursor, SEPARATORS_A)) == nullptr) return;
-      if (IsWord(token, "yes")) s.rays_from_objects = true;
-      if ((token = SplitToken(cursor, SEPARATORS_A)) == nullptr) return;
-      s.default_emission_exponent = TokenToFloat(token);
-      return;
-    case MATERIAL:
-      ReadMaterialDirective(file, cursor);
-      return;
-    case LIGHT_SOURCE:
-      ReadLightSource(cursor);
-      return;
-    default:
-      break;
-  }
-  if ((token = SplitToken(cursor, SEPARATORS_A)) == nullptr) return;
-  switch (directive) {
-    case VERBOSE:
-      s.verbose = static_cast<std::int8_t>(TokenToInt(token));
-      break;
-    case SEED:
-      SeedRandom(static_cast<std::int32_t>(TokenToLong(token)));
-      break;
-    case OBSTACLES:
-      if (open_named_files) ReadPrimitiveFile(token, 1);
-      break;
-    case PERIODIC_CANOPY:
-      if (IsWord(token, "on", "yes")) s.periodic_canopy = true;
-      break;
-    case REMOVE_OBJECTS:
-      if (IsWord(token, "off", "no")) s.remove_objects = false;
-      break;
-    case MAXIMUM_DEPTH:
-      s.maximum_depth = TokenToInt(token);
-      break;
-    case RAY_DENSITY:
-      s.ray_density = TokenToFloat(token);
-      break;
-    case REFLECTANCE_MODEL:
-      if (IsWord(token, "blinn")) s.reflectance_model = REFLECTANCE_BLINN;
-      if (IsWord(token, "phong")) s.reflectance_model = REFLECTANCE_PHONG;
-      if (IsWord(token, "parcinopy")) s.reflectance_model = REFLECTANCE_PARCINOPY;
-      break;
-    case SKY_FILE:
-      if (open_named_files && ReadSkyFile(token)) s.sky_loaded = true;
-      break;
-    case ONE_RAY_PER_SPECTRUM:
-      if (IsWord(token, "yes")) s.one_ray_per_spectrum = true;
-      break;
-    case MATERIAL_PARAMETER:
-      s.material_parameter = TokenToInt(token) - 1;
-      break;
-    case STRATIFIED_SAMPLING:
-      if (IsWord(token, "yes", "on")) s.stratified_sampling = true;
-      break;
-    case NUMBER_OF_RUNS:
-      s.number_of_runs = TokenToInt(token);
-      if (s.number_of_runs < 1) s.number_of_runs = 1;
-      break;
-    case NO_DIRECT_LIGHT:
-      if (IsWord(token, "yes", "on")) s.no_direct_light = true;
-      break;
-    case VERSION:
-      s.version = TokenToFloat(token);
-      break;
-    default:
-      break;
-  }
-}
-
-int FindDirective(const char* name) {
-  for (int i = 0; keywords[i] != nullptr; ++i) {
-    if (std::strcmp(name, keywords[i]) == 0) return i;
-  }
-  return -1;
-}
-
-}  // namespace
-
-void ReadSpecificationStream(std::FILE* file, bool open_named_files) {
+void ReadDirectives(SpecificationReading& reading) {
   char input_line[SPECIFICATION_LINE_SIZE];
-  while (!std::feof(file)) {
-    if (std::fgets(input_line, sizeof input_line, file) == nullptr) break;
+  SpecificationCheck* check = reading.check;
+  while (!std::feof(reading.lines.file)) {
+    const bool starts_line = reading.lines.at_line_start;
+    if (!NextSpecificationPiece(reading.lines, input_line)) break;
+    const int line = reading.lines.line_number;
+    if (!starts_line && check != nullptr) {
+      check->problems.push_back({line, "the line is longer than " +
+                                           std::to_string(SPECIFICATION_LINE_SIZE - 1) +
+                                           " characters; Lumvera reads the rest as a line of its own"});
+    }
     // A line of nothing but tabs and colons up to its end names no directive
     // and is passed over in silence (an empty line is still reported).
     const std::size_t lead = std::strspn(input_line, NAME_SEPARATORS);
@@ -285,15 +52,30 @@ void ReadSpecificationStream(std::FILE* file, bool open_named_files) {
       continue;
     }
     char* cursor = input_line;
-    const char* name = SplitToken(&cursor, NAME_SEPARATORS);
+    const char* name = NextToken(&cursor, NAME_SEPARATORS);
     if (name == nullptr) continue;
-    const int directive = FindDirective(name);
-    if (directive < 0) {
-      LumveraMessage("unknown directive %s in the specification file.\n", name);
+    const int index = FindDirective(name);
+    if (index < 0) {
+      ReaderMessage(reading, "unknown directive %s in the specification file.\n", name);
+      if (check != nullptr) check->problems.push_back({line, UnknownDirectiveText(name)});
       continue;
     }
-    ApplyDirective(directive, file, &cursor, open_named_files);
+    if (check != nullptr) check->directive_lines[index] = line;
+    DirectiveReading directive{reading, index, &cursor};
+    DIRECTIVES[index].read(directive);
   }
+}
+
+}  // namespace
+
+void ReadSpecificationStream(std::FILE* file, bool open_named_files) {
+  SpecificationReading reading{{file, false}, open_named_files, nullptr};
+  ReadDirectives(reading);
+}
+
+void CheckSpecificationStream(std::FILE* file, SpecificationCheck& check) {
+  SpecificationReading reading{{file, true}, false, &check};
+  ReadDirectives(reading);
 }
 
 namespace {
@@ -310,41 +92,6 @@ void PrintSettingsReport() {
 }
 
 }  // namespace
-
-void SetDefaultSettings() {
-  FieldSettings& s = field_settings;
-  std::memset(&s, 0, sizeof s);
-  s.verbose = 0;
-  s.remove_objects = true;
-  s.periodic_canopy = false;
-  s.maximum_depth = 3;
-  s.ray_density = 500.0f;
-  s.roulette_threshold = 0.0f;
-  s.roulette_kill_probability = 0.7f;
-  s.reflectance_model = REFLECTANCE_PARCINOPY;
-  s.spectrum_samples = 1;
-  for (SourceSpectrumSample& sample : s.source_spectrum) {
-    sample.wavelength = 660.0f;
-    sample.intensity = 1.0f;
-  }
-  s.sky_loaded = false;
-  s.rays_from_objects = false;
-  s.default_emission_exponent = 0.0f;
-  s.one_ray_per_spectrum = false;
-  s.material_count = 2;
-  s.material_parameter = -1;
-  s.stratified_sampling = false;
-  s.number_of_runs = 1;
-  s.no_direct_light = false;
-  s.version = 1.0f;
-  s.light_source_count = 0;
-  SetLeafMaterialDefaults();
-  for (int axis = 0; axis < 3; ++axis) {
-    grid.grid_size[axis] = 1;
-    grid.domain_size[axis] = 2.0f;
-    grid.position[axis] = -1.0f;
-  }
-}
 
 void ReadSpecificationFile(int argc, char** argv) {
   // The cell array is freed by the grid size it was made with, so an earlier

@@ -4,15 +4,8 @@
 
 #include <cstdio>
 
-// Lines are read with this limit, the terminator included; a longer line is
-// read as several.
-constexpr int SPECIFICATION_LINE_SIZE = 255;
-
-// Number of directives that the file understands.
-constexpr int DIRECTIVE_COUNT = 26;
-
-// The directive names in the order that selects their actions, then null.
-extern const char* const keywords[DIRECTIVE_COUNT + 1];
+#include "field/directive_reading.h"
+#include "field/directive_table.h"
 
 // Sets every setting to its default, reads the file argv[1] (argc as left by
 // FieldInitialize), prepares the grid, the cell array and query list, the
@@ -26,6 +19,8 @@ void ReadSpecificationFile(int argc, char** argv);
 // touches nothing but the stream.
 void ReadSpecificationStream(std::FILE* file, bool open_named_files);
 
-// Every setting, the three grid settings and the leaf materials to their
-// defaults; the other material entries to zero.
-void SetDefaultSettings();
+// Reads an open stream into the settings as lumvera-run's copy of it reaches
+// Lumvera: comment lines left out, the files it names unread. Prints nothing;
+// everything Lumvera would report, correct or ignore goes into check, with
+// the line number in the stream.
+void CheckSpecificationStream(std::FILE* file, SpecificationCheck& check);

@@ -285,15 +285,14 @@ TEST(SpecificationFile, DefaultsAreSetEveryTime) {
 }
 
 TEST(SpecificationFile, KeywordTableOrder) {
-  // The position in the table selects the action; the count and the ends show
-  // that nothing was dropped or reordered at either side.
-  int count = 0;
-  while (keywords[count] != nullptr) ++count;
-  EXPECT_EQ(count, 26);
-  EXPECT_STREQ(keywords[0], "domain size");
-  EXPECT_STREQ(keywords[10], "leaf material (top)");
-  EXPECT_STREQ(keywords[19], "material");
-  EXPECT_STREQ(keywords[25], "light source");
+  // Names are matched in this order; the ends show that nothing was dropped or
+  // reordered at either side, and threads comes after the others.
+  EXPECT_EQ(DIRECTIVE_COUNT, 27);
+  EXPECT_STREQ(DIRECTIVES[0].keyword, "domain size");
+  EXPECT_STREQ(DIRECTIVES[10].keyword, "leaf material (top)");
+  EXPECT_STREQ(DIRECTIVES[19].keyword, "material");
+  EXPECT_STREQ(DIRECTIVES[25].keyword, "light source");
+  EXPECT_STREQ(DIRECTIVES[26].keyword, "threads");
 }
 
 TEST(SpecificationFile, LightSourcesGetSharesAndAxes) {

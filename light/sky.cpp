@@ -2,17 +2,15 @@
 // in proportion to the cumulative weights, and the lookup of the sky's value.
 #include "light/sky.h"
 
-#include <cerrno>
-#include <climits>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <new>
 
 #include "light/random.h"
 #include "model/message.h"
+#include "text/tokenizer.h"
 
 SkyTable sky_table = {0, 0, nullptr};
 
@@ -21,6 +19,9 @@ namespace {
 constexpr double PI = 3.14159265358979323846;
 // Sky file lines are read in pieces of at most this many characters.
 constexpr int SKY_LINE_LENGTH = 1023;
+// Separators of the header ("10x4", "10 4", "10,4") and of a sample line.
+constexpr const char* HEADER_SEPARATORS = " ,x\n";
+constexpr const char* SAMPLE_SEPARATORS = " ,\n";
 // Larger tables are refused as if memory had run out (a table of this size
 // already takes a gigabyte).
 constexpr std::int64_t MAX_SKY_SAMPLES = std::int64_t{1} << 27;
@@ -30,48 +31,6 @@ constexpr std::int64_t MAX_SKY_SAMPLES = std::int64_t{1} << 27;
 bool sky_sampling_reported = false;
 // Set once the missing table was reported by LookupSky.
 bool sky_lookup_reported = false;
-
-// Finds the next token of `line` at or after *pos, tokens being separated by
-// any character of `separators`. Returns its start and length, or false.
-bool NextToken(const char* line, std::size_t* pos, const char* separators, const char** start,
-               std::size_t* length) {
-  std::size_t i = *pos;
-  while (line[i] != '\0' && std::strchr(separators, line[i]) != nullptr) ++i;
-  if (line[i] == '\0') {
-    *pos = i;
-    return false;
-  }
-  std::size_t j = i;
-  while (line[j] != '\0' && std::strchr(separators, line[j]) == nullptr) ++j;
-  *start = line + i;
-  *length = j - i;
-  *pos = j;
-  return true;
-}
-
-// A token converted as a decimal integer (its longest numeric prefix, 0 when
-// there is none), clamped to the range of int.
-int TokenToInt(const char* start, std::size_t length) {
-  char text[64];
-  const std::size_t n = length < sizeof text - 1 ? length : sizeof text - 1;
-  std::memcpy(text, start, n);
-  text[n] = '\0';
-  errno = 0;
-  const long value = std::strtol(text, nullptr, 10);
-  if (value > INT_MAX) return INT_MAX;
-  if (value < INT_MIN) return INT_MIN;
-  return static_cast<int>(value);
-}
-
-// A token converted as a decimal real number (longest numeric prefix, 0 when
-// there is none).
-float TokenToFloat(const char* start, std::size_t length) {
-  char text[SKY_LINE_LENGTH + 1];
-  const std::size_t n = length < sizeof text - 1 ? length : sizeof text - 1;
-  std::memcpy(text, start, n);
-  text[n] = '\0';
-  return static_cast<float>(std::strtod(text, nullptr));
-}
 
 // Reads the next piece of a line; false at the end of the file.
 bool ReadSkyLine(std::FILE* file, char* line) {
@@ -95,18 +54,18 @@ bool ReadSkySamples(std::FILE* file, int samples_per_row, int rows, SkySample* s
         std::fprintf(stderr, "Sample [%d,%d] not found!\n", i, j);
         return false;
       }
-      std::size_t pos = 0;
-      const char* token = nullptr;
-      std::size_t length = 0;
-      if (!NextToken(line, &pos, " ,\n", &token, &length)) {
+      // A line without a token is left as it was read, for the message.
+      char* cursor = line;
+      const char* token = NextToken(&cursor, SAMPLE_SEPARATORS);
+      if (token == nullptr) {
         std::fprintf(stderr, "Sample [%d,%d] line empty:%s?\n", i, j, line);
         return false;
       }
       SkySample& sample = samples[static_cast<std::int64_t>(j) * samples_per_row + i];
-      sample.cumulative = TokenToFloat(token, length);
+      sample.cumulative = TokenToFloat(token);
       sample.radiance = 1.0f;
-      if (NextToken(line, &pos, " ,\n", &token, &length)) {
-        sample.radiance = TokenToFloat(token, length);
+      if ((token = NextToken(&cursor, SAMPLE_SEPARATORS)) != nullptr) {
+        sample.radiance = TokenToFloat(token);
       }
     }
   }
@@ -128,16 +87,15 @@ bool ReadSkyStream(std::FILE* file, const char* name) {
     std::fprintf(stderr, "Unexpected end of file %s. File empty?\n", name);
     return false;
   }
-  std::size_t pos = 0;
-  const char* token = nullptr;
-  std::size_t length = 0;
-  if (!NextToken(line, &pos, " ,x\n", &token, &length)) {
+  char* cursor = line;
+  const char* token = NextToken(&cursor, HEADER_SEPARATORS);
+  if (token == nullptr) {
     std::fprintf(stderr, "Cannot read the number of samples from file %s.\n", name);
     return false;
   }
-  const int samples_per_row = TokenToInt(token, length);
+  const int samples_per_row = TokenToInt(token);
   int rows = 1;
-  if (NextToken(line, &pos, " ,x\n", &token, &length)) rows = TokenToInt(token, length);
+  if ((token = NextToken(&cursor, HEADER_SEPARATORS)) != nullptr) rows = TokenToInt(token);
   // A count below 1 gives no table at all; it is no number of samples.
   if (samples_per_row < 1 || rows < 1) {
     std::fprintf(stderr, "Cannot read the number of samples from file %s.\n", name);

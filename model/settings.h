@@ -60,6 +60,7 @@ struct FieldSettings {
   float version;
   int light_source_count;
   LightSource light_sources[MAX_LIGHT_SOURCES];
+  int threads;  // threads of the light simulation, 0 every core, -1 one sequential stream
 };
 
 // The one settings record of the process. Reading a specification file sets

@@ -270,6 +270,76 @@ TEST_F(LumveraRunTest, FailuresGiveAMessageAndANonZeroStatus) {
   EXPECT_TRUE(LeftInTmp().empty());
 }
 
+// A typo or a value Lumvera would correct stops the run before Lumvera starts, with
+// the line and the directive that was meant; Lumvera itself would go on with defaults.
+TEST_F(LumveraRunTest, SpecificationProblemsStopTheRunWithTheirLines) {
+  WriteFile("spec.txt", BOX + "grid sise: 40x10x40\nray density: -5\n");
+  int v = 0;
+  WriteFile("good.obj", Rectangle("leaf", 0, 0, 1, 1, 0, v));
+  const Result r = Run("spec.txt good.obj");
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err,
+            "lumvera-run: spec.txt: line 8: unknown directive 'grid sise'; did you mean 'grid size'?\n"
+            "lumvera-run: spec.txt: line 9: ray density: '-5' is out of range (more than 0)\n"
+            "lumvera-run: Lumvera is not started; docs/specification-file.md describes every "
+            "directive\n");
+  EXPECT_EQ(r.out, "");
+  EXPECT_TRUE(LeftInTmp().empty());
+}
+
+// A leaf that reaches out of the domain would get light only on its part inside, with
+// exit status 0. The run stops instead, and the domain it suggests lights the whole leaf.
+TEST_F(LumveraRunTest, OrganOutsideTheDomainStopsTheRunWithADomainThatHoldsIt) {
+  WriteFile("spec.txt", BOX);
+  int v = 0;
+  std::string scene = Rectangle("inside", 0, 0, 1, 1, 0.5f, v);
+  scene += Rectangle("outside", 1, 0, 3, 1, 0.5f, v);
+  WriteFile("two.obj", scene);
+  Result r = Run("--csv table.csv spec.txt two.obj");
+  EXPECT_EQ(r.status, 1);
+  const std::string suggestion = "domain size: 5.06x4x4 and position: -2 -2 -2";
+  EXPECT_EQ(r.err, "lumvera-run: organ 'outside' sticks out of the domain at (3, 0.5, 1); " +
+                       suggestion + " would hold everything\n");
+  EXPECT_EQ(r.out, "");
+  EXPECT_TRUE(LeftInTmp().empty());
+
+  WriteFile("spec.txt", BOX + "domain size: 5.06x4x4\nposition: -2 -2 -2\n");
+  r = Run("--csv table.csv spec.txt two.obj");
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.err.find("sticks out"), std::string::npos) << r.err;
+  EXPECT_NEAR(std::stod(ReadCsv("table.csv")["outside"][1]), 2.0, 4 * Sigma(5.06 * 4, 2.0 / (5.06 * 4)));
+}
+
+TEST_F(LumveraRunTest, ObstacleOutsideTheDomainStopsTheRun) {
+  WriteFile("roof.txt", "polygon -3 1.5 -2  2 1.5 -2  2 1.5 2  -3 1.5 2\n");
+  WriteFile("spec.txt", BOX + "obstacles: roof.txt\n");
+  int v = 0;
+  WriteFile("leaf.obj", Rectangle("leaf", 0, 0, 1, 1, 0, v));
+  const Result r = Run("spec.txt leaf.obj");
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err, "lumvera-run: obstacle 1 of roof.txt sticks out of the domain at (-3, 1.5, -2); "
+                   "domain size: 5.2x4x4.2 and position: -3.1 -2 -2.1 would hold everything\n");
+}
+
+// Without a domain the tool chooses one around the scene and says so; comment lines
+// and empty lines never reach Lumvera, which would report each as unknown.
+TEST_F(LumveraRunTest, DomainAroundTheSceneWhenTheFileGivesNone) {
+  WriteFile("spec.txt", std::string("# black leaves under vertical light\n\nseed: 5\n") +
+                            "ray density: 2000\n  # no domain: lumvera-run chooses it\n" + BLACK_LEAVES);
+  int v = 0;
+  WriteFile("square.obj", Rectangle("square", -0.5f, -0.75f, 1.0f, 0.75f, 0.5f, v));  // A = 2.25
+  const Result r = Run("--quiet --csv table.csv spec.txt square.obj");
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(r.err.find("lumvera-run: the specification file gives no domain; around square.obj "
+                       "lumvera-run uses domain size: 1.56x0.06x1.56, position: -0.53 0.47 -0.78 "
+                       "and grid size: 6x1x6\n"),
+            std::string::npos)
+      << r.err;
+  EXPECT_EQ(r.err.find("unknown directive"), std::string::npos) << r.err;
+  EXPECT_NEAR(std::stod(ReadCsv("table.csv")["square"][1]), 2.25,
+              4 * Sigma(1.56 * 1.56, 2.25 / (1.56 * 1.56)));
+}
+
 TEST_F(LumveraRunTest, FieldThatEndsMidStepMakesTheToolFailWithoutHanging) {
   WriteFile("spec.txt", BOX);
   int v = 0;

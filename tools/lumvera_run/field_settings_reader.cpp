@@ -1,62 +1,27 @@
 // Reading field_settings with the field core's own specification file reader.
 #include "tools/lumvera_run/field_settings_reader.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 
-#include "field/query_list.h"
 #include "field/specification_file.h"
-#include "geometry/primitive.h"
+#include "light/sky.h"
 
-namespace {
-
-// The standard error stream goes to /dev/null while this lives.
-class QuietErrors {
- public:
-  QuietErrors() {
-    std::fflush(stderr);
-    saved_ = dup(STDERR_FILENO);
-    int null = open("/dev/null", O_WRONLY | O_CLOEXEC);
-    if (null >= 0) {
-      dup2(null, STDERR_FILENO);
-      close(null);
-    }
-  }
-  ~QuietErrors() {
-    std::fflush(stderr);
-    if (saved_ >= 0) {
-      dup2(saved_, STDERR_FILENO);
-      close(saved_);
-    }
-  }
-  QuietErrors(const QuietErrors&) = delete;
-  QuietErrors& operator=(const QuietErrors&) = delete;
-
- private:
-  int saved_ = -1;
-};
-
-}  // namespace
-
-bool ReadFieldSettings(const std::string& path, std::string& error) {
-  std::FILE* probe = std::fopen(path.c_str(), "r");
-  if (probe == nullptr) {
+bool ReadFieldSettings(const std::string& path, SpecificationCheck& check, std::string& error) {
+  std::FILE* file = std::fopen(path.c_str(), "r");
+  if (file == nullptr) {
     error = "cannot open the specification file " + path + " (" + std::strerror(errno) + ")";
     return false;
   }
-  std::fclose(probe);
-  std::string name = "lumvera-run";
-  std::string file = path;
-  char* argv[] = {name.data(), file.data(), nullptr};
-  {
-    QuietErrors quiet;
-    ReadSpecificationFile(2, argv);
-  }
-  FreeGridAndQueries();
-  FreeAllPrimitives();
+  SetDefaultSettings();
+  CheckSpecificationStream(file, check);
+  std::fclose(file);
   return true;
+}
+
+bool SkyFileReadable(const SpecificationCheck& check, std::string& error) {
+  if (check.sky_file.empty() || ReadSkyFile(check.sky_file.c_str())) return true;
+  error = "the sky file " + check.sky_file + " cannot be read; Lumvera would light the scene without it";
+  return false;
 }

@@ -1,10 +1,18 @@
-// The settings of a specification file as the field itself reads them, so the answers
-// that lumvera-run asks for fit what Lumvera will send.
+// The settings of a specification file as Lumvera will read lumvera-run's copy of it, so
+// the answers that lumvera-run asks for fit what Lumvera will send, and the problems
+// Lumvera would only mention (or not even that) stop the run before it starts.
 #pragma once
 
 #include <string>
 
-// Reads the file with the field core's reader into field_settings, quietly (Lumvera
-// reports the file's problems itself when it reads it), and frees the scene that the
-// reader builds. False with a message when the file cannot be opened.
-bool ReadFieldSettings(const std::string& path, std::string& error);
+#include "field/directive_reading.h"
+
+// Reads the file with the field core's own directive table into field_settings and the
+// grid settings, without starting anything of the field and without a message; check
+// gets every line Lumvera would not understand, correct or ignore. False with a
+// message when the file cannot be opened.
+bool ReadFieldSettings(const std::string& path, SpecificationCheck& check, std::string& error);
+
+// Reads the sky file that the specification file names, as Lumvera will: false (after
+// the sky reader's own message) when Lumvera would light the scene without it.
+bool SkyFileReadable(const SpecificationCheck& check, std::string& error);

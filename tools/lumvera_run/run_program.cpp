@@ -15,12 +15,12 @@
 #include "model/settings.h"
 #include "tools/lumvera_run/field_key.h"
 #include "tools/lumvera_run/field_session.h"
-#include "tools/lumvera_run/field_settings_reader.h"
 #include "tools/lumvera_run/interruption.h"
 #include "tools/lumvera_run/obj_reader.h"
 #include "tools/lumvera_run/options.h"
 #include "tools/lumvera_run/organ_table.h"
 #include "tools/lumvera_run/run_directory.h"
+#include "tools/lumvera_run/run_specification.h"
 #include "tools/lumvera_run/scene_modules.h"
 #include "tools/lumvera_run/specification_copy.h"
 #include "tools/lumvera_run/svg_picture.h"
@@ -32,6 +32,13 @@ void Say(const std::string& text) { std::fprintf(stderr, "%s: %s\n", RUN_PROGRAM
 int Fail(const std::string& text) {
   Say(text);
   return 1;
+}
+
+// Says every note and forgets them; passes ok on.
+bool SayAll(std::vector<std::string>& notes, bool ok) {
+  for (const std::string& note : notes) Say(note);
+  notes.clear();
+  return ok;
 }
 
 // The field program: the one named, else Lumvera in the directory of this program.
@@ -72,6 +79,7 @@ struct RunInput {
   std::string lumvera;
   ObjScene scene;
   std::vector<Organ> organs;
+  std::string specification_lines;  // added to Lumvera's copy of the specification file
 };
 
 // Starts the field in a private working directory and runs the steps there.
@@ -87,7 +95,7 @@ bool RunInPrivateDirectory(const RunInput& input, std::vector<OrganAnswer>& answ
   const std::string specification_copy = directory + "/" + RUN_SPECIFICATION_FILE;
   bool ok = WriteTextFile(directory + "/" + RUN_ENVIRONMENT_FILE, RunEnvironmentText(input.lumvera), error) &&
             CopySpecificationFile(input.options.specification_path, specification_copy,
-                                  USER_DIRECTORY_LINK, error);
+                                  USER_DIRECTORY_LINK, input.specification_lines, error);
   if (ok && chdir(directory.c_str()) != 0) {
     error = "cannot enter " + directory + " (" + std::strerror(errno) + ")";
     ok = false;
@@ -165,10 +173,15 @@ int RunLumveraRun(int argc, char** argv) {
   if (access(input.lumvera.c_str(), X_OK) != 0)
     return Fail("cannot run the field program " + input.lumvera + " (" + std::strerror(errno) +
                 "); name it with --lumvera PATH");
-  if (!ReadFieldSettings(input.options.specification_path, error)) return Fail(error);
+  SpecificationCheck check;
+  std::vector<std::string> notes;
+  if (!SayAll(notes, ReadRunSpecification(input.options.specification_path, check, notes))) return 1;
   if (!ReadObjFile(input.options.scene_path, input.scene, error)) return Fail(error);
   input.organs = CollectOrgans(input.scene);
   if (input.organs.empty()) return Fail(input.options.scene_path + " has no faces; there is nothing to light");
+  if (!SayAll(notes, FitDomainToScene(input.options.scene_path, check, input.scene, input.organs,
+                                      input.specification_lines, notes)))
+    return 1;
   ReportMaterials(input.scene, input.organs);
 
   if (!ClaimFieldKey(error)) return Fail(error);

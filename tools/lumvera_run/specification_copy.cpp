@@ -1,5 +1,6 @@
-// Copying the specification file into the private working directory. The field splits
-// lines and words exactly as done here, so only the file name of a directive moves.
+// Copying the specification file into the private working directory. The line is split
+// by the field's own tokenizer and directive table, so only the file name of a
+// directive moves.
 #include "tools/lumvera_run/specification_copy.h"
 
 #include <cerrno>
@@ -10,45 +11,35 @@
 
 namespace {
 
-// Separators of a directive's name and of its arguments.
-constexpr const char* NAME_SEPARATORS = "\t:";
-constexpr const char* ARGUMENT_SEPARATORS = ",; \t:\n";
-
-bool IsOneOf(char c, const char* set) { return c != '\0' && std::strchr(set, c) != nullptr; }
+// Where the file name of a directive that names one starts in line, or npos.
+std::size_t FileNameStart(const std::string& line) {
+  std::string text = line;
+  char* cursor = text.data();
+  const char* name = NextToken(&cursor, NAME_SEPARATORS);
+  if (name == nullptr) return std::string::npos;
+  const int index = FindDirective(name);
+  if (index < 0 || !DIRECTIVES[index].names_file) return std::string::npos;
+  const char* file = NextToken(&cursor, SEPARATORS_A);
+  return file == nullptr ? std::string::npos : static_cast<std::size_t>(file - text.data());
+}
 
 }  // namespace
 
 std::string SpecificationFileName(const std::string& line) {
-  std::size_t i = 0;
-  while (i < line.size() && IsOneOf(line[i], NAME_SEPARATORS)) ++i;
-  std::size_t name_start = i;
-  while (i < line.size() && !IsOneOf(line[i], NAME_SEPARATORS)) ++i;
-  if (i == line.size()) return "";
-  const std::string name = line.substr(name_start, i - name_start);
-  if (name != "obstacles" && name != "sky file") return "";
-  ++i;
-  while (i < line.size() && IsOneOf(line[i], ARGUMENT_SEPARATORS)) ++i;
-  std::size_t start = i;
-  while (i < line.size() && !IsOneOf(line[i], ARGUMENT_SEPARATORS)) ++i;
-  return line.substr(start, i - start);
+  const std::size_t start = FileNameStart(line);
+  if (start == std::string::npos) return "";
+  return line.substr(start, line.find_first_of(SEPARATORS_A, start) - start);
 }
 
 std::string RelinkSpecificationLine(const std::string& line, const std::string& prefix) {
-  std::size_t i = 0;
-  while (i < line.size() && IsOneOf(line[i], NAME_SEPARATORS)) ++i;
-  std::size_t name_start = i;
-  while (i < line.size() && !IsOneOf(line[i], NAME_SEPARATORS)) ++i;
-  if (i == line.size()) return line;  // no separator: the line is no directive with a file
-  const std::string name = line.substr(name_start, i - name_start);
-  if (name != "obstacles" && name != "sky file") return line;
-  ++i;
-  while (i < line.size() && IsOneOf(line[i], ARGUMENT_SEPARATORS)) ++i;
-  if (i == line.size() || line[i] == '/') return line;  // no name, or an absolute one
-  return line.substr(0, i) + prefix + "/" + line.substr(i);
+  const std::size_t start = FileNameStart(line);
+  if (start == std::string::npos || line[start] == '/') return line;  // none, or an absolute one
+  return line.substr(0, start) + prefix + "/" + line.substr(start);
 }
 
 bool CopySpecificationFile(const std::string& source, const std::string& target,
-                           const std::string& prefix, std::string& error) {
+                           const std::string& prefix, const std::string& appended,
+                           std::string& error) {
   std::FILE* in = std::fopen(source.c_str(), "r");
   if (in == nullptr) {
     error = "cannot open the specification file " + source + " (" + std::strerror(errno) + ")";
@@ -60,20 +51,20 @@ bool CopySpecificationFile(const std::string& source, const std::string& target,
     std::fclose(in);
     return false;
   }
+  // Lumvera has no comments: it would report every comment line as an unknown directive.
+  SpecificationLines lines{in, true};
   char piece[SPECIFICATION_LINE_SIZE];
-  int line_number = 0;
-  bool line_start = true;
   bool ok = true;
-  while (ok && std::fgets(piece, sizeof piece, in) != nullptr) {
-    if (line_start) ++line_number;
-    std::string text = piece;
-    line_start = !text.empty() && text.back() == '\n';
+  bool ends_line = true;
+  while (ok && NextSpecificationPiece(lines, piece)) {
+    const std::string line = "line " + std::to_string(lines.line_number);
+    const std::string text = piece;
+    ends_line = !text.empty() && text.back() == '\n';
     std::string relinked = RelinkSpecificationLine(text, prefix);
     // The field would split a longer line and read its file name in two pieces. (A
     // piece that is already split grows past the limit whenever it is relinked.)
     if (relinked.size() >= static_cast<std::size_t>(SPECIFICATION_LINE_SIZE)) {
-      error = source + ": line " + std::to_string(line_number) +
-              ": the file name is too long to be reached from the working directory";
+      error = source + ": " + line + ": the file name is too long to be reached from the working directory";
       ok = false;
       break;
     }
@@ -82,8 +73,8 @@ bool CopySpecificationFile(const std::string& source, const std::string& target,
     const std::string named = SpecificationFileName(text);
     std::FILE* probe = named.empty() ? nullptr : std::fopen(named.c_str(), "r");
     if (!named.empty() && probe == nullptr) {
-      error = source + ": line " + std::to_string(line_number) + ": cannot open " + named + " (" +
-              std::strerror(errno) + "); names are relative to the directory lumvera-run is started in";
+      error = source + ": " + line + ": cannot open " + named + " (" + std::strerror(errno) +
+              "); names are relative to the directory lumvera-run is started in";
       ok = false;
       break;
     }
@@ -93,6 +84,9 @@ bool CopySpecificationFile(const std::string& source, const std::string& target,
   if (ok && std::ferror(in)) {
     error = "cannot read the specification file " + source;
     ok = false;
+  }
+  if (ok && !appended.empty()) {
+    ok = (ends_line || std::fputc('\n', out) != EOF) && std::fputs(appended.c_str(), out) >= 0;
   }
   std::fclose(in);
   if (std::fclose(out) != 0 && ok) {

@@ -27,6 +27,7 @@ TEST(SpecificationCopyTest, RelinksOnlyRelativeFileNamesOfFileDirectives) {
       {"Obstacles: ground.txt\n", "Obstacles: ground.txt\n"},
       {"seed: 5\n", "seed: 5\n"},
       {"sky file\n", "sky file\n"},
+      {"obstacles: ground.txt\r\n", "obstacles: user/ground.txt\r\n"},
   };
   for (const Case& c : cases) EXPECT_EQ(RelinkSpecificationLine(c.line, "user"), c.relinked) << c.line;
 }
@@ -49,16 +50,23 @@ class SpecificationCopyFileTest : public testing::Test {
   std::filesystem::path previous_;
 };
 
-TEST_F(SpecificationCopyFileTest, CopiesEveryOtherByteAsItIs) {
-  const std::string text = "seed: 5\nobstacles: ground.txt\n\n# not a comment\nsky file: sky.txt";
+// Lumvera reads every line as a directive, so comment and empty lines stay behind;
+// everything else is copied byte for byte, and the appended lines follow on a line of
+// their own.
+TEST_F(SpecificationCopyFileTest, LeavesOutCommentsAndCopiesEveryOtherByteAsItIs) {
+  const std::string comment = "# " + std::string(300, 'c') + " domain size: 1x1x1\n";
+  const std::string text = "seed: 5\r\n# light\nobstacles: ground.txt\n\n  \t# indented\n" + comment +
+                           "ray density: 20 # rays\nsky file: sky.txt";
   std::ofstream(Path("in.txt")) << text;
   std::ofstream(Path("ground.txt")) << "";
   std::ofstream(Path("sky.txt")) << "";
   std::string error;
-  ASSERT_TRUE(CopySpecificationFile(Path("in.txt"), Path("out.txt"), "user", error)) << error;
+  ASSERT_TRUE(CopySpecificationFile(Path("in.txt"), Path("out.txt"), "user", "grid size: 2x2x2\n", error))
+      << error;
   std::ifstream copy(Path("out.txt"));
   EXPECT_EQ(std::string(std::istreambuf_iterator<char>(copy), {}),
-            "seed: 5\nobstacles: user/ground.txt\n\n# not a comment\nsky file: user/sky.txt");
+            "seed: 5\r\nobstacles: user/ground.txt\nray density: 20 # rays\nsky file: user/sky.txt\n"
+            "grid size: 2x2x2\n");
 }
 
 TEST_F(SpecificationCopyFileTest, RefusesALineThatWouldOutgrowTheFieldsLimit) {
@@ -69,12 +77,12 @@ TEST_F(SpecificationCopyFileTest, RefusesALineThatWouldOutgrowTheFieldsLimit) {
   std::ofstream(Path((name + "a").c_str())) << "";
   std::string error;
   std::ofstream(Path("fits.txt")) << fits;
-  EXPECT_TRUE(CopySpecificationFile(Path("fits.txt"), Path("out.txt"), "user", error)) << error;
+  EXPECT_TRUE(CopySpecificationFile(Path("fits.txt"), Path("out.txt"), "user", "", error)) << error;
   std::ofstream(Path("long.txt")) << "seed: 1\n" << too_long;
-  EXPECT_FALSE(CopySpecificationFile(Path("long.txt"), Path("out.txt"), "user", error));
+  EXPECT_FALSE(CopySpecificationFile(Path("long.txt"), Path("out.txt"), "user", "", error));
   EXPECT_EQ(error, Path("long.txt") +
                        ": line 2: the file name is too long to be reached from the working directory");
-  EXPECT_FALSE(CopySpecificationFile(Path("none.txt"), Path("out.txt"), "user", error));
+  EXPECT_FALSE(CopySpecificationFile(Path("none.txt"), Path("out.txt"), "user", "", error));
   EXPECT_EQ(error, "cannot open the specification file " + Path("none.txt") + " (No such file or directory)");
 }
 
@@ -82,7 +90,7 @@ TEST_F(SpecificationCopyFileTest, RefusesANamedFileThatCannotBeOpened) {
   std::ofstream(Path("spec.txt")) << "seed: 1\nsky file: sky.txt\nobstacles: scene/ground.txt\n";
   std::ofstream(Path("sky.txt")) << "";
   std::string error;
-  EXPECT_FALSE(CopySpecificationFile("spec.txt", Path("out.txt"), "user", error));
+  EXPECT_FALSE(CopySpecificationFile("spec.txt", Path("out.txt"), "user", "", error));
   EXPECT_EQ(error,
             "spec.txt: line 3: cannot open scene/ground.txt (No such file or directory); names are "
             "relative to the directory lumvera-run is started in");

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <numbers>
 #include <numeric>
 
 #include "tools/lumvera_run/colour_map.h"
@@ -20,7 +21,6 @@ constexpr double BAR_WIDTH = 20;
 constexpr double BAR_GAP = 30;
 constexpr double BAR_LABEL_WIDTH = 150;
 constexpr int BAR_STEPS = 32;
-constexpr double PI = 3.14159265358979323846;
 
 // Screen axes and the direction towards the viewer; y is up in the scene.
 struct Projection {
@@ -30,8 +30,8 @@ struct Projection {
 };
 
 Projection MakeProjection(const PictureView& view) {
-  const double az = view.azimuth_degrees * PI / 180;
-  const double el = view.elevation_degrees * PI / 180;
+  const double az = view.azimuth_degrees * std::numbers::pi / 180;
+  const double el = view.elevation_degrees * std::numbers::pi / 180;
   const double horizontal[3] = {std::sin(az), 0, std::cos(az)};
   Projection p{};
   for (int k = 0; k < 3; ++k) p.toward_viewer[k] = std::cos(el) * horizontal[k];

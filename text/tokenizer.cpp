@@ -1,23 +1,17 @@
 // In-place tokens and their conversion to numbers.
-#include "field/tokenizer.h"
+#include "text/tokenizer.h"
 
 #include <climits>
 #include <cstdlib>
 #include <cstring>
 
-char* SplitToken(char** cursor, const char* separators) {
-  char* start = *cursor;
-  if (start == nullptr) return nullptr;
-  start += std::strspn(start, separators);
-  if (*start == '\0') {
-    *cursor = start;
-    return nullptr;
-  }
+char* NextToken(char** cursor, const char* separators) {
+  if (cursor == nullptr || *cursor == nullptr) return nullptr;
+  if (separators == nullptr) separators = "";
+  char* start = *cursor + std::strspn(*cursor, separators);
+  if (*start == '\0') return nullptr;
   char* end = start + std::strcspn(start, separators);
-  if (*end != '\0') {
-    *end = '\0';
-    ++end;
-  }
+  if (*end != '\0') *end++ = '\0';
   *cursor = end;
   return start;
 }

@@ -1,0 +1,25 @@
+// What lumvera-run makes sure of before it starts Lumvera: that the specification file
+// says what Lumvera will do, and that the domain holds the whole scene.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "field/directive_reading.h"
+#include "tools/lumvera_run/obj_reader.h"
+#include "tools/lumvera_run/scene_modules.h"
+
+// Reads the settings of the specification file at path. False when the file cannot be
+// opened, or when Lumvera would not understand, correct or ignore any of its lines
+// (each named with its line), or could not read its sky file; messages then holds
+// every line to print.
+bool ReadRunSpecification(const std::string& path, SpecificationCheck& check,
+                          std::vector<std::string>& messages);
+
+// Fits the domain to the scene and its obstacles. With neither "domain size" nor
+// "position" in the file, chooses a domain (and, without "grid size", a grid) around
+// everything, puts its lines into appended for Lumvera's copy and says so in messages;
+// true. Otherwise false, with one message, when an organ or an obstacle sticks out.
+bool FitDomainToScene(const std::string& scene_path, const SpecificationCheck& check,
+                      const ObjScene& scene, const std::vector<Organ>& organs,
+                      std::string& appended, std::vector<std::string>& messages);
