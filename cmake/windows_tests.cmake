@@ -37,3 +37,13 @@ function(lumvera_windows_test_sources name sources_var)
   endforeach()
   set(${sources_var} ${kept} PARENT_SCOPE)
 endfunction()
+
+# Wine makes its prefix on first use, which can take longer than the discovery of a test
+# program may: every test program waits for this target, which makes the prefix first.
+if(CMAKE_CROSSCOMPILING_EMULATOR AND LUMVERA_WINEPREFIX)
+  add_custom_command(OUTPUT ${LUMVERA_WINEPREFIX}/.ready
+    COMMAND ${CMAKE_CROSSCOMPILING_EMULATOR} cmd /c exit 0
+    COMMENT "Making the Wine prefix ${LUMVERA_WINEPREFIX}"
+    VERBATIM)
+  add_custom_target(wine_prefix DEPENDS ${LUMVERA_WINEPREFIX}/.ready)
+endif()
