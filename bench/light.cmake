@@ -13,3 +13,4 @@ if(TARGET comm AND TARGET Lumvera)
   set_target_properties(light_step_bench PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bench)
   add_dependencies(light_step_bench Lumvera)
 endif()
+

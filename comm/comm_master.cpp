@@ -27,6 +27,21 @@ char* CopyString(const std::string& text) {
   return copy;
 }
 
+// The pause that gives a started field time to open the semaphores ends as soon as the
+// field is seen to have done so (it takes semaphore 1's first count) or to have ended;
+// where the count cannot be read, the whole pause is waited.
+void WaitForFieldStart(env_field& record, long child) {
+  int pause = 1;
+  for (int waited = 0; waited < FIELD_START_PAUSE_MILLISECONDS;) {
+    if (PlatformSemaphoreCount(record.semid.hSem1) == 0) return;
+    if (!PlatformProcessRunning(child)) return;
+    if (pause > FIELD_START_PAUSE_MILLISECONDS - waited) pause = FIELD_START_PAUSE_MILLISECONDS - waited;
+    PlatformSleep(pause);
+    waited += pause;
+    pause = pause * 2 < FIELD_START_POLL_MILLISECONDS ? pause * 2 : FIELD_START_POLL_MILLISECONDS;
+  }
+}
+
 }  // namespace
 
 void CMReleaseField(int index) {
@@ -141,7 +156,7 @@ int CMSpawnField(int index, std::int32_t key) {
   long child = PlatformStartProcess(record.executable);
   if (child <= 0) return 0;
   record.peer_process = child;
-  PlatformSleep(FIELD_START_PAUSE_MILLISECONDS);
+  WaitForFieldStart(record, child);
   // A field that has already ended (a bad environment file, say) never takes a turn.
   if (!PlatformProcessRunning(child)) return 0;
   // The field takes semaphore 1's first count so that the first hand-over waits for its
@@ -242,7 +257,7 @@ int CMTerminateField(int index) {
   record.control_out = CONTROL_FINISHED;
   if (record.comm_type == COMM_FILES) {
     if (record.out_fp != nullptr) std::fclose(record.out_fp);
-    record.out_fp = PlatformCreateTransferFile(record.out_name);
+    record.out_fp = CreateTransferFile(record.out_name);
     if (record.out_fp == nullptr) {
       CommMessage("cannot open communication file. Field process not killed.\n");
       return 0;

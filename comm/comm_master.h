@@ -9,7 +9,9 @@
 #include "comm/communication.h"
 
 constexpr int MAX_FIELDS = 20;
+// The longest pause after starting a field, and the longest step of its polling.
 constexpr int FIELD_START_PAUSE_MILLISECONDS = 1000;
+constexpr int FIELD_START_POLL_MILLISECONDS = 50;
 
 // The table of fields this process drives, and how many of its records are in use.
 extern env_field field_table[MAX_FIELDS];

@@ -7,6 +7,7 @@
 
 #include "comm/comm_master.h"
 #include "platform/platform.h"
+#include "text/number_text.h"
 
 namespace {
 
@@ -42,8 +43,10 @@ void TakeKeptLine(int index) {
 // Reads one answer line: the index token and, at the cursor, the rest of the line.
 bool ParseAnswer(env_field& record, const char* token, std::uint32_t* module_id,
                  CommModule* module) {
-  unsigned long id = 0;
-  if (std::sscanf(token, "%lu", &id) != 1) {
+  // Read as sscanf's "%lu" reads: white space, a sign, decimal digits.
+  char* digits_end = nullptr;
+  unsigned long id = std::strtoul(token, &digits_end, 10);
+  if (digits_end == token) {
     CommMessage("token '%s' doesn't contain index of ?E!\n", token);
     return false;
   }
@@ -74,7 +77,8 @@ bool ParseAnswer(env_field& record, const char* token, std::uint32_t* module_id,
       if (comma != nullptr) *comma = '\0';
       ModuleParameter& parameter = answer.parameters[answer.parameter_count++];
       parameter.is_set = *slot != '\0' ? 1 : 0;
-      parameter.value = parameter.is_set ? static_cast<float>(std::atof(slot)) : 0.0f;
+      parameter.value =
+          parameter.is_set ? static_cast<float>(ReadDoublePrefix(slot, nullptr)) : 0.0f;
       if (comma == nullptr) break;
       slot = comma + 1;
     }

@@ -6,6 +6,7 @@
 
 #include "comm/comm_master.h"
 #include "platform/platform.h"
+#include "text/number_text.h"
 
 namespace {
 
@@ -27,11 +28,11 @@ void AppendModule(std::string& item, const CommModule& module) {
   if (count > MAX_MODULE_PARAMETERS) count = MAX_MODULE_PARAMETERS;
   if (count <= 0) return;
   item += '(';
-  char value[64];
+  char value[NUMBER_TEXT_SIZE];
   for (int slot = 0; slot < count; ++slot) {
-    std::snprintf(value, sizeof value, "%g", static_cast<double>(module.parameters[slot].value));
+    char* end = WriteGeneral(value, static_cast<double>(module.parameters[slot].value), 6);
     if (slot > 0) item += ',';
-    item += value;
+    item.append(value, end);
   }
   item += ')';
 }
@@ -55,24 +56,100 @@ std::size_t FloatConversionLength(const char* conversion) {
   return 0;
 }
 
-void AppendTurtleLines(std::string& item, const env_field& record, const TurtleState* given) {
+// %f, %e and %g with at most a precision, written with printf's digits without a format
+// string; false for any other conversion (flags, a width, the upper-case forms, %a).
+bool AppendPlainConversion(std::string& line, const char* conversion, std::size_t length,
+                           double value) {
+  std::size_t at = 1;
+  int precision = -1;
+  if (conversion[at] == '.') {
+    precision = 0;
+    for (++at; conversion[at] >= '0' && conversion[at] <= '9'; ++at) {
+      precision = precision * 10 + (conversion[at] - '0');
+    }
+    if (precision > NUMBER_TEXT_MAX_PRECISION) return false;
+  }
+  if (conversion[at] == 'l') ++at;
+  if (at + 1 != length) return false;
+  char text[NUMBER_TEXT_SIZE];
+  char* end = nullptr;
+  switch (conversion[at]) {
+    case 'f':
+      end = WriteFixed(text, static_cast<float>(value), precision);
+      break;
+    case 'e':
+      end = WriteScientific(text, value, precision);
+      break;
+    case 'g':
+      end = WriteGeneral(text, value, precision);
+      break;
+    default:
+      return false;
+  }
+  line.append(text, end);
+  return true;
+}
+
+// The turtle lines last written for each field and what they were written from: a master
+// that sends many modules at one turtle state (lumvera-run sends every organ upright at
+// the origin) formats them once.
+struct TurtleLinesMemo {
+  bool valid = false;
+  TurtleState turtle{};
+  bool has_format[TURTLE_ITEMS] = {};
+  std::string formats[TURTLE_ITEMS];
+  std::string text;
+};
+TurtleLinesMemo turtle_memo[MAX_FIELDS];
+
+bool SameTurtleValues(const TurtleState& a, const TurtleState& b) {
+  return std::memcmp(a.position, b.position, sizeof a.position) == 0 &&
+         std::memcmp(a.heading, b.heading, sizeof a.heading) == 0 &&
+         std::memcmp(a.left, b.left, sizeof a.left) == 0 &&
+         std::memcmp(a.up, b.up, sizeof a.up) == 0 &&
+         std::memcmp(&a.line_width, &b.line_width, sizeof a.line_width) == 0 &&
+         std::memcmp(&a.scale_factor, &b.scale_factor, sizeof a.scale_factor) == 0;
+}
+
+bool MemoFits(const TurtleLinesMemo& memo, const env_field& record, const TurtleState& turtle) {
+  if (!memo.valid || !SameTurtleValues(memo.turtle, turtle)) return false;
+  for (int item = 0; item < TURTLE_ITEMS; ++item) {
+    const char* format = record.turtle_items[item].format;
+    if ((format != nullptr) != memo.has_format[item]) return false;
+    if (format != nullptr && memo.formats[item] != format) return false;
+  }
+  return true;
+}
+
+void AppendTurtleLines(std::string& item, int index, const env_field& record,
+                       const TurtleState* given) {
   // The field reads a line for every item with a format, so one is written even when
   // the caller has no turtle state.
   static const TurtleState no_turtle{};
-  const TurtleState* turtle = given != nullptr ? given : &no_turtle;
-  const float* values[TURTLE_ITEMS] = {turtle->position,    turtle->heading,
-                                       turtle->left,        turtle->up,
-                                       &turtle->line_width, &turtle->scale_factor};
+  const TurtleState& turtle = given != nullptr ? *given : no_turtle;
+  TurtleLinesMemo& memo = turtle_memo[index];
+  if (MemoFits(memo, record, turtle)) {
+    item += memo.text;
+    return;
+  }
+  const float* values[TURTLE_ITEMS] = {turtle.position, turtle.heading,     turtle.left,
+                                       turtle.up,       &turtle.line_width, &turtle.scale_factor};
   const int counts[TURTLE_ITEMS] = {3, 3, 3, 3, 1, 1};
+  memo.text.clear();
   for (int item_index = 0; item_index < TURTLE_ITEMS; ++item_index) {
     const char* format = record.turtle_items[item_index].format;
+    memo.has_format[item_index] = format != nullptr;
+    memo.formats[item_index] = format != nullptr ? format : "";
     if (format == nullptr) continue;
     // The field reads a line exactly for a format that has conversions.
     int prefix_length = 0;
     if (CountConversions(format, &prefix_length) == 0) continue;
-    item += CMFormatTurtleLine(format, values[item_index], counts[item_index]);
-    item += '\n';
+    memo.text += CMFormatTurtleLine(format, values[item_index], counts[item_index]);
+    memo.text += '\n';
   }
+  memo.turtle = turtle;
+  memo.valid = true;
+  item += memo.text;
 }
 
 }  // namespace
@@ -99,11 +176,14 @@ std::string CMFormatTurtleLine(const char* format, const float* values, int valu
       if (*at != '\0') ++at;
       continue;
     }
-    char conversion[16];
-    std::memcpy(conversion, at, length);
-    conversion[length] = '\0';
-    std::snprintf(piece, sizeof piece, conversion, static_cast<double>(values[used++]));
-    line += piece;
+    const double value = static_cast<double>(values[used++]);
+    if (!AppendPlainConversion(line, at, length, value)) {
+      char conversion[16];
+      std::memcpy(conversion, at, length);
+      conversion[length] = '\0';
+      std::snprintf(piece, sizeof piece, conversion, value);
+      line += piece;
+    }
     at += length;
   }
   return line;
@@ -119,7 +199,7 @@ int CMBeginFieldChunk(int index) {
     record.shm_to_field_used = 0;
   } else if (record.comm_type == COMM_FILES) {
     if (record.out_fp != nullptr) std::fclose(record.out_fp);
-    record.out_fp = PlatformCreateTransferFile(record.out_name);
+    record.out_fp = CreateTransferFile(record.out_name);
     if (record.out_fp == nullptr) {
       CommMessage("cannot open communication file. Environment ignored.\n");
     }
@@ -156,14 +236,16 @@ int CMSendCommSymbol(int index, std::uint32_t module_id, const CommModule* modul
   }
   if (modules == nullptr) return 0;
 
-  std::string item;
+  // One buffer for every item: a big step costs no allocation per module.
+  static std::string item;
+  item.clear();
   if (record.out_block_open) {
     record.out_block_open = 0;
     item += "Dend\n";
   }
-  char index_text[32];
-  std::snprintf(index_text, sizeof index_text, "%lu ", static_cast<unsigned long>(module_id));
-  item += index_text;
+  char index_text[NUMBER_TEXT_SIZE];
+  item.append(index_text, WriteUnsigned(index_text, static_cast<unsigned long>(module_id)));
+  item += ' ';
   AppendModule(item, modules[0]);
   std::uint8_t block = 0;
   if (record.following_module && modules[1].symbol[0] != '\0') {
@@ -171,7 +253,7 @@ int CMSendCommSymbol(int index, std::uint32_t module_id, const CommModule* modul
     block = IsModuleInterpreted(&record, &modules[1]) ? 1 : 0;
   }
   item += '\n';
-  AppendTurtleLines(item, record, turtle);
+  AppendTurtleLines(item, index, record, turtle);
   if (block) item += "Dbegin\n";
 
   record.out_block_open = 1;

@@ -244,6 +244,30 @@ TEST_F(MasterRecordTest, ModuleItemsCarryFollowingModuleTurtleLinesAndDataBlocks
   EXPECT_EQ(Written(), "3 E(1)\n 0.000000 0.000000 0.000000\n");
 }
 
+// Turtle lines are formatted once for a run of items at one turtle state; a new state
+// or a new format gives new lines.
+TEST_F(MasterRecordTest, TurtleLinesFollowEachItemsStateAndFormats) {
+  env_field& record = field_table[0];
+  std::free(record.turtle_items[TURTLE_POSITION].format);
+  record.turtle_items[TURTLE_POSITION].format = Copy("%g %g %g");
+  CommModule modules[2] = {Module("E", {1}), Module("", {})};
+  TurtleState turtle{};
+  turtle.position[0] = 1.5f;
+  EXPECT_EQ(CMSendCommSymbol(0, 0, modules, &turtle), 0);
+  EXPECT_EQ(CMSendCommSymbol(0, 1, modules, &turtle), 0);
+  turtle.position[2] = -0.0f;  // another state, though equal as a number
+  EXPECT_EQ(CMSendCommSymbol(0, 2, modules, &turtle), 0);
+  std::free(record.turtle_items[TURTLE_POSITION].format);
+  record.turtle_items[TURTLE_POSITION].format = Copy("%.1f %.1f %.1f");
+  EXPECT_EQ(CMSendCommSymbol(0, 3, modules, &turtle), 0);
+  record.turtle_items[TURTLE_UP].format = Copy("%e %e %e");
+  turtle.up[1] = 2;
+  EXPECT_EQ(CMSendCommSymbol(0, 4, modules, &turtle), 0);
+  EXPECT_EQ(Written(),
+            "0 E(1)\n1.5 0 0\n1 E(1)\n1.5 0 0\n2 E(1)\n1.5 0 -0\n3 E(1)\n1.5 0.0 -0.0\n"
+            "4 E(1)\n1.5 0.0 -0.0\n0.000000e+00 2.000000e+00 0.000000e+00\n");
+}
+
 TEST_F(MasterRecordTest, DataBlockLinesFollowTheItemAndDendPrecedesTheNext) {
   env_field& record = field_table[0];
   record.interpret_mask[static_cast<unsigned char>('F')] = INTERPRET_ALWAYS;

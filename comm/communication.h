@@ -159,6 +159,9 @@ int BeginTransmission();
 int ReadCommModule(int* master, std::uint32_t* module_id, ModulePair two_modules,
                    TurtleState* turtle);
 int ReadStringFromMaster(int* master, char* buffer, int size);
+// The same without the copy: the line itself, in the connection's line buffer, which the
+// next read overwrites; null where ReadStringFromMaster returns false.
+char* NextStringFromMaster(int* master);
 void AnswerCommModule(int master, std::uint32_t module_id, const CommModule* comm_symbol);
 int EndTransmission();
 int SendStringToMaster(int master, const char* string);
@@ -190,6 +193,9 @@ int WriteItem(env_field* connection, const void* data, int size, int check);
 int OpenSemaphores(env_field* connection);
 void CloseSemaphores(env_field* connection);
 
+// Creates (truncates) a transfer file for writing, held exclusively until it is closed,
+// with a stream buffer big enough for a step; null on failure.
+std::FILE* CreateTransferFile(const char* name);
 // Closes the input stream (and a files connection's handle) and sets it null.
 void CloseInput(env_field* connection);
 // Length of the line's text without its line end, LF or CR LF: a peer that writes

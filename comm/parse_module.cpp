@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "comm/communication.h"
+#include "text/number_text.h"
 
 int ParseModuleChecked(char** cursor, CommModule* module, bool* unmatched) {
   *unmatched = false;
@@ -41,7 +42,7 @@ int ParseModuleChecked(char** cursor, CommModule* module, bool* unmatched) {
     if (comma != nullptr) *comma = '\0';
     ModuleParameter& parameter = module->parameters[module->parameter_count++];
     parameter.is_set = *slot != '\0' ? 1 : 0;
-    parameter.value = parameter.is_set ? std::strtof(slot, nullptr) : 0.0f;
+    parameter.value = parameter.is_set ? ReadFloatPrefix(slot, nullptr) : 0.0f;
     if (comma == nullptr) break;
     slot = comma + 1;
   }

@@ -4,11 +4,13 @@
 #include <cstring>
 
 #include "comm/communication.h"
+#include "text/number_text.h"
 
 namespace {
 
 constexpr const char* LINE_DELIMITERS = "\n";
-constexpr int ANSWER_LINE_SIZE = 1024;
+// "%lu E(" and 20 slots of at most NUMBER_TEXT_SIZE characters each fit.
+constexpr int ANSWER_LINE_SIZE = 32 + MAX_MODULE_PARAMETERS * (NUMBER_TEXT_SIZE + 1);
 
 env_field* ActiveMaster(int index) {
   if (index < 0 || index >= masters_in_use) return nullptr;
@@ -26,8 +28,8 @@ char* ReadLine(env_field* master) {
 // that is not one.
 void ReadTurtleValues(const char* text, float* values, int wanted) {
   for (int i = 0; i < wanted; ++i) {
-    char* end = nullptr;
-    float value = std::strtof(text, &end);
+    const char* end = nullptr;
+    float value = ReadFloatPrefix(text, &end);
     if (end == text) return;
     values[i] = value;
     text = end;
@@ -139,7 +141,7 @@ int BeginMasterChunk(int index) {
   if (master->comm_type == COMM_MEMORY) master->shm_to_master_used = 0;
   if (master->comm_type == COMM_FILES) {
     if (master->out_fp != nullptr) std::fclose(master->out_fp);
-    master->out_fp = PlatformCreateTransferFile(master->out_name);
+    master->out_fp = CreateTransferFile(master->out_name);
     if (master->out_fp == nullptr) {
       CommMessage("cannot open data file %s.\n",
                   master->out_name != nullptr ? master->out_name : "");
@@ -182,7 +184,8 @@ int BeginTransmission() {
 }
 
 int HandleControlLine(const char* line, int index) {
-  if (std::strncmp(line, "Control", 7) != 0) return 0;
+  // Asked of every line of a step: the first letter settles it for nearly all of them.
+  if (line[0] != 'C' || std::strncmp(line, "Control", 7) != 0) return 0;
   env_field* master = &master_table[index];
   const char* numbers = std::strlen(line) >= 8 ? line + 8 : "";
   char* end = nullptr;
@@ -267,29 +270,38 @@ int ReadCommModule(int* master_index, std::uint32_t* module_id, ModulePair two_m
   return 1;
 }
 
-int ReadStringFromMaster(int* master_index, char* buffer, int size) {
+char* NextStringFromMaster(int* master_index) {
   for (;;) {
     env_field* master = ActiveMaster(current_master);
     if (master == nullptr) {
       CommMessage("master number %d not specified!\n", current_master);
-      return 0;
+      return nullptr;
     }
-    if (!master->in_block_open && !master->strings_only) return 0;
+    if (!master->in_block_open && !master->strings_only) return nullptr;
     char* line = ReadLine(master);
-    if (line == nullptr) return 0;
+    if (line == nullptr) return nullptr;
     int control = HandleControlLine(line, current_master);
-    if (control == 3) return 0;
+    if (control == 3) return nullptr;
     if (control != 0) continue;
     if (std::strcmp(line, "Dend") == 0) {
       master->in_block_open = 0;
-      return 0;
-    }
-    if (buffer != nullptr && size > 0) {
-      std::snprintf(buffer, static_cast<std::size_t>(size), "%s", line);
+      return nullptr;
     }
     if (master_index != nullptr) *master_index = current_master;
-    return 1;
+    return line;
   }
+}
+
+int ReadStringFromMaster(int* master_index, char* buffer, int size) {
+  const char* line = NextStringFromMaster(master_index);
+  if (line == nullptr) return 0;
+  if (buffer != nullptr && size > 0) {
+    std::size_t length = std::strlen(line);
+    if (length > static_cast<std::size_t>(size) - 1) length = static_cast<std::size_t>(size) - 1;
+    std::memcpy(buffer, line, length);
+    buffer[length] = '\0';
+  }
+  return 1;
 }
 
 void AnswerCommModule(int master_index, std::uint32_t module_id, const CommModule* comm_symbol) {
@@ -297,19 +309,17 @@ void AnswerCommModule(int master_index, std::uint32_t module_id, const CommModul
   if (master == nullptr || comm_symbol == nullptr || comm_symbol->parameter_count <= 0) return;
   ++master->items_sent;
   char line[ANSWER_LINE_SIZE];
-  int length = std::snprintf(line, sizeof line, "%lu E(", static_cast<unsigned long>(module_id));
+  char* end = WriteUnsigned(line, static_cast<unsigned long>(module_id));
+  std::memcpy(end, " E(", 3);
+  end += 3;
   int count = comm_symbol->parameter_count < MAX_MODULE_PARAMETERS ? comm_symbol->parameter_count
                                                                    : MAX_MODULE_PARAMETERS;
   for (int i = 0; i < count; ++i) {
     const ModuleParameter& parameter = comm_symbol->parameters[i];
-    // Each slot takes at most a few dozen characters, so the line always fits.
-    if (parameter.is_set) {
-      length += std::snprintf(line + length, sizeof line - static_cast<std::size_t>(length), "%g",
-                              static_cast<double>(parameter.value));
-    }
-    if (i + 1 < count) line[length++] = ',';
+    if (parameter.is_set) end = WriteGeneral(end, static_cast<double>(parameter.value), 6);
+    if (i + 1 < count) *end++ = ',';
   }
-  std::snprintf(line + length, sizeof line - static_cast<std::size_t>(length), ")\n");
+  std::memcpy(end, ")\n", 3);
   WriteBreakingChunk(master_index, line, -1);
 }
 

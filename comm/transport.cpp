@@ -9,8 +9,12 @@ namespace {
 
 constexpr const char* CONTROL_PREFIX = "Control";
 constexpr std::size_t CONTROL_PREFIX_LENGTH = 7;
-// How often, in polling attempts, a reader asks whether the writer still runs.
-constexpr int POLLS_PER_PEER_CHECK = 10;
+// The first pause of a reader whose input file is not finished yet, and how long it
+// waits between asking whether the writer still runs.
+constexpr int FIRST_POLL_MILLISECONDS = 1;
+constexpr int PEER_CHECK_MILLISECONDS = 200;
+// Buffer of a transfer file's stream: a big step goes out and comes in with few calls.
+constexpr std::size_t TRANSFER_BUFFER_SIZE = 1 << 16;
 
 bool IsControlLine(const char* text) {
   return std::strncmp(text, CONTROL_PREFIX, CONTROL_PREFIX_LENGTH) == 0;
@@ -22,12 +26,19 @@ std::int32_t ControlFlags(const char* line) {
 }
 
 // Waits until the writer has finished the input file; 0 when the writer ended first.
+// The writer normally hands the turn over only after closing the file, so the first
+// probe succeeds and costs no sleep; otherwise the pause grows from a millisecond to
+// the polling interval.
 int WaitForInputFile(env_field* connection) {
-  for (int attempt = 1;; ++attempt) {
-    int ready = PlatformTransferFileReady(connection->in_name);
-    PlatformSleep(FILE_POLL_MILLISECONDS);
-    if (ready) return 1;
-    if (attempt % POLLS_PER_PEER_CHECK == 0 && !PeerStillThere(connection)) {
+  int pause = FIRST_POLL_MILLISECONDS;
+  int waited_since_check = 0;
+  while (!PlatformTransferFileReady(connection->in_name)) {
+    PlatformSleep(pause);
+    waited_since_check += pause;
+    pause = pause * 2 < FILE_POLL_MILLISECONDS ? pause * 2 : FILE_POLL_MILLISECONDS;
+    if (waited_since_check < PEER_CHECK_MILLISECONDS) continue;
+    waited_since_check = 0;
+    if (!PeerStillThere(connection)) {
       if (connection->role == ROLE_FIELD_SIDE) {
         ForgetEndedMaster(connection);
       } else {
@@ -37,6 +48,7 @@ int WaitForInputFile(env_field* connection) {
       return 0;
     }
   }
+  return 1;
 }
 
 int OpenInputFile(env_field* connection) {
@@ -52,6 +64,7 @@ int OpenInputFile(env_field* connection) {
     CommMessage("field process cannot open data file %s.\n", connection->in_name);
     return 0;
   }
+  std::setvbuf(connection->in_fp, nullptr, _IOFBF, TRANSFER_BUFFER_SIZE);
   return 1;
 }
 
@@ -63,6 +76,16 @@ void DropCarriageReturn(char* line) {
     line[text] = '\n';
     line[text + 1] = '\0';
   }
+}
+
+// Reads a line as fgets does; the stream belongs to this thread alone, so glibc's
+// variant without the stream lock will do.
+char* ReadTextLine(char* buffer, int size, std::FILE* stream) {
+#if defined(__GLIBC__)
+  return fgets_unlocked(buffer, size, stream);
+#else
+  return std::fgets(buffer, size, stream);
+#endif
 }
 
 bool AtEndOfFile(std::FILE* stream) {
@@ -86,6 +109,13 @@ bool ControlLineComesNext(std::FILE* stream) {
          std::memcmp(peeked, CONTROL_PREFIX, CONTROL_PREFIX_LENGTH) == 0;
 }
 
+char* EndOfInputFile(env_field* connection) {
+  CommMessage("warning - the end of file reached!\n");
+  connection->control_in = CONTROL_LAST_CHUNK;
+  CloseInput(connection);
+  return nullptr;
+}
+
 char* EndChunkAtControlLine(env_field* connection) {
   connection->control_in = ControlFlags(connection->in_line);
   CloseInput(connection);
@@ -100,6 +130,12 @@ std::size_t LineTextLength(const char* line, std::size_t length) {
   --length;
   if (length > 0 && line[length - 1] == '\r') --length;
   return length;
+}
+
+std::FILE* CreateTransferFile(const char* name) {
+  std::FILE* stream = PlatformCreateTransferFile(name);
+  if (stream != nullptr) std::setvbuf(stream, nullptr, _IOFBF, TRANSFER_BUFFER_SIZE);
+  return stream;
 }
 
 void CloseInput(env_field* connection) {
@@ -126,13 +162,8 @@ char* ReadItem(env_field* connection, const char* delimiters, char* buffer, int 
   }
   for (;;) {
     if (connection->in_fp == nullptr) return nullptr;
-    if (files && AtEndOfFile(connection->in_fp)) {
-      CommMessage("warning - the end of file reached!\n");
-      connection->control_in = CONTROL_LAST_CHUNK;
-      CloseInput(connection);
-      return nullptr;
-    }
     if (!token_wanted) {
+      if (files && AtEndOfFile(connection->in_fp)) return EndOfInputFile(connection);
       if (buffer == nullptr) return nullptr;
       if (master_side && ControlLineComesNext(connection->in_fp) &&
           std::fgets(connection->in_line, IN_LINE_SIZE, connection->in_fp) != nullptr) {
@@ -145,7 +176,9 @@ char* ReadItem(env_field* connection, const char* delimiters, char* buffer, int 
       }
       return buffer;
     }
-    if (std::fgets(connection->in_line, IN_LINE_SIZE, connection->in_fp) == nullptr) {
+    if (ReadTextLine(connection->in_line, IN_LINE_SIZE, connection->in_fp) == nullptr) {
+      // A file that has no more line has ended: the writer finished it before our turn.
+      if (files) return EndOfInputFile(connection);
       if (!master_side && connection->comm_type == COMM_PIPES && std::feof(connection->in_fp)) {
         // The master closed its end of the pipe: it is gone.
         ForgetEndedMaster(connection);

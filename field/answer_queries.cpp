@@ -4,11 +4,13 @@
 
 #include <cmath>
 #include <cstdint>
+#include <vector>
 
 #include "comm/communication.h"
 #include "field/query_list.h"
 #include "geometry/grid.h"
 #include "geometry/primitive.h"
+#include "light/ray_blocks.h"
 #include "light/shoot_from_above.h"
 #include "light/shoot_from_query.h"
 #include "light/shoot_from_sources.h"
@@ -64,19 +66,39 @@ void QueryValues(Grid& grid, Query& query, int n, float aux[MAX_SPECTRUM_SAMPLES
   for (int k = 0; k < n; ++k) aux[k] = query.primitive->intensity[k] / settings.ray_density;
 }
 
+// Every query's values in this run, MAX_SPECTRUM_SAMPLES per query, in list
+// order. Rays from objects in blocks are shot for all queries at once.
+void RunValues(Grid& grid, QueryList& list, int n, std::vector<float>& values) {
+  values.assign(static_cast<std::size_t>(list.count) * MAX_SPECTRUM_SAMPLES, 0.0f);
+  if (field_settings.rays_from_objects && RaysInBlocks()) {
+    std::vector<CommModule> answers(static_cast<std::size_t>(list.count));
+    ShootFromQueries(grid, list.queries, list.count, answers.data());
+    for (int i = 0; i < list.count; ++i) {
+      for (int k = 0; k < n; ++k)
+        values[i * MAX_SPECTRUM_SAMPLES + k] = answers[i].parameters[k].value;
+    }
+    return;
+  }
+  for (int i = 0; i < list.count; ++i) {
+    QueryValues(grid, list.queries[i], n,
+                &values[static_cast<std::size_t>(i) * MAX_SPECTRUM_SAMPLES]);
+  }
+}
+
 // Adds this run's values of every group to its head. A group is one object
 // (the triangles of one polygon), so the ratio and the squares are taken of
 // the group's totals: summing the members' own ratios would give an object
 // of n triangles n times its ratio, and its deviation would not be its own.
 void CollectRun(Grid& grid, QueryList& list, int n, int runs) {
+  std::vector<float> values;
+  RunValues(grid, list, n, values);
   int head = 0;
   while (head < list.count) {
     const int end = GroupEnd(list, head);
     double total[MAX_SPECTRUM_SAMPLES] = {};
     for (int i = head; i < end; ++i) {
-      float aux[MAX_SPECTRUM_SAMPLES];
-      QueryValues(grid, list.queries[i], n, aux);
-      for (int k = 0; k < n; ++k) total[k] += aux[k];
+      for (int k = 0; k < n; ++k)
+        total[k] += values[static_cast<std::size_t>(i) * MAX_SPECTRUM_SAMPLES + k];
     }
     Query& sums = list.queries[head];
     for (int k = 0; k < n; ++k) {
@@ -141,6 +163,7 @@ void AnswerQueries(Grid& grid) {
 
   ResetSums(list, n);
   for (int run = 0; run < runs; ++run) {
+    current_run.run = static_cast<std::uint32_t>(run);
     ResetQueriedPrimitives(list, n);
     if (!settings.rays_from_objects) {
       if (settings.sky_loaded || settings.light_source_count > 0) {

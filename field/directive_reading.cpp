@@ -382,16 +382,25 @@ void ReadNumberOfRuns(DirectiveReading& reading) {
   if (field_settings.number_of_runs < 1) field_settings.number_of_runs = 1;
 }
 
+// Anything but a whole number from 0 to MAX_THREADS would start no thread or
+// too many, so it gets a message and the rays stay one sequential stream.
 void ReadThreads(DirectiveReading& reading) {
-  int threads = 0;
-  if (!TakeWholeNumber(reading, threads)) return;
-  if (threads < 0) {
-    ReaderMessage(reading.file,
-                  "threads must be 0 (every core) or more! One sequential stream used.\n");
-    field_settings.threads = static_cast<int>(DIRECTIVES[reading.index].settings[0].defaults[0]);
+  const SettingField& field = DIRECTIVES[reading.index].settings[0];
+  const char* token = nullptr;
+  if (!TakeNumber(reading, SEPARATORS_A, NumberKind::INT, field.range, "", token)) {
+    NoteMissing(reading, "a whole number", 0);
     return;
   }
-  field_settings.threads = threads;
+  double threads = 0;
+  if (!WholeNumber(token, NumberKind::INT, threads) || !InRange(field.range, threads)) {
+    ReaderMessage(reading.file,
+                  "threads must be a whole number from 0 (every core) to %d, not %s! One "
+                  "sequential stream used.\n",
+                  MAX_THREADS, token);
+    field_settings.threads = static_cast<int>(field.defaults[0]);
+    return;
+  }
+  field_settings.threads = static_cast<int>(threads);
 }
 
 void ReadLightSource(DirectiveReading& reading) {

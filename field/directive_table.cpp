@@ -289,13 +289,16 @@ const Directive DIRECTIVES[DIRECTIVE_COUNT] = {
     {.keyword = "threads",
      .read = ReadThreads,
      .separators = Separators::A,
-     .settings = {{IN_SETTINGS(threads), SettingType::INT, {-1.0f}, AtLeast(0)}},
-     .arguments = "a whole number, 0 or more",
+     .settings = {{IN_SETTINGS(threads), SettingType::INT, {-1.0f}, Between(0, MAX_THREADS)}},
+     .arguments = "a whole number from 0 to 1024",
      .units = "threads",
      .default_note = "absent: one sequential stream",
-     .effect = "How many threads share the light simulation; 0 uses every core. Without the "
-               "directive the light runs as one sequential stream. A negative value gets a "
-               "message, and the default is used."},
+     .effect = "How many threads share the light simulation; 0 uses every core. With the "
+               "directive the rays go in fixed blocks, each drawing its own random numbers from "
+               "the seed, the step, the run and the block, so the answers for a seed are the "
+               "same bit for bit whatever the number of threads (but differ from those without "
+               "the directive). Without it the light runs as one sequential stream, as it always "
+               "has. Any other value gets a message, and the default is used."},
 };
 
 #undef IN_SETTINGS
@@ -361,7 +364,7 @@ void* SettingAddress(const SettingField& field) {
 }
 
 void SetDefaultSettings() {
-  std::memset(&field_settings, 0, sizeof field_settings);
+  field_settings = FieldSettings{};
   for (const Directive& directive : DIRECTIVES) {
     for (const SettingField& field : directive.settings) {
       if (field.name == nullptr) continue;

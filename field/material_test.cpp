@@ -25,6 +25,7 @@ std::string ReadSpecificationText(const std::string& text) {
   char* argv[] = {program, path.data(), nullptr};
   testing::internal::CaptureStderr();
   ReadSpecificationFile(2, argv);
+  std::remove(path.c_str());  // read whole: nothing is left in the temporary directory
   return testing::internal::GetCapturedStderr();
 }
 

@@ -1,5 +1,7 @@
 // Test helper: the field side of a pipes link whose master is a file, so that
-// tests of query collection and of the main loop run in one process.
+// tests of query collection and of the main loop run in one process. It leaves
+// no file behind: the specification and environment files are removed once
+// read, and the transmission is an anonymous temporary file.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -23,21 +25,34 @@ inline std::string WriteTestFile(const std::string& name, const std::string& tex
   return path;
 }
 
+// The text in a temporary file that goes away when it is closed, read from its start.
+inline std::FILE* TransmissionFile(const std::string& text) {
+  std::FILE* file = std::tmpfile();
+  EXPECT_NE(file, nullptr);
+  if (file == nullptr) return nullptr;
+  std::fputs(text.c_str(), file);
+  std::rewind(file);
+  return file;
+}
+
 // Reads the specification file, connects master 0 over pipes with the given
 // environment, and makes the transmission its input. Messages of the set-up
 // are swallowed. The caller closes master_table[0].in_fp (and out_fp if set).
 inline void ConnectPipesMaster(const std::string& specification, const std::string& environment,
                                const std::string& transmission) {
   const std::string spec_path = WriteTestFile("spec", specification);
+  const std::string env_path = WriteTestFile("env", environment);
   char program[] = "Lumvera";
   char* argv[] = {program, const_cast<char*>(spec_path.c_str()), nullptr};
   testing::internal::CaptureStderr();
   ReadSpecificationFile(2, argv);
   ClearMasterTable();
-  const int connected = SetupFirstMaster(WriteTestFile("env", environment).c_str());
+  const int connected = SetupFirstMaster(env_path.c_str());
   testing::internal::GetCapturedStderr();
+  std::remove(spec_path.c_str());
+  std::remove(env_path.c_str());
   EXPECT_NE(connected, 0);
-  master_table[0].in_fp = std::fopen(WriteTestFile("input", transmission).c_str(), "r");
+  master_table[0].in_fp = TransmissionFile(transmission);
   master_table[0].out_fp = nullptr;
 }
 

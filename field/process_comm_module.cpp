@@ -105,25 +105,25 @@ bool ParseVertex(char* line, float out[3]) {
 }
 
 // The data-block path; true when at least one polygon of three or more
-// vertices was read, which makes the following module unused.
+// vertices was read, which makes the following module unused. Each line is
+// read where the link received it: it is done with before the next is read.
 bool ProcessDataBlock(Grid& grid, int master, int module_id, ModulePair two_modules) {
-  char line[DATA_LINE_SIZE];
   int line_master = master;
-  bool have_line = ReadStringFromMaster(&line_master, line, DATA_LINE_SIZE) != 0;
-  if (!have_line) return false;
+  char* line = NextStringFromMaster(&line_master);
+  if (line == nullptr) return false;
   if (field_settings.verbose != 0) LumveraMessage("expecting triangles.\n");
   bool triangles_read = false;
   float vertex[MAX_POLYGON_VERTICES][3];
-  while (have_line) {
+  while (line != nullptr) {
     if (std::strcmp(line, "polygon") != 0) {
-      have_line = ReadStringFromMaster(&line_master, line, DATA_LINE_SIZE) != 0;
+      line = NextStringFromMaster(&line_master);
       continue;
     }
     int n = 0;
     // Vertex lines up to a line that is no vertex, which stays current: a
     // word is examined again (so "polygon" starts the next polygon), a short
     // line is skipped.
-    while ((have_line = ReadStringFromMaster(&line_master, line, DATA_LINE_SIZE) != 0)) {
+    while ((line = NextStringFromMaster(&line_master)) != nullptr) {
       if (std::isalpha(static_cast<unsigned char>(line[0]))) break;
       if (!ParseVertex(line, vertex[n])) break;
       if (++n == MAX_POLYGON_VERTICES) {
@@ -135,9 +135,9 @@ bool ProcessDataBlock(Grid& grid, int master, int module_id, ModulePair two_modu
       triangles_read = true;
       AddPolygonFan(grid, master, module_id, two_modules, vertex, n);
     }
-    if (have_line && !std::isalpha(static_cast<unsigned char>(line[0]))) {
+    if (line != nullptr && !std::isalpha(static_cast<unsigned char>(line[0]))) {
       // The line that ended the vertex list is no polygon: skip it.
-      have_line = ReadStringFromMaster(&line_master, line, DATA_LINE_SIZE) != 0;
+      line = NextStringFromMaster(&line_master);
     }
   }
   if (!triangles_read && field_settings.verbose != 0) {

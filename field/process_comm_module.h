@@ -6,9 +6,6 @@
 
 struct Grid;
 
-// Size of the buffer that holds one line of a data block.
-constexpr int DATA_LINE_SIZE = 2048;
-
 // Reads the module's data block, if any, into fans of triangles with one
 // query per triangle; without triangles, builds the 'T' or 'P' primitive of
 // the following module at the turtle with one query, or applies an 'L'

@@ -7,9 +7,11 @@
 #include "comm/communication.h"
 #include "field/answer_queries.h"
 #include "field/process_comm_module.h"
+#include "field/progress_report.h"
 #include "field/query_list.h"
 #include "geometry/grid.h"
 #include "geometry/primitive.h"
+#include "light/ray_blocks.h"
 #include "model/message.h"
 #include "model/settings.h"
 
@@ -46,7 +48,8 @@ void ProcessData() {
   std::uint32_t module_id = 0;
   ModulePair two_modules = {};
   TurtleState turtle = {};
-  for (;;) {
+  for (std::uint32_t step = 0;; ++step) {
+    current_run.step = step;
     bool got_data = false;
     hits = 0;
     if (field_settings.verbose != 0) LumveraMessage("start processing data.\n");
@@ -59,7 +62,9 @@ void ProcessData() {
     }
     SkipStringsOfStep();
     if (got_data) {
+      BeginStepProgress(query_list.count);
       AnswerQueries(grid);
+      EndStepProgress();
       if (field_settings.verbose != 0) {
         LumveraMessage("total number of hits: %ld\n", static_cast<long>(hits));
         LumveraMessage("data processed.\n");

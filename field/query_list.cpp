@@ -18,16 +18,37 @@ void FreeGridAndQueries() {
   }
 }
 
+namespace {
+
+// The capacity the list reaches by doubling from its start to hold n queries.
+long long RoomFor(long long n) {
+  long long room = INITIAL_QUERY_CAPACITY;
+  while (room < n) room *= 2;
+  return room;
+}
+
+}  // namespace
+
 void AllocateGridAndQueries() {
-  FreeGridAndQueries();
-  query_list.count = 0;
-  query_list.capacity = INITIAL_QUERY_CAPACITY;
-  query_list.queries = static_cast<Query*>(
-      std::malloc(sizeof(Query) * static_cast<std::size_t>(INITIAL_QUERY_CAPACITY)));
-  if (query_list.queries == nullptr) {
-    LumveraMessage("cannot allocate memory for querries.\n");
-    std::exit(0);
+  // The last step's scene is the best guess of the next one's: the new list gets the room
+  // the last one had grown to for its queries, and when that is the room it already has
+  // (a scene of about the same size) it is kept as it is, memory already touched included.
+  const long long room = RoomFor(query_list.queries != nullptr ? query_list.count : 0);
+  if (query_list.queries != nullptr && query_list.capacity == room) {
+    if (grid.cells != nullptr) FreeGridCells(grid);
+  } else {
+    FreeGridAndQueries();
+    if (room <= INT32_MAX) {
+      query_list.queries =
+          static_cast<Query*>(std::malloc(sizeof(Query) * static_cast<std::size_t>(room)));
+    }
+    if (query_list.queries == nullptr) {
+      LumveraMessage("cannot allocate memory for querries.\n");
+      std::exit(0);
+    }
+    query_list.capacity = static_cast<int>(room);
   }
+  query_list.count = 0;
   if (!AllocateGridCells(grid)) {
     LumveraMessage("cannot allocate memory for the grid!\n");
     std::exit(0);

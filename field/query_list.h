@@ -17,7 +17,9 @@ struct QueryList {
 extern QueryList query_list;
 
 // Frees the old cell array and query list, then creates both; the list is
-// left empty and the cells are undefined until FillGrid clears them.
+// left empty and the cells are undefined until FillGrid clears them. The new
+// list starts with the room the old one had grown to for its queries (at
+// least INITIAL_QUERY_CAPACITY); an old list of just that room is kept.
 void AllocateGridAndQueries();
 
 // Frees every leaf item, the cell array and the query list.

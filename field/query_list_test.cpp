@@ -69,6 +69,30 @@ TEST(QueryList, GrowsByDoublingAndKeepsItsQueries) {
   }
 }
 
+// A rebuild gives the new list the room the last step's queries needed, so a scene of
+// the same size does not grow it again; a smaller scene gives the room back.
+TEST(QueryList, ARebuildStartsWithTheRoomTheLastStepNeeded) {
+  PrepareSmallGrid(1, 1, 1);
+  field_settings.verbose = 1;
+  AllocateGridAndQueries();
+  EnsureQueryCapacity(3000);
+  ASSERT_EQ(query_list.capacity, 4000);
+  query_list.count = 3000;
+  const Query* grown = query_list.queries;
+  AllocateGridAndQueries();
+  EXPECT_EQ(query_list.count, 0);
+  EXPECT_EQ(query_list.capacity, 4000);
+  EXPECT_EQ(query_list.queries, grown);
+  testing::internal::CaptureStderr();
+  EnsureQueryCapacity(3000);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+  query_list.count = 10;
+  AllocateGridAndQueries();
+  EXPECT_EQ(query_list.capacity, INITIAL_QUERY_CAPACITY);
+  ASSERT_NE(grid.cells, nullptr);
+  field_settings.verbose = 0;
+}
+
 TEST(QueryList, GrowsSilentlyWhenNotVerbose) {
   PrepareSmallGrid(1, 1, 1);
   field_settings.verbose = 0;

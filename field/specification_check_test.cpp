@@ -77,7 +77,7 @@ TEST(SpecificationCheck, NamesEveryProblemWithItsLine) {
        "4: number of runs: '0' is out of range (at least 1)\n"
        "5: verbose: '5' is out of range (from 0 to 2)\n"
        "6: material parameter: '21' is out of range (from 0 to 20)\n"
-       "7: threads: '-2' is out of range (at least 0)\n"
+       "7: threads: '-2' is out of range (from 0 to 1024)\n"
        "8: Russian roulette: '1.5' is out of range (from 0 to 1)\n"},
       {"a grid too large to count", "grid size: 2000x2000x2000\n",
        "1: grid size: more cells than a cell index can count\n"},
@@ -169,7 +169,14 @@ TEST(SpecificationCheck, ThreadsDirectiveForLumvera) {
       {"threads: 0\n", 0, ""},
       {"threads: 4\n", 4, ""},
       {"threads: -3\n", -1,
-       "Lumvera - threads must be 0 (every core) or more! One sequential stream used.\n"},
+       "Lumvera - threads must be a whole number from 0 (every core) to 1024, not -3! One "
+       "sequential stream used.\n"},
+      {"threads: 2000\n", -1,
+       "Lumvera - threads must be a whole number from 0 (every core) to 1024, not 2000! One "
+       "sequential stream used.\n"},
+      {"threads: two\n", -1,
+       "Lumvera - threads must be a whole number from 0 (every core) to 1024, not two! One "
+       "sequential stream used.\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);

@@ -35,6 +35,7 @@ std::string ReadSpecificationText(const std::string& text) {
   char* argv[] = {program, path.data(), nullptr};
   testing::internal::CaptureStderr();
   ReadSpecificationFile(2, argv);
+  std::remove(path.c_str());  // read whole: nothing is left in the temporary directory
   return testing::internal::GetCapturedStderr();
 }
 
@@ -334,6 +335,7 @@ TEST(SpecificationFile, ObstaclesEnterTheGrid) {
   std::filesystem::current_path(primitives.parent_path());
   ReadSpecificationText("obstacles: " + primitives.filename().string() + "\n");
   std::filesystem::current_path(previous);
+  std::remove(primitives.string().c_str());
   int count = 0;
   for (PrimitiveBlock* block = file_primitives.first; block != nullptr; block = block->next) {
     count += block->count;

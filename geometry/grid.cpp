@@ -11,6 +11,8 @@
 #include "model/settings.h"
 
 Grid grid;
+std::vector<Primitive*> grid_entries;
+std::uint64_t grid_generation = 0;
 
 namespace {
 
@@ -38,6 +40,7 @@ int ToCellIndex(double value) {
 }  // namespace
 
 void PrepareGrid(Grid& grid) {
+  ++grid_generation;
   grid.strides[0] = 1;
   grid.strides[1] = grid.grid_size[0];
   grid.strides[2] = grid.grid_size[0] * grid.grid_size[1];
@@ -70,6 +73,26 @@ void AddLeafItem(LeafItem** head, Primitive* prim) {
   *head = item;
 }
 
+void CellRange(const float position[3], const float domain_size[3], const std::int32_t size[3],
+               const float box[6], CellRangeRule rule, int low[3], int high[3]) {
+  for (int c = 0; c < 3; c++) {
+    // The range is not clamped from the far side: a box wholly beyond the
+    // domain gets low > high and enters no cell.
+    const double extent = domain_size[c];
+    const double cells = size[c];
+    const double lo = std::floor((box[c] - GRID_MARGIN - position[c]) / extent * cells);
+    const double top = (box[c + 3] + GRID_MARGIN - position[c]) / extent * cells;
+    const double hi = rule == CELL_RANGE_INCLUSIVE_CEILING ? std::ceil(top) : std::floor(top);
+    low[c] = lo < 0.0 ? 0 : ToCellIndex(lo);
+    high[c] = hi >= size[c] ? size[c] - 1 : ToCellIndex(hi);
+    if (std::isnan(lo) || std::isnan(hi)) high[c] = low[c] - 1;  // no usable box: no cell
+  }
+}
+
+void CellRange(const Grid& grid, const float box[6], CellRangeRule rule, int low[3], int high[3]) {
+  CellRange(grid.position, grid.domain_size, grid.grid_size, box, rule, low, high);
+}
+
 void AddToGrid(Grid& grid, Primitive* prim) {
   float box[6];
   PrimitiveBox(*prim, box, grid);
@@ -77,26 +100,20 @@ void AddToGrid(Grid& grid, Primitive* prim) {
     std::fprintf(stderr, "Primitive bbox: (%g,%g,%g) to (%g,%g,%g)\n", box[0], box[1], box[2],
                  box[3], box[4], box[5]);
 
-  int low[3];
-  int high[3];
   for (int c = 0; c < 3; c++) {
     if (box[c] < grid.bbox_min[c]) grid.bbox_min[c] = box[c];
     if (box[c + 3] > grid.bbox_max[c]) grid.bbox_max[c] = box[c + 3];
-    // The range is not clamped from the far side: a primitive wholly beyond
-    // the domain gets low > high and enters no cell.
-    const double size = grid.domain_size[c];
-    const double cells = grid.grid_size[c];
-    const double lo = std::floor((box[c] - GRID_MARGIN - grid.position[c]) / size * cells);
-    const double hi = std::ceil((box[c + 3] + GRID_MARGIN - grid.position[c]) / size * cells);
-    low[c] = lo < 0.0 ? 0 : ToCellIndex(lo);
-    high[c] = hi >= grid.grid_size[c] ? grid.grid_size[c] - 1 : ToCellIndex(hi);
-    if (std::isnan(lo) || std::isnan(hi)) high[c] = low[c] - 1;  // no usable box: no cell
   }
+  int low[3];
+  int high[3];
+  CellRange(grid, box, CELL_RANGE_INCLUSIVE_CEILING, low, high);
   if (field_settings.verbose)
     std::fprintf(stderr, "Primitive range: x:%d-%d; y:%d-%d; z:%d-%d\n", low[0], high[0], low[1],
                  high[1], low[2], high[2]);
 
   if (grid.cells == nullptr) return;
+  grid_entries.push_back(prim);
+  ++grid_generation;
   for (int z = low[2]; z <= high[2]; z++)
     for (int y = low[1]; y <= high[1]; y++)
       for (int x = low[0]; x <= high[0]; x++)
@@ -109,6 +126,8 @@ void AddToGrid(Grid& grid, Primitive* prim) {
 void FillGrid(Grid& grid) {
   if (field_settings.verbose) std::fprintf(stderr, "Start filling the grid.\n");
   for (std::int64_t i = GridCellCount(grid) - 1; i >= 0; i--) grid.cells[i] = nullptr;
+  grid_entries.clear();
+  ++grid_generation;
   for (PrimitiveBlock* block = file_primitives.first; block != nullptr; block = block->next)
     for (int i = 0; i < block->count; i++) AddToGrid(grid, &block->prims[i]);
   if (field_settings.verbose) std::fprintf(stderr, "Grid filled.\n");
@@ -130,4 +149,6 @@ void FreeGridCells(Grid& grid) {
   }
   std::free(grid.cells);
   grid.cells = nullptr;
+  grid_entries.clear();
+  ++grid_generation;
 }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 struct Primitive;
 
@@ -34,12 +35,34 @@ struct Grid {
 // The one grid of the process.
 extern Grid grid;
 
+// Every primitive entered into the cells since they were last emptied, in the
+// order entered: the tracing structure is built from it.
+extern std::vector<Primitive*> grid_entries;
+
+// Raised by every change to the grid's geometry or cells, so that the tracing
+// structure knows when it must be built again.
+extern std::uint64_t grid_generation;
+
 // Derived fields from grid_size, domain_size and position; empties the box
 // and the sphere.
 void PrepareGrid(Grid& grid);
 
 // A new item with prim at the front of the chain.
 void AddLeafItem(LeafItem** head, Primitive* prim);
+
+// How the upper end of a box maps to cells: the chains take the ceiling, so
+// that a primitive also enters the next cell upward; the tracing structure
+// takes exactly the cells the box touches.
+enum CellRangeRule { CELL_RANGE_INCLUSIVE_CEILING, CELL_RANGE_EXACT };
+
+// The inclusive cell range of a box widened by GRID_MARGIN on each axis,
+// clamped to the grid from the near side only: a box beyond the domain gets
+// low > high on that axis.
+void CellRange(const Grid& grid, const float box[6], CellRangeRule rule, int low[3], int high[3]);
+
+// The same over `size` cells of the domain from `position` of `domain_size`.
+void CellRange(const float position[3], const float domain_size[3], const std::int32_t size[3],
+               const float box[6], CellRangeRule rule, int low[3], int high[3]);
 
 // Grows the box and sphere by the primitive and enters it into every cell of
 // its range.

@@ -98,8 +98,6 @@ int AddPrimitive(std::uint8_t type, int n, PrimitiveList& list, const float* val
     }
   }
   prim.type = type;
-  prim.last_ray = 0;
-  prim.last_miss = 0;
   prim.materials[0] = &field_settings.material_table[0];
   prim.materials[1] = &field_settings.material_table[0];
 
@@ -183,36 +181,63 @@ Primitive* AddTriangleByVertices(Grid& grid, const float vertices[9], const Comm
   return prim;
 }
 
-void PrimitiveBox(const Primitive& prim, float box[6], Grid& grid) {
-  int num_vertices;
-  if (prim.type == PRIM_POLYGON) {
-    num_vertices = 4;
-  } else if (prim.type == PRIM_TRIANGLE) {
-    num_vertices = 3;
-  } else {
-    // No builder makes another type. An inverted, infinite box enters no
-    // cell and grows neither the scene's box nor its sphere.
-    std::fprintf(stderr, "Cannot determine the bounding box of primitive of type %d\n", prim.type);
-    for (int c = 0; c < 3; c++) {
-      box[c] = std::numeric_limits<float>::infinity();
-      box[c + 3] = -std::numeric_limits<float>::infinity();
-    }
-    return;
-  }
-  const float* v = prim.vertices;
+int PrimitiveCorners(const Primitive& prim) {
+  if (prim.type == PRIM_POLYGON) return 4;
+  if (prim.type == PRIM_TRIANGLE) return 3;
+  return 0;
+}
 
-  float lowest[3];
-  float size[3];
+namespace {
+
+// The lowest corner and the size on each axis of a primitive with `corners`
+// vertices.
+void LowestAndSize(const Primitive& prim, int corners, float lowest[3], float size[3]) {
+  const float* v = prim.vertices;
   for (int c = 0; c < 3; c++) {
     float lo = v[c];
     float hi = v[c];
-    for (int k = 1; k < num_vertices; k++) {
+    for (int k = 1; k < corners; k++) {
       if (v[3 * k + c] < lo) lo = v[3 * k + c];
       if (v[3 * k + c] > hi) hi = v[3 * k + c];
     }
     lowest[c] = lo;
     size[c] = hi - lo;
   }
+}
+
+}  // namespace
+
+bool PrimitiveBounds(const Primitive& prim, float box[6]) {
+  const int corners = PrimitiveCorners(prim);
+  if (corners == 0) {
+    // An inverted, infinite box enters no cell and grows neither the scene's
+    // box nor its sphere.
+    for (int c = 0; c < 3; c++) {
+      box[c] = std::numeric_limits<float>::infinity();
+      box[c + 3] = -std::numeric_limits<float>::infinity();
+    }
+    return false;
+  }
+  float lowest[3];
+  float size[3];
+  LowestAndSize(prim, corners, lowest, size);
+  // The highest corner is the lowest plus the size: in single precision that
+  // need not be the highest vertex itself, and the grid has always used it.
+  for (int c = 0; c < 3; c++) {
+    box[c] = lowest[c];
+    box[c + 3] = lowest[c] + size[c];
+  }
+  return true;
+}
+
+void PrimitiveBox(const Primitive& prim, float box[6], Grid& grid) {
+  if (!PrimitiveBounds(prim, box)) {
+    // No builder makes another type.
+    std::fprintf(stderr, "Cannot determine the bounding box of primitive of type %d\n", prim.type);
+    return;
+  }
+  const int num_vertices = PrimitiveCorners(prim);
+  const float* v = prim.vertices;
 
   for (int k = 0; k < num_vertices; k++) {
     for (int c = 0; c < 3; c++) {
@@ -253,11 +278,11 @@ void PrimitiveBox(const Primitive& prim, float box[6], Grid& grid) {
                    grid.sphere_center[1], grid.sphere_center[2], grid.sphere_radius);
   }
 
-  if (verbose)
+  if (verbose) {
+    float lowest[3];
+    float size[3];
+    LowestAndSize(prim, num_vertices, lowest, size);
     std::fprintf(stderr, "Primitive's bbox in primitive's space: (%g,%g,%g) %gx%gx%g\n", lowest[0],
                  lowest[1], lowest[2], size[0], size[1], size[2]);
-  for (int c = 0; c < 3; c++) {
-    box[c] = lowest[c];
-    box[c + 3] = lowest[c] + size[c];
   }
 }

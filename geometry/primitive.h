@@ -23,10 +23,6 @@ struct Primitive {
   std::uint8_t axis;                      // coordinate dropped by the inside test
   // Entries of field_settings.material_table: [0] top side, [1] bottom side.
   const Material* materials[2];
-  std::int32_t last_ray;  // serial of the last ray tested against it
-  // The ray walk's pass that last missed it: a miss stays a miss for the rest
-  // of that pass, so the walk need not test it again in the next cell.
-  std::uint32_t last_miss;
 };
 
 // Records never move once stored, so leaf items and queries may point at them.
@@ -83,3 +79,11 @@ Primitive* AddTriangleByVertices(Grid& grid, const float vertices[9], const Comm
 // box = lowest corner x, y, z then highest corner. Warns about vertices
 // outside the domain and grows the grid's bounding sphere by every vertex.
 void PrimitiveBox(const Primitive& prim, float box[6], Grid& grid);
+
+// The number of vertices of the primitive's type: 4, 3, or 0 for a type no
+// builder makes.
+int PrimitiveCorners(const Primitive& prim);
+
+// The box of PrimitiveBox without its messages and without touching the
+// grid; false (and an inverted, infinite box) for a type of 0 corners.
+bool PrimitiveBounds(const Primitive& prim, float box[6]);

@@ -123,7 +123,6 @@ TEST_F(PrimitiveTest, NormalAxisAndInitialFields) {
       EXPECT_EQ(p.axis, c.axis);
     }
     for (int s = 0; s < MAX_SPECTRUM_SAMPLES; s++) EXPECT_EQ(p.intensity[s], 0.0f);
-    EXPECT_EQ(p.last_ray, 0);
     EXPECT_EQ(p.materials[0], &field_settings.material_table[0]);
     EXPECT_EQ(p.materials[1], &field_settings.material_table[0]);
     for (int i = 0; i < 9; i++) EXPECT_EQ(p.vertices[i], c.v[i]);

@@ -1,4 +1,5 @@
-// The 48-bit generator: X = (a X + c) mod 2^48, returned as X / 2^48.
+// The 48-bit generator: X = (a X + c) mod 2^48, returned as X / 2^48, and the
+// derivation of a block's stream from the seed.
 #include "light/random.h"
 
 namespace {
@@ -7,34 +8,46 @@ constexpr std::uint64_t RANDOM_MULTIPLIER = 0x5DEECE66DULL;
 constexpr std::uint64_t RANDOM_ADDEND = 11;
 constexpr std::uint64_t RANDOM_MASK = (std::uint64_t{1} << 48) - 1;
 
-// The one generator of the process. The state starts at 0 so that a run
-// without a seed still gives the same rays every time.
-struct RandomState {
-  std::uint64_t x;
-  std::uint64_t multiplier;
-  std::uint64_t addend;
-  bool initialized;
-};
+// The value of the last "seed"; block streams start from it.
+std::uint32_t last_seed = 0;
 
-RandomState random_state = {0, 0, 0, false};
+// A 64-bit mixing step (SplitMix64's finaliser): every input bit reaches
+// every output bit, so neighbouring blocks get unrelated streams.
+std::uint64_t Mix(std::uint64_t z) {
+  z += 0x9E3779B97F4A7C15ULL;
+  z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ULL;
+  z = (z ^ (z >> 27)) * 0x94D049BB133111EBULL;
+  return z ^ (z >> 31);
+}
 
 }  // namespace
 
+RandomStream random_stream = {0, 0, 0, false};
+
 void SeedRandom(std::int32_t v) {
-  random_state.x =
+  last_seed = static_cast<std::uint32_t>(v);
+  random_stream.x =
       ((static_cast<std::uint64_t>(static_cast<std::uint32_t>(v)) << 16) | 0x330EU) & RANDOM_MASK;
-  random_state.multiplier = RANDOM_MULTIPLIER;
-  random_state.addend = RANDOM_ADDEND;
-  random_state.initialized = true;
+  random_stream.multiplier = RANDOM_MULTIPLIER;
+  random_stream.addend = RANDOM_ADDEND;
+  random_stream.initialized = true;
 }
 
-double NextRandom() {
-  if (!random_state.initialized) {
-    random_state.multiplier = RANDOM_MULTIPLIER;
-    random_state.addend = RANDOM_ADDEND;
-    random_state.initialized = true;
+double NextRandom(RandomStream& stream) {
+  if (!stream.initialized) {
+    stream.multiplier = RANDOM_MULTIPLIER;
+    stream.addend = RANDOM_ADDEND;
+    stream.initialized = true;
   }
-  random_state.x = (random_state.multiplier * random_state.x + random_state.addend) & RANDOM_MASK;
+  stream.x = (stream.multiplier * stream.x + stream.addend) & RANDOM_MASK;
   // 48 bits fit a double's fraction, so the quotient is exact.
-  return static_cast<double>(random_state.x) * (1.0 / 281474976710656.0);
+  return static_cast<double>(stream.x) * (1.0 / 281474976710656.0);
+}
+
+RandomStream BlockStream(const BlockKey& key) {
+  std::uint64_t h = Mix(last_seed);
+  h = Mix(h ^ key.step);
+  h = Mix(h ^ key.run);
+  h = Mix(h ^ key.block);
+  return RandomStream{h & RANDOM_MASK, RANDOM_MULTIPLIER, RANDOM_ADDEND, true};
 }

@@ -8,12 +8,11 @@
 
 #include "geometry/primitive.h"
 #include "light/random.h"
+#include "light/walk_context.h"
+#include "model/angles.h"
 #include "model/message.h"
 
 namespace {
-
-constexpr double PI = 3.14159265358979323846;
-constexpr double DEGREES_PER_RADIAN = 180.0 / PI;
 
 // Blinn and Phong redraw until the direction lies on the wanted side of the
 // surface; the lobe always puts about half of its directions there, so this
@@ -22,21 +21,15 @@ constexpr int MAX_LOBE_ATTEMPTS = 1000;
 
 bool TraceOn() { return field_settings.verbose == 2; }
 
-int SampleCount() {
-  int n = field_settings.spectrum_samples;
-  if (n < 0) return 0;
-  return n > MAX_SPECTRUM_SAMPLES ? MAX_SPECTRUM_SAMPLES : n;
-}
-
 // cos between the incoming ray and the normal; positive on the front side.
 float IncidentCos(const Ray& ray, const float norm[3]) {
   return -(norm[0] * ray.dir[0] + norm[1] * ray.dir[1] + norm[2] * ray.dir[2]);
 }
 
 // Counts the hit and reports it; returns the side struck (0 front, 1 back).
-int StrikeSide(float cos_in, std::int32_t depth) {
+int StrikeSide(WalkContext& walk, float cos_in, std::int32_t depth) {
   int side = cos_in > 0 ? 0 : 1;
-  ++hits;
+  ++walk.hits;
   if (TraceOn()) {
     LumveraMessage("hit at depth %d\n", depth);
     LumveraMessage("side: %d\n", side);
@@ -68,19 +61,20 @@ void ExactDirection(const Ray& ray, bool reflect, float cos_in, const float norm
 
 // The spawned ray's direction around `axis` with exponent a0; sign is +1 for a
 // reflection, -1 for a transmission. Returns the lobe angle (0 when exact).
-float NewDirection(Ray& ray, const float axis[3], float a0, int sign, const float norm[3]) {
+float NewDirection(RandomStream& random, Ray& ray, const float axis[3], float a0, int sign,
+                   const float norm[3]) {
   if (a0 < 0) {
     for (int i = 0; i < 3; ++i) ray.dir[i] = axis[i];
     return 0;
   }
   if (field_settings.reflectance_model != REFLECTANCE_BLINN &&
       field_settings.reflectance_model != REFLECTANCE_PHONG) {
-    float beta = SampleLobeDirection(norm, a0, ray.dir);
+    float beta = SampleLobeDirection(random, norm, a0, ray.dir);
     for (int i = 0; i < 3; ++i) ray.dir[i] *= static_cast<float>(sign);
     return beta;
   }
   for (int attempt = 0; attempt < MAX_LOBE_ATTEMPTS; ++attempt) {
-    float beta = SampleLobeDirection(axis, a0, ray.dir);
+    float beta = SampleLobeDirection(random, axis, a0, ray.dir);
     float side = ray.dir[0] * norm[0] + ray.dir[1] * norm[1] + ray.dir[2] * norm[2];
     if (sign * side > 0) return beta;
   }
@@ -99,8 +93,9 @@ void ReportSpawn(const Ray& ray) {
 // (those the ray arrived with), so the walk through the samples ends on a
 // sample that takes part in the branch; rounding that leaves a remainder past
 // the last share picks the last sample with a share.
-int RepresentativeSample(const float share[MAX_SPECTRUM_SAMPLES], int n, float total) {
-  double x = NextRandom() * total;
+int RepresentativeSample(RandomStream& random, const float share[MAX_SPECTRUM_SAMPLES], int n,
+                         float total) {
+  double x = NextRandom(random) * total;
   int last = -1;
   for (int s = 0; s < n; ++s) {
     if (!(share[s] > 0)) continue;
@@ -130,11 +125,12 @@ void CorrectLobe(Ray& ray, int n, const float power[MAX_SPECTRUM_SAMPLES], float
 
 }  // namespace
 
-std::int32_t ScatterSpectrum(Ray& ray, std::int32_t depth, float t, float norm[3],
-                             Primitive& prim) {
+std::int32_t ScatterSpectrum(WalkContext& walk, Ray& ray, std::int32_t depth, float t,
+                             float norm[3], const StruckSurface& surface) {
+  RandomStream& random = *walk.random;
   float cos_in = IncidentCos(ray, norm);
-  const Material& material = *prim.materials[StrikeSide(cos_in, depth)];
-  const int n = SampleCount();
+  const Material& material = *surface.materials[StrikeSide(walk, cos_in, depth)];
+  const int n = SpectrumSampleCount();
   float* w = ray.ray_spectrum;
 
   float d[MAX_SPECTRUM_SAMPLES];
@@ -148,7 +144,7 @@ std::int32_t ScatterSpectrum(Ray& ray, std::int32_t depth, float t, float norm[3
       const float kill = field_settings.roulette_kill_probability;
       // A killed ray books nothing and carries nothing on: the survivors'
       // scaling already carries its share, so booking it too would create light.
-      if (NextRandom() < kill) {
+      if (NextRandom(random) < kill) {
         for (int s = 0; s < n; ++s) w[s] = 0;
         return 0;
       }
@@ -157,7 +153,7 @@ std::int32_t ScatterSpectrum(Ray& ray, std::int32_t depth, float t, float norm[3
   }
 
   if (AbsorptionCounts(depth)) {
-    for (int s = 0; s < n; ++s) prim.intensity[s] += (1 - d[s]) * w[s];
+    for (int s = 0; s < n; ++s) surface.absorbed[s] += (1 - d[s]) * w[s];
   }
   if (DepthLimitReached(depth)) return 0;
 
@@ -180,12 +176,13 @@ std::int32_t ScatterSpectrum(Ray& ray, std::int32_t depth, float t, float norm[3
   MoveToHit(ray, t, cos_in, norm);
 
   // In double, so that a draw below 1 can never reach the whole of sumR.
-  const bool reflect = NextRandom() * sum < sumR;
+  const bool reflect = NextRandom(random) * sum < sumR;
   if (!reflect && TraceOn()) LumveraMessage("transmitted ray.\n");
   float axis[3];
   ExactDirection(ray, reflect, cos_in, norm, axis);
 
-  const int rep = RepresentativeSample(reflect ? share_r : share_t, n, reflect ? sumR : sumT);
+  const int rep =
+      RepresentativeSample(random, reflect ? share_r : share_t, n, reflect ? sumR : sumT);
   const float* power = reflect ? material.spec_power : material.trans_power;
   const float a0 = rep >= 0 ? power[rep] : -1.0f;
 
@@ -195,7 +192,7 @@ std::int32_t ScatterSpectrum(Ray& ray, std::int32_t depth, float t, float norm[3
     if (d[s] > 0) w[s] = (part[s] / d[s]) / branch_share * w[s];
   }
 
-  const float beta = NewDirection(ray, axis, a0, reflect ? 1 : -1, norm);
+  const float beta = NewDirection(random, ray, axis, a0, reflect ? 1 : -1, norm);
   // An exact direction serves every sample alike, so only a drawn lobe is
   // corrected for samples with other exponents.
   if (a0 >= 0) CorrectLobe(ray, n, power, a0, beta);
@@ -204,22 +201,24 @@ std::int32_t ScatterSpectrum(Ray& ray, std::int32_t depth, float t, float norm[3
   return 1;
 }
 
-std::int32_t ScatterSample(Ray& ray, std::int32_t depth, float t, float norm[3], Primitive& prim) {
+std::int32_t ScatterSample(WalkContext& walk, Ray& ray, std::int32_t depth, float t, float norm[3],
+                           const StruckSurface& surface) {
+  RandomStream& random = *walk.random;
   float cos_in = IncidentCos(ray, norm);
-  const Material& material = *prim.materials[StrikeSide(cos_in, depth)];
+  const Material& material = *surface.materials[StrikeSide(walk, cos_in, depth)];
   const int s = ray.sample;
   // A sample outside the arrays cannot be scattered; the ray ends unrecorded.
   if (s < 0 || s >= MAX_SPECTRUM_SAMPLES) return 0;
 
   const float r = material.reflectance[s];
   float d = r + material.transmittance[s];
-  double u = NextRandom();
+  double u = NextRandom(random);
 
   float w = ray.ray_spectrum[0];
   const float threshold = field_settings.roulette_threshold;
   if (threshold > 0 && w <= threshold) {
     const float kill = field_settings.roulette_kill_probability;
-    if (NextRandom() < kill) {  // books nothing and carries nothing, as above
+    if (NextRandom(random) < kill) {  // books nothing and carries nothing, as above
       ray.ray_spectrum[0] = 0;
       return 0;
     }
@@ -227,7 +226,7 @@ std::int32_t ScatterSample(Ray& ray, std::int32_t depth, float t, float norm[3],
     ray.ray_spectrum[0] = w;
   }
 
-  if (AbsorptionCounts(depth)) prim.intensity[s] += (1 - d) * w;
+  if (AbsorptionCounts(depth)) surface.absorbed[s] += (1 - d) * w;
   if (DepthLimitReached(depth)) return 0;
   if (d == 0) return 0;
 
@@ -240,19 +239,51 @@ std::int32_t ScatterSample(Ray& ray, std::int32_t depth, float t, float norm[3],
   float axis[3];
   ExactDirection(ray, reflect, cos_in, norm, axis);
   const float a0 = reflect ? material.spec_power[s] : material.trans_power[s];
-  NewDirection(ray, axis, a0, reflect ? 1 : -1, norm);
+  NewDirection(random, ray, axis, a0, reflect ? 1 : -1, norm);
 
   ReportSpawn(ray);
   return 1;
 }
 
+namespace {
+
+using ScatterOnSurface = std::int32_t (*)(WalkContext&, Ray&, std::int32_t, float, float*,
+                                          const StruckSurface&);
+
+// An interaction on a primitive outside any walk.
+std::int32_t ScatterOnPrimitive(ScatterOnSurface scatter, Ray& ray, std::int32_t depth, float t,
+                                float norm[3], Primitive& prim) {
+  WalkContext walk = {};
+  walk.random = &random_stream;
+  const StruckSurface surface = {prim.materials, prim.intensity};
+  const std::int32_t goes_on = scatter(walk, ray, depth, t, norm, surface);
+  hits += walk.hits;
+  return goes_on;
+}
+
+}  // namespace
+
+std::int32_t ScatterSpectrum(Ray& ray, std::int32_t depth, float t, float norm[3],
+                             Primitive& prim) {
+  return ScatterOnPrimitive(ScatterSpectrum, ray, depth, t, norm, prim);
+}
+
+std::int32_t ScatterSample(Ray& ray, std::int32_t depth, float t, float norm[3], Primitive& prim) {
+  return ScatterOnPrimitive(ScatterSample, ray, depth, t, norm, prim);
+}
+
 float SampleLobeDirection(const float axis[3], float exponent, float result[3]) {
+  return SampleLobeDirection(random_stream, axis, exponent, result);
+}
+
+float SampleLobeDirection(RandomStream& random, const float axis[3], float exponent,
+                          float result[3]) {
   if (exponent < 0) {
     for (int i = 0; i < 3; ++i) result[i] = axis[i];
     return 0;
   }
-  const double alpha = 2 * PI * NextRandom();
-  const double u2 = NextRandom();
+  const double alpha = 2 * PI * NextRandom(random);
+  const double u2 = NextRandom(random);
   double beta;
   switch (field_settings.reflectance_model) {
     case REFLECTANCE_BLINN:

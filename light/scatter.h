@@ -4,22 +4,45 @@
 
 #include <cstdint>
 
+#include "light/random.h"
 #include "light/ray.h"
 
 struct Primitive;
+struct Material;
+struct WalkContext;
+
+// The struck surface as an interaction sees it: its two sides' materials
+// ([0] where the normal points, [1] the other side) and the light it has
+// absorbed per spectrum sample, to add to.
+struct StruckSurface {
+  const Material* const* materials;
+  float* absorbed;
+};
 
 // A ray carrying all spectrum samples at once ("one ray per spectrum").
 // `norm` is the primitive's normal as stored; it is turned to face the
-// incoming ray when the back side was struck. Returns 1 when the ray goes on
-// (the record then holds the spawned ray) and 0 when it ends.
-std::int32_t ScatterSpectrum(Ray& ray, std::int32_t depth, float t, float norm[3], Primitive& prim);
+// incoming ray when the back side was struck. Draws from the walk's stream
+// and counts the interaction in the walk. Returns 1 when the ray goes on (the
+// record then holds the spawned ray) and 0 when it ends.
+std::int32_t ScatterSpectrum(WalkContext& walk, Ray& ray, std::int32_t depth, float t,
+                             float norm[3], const StruckSurface& surface);
 
 // The same for a ray carrying the single sample `ray.sample`, whose weight is
 // ray_spectrum[0].
+std::int32_t ScatterSample(WalkContext& walk, Ray& ray, std::int32_t depth, float t, float norm[3],
+                           const StruckSurface& surface);
+
+// Both on a primitive outside any walk: the process's stream, the step's
+// `hits` and the primitive's own `intensity`.
+std::int32_t ScatterSpectrum(Ray& ray, std::int32_t depth, float t, float norm[3], Primitive& prim);
 std::int32_t ScatterSample(Ray& ray, std::int32_t depth, float t, float norm[3], Primitive& prim);
 
 // Draws a unit direction around the unit `axis` from the lobe of the current
 // reflectance model with the given exponent and writes it to `result`
 // (which may alias `axis`); returns the angle beta between the two, in
 // radians. A negative exponent gives the axis itself and draws nothing.
+float SampleLobeDirection(RandomStream& random, const float axis[3], float exponent,
+                          float result[3]);
+
+// The same, drawing from the process's stream.
 float SampleLobeDirection(const float axis[3], float exponent, float result[3]);

@@ -9,10 +9,9 @@
 
 #include "geometry/primitive.h"
 #include "light/random.h"
+#include "model/angles.h"
 
 namespace {
-
-constexpr double PI = 3.14159265358979323846;
 
 Material Uniform(float r, float spec_power, float t, float trans_power) {
   Material m{};

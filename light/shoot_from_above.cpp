@@ -9,10 +9,14 @@
 #include <cstdio>
 
 #include "geometry/grid.h"
+#include "geometry/trace_grid.h"
+#include "light/progress.h"
 #include "light/random.h"
 #include "light/ray.h"
+#include "light/ray_blocks.h"
 #include "light/shoot_tally.h"
 #include "light/trace_ray.h"
+#include "light/walk_context.h"
 #include "model/message.h"
 #include "model/settings.h"
 
@@ -24,25 +28,103 @@ int StrataAlong(double strata) {
   return static_cast<int>(strata);
 }
 
+// The box the rays fall on: the primitives' box cut to the domain. A ray
+// starting beside the domain reaches no cell, and a primitive far outside
+// must not make billions of them.
+struct Target {
+  float low[2];    // x, z
+  float range[2];  // x, z
+  float top;       // height the rays start at
+};
+
+// One pass of rays: all samples at once, or one sample.
+struct Pass {
+  std::uint32_t rays;
+  int sample;
+  bool whole_spectrum;
+  StratumLayout layout;
+  std::uint64_t first_block;
+};
+
 // Sets x and z of ray number i's origin: in its stratum while there are
 // strata left, anywhere in the box after them. Two draws, x's first.
-void PlaceRay(const float low[2], const StratumLayout& layout, bool stratified, std::uint64_t i,
-              const float range[2], Ray& ray) {
+void PlaceRay(RandomStream& random, const Target& target, const StratumLayout& layout,
+              bool stratified, std::uint64_t i, Ray& ray) {
   const std::uint64_t strata =
       static_cast<std::uint64_t>(layout.size[0]) * static_cast<std::uint64_t>(layout.size[1]);
-  const double u = NextRandom();
-  const double v = NextRandom();
+  const double u = NextRandom(random);
+  const double v = NextRandom(random);
   if (stratified && i < strata) {
     const std::uint64_t column = i % static_cast<std::uint64_t>(layout.size[0]);
     const std::uint64_t row = i / static_cast<std::uint64_t>(layout.size[0]);
-    ray.pt[0] = static_cast<float>(low[0] + column * static_cast<double>(layout.step[0]) +
+    ray.pt[0] = static_cast<float>(target.low[0] + column * static_cast<double>(layout.step[0]) +
                                    u * layout.step[0]);
-    ray.pt[2] = static_cast<float>(low[1] + row * static_cast<double>(layout.step[1]) +
+    ray.pt[2] = static_cast<float>(target.low[1] + row * static_cast<double>(layout.step[1]) +
                                    v * layout.step[1]);
   } else {
-    ray.pt[0] = static_cast<float>(low[0] + u * range[0]);
-    ray.pt[2] = static_cast<float>(low[1] + v * range[1]);
+    ray.pt[0] = static_cast<float>(target.low[0] + u * target.range[0]);
+    ray.pt[2] = static_cast<float>(target.low[1] + v * target.range[1]);
   }
+}
+
+// Rays first .. first + count - 1 of the pass, traced by the walk.
+void ShootPassRays(const TraceGrid& scene, WalkContext& walk, const Target& target,
+                   const Pass& pass, std::uint32_t first, std::uint32_t count, bool report,
+                   ShootTally& tally) {
+  const FieldSettings& settings = field_settings;
+  const bool stratified = settings.stratified_sampling;
+  const int n = SpectrumSampleCount();
+  Ray ray = {};
+  for (std::uint32_t i = first; i < first + count; ++i) {
+    if (report) NoteRayProgress(i + 1, pass.rays);
+    PlaceRay(*walk.random, target, pass.layout, stratified, i, ray);
+    ray.pt[1] = target.top;
+    ray.dir[0] = 0.0f;
+    ray.dir[1] = -1.0f;
+    ray.dir[2] = 0.0f;
+    ray.sample = pass.sample;
+    if (pass.whole_spectrum) {
+      for (int s = 0; s < n; ++s) ray.ray_spectrum[s] = settings.source_spectrum[s].intensity;
+      if (settings.verbose == 2) {
+        LumveraMessage("tracing ray %d from (%g, %g, %g) in dir (%g, %g, %g)\n",
+                       static_cast<int>(i), ray.pt[0], ray.pt[1], ray.pt[2], ray.dir[0], ray.dir[1],
+                       ray.dir[2]);
+      }
+    } else {
+      ray.ray_spectrum[0] = 1.0f;
+      if (settings.verbose == 2) {
+        LumveraMessage("shooting ray %d from (%g, %g, %g)\n", static_cast<int>(i), ray.pt[0],
+                       ray.pt[1], ray.pt[2]);
+      }
+    }
+    tally.hits += static_cast<std::uint32_t>(TraceRay(scene, walk, ray));
+    ++tally.rays_traced;
+    KeepDepositsFew(walk, scene);
+  }
+}
+
+// The passes of a run of `count` rays: one carrying every sample, or one per
+// sample with count x intensity rays.
+int MakePasses(std::uint32_t count, const Target& target, Pass passes[MAX_SPECTRUM_SAMPLES]) {
+  const FieldSettings& settings = field_settings;
+  const bool stratified = settings.stratified_sampling;
+  const StratumLayout none = {{0, 0}, {0.0f, 0.0f}};
+  if (settings.one_ray_per_spectrum) {
+    passes[0] = {count, 0, true, none, 0};
+    if (stratified) passes[0].layout = MakeStratumLayout(count, target.range[0], target.range[1]);
+    return 1;
+  }
+  const int n = SpectrumSampleCount();
+  std::uint64_t blocks = 0;
+  for (int s = 0; s < n; ++s) {
+    // A real number of rays: 10.5 rays are rays 0 to 10. Single precision,
+    // as the intensity itself, so that 3000 rays at 0.1 are 300 and not 301.
+    const float m = static_cast<float>(count) * settings.source_spectrum[s].intensity;
+    passes[s] = {RayCount(std::ceil(m)), s, false, none, blocks};
+    if (stratified) passes[s].layout = MakeStratumLayout(m, target.range[0], target.range[1]);
+    blocks += BlocksFor(passes[s].rays);
+  }
+  return n;
 }
 
 }  // namespace
@@ -61,18 +143,17 @@ StratumLayout MakeStratumLayout(double m, float range_x, float range_z) {
 
 void ShootFromAbove(Grid& grid) {
   const FieldSettings& settings = field_settings;
-  // The primitives' box cut to the domain: a ray starting beside the domain
-  // reaches no cell, and a primitive far outside must not make billions of them.
-  float low[2];
-  float range[2];
+  Target target;
   for (int k = 0; k < 2; ++k) {
     const int axis = 2 * k;  // x, then z
     const float domain_high = grid.position[axis] + grid.domain_size[axis];
-    low[k] = grid.bbox_min[axis] > grid.position[axis] ? grid.bbox_min[axis] : grid.position[axis];
+    target.low[k] =
+        grid.bbox_min[axis] > grid.position[axis] ? grid.bbox_min[axis] : grid.position[axis];
     const float high = grid.bbox_max[axis] < domain_high ? grid.bbox_max[axis] : domain_high;
-    range[k] = high > low[k] ? high - low[k] : 0.0f;
+    target.range[k] = high > target.low[k] ? high - target.low[k] : 0.0f;
   }
-  const std::uint32_t count = RayCount(range[0] * range[1] * settings.ray_density);
+  target.top = grid.position[1] + grid.domain_size[1] - TOP_OFFSET;
+  const std::uint32_t count = RayCount(target.range[0] * target.range[1] * settings.ray_density);
   if (settings.verbose) {
     std::fprintf(stderr, "All primitives are in box: (%g,%g,%g) to (%g,%g,%g)\n", grid.bbox_min[0],
                  grid.bbox_min[1], grid.bbox_min[2], grid.bbox_max[0], grid.bbox_max[1],
@@ -80,58 +161,31 @@ void ShootFromAbove(Grid& grid) {
     LumveraMessage("shooting %d rays.\n", static_cast<int>(count));
   }
 
-  const bool stratified = settings.stratified_sampling;
-  const int n = SpectrumSampleCount();
+  const TraceGrid& scene = CurrentTraceGrid(grid);
+  Pass passes[MAX_SPECTRUM_SAMPLES];
+  const int pass_count = MakePasses(count, target, passes);
   ShootTally tally = {0, 0};
-  Ray ray = {};
-  ray.dir[0] = 0.0f;
-  ray.dir[1] = -1.0f;
-  ray.dir[2] = 0.0f;
-  ray.pt[1] = grid.position[1] + grid.domain_size[1] - TOP_OFFSET;
-
-  if (settings.one_ray_per_spectrum) {
-    StratumLayout layout = {{0, 0}, {0.0f, 0.0f}};
-    if (stratified) layout = MakeStratumLayout(count, range[0], range[1]);
-    for (std::uint32_t i = 0; i < count; ++i) {
-      PlaceRay(low, layout, stratified, i, range, ray);
-      ray.pt[1] = grid.position[1] + grid.domain_size[1] - TOP_OFFSET;
-      ray.dir[0] = 0.0f;
-      ray.dir[1] = -1.0f;
-      ray.dir[2] = 0.0f;
-      ray.sample = 0;
-      for (int s = 0; s < n; ++s) ray.ray_spectrum[s] = settings.source_spectrum[s].intensity;
-      if (settings.verbose == 2) {
-        LumveraMessage("tracing ray %d from (%g, %g, %g) in dir (%g, %g, %g)\n",
-                       static_cast<int>(i), ray.pt[0], ray.pt[1], ray.pt[2], ray.dir[0], ray.dir[1],
-                       ray.dir[2]);
-      }
-      tally.hits += static_cast<std::uint32_t>(TraceRay(grid, ray));
-      ++tally.rays_traced;
+  if (!RaysInBlocks()) {
+    WalkContext& walk = SequentialWalk(scene);
+    for (int p = 0; p < pass_count; ++p) {
+      ShootPassRays(scene, walk, target, passes[p], 0, passes[p].rays, true, tally);
     }
+    FlushWalk(walk, scene);
   } else {
-    for (int s = 0; s < n; ++s) {
-      // A real number of rays: 10.5 rays are rays 0 to 10. Single precision,
-      // as the intensity itself, so that 3000 rays at 0.1 are 300 and not 301.
-      const float m = static_cast<float>(count) * settings.source_spectrum[s].intensity;
-      const std::uint32_t rays = RayCount(std::ceil(m));
-      StratumLayout layout = {{0, 0}, {0.0f, 0.0f}};
-      if (stratified) layout = MakeStratumLayout(m, range[0], range[1]);
-      for (std::uint32_t i = 0; i < rays; ++i) {
-        PlaceRay(low, layout, stratified, i, range, ray);
-        ray.pt[1] = grid.position[1] + grid.domain_size[1] - TOP_OFFSET;
-        ray.dir[0] = 0.0f;
-        ray.dir[1] = -1.0f;
-        ray.dir[2] = 0.0f;
-        ray.sample = s;
-        ray.ray_spectrum[0] = 1.0f;
-        if (settings.verbose == 2) {
-          LumveraMessage("shooting ray %d from (%g, %g, %g)\n", static_cast<int>(i), ray.pt[0],
-                         ray.pt[1], ray.pt[2]);
-        }
-        tally.hits += static_cast<std::uint32_t>(TraceRay(grid, ray));
-        ++tally.rays_traced;
-      }
-    }
+    const Pass& last = passes[pass_count - 1];
+    const std::uint64_t blocks = last.first_block + BlocksFor(last.rays);
+    RunBlocks(
+        scene, 0, blocks,
+        [&](std::uint64_t block, WalkContext& walk, BlockTally& out) {
+          const Pass& pass = passes[PassOfBlock(passes, pass_count, block)];
+          std::uint32_t first, count;
+          BlockRays(pass, block, &first, &count);
+          ShootPassRays(scene, walk, target, pass, first, count, false, out.shot);
+        },
+        [&, merged = std::uint64_t{0}](const BlockTally& in) mutable {
+          AddTally(tally, in.shot);
+          NoteBlockMerged(passes, pass_count, merged++);
+        });
   }
   ReportHitShare(tally);
 }

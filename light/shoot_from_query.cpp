@@ -3,23 +3,29 @@
 // the weights the rays bring back.
 #include "light/shoot_from_query.h"
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
 #include <cstdint>
+#include <vector>
 
 #include "comm/comm_module.h"
+#include "geometry/grid.h"
+#include "geometry/trace_grid.h"
+#include "light/progress.h"
 #include "light/random.h"
 #include "light/ray.h"
+#include "light/ray_blocks.h"
 #include "light/scatter.h"
 #include "light/shoot_tally.h"
 #include "light/trace_ray.h"
+#include "light/walk_context.h"
+#include "model/angles.h"
 #include "model/message.h"
 #include "model/query.h"
 #include "model/settings.h"
 
 namespace {
-
-constexpr double PI = 3.14159265358979323846;
 
 // A ray count stored in the query: truncated, within the range of int.
 int StoredCount(double rays) {
@@ -42,14 +48,80 @@ bool EmissionAxis(const Query& query, float axis[3]) {
   return true;
 }
 
+// What one query shoots in a run: its ray counts and passes, and how its sums
+// become its values.
+struct QueryPlan {
+  double base;
+  double largest;  // the largest ray count, or the area's base in version 1
+  bool emits;
+  float axis[3];
+  // The passes: with "one ray per spectrum" one of `pass_rays[0]` rays with
+  // the weights `weight`; otherwise one per sample.
+  int passes;
+  std::uint32_t pass_rays[MAX_SPECTRUM_SAMPLES];
+  float weight[MAX_SPECTRUM_SAMPLES];
+  std::uint64_t rays;  // over all passes
+};
+
+// The ray counts, from the object's area or from the module's parameters when
+// they ask for at least one ray; may rewrite the query's counts.
+QueryPlan PlanQuery(Query& query) {
+  const FieldSettings& settings = field_settings;
+  const int n = SpectrumSampleCount();
+  QueryPlan plan = {};
+  if (settings.version == 1.0f) {
+    plan.base = static_cast<double>(query.emission_area) * settings.ray_density * PI;
+    for (int s = 0; s < n; ++s) query.ray_counts[s] = StoredCount(plan.base);
+    plan.largest = plan.base;
+  } else {
+    for (int s = 0; s < n; ++s) {
+      if (query.ray_counts[s] > plan.largest) plan.largest = query.ray_counts[s];
+    }
+    if (plan.largest >= 1) {
+      plan.base = plan.largest;
+    } else {
+      // A single-precision product, as the other light quantities.
+      plan.base = query.emission_area * settings.ray_density;
+      for (int s = 0; s < n; ++s) query.ray_counts[s] = StoredCount(plan.base);
+    }
+  }
+  const std::uint32_t rays = RayCount(plan.base);
+  if (settings.verbose) LumveraMessage("shooting %d rays.\n", static_cast<int>(rays));
+
+  plan.emits = EmissionAxis(query, plan.axis);
+  if (!plan.emits) {
+    LumveraMessage("a query without emission direction sends no rays; it is answered with 0.\n");
+    return plan;
+  }
+  if (settings.one_ray_per_spectrum) {
+    plan.passes = 1;
+    plan.pass_rays[0] = rays;
+    for (int s = 0; s < n; ++s) {
+      // Without rays base may be 0; the weights are then never used.
+      plan.weight[s] = rays >= 1 ? static_cast<float>(settings.source_spectrum[s].intensity *
+                                                      query.ray_counts[s] / plan.base)
+                                 : 0.0f;
+    }
+  } else {
+    plan.passes = n;
+    for (int s = 0; s < n; ++s) {
+      // In single precision, so that 20 rays at 0.7 are 14.
+      plan.pass_rays[s] =
+          RayCount(static_cast<float>(query.ray_counts[s]) * settings.source_spectrum[s].intensity);
+    }
+  }
+  for (int p = 0; p < plan.passes; ++p) plan.rays += plan.pass_rays[p];
+  return plan;
+}
+
 // Draws the ray's direction in the emission lobe, then its origin on the
 // parallelogram, just off the surface. A triangular emitter folds the far
 // half of the parallelogram back onto itself, so its origins stay uniform on
 // the triangle.
-void StartRay(const Query& query, const float axis[3], Ray& ray) {
-  SampleLobeDirection(axis, query.emission_exponent, ray.dir);
-  double u = NextRandom();
-  double v = NextRandom();
+void StartRay(RandomStream& random, const Query& query, const float axis[3], Ray& ray) {
+  SampleLobeDirection(random, axis, query.emission_exponent, ray.dir);
+  double u = NextRandom(random);
+  double v = NextRandom(random);
   if (query.emission_triangle && u + v > 1) {
     u = 1 - u;
     v = 1 - v;
@@ -60,93 +132,123 @@ void StartRay(const Query& query, const float axis[3], Ray& ray) {
   }
 }
 
-void TraceQueryRay(Grid& grid, Ray& ray, std::uint32_t number, ShootTally& tally) {
-  if (field_settings.verbose == 2) {
-    LumveraMessage("tracing ray %d from (%g, %g, %g) in dir (%g, %g, %g)\n",
-                   static_cast<int>(number), ray.pt[0], ray.pt[1], ray.pt[2], ray.dir[0],
-                   ray.dir[1], ray.dir[2]);
+// Rays first .. first + count - 1 of the query's passes, one after another;
+// each ray's weights, whatever way its walk ended, go to `sums`.
+void ShootQueryRays(const TraceGrid& scene, WalkContext& walk, const Query& query,
+                    const QueryPlan& plan, std::uint64_t first, std::uint64_t count, bool report,
+                    float sums[MAX_SPECTRUM_SAMPLES], ShootTally& tally) {
+  const int n = SpectrumSampleCount();
+  const bool whole_spectrum = field_settings.one_ray_per_spectrum;
+  std::uint64_t pass_start = 0;
+  for (int p = 0; p < plan.passes && count > 0; ++p) {
+    const std::uint64_t pass_end = pass_start + plan.pass_rays[p];
+    for (; first < pass_end && count > 0; ++first, --count) {
+      if (report) NoteRayProgress(first - pass_start + 1, plan.pass_rays[p]);
+      Ray ray = {};
+      if (whole_spectrum) {
+        for (int s = 0; s < n; ++s) ray.ray_spectrum[s] = plan.weight[s];
+      } else {
+        ray.sample = p;
+        ray.ray_spectrum[0] = 1.0f;
+      }
+      StartRay(*walk.random, query, plan.axis, ray);
+      if (field_settings.verbose == 2) {
+        LumveraMessage("tracing ray %d from (%g, %g, %g) in dir (%g, %g, %g)\n",
+                       static_cast<int>(pass_end - first), ray.pt[0], ray.pt[1], ray.pt[2],
+                       ray.dir[0], ray.dir[1], ray.dir[2]);
+      }
+      tally.hits += static_cast<std::uint32_t>(TraceRay(scene, walk, ray));
+      ++tally.rays_traced;
+      KeepDepositsFew(walk, scene);
+      if (whole_spectrum) {
+        for (int s = 0; s < n; ++s) sums[s] += ray.ray_spectrum[s];
+      } else {
+        sums[p] += ray.ray_spectrum[0];
+      }
+    }
+    pass_start = pass_end;
   }
-  tally.hits += static_cast<std::uint32_t>(TraceRay(grid, ray));
-  ++tally.rays_traced;
+}
+
+// The sums divided into the query's values, each slot marked set.
+void FinishQuery(const Query& query, const QueryPlan& plan, const float sums[MAX_SPECTRUM_SAMPLES],
+                 CommModule& answer) {
+  const int n = SpectrumSampleCount();
+  for (int s = 0; s < n; ++s) {
+    answer.parameters[s].value = sums[s];
+    if (plan.largest >= 1) {
+      if (query.ray_counts[s] >= 1)
+        answer.parameters[s].value /= static_cast<float>(query.ray_counts[s]);
+    } else if (field_settings.ray_density > 0) {
+      answer.parameters[s].value /= field_settings.ray_density;
+    }
+    answer.parameters[s].is_set = 1;
+  }
 }
 
 }  // namespace
 
 void ShootFromQuery(Grid& grid, Query& query, CommModule& answer) {
-  const FieldSettings& settings = field_settings;
-  const int n = SpectrumSampleCount();
-
-  // The ray counts: from the object's area, or from the module's parameters
-  // when they ask for at least one ray.
-  double base = 0.0;
-  double largest = 0.0;
-  if (settings.version == 1.0f) {
-    base = static_cast<double>(query.emission_area) * settings.ray_density * PI;
-    for (int s = 0; s < n; ++s) query.ray_counts[s] = StoredCount(base);
-    largest = base;
-  } else {
-    for (int s = 0; s < n; ++s) {
-      if (query.ray_counts[s] > largest) largest = query.ray_counts[s];
-    }
-    if (largest >= 1) {
-      base = largest;
-    } else {
-      // A single-precision product, as the other light quantities.
-      base = query.emission_area * settings.ray_density;
-      for (int s = 0; s < n; ++s) query.ray_counts[s] = StoredCount(base);
-    }
-  }
-  const std::uint32_t rays = RayCount(base);
-  if (settings.verbose) LumveraMessage("shooting %d rays.\n", static_cast<int>(rays));
-
-  for (int s = 0; s < n; ++s) answer.parameters[s].value = 0.0f;
-
-  float axis[3];
-  const bool emits = EmissionAxis(query, axis);
-  if (!emits) {
-    LumveraMessage("a query without emission direction sends no rays; it is answered with 0.\n");
-  }
+  const QueryPlan plan = PlanQuery(query);
+  float sums[MAX_SPECTRUM_SAMPLES] = {};
   ShootTally tally = {0, 0};
-  Ray ray = {};
-  if (emits && settings.one_ray_per_spectrum) {
-    float weight[MAX_SPECTRUM_SAMPLES];
-    for (int s = 0; s < n; ++s) {
-      // Without rays base may be 0; the weights are then never used.
-      weight[s] = rays >= 1 ? static_cast<float>(settings.source_spectrum[s].intensity *
-                                                 query.ray_counts[s] / base)
-                            : 0.0f;
-    }
-    for (std::uint32_t number = rays; number >= 1; --number) {
-      ray.sample = 0;
-      for (int s = 0; s < n; ++s) ray.ray_spectrum[s] = weight[s];
-      StartRay(query, axis, ray);
-      TraceQueryRay(grid, ray, number, tally);
-      // Whatever way the walk ended, the ray brings back what it carries.
-      for (int s = 0; s < n; ++s) answer.parameters[s].value += ray.ray_spectrum[s];
-    }
-  } else if (emits) {
-    for (int s = 0; s < n; ++s) {
-      // In single precision, so that 20 rays at 0.7 are 14.
-      const std::uint32_t pass = RayCount(static_cast<float>(query.ray_counts[s]) *
-                                          settings.source_spectrum[s].intensity);
-      for (std::uint32_t number = pass; number >= 1; --number) {
-        ray.sample = s;
-        ray.ray_spectrum[0] = 1.0f;
-        StartRay(query, axis, ray);
-        TraceQueryRay(grid, ray, number, tally);
-        answer.parameters[s].value += ray.ray_spectrum[0];
-      }
-    }
+  if (plan.emits) {
+    const TraceGrid& scene = CurrentTraceGrid(grid);
+    WalkContext& walk = SequentialWalk(scene);
+    ShootQueryRays(scene, walk, query, plan, 0, plan.rays, true, sums, tally);
+    FlushWalk(walk, scene);
   }
-
-  for (int s = 0; s < n; ++s) {
-    if (largest >= 1) {
-      if (query.ray_counts[s] >= 1)
-        answer.parameters[s].value /= static_cast<float>(query.ray_counts[s]);
-    } else if (settings.ray_density > 0) {
-      answer.parameters[s].value /= settings.ray_density;
-    }
-    answer.parameters[s].is_set = 1;
-  }
+  FinishQuery(query, plan, sums, answer);
   ReportHitShare(tally);
+}
+
+void ShootFromQueries(Grid& grid, Query* queries, int count, CommModule* answers) {
+  // Every query's rays one after another: the blocks run across queries, so
+  // that objects of a few rays each still fill whole blocks.
+  std::vector<QueryPlan> plans(static_cast<std::size_t>(count));
+  std::vector<std::uint64_t> starts(static_cast<std::size_t>(count) + 1, 0);
+  for (int q = 0; q < count; ++q) {
+    plans[q] = PlanQuery(queries[q]);
+    starts[q + 1] = starts[q] + (plans[q].emits ? plans[q].rays : 0);
+  }
+  const TraceGrid& scene = CurrentTraceGrid(grid);
+  std::vector<float> sums(static_cast<std::size_t>(count) * MAX_SPECTRUM_SAMPLES, 0.0f);
+  std::vector<ShootTally> tallies(static_cast<std::size_t>(count), ShootTally{0, 0});
+  RunBlocks(
+      scene, 0, BlocksFor(starts[count]),
+      [&](std::uint64_t block, WalkContext& walk, BlockTally& out) {
+        std::uint64_t ray = block * RAYS_PER_BLOCK;
+        const std::uint64_t end = std::min(ray + RAYS_PER_BLOCK, starts[count]);
+        // The first query with rays at or after `ray`.
+        int q =
+            static_cast<int>(std::upper_bound(starts.begin(), starts.end(), ray) - starts.begin()) -
+            1;
+        for (; ray < end; ++q) {
+          const std::uint64_t take = std::min(end, starts[q + 1]) - ray;
+          if (take == 0) continue;
+          QueryShare share = {static_cast<std::uint32_t>(q), {}, {0, 0}};
+          ShootQueryRays(scene, walk, queries[q], plans[q], ray - starts[q], take, false,
+                         share.value, share.tally);
+          AddTally(out.shot, share.tally);
+          out.queries.push_back(share);
+          ray += take;
+        }
+      },
+      [&, merged = std::uint64_t{0}](const BlockTally& in) mutable {
+        // All queries' rays count as one pass.
+        const std::uint64_t done = std::min((++merged) * RAYS_PER_BLOCK, starts[count]);
+        NoteRayProgress(done, starts[count]);
+        for (const QueryShare& share : in.queries) {
+          for (int s = 0; s < MAX_SPECTRUM_SAMPLES; ++s) {
+            sums[share.query * MAX_SPECTRUM_SAMPLES + s] += share.value[s];
+          }
+          AddTally(tallies[share.query], share.tally);
+        }
+      });
+  for (int q = 0; q < count; ++q) {
+    answers[q] = CommModule{};
+    FinishQuery(queries[q], plans[q], &sums[static_cast<std::size_t>(q) * MAX_SPECTRUM_SAMPLES],
+                answers[q]);
+    ReportHitShare(tallies[q]);
+  }
 }

@@ -15,3 +15,8 @@ constexpr float EMISSION_OFFSET = 1e-5f;
 // rewrite the query's ray_counts. A query without an emission direction
 // shoots nothing and is answered with zeros.
 void ShootFromQuery(Grid& grid, Query& query, CommModule& answer);
+
+// The same for `count` queries at once, their rays in blocks (the "threads"
+// directive): answers[q] receives the values of queries[q]. The messages of
+// each query come after all rays were traced.
+void ShootFromQueries(Grid& grid, Query* queries, int count, CommModule* answers);

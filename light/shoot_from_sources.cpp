@@ -8,18 +8,21 @@
 #include <cstdio>
 
 #include "geometry/grid.h"
+#include "geometry/trace_grid.h"
+#include "light/progress.h"
 #include "light/random.h"
 #include "light/ray.h"
+#include "light/ray_blocks.h"
 #include "light/shoot_from_above.h"
 #include "light/shoot_tally.h"
 #include "light/sky.h"
 #include "light/trace_ray.h"
+#include "light/walk_context.h"
+#include "model/angles.h"
 #include "model/message.h"
 #include "model/settings.h"
 
 namespace {
-
-constexpr float PI_F = 3.14159265358979323846f;
 
 // Keeps the grid's bounding sphere when it is no larger than the sphere
 // around the primitives' box; otherwise replaces it by that sphere. Either is
@@ -50,42 +53,94 @@ void ChooseSphere(Grid& grid) {
   }
 }
 
-// Shoots `count` rays; the caller has set the sample and the weights.
-void ShootParallelRays(Grid& grid, bool from_sky, std::uint32_t count, Ray& start,
-                       ShootTally& tally) {
-  const float radius = grid.sphere_radius;
-  for (std::uint32_t number = count; number >= 1; --number) {
-    Ray ray = start;
+// Where the rays' discs lie. In a periodic canopy the light of the endless
+// field enters through the top (or, travelling up, the bottom) face alone,
+// evenly over all of it: the disc is centred on that face and covers it.
+struct Aim {
+  float center[3];
+  float radius;
+  bool periodic;
+  float face_radius;  // periodic: half the diagonal of the top face
+};
+
+Aim AimAt(const Grid& grid) {
+  Aim aim = {};
+  aim.periodic = field_settings.periodic_canopy;
+  for (int i = 0; i < 3; ++i) aim.center[i] = grid.sphere_center[i];
+  aim.radius = grid.sphere_radius;
+  if (aim.periodic) {
+    const float* size = grid.domain_size;
+    aim.face_radius = std::sqrt(size[0] * size[0] + size[2] * size[2]) / 2.0f;
+    aim.radius = aim.face_radius;
+  }
+  return aim;
+}
+
+// The centre of the disc for a ray travelling in `dir`.
+void DiscCenter(const Grid& grid, const Aim& aim, const float dir[3], float center[3]) {
+  if (!aim.periodic) {
+    for (int i = 0; i < 3; ++i) center[i] = aim.center[i];
+    return;
+  }
+  center[0] = grid.position[0] + grid.domain_size[0] / 2.0f;
+  center[1] = dir[1] < 0 ? grid.position[1] + grid.domain_size[1] : grid.position[1];
+  center[2] = grid.position[2] + grid.domain_size[2] / 2.0f;
+}
+
+// One pass of rays: all samples at once, or one sample.
+struct Pass {
+  std::uint32_t rays;
+  Ray start;  // the sample and the weights every ray of the pass starts with
+  std::uint64_t first_block;
+};
+
+// Rays first .. first + count - 1 of the pass, numbered from the pass's count
+// down to 1 in the trace lines.
+void ShootPassRays(Grid& grid, const TraceGrid& scene, WalkContext& walk, const Aim& aim,
+                   bool from_sky, const Pass& pass, std::uint32_t first, std::uint32_t count,
+                   bool report, ShootTally& tally) {
+  RandomStream& random = *walk.random;
+  for (std::uint32_t i = first; i < first + count; ++i) {
+    if (report) NoteRayProgress(i + 1, pass.rays);  // dropped rays count as done
+    Ray ray = pass.start;
     float xvec[3], yvec[3];
-    PickSourceDirection(from_sky, ray.dir, xvec, yvec);
+    PickSourceDirection(random, from_sky, ray.dir, xvec, yvec);
     double x = 0.0, y = 0.0;
-    SampleDisc(radius, &x, &y);
-    for (int i = 0; i < 3; ++i) {
-      ray.pt[i] = static_cast<float>(grid.sphere_center[i] + x * xvec[i] + y * yvec[i]);
+    SampleDisc(random, aim.radius, &x, &y);
+    float center[3];
+    DiscCenter(grid, aim, ray.dir, center);
+    for (int k = 0; k < 3; ++k) {
+      ray.pt[k] = static_cast<float>(center[k] + x * xvec[k] + y * yvec[k]);
     }
     if (!EnterGrid(grid, ray.pt, ray.dir)) continue;
     if (field_settings.verbose == 2) {
-      LumveraMessage("tracing ray %d from (%g, %g, %g)\n", static_cast<int>(number), ray.pt[0],
-                     ray.pt[1], ray.pt[2]);
+      LumveraMessage("tracing ray %d from (%g, %g, %g)\n", static_cast<int>(pass.rays - i),
+                     ray.pt[0], ray.pt[1], ray.pt[2]);
     }
-    tally.hits += static_cast<std::uint32_t>(TraceRay(grid, ray));
+    tally.hits += static_cast<std::uint32_t>(TraceRay(scene, walk, ray));
     ++tally.rays_traced;
+    KeepDepositsFew(walk, scene);
   }
 }
 
 }  // namespace
 
 void PickSourceDirection(bool from_sky, float dir[3], float xvec[3], float yvec[3]) {
+  PickSourceDirection(random_stream, from_sky, dir, xvec, yvec);
+}
+
+void PickSourceDirection(RandomStream& random, bool from_sky, float dir[3], float xvec[3],
+                         float yvec[3]) {
   if (from_sky) {
     float towards_sky[3];
-    SampleSkyDirection(towards_sky, xvec, yvec);
+    SampleSkyDirection(random, towards_sky, xvec, yvec);
     // The sky shines into the scene: the light travels against the vector
     // that points to the drawn patch.
     for (int i = 0; i < 3; ++i) dir[i] = -towards_sky[i];
     return;
   }
   const FieldSettings& settings = field_settings;
-  double rest = NextRandom() - settings.light_sources[0].weight;
+  double rest = NextRandom(random) - settings.light_sources[0].weight;
   int j = 0;
   while (!(rest < 0) && j < settings.light_source_count - 1) {
     ++j;
@@ -99,11 +154,13 @@ void PickSourceDirection(bool from_sky, float dir[3], float xvec[3], float yvec[
   }
 }
 
-void SampleDisc(float radius, double* x, double* y) {
+void SampleDisc(float radius, double* x, double* y) { SampleDisc(random_stream, radius, x, y); }
+
+void SampleDisc(RandomStream& random, float radius, double* x, double* y) {
   double a = 0.0, b = 0.0;
   do {
-    a = 2 * NextRandom() - 1;
-    b = 2 * NextRandom() - 1;
+    a = 2 * NextRandom(random) - 1;
+    b = 2 * NextRandom(random) - 1;
   } while (!(a * a + b * b < 1));
   *x = radius * a;
   *y = radius * b;
@@ -133,6 +190,9 @@ bool EnterGrid(const Grid& grid, float pt[3], const float dir[3]) {
     if (dist[i] >= dist[e]) e = i;
   }
   if (dist[e] < 0) return false;
+  // A ray entering a periodic canopy through a side face is the image of one
+  // that enters the top face elsewhere: counted again, it would add light.
+  if (field_settings.periodic_canopy && e != 1) return false;
   const float move = dist[e] * ENTRY_PUSH;
   for (int i = 0; i < 3; ++i) pt[i] += dir[i] * move;
   for (int i = 0; i < 3; ++i) {
@@ -155,21 +215,52 @@ void ShootFromSources(Grid& grid) {
                  grid.sphere_center[0], grid.sphere_center[1], grid.sphere_center[2],
                  grid.sphere_radius);
   }
-  const float base = grid.sphere_radius * PI_F * grid.sphere_radius * settings.ray_density;
+  const Aim aim = AimAt(grid);
+  const float pi = static_cast<float>(PI);
+  const float base = aim.radius * pi * aim.radius * settings.ray_density;
   const int n = SpectrumSampleCount();
-  ShootTally tally = {0, 0};
-  Ray start = {};
+
+  Pass passes[MAX_SPECTRUM_SAMPLES];
+  int pass_count = 0;
   if (settings.one_ray_per_spectrum) {
-    start.sample = 0;
-    for (int s = 0; s < n; ++s) start.ray_spectrum[s] = settings.source_spectrum[s].intensity;
-    ShootParallelRays(grid, from_sky, RayCount(base), start, tally);
+    Pass& pass = passes[pass_count++];
+    pass = {RayCount(base), {}, 0};
+    for (int s = 0; s < n; ++s) pass.start.ray_spectrum[s] = settings.source_spectrum[s].intensity;
   } else {
+    std::uint64_t blocks = 0;
     for (int s = 0; s < n; ++s) {
-      start.sample = s;
-      start.ray_spectrum[0] = 1.0f;
-      const float rays = base * settings.source_spectrum[s].intensity;
-      ShootParallelRays(grid, from_sky, RayCount(rays), start, tally);
+      Pass& pass = passes[pass_count++];
+      pass = {RayCount(base * settings.source_spectrum[s].intensity), {}, blocks};
+      pass.start.sample = s;
+      pass.start.ray_spectrum[0] = 1.0f;
+      blocks += BlocksFor(pass.rays);
     }
+  }
+
+  const TraceGrid& scene = CurrentTraceGrid(grid);
+  ShootTally tally = {0, 0};
+  if (pass_count == 0) {
+    // No sample, no ray.
+  } else if (!RaysInBlocks()) {
+    WalkContext& walk = SequentialWalk(scene);
+    for (int p = 0; p < pass_count; ++p) {
+      ShootPassRays(grid, scene, walk, aim, from_sky, passes[p], 0, passes[p].rays, true, tally);
+    }
+    FlushWalk(walk, scene);
+  } else {
+    const Pass& last = passes[pass_count - 1];
+    RunBlocks(
+        scene, 0, last.first_block + BlocksFor(last.rays),
+        [&](std::uint64_t block, WalkContext& walk, BlockTally& out) {
+          const Pass& pass = passes[PassOfBlock(passes, pass_count, block)];
+          std::uint32_t first, count;
+          BlockRays(pass, block, &first, &count);
+          ShootPassRays(grid, scene, walk, aim, from_sky, pass, first, count, false, out.shot);
+        },
+        [&, merged = std::uint64_t{0}](const BlockTally& in) mutable {
+          AddTally(tally, in.shot);
+          NoteBlockMerged(passes, pass_count, merged++);
+        });
   }
   ReportHitShare(tally);
 }

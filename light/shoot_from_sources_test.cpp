@@ -11,12 +11,11 @@
 #include "geometry/vector.h"
 #include "light/sky.h"
 #include "light/test_scene.h"
+#include "model/angles.h"
 
 namespace {
 
 using namespace test_scene;
-
-constexpr double PI = 3.14159265358979323846;
 
 class ShootFromSourcesTest : public testing::Test {
  protected:

@@ -17,8 +17,3 @@ std::uint32_t RayCount(double rays) {
   if (rays >= 4294967295.0) return 4294967295u;
   return static_cast<std::uint32_t>(rays);
 }
-
-int SpectrumSampleCount() {
-  const int n = field_settings.spectrum_samples;
-  return n < 0 ? 0 : (n > MAX_SPECTRUM_SAMPLES ? MAX_SPECTRUM_SAMPLES : n);
-}

@@ -9,6 +9,11 @@ struct ShootTally {
   std::uint32_t hits;  // sum of TraceRay's results
 };
 
+inline void AddTally(ShootTally& to, const ShootTally& from) {
+  to.rays_traced += from.rays_traced;
+  to.hits += from.hits;
+}
+
 // When verbose is on, prints the share of traced rays that hit an object.
 // With no ray traced the share is given as 0.00%.
 void ReportHitShare(const ShootTally& tally);
@@ -16,6 +21,3 @@ void ReportHitShare(const ShootTally& tally);
 // A ray count for a real number of rays: truncated toward zero; NaN and
 // negative values give 0, values beyond the 32-bit range the largest count.
 std::uint32_t RayCount(double rays);
-
-// The number of spectrum samples, kept within the per-sample arrays.
-int SpectrumSampleCount();

@@ -9,6 +9,7 @@
 #include <new>
 
 #include "light/random.h"
+#include "model/angles.h"
 #include "model/message.h"
 #include "text/tokenizer.h"
 
@@ -16,7 +17,6 @@ SkyTable sky_table = {0, 0, nullptr};
 
 namespace {
 
-constexpr double PI = 3.14159265358979323846;
 // Sky file lines are read in pieces of at most this many characters.
 constexpr int SKY_LINE_LENGTH = 1023;
 // Separators of the header ("10x4", "10 4", "10,4") and of a sample line.
@@ -173,43 +173,48 @@ bool ReadSkyFile(const char* name) {
   return ok;
 }
 
-bool SkyCanBeSampled() {
-  if (sky_table.samples == nullptr) {
-    ReportUnusableSky("no sky file was read", -1);
-    return false;
-  }
+const char* SkySamplingProblem(int* column) {
+  if (column != nullptr) *column = -1;
+  if (sky_table.samples == nullptr) return "no sky file was read";
   const int n = sky_table.samples_per_row;
   const int r = sky_table.rows;
-  if (n < 2 || r < 2) {
-    ReportUnusableSky("it needs at least two samples per row and two rows", -1);
-    return false;
-  }
-  if (LastRisingStep(n, RowRisesAt) == 0) {
-    ReportUnusableSky("the cumulative weights of its last row do not rise", -1);
-    return false;
-  }
+  if (n < 2 || r < 2) return "it needs at least two samples per row and two rows";
+  if (LastRisingStep(n, RowRisesAt) == 0)
+    return "the cumulative weights of its last row do not rise";
   // A draw between columns k - 1 and k goes on in one of the two; each of
   // them must rise from row 0 to the last row.
   for (int k = 1; k < n; ++k) {
     if (!RowRisesAt(k)) continue;
     for (int q = k - 1; q <= k; ++q) {
       if (!ColumnRises(q)) {
-        ReportUnusableSky("the cumulative weights do not rise down column", q);
-        return false;
+        if (column != nullptr) *column = q;
+        return "the cumulative weights do not rise down column";
       }
     }
   }
-  return true;
+  return nullptr;
+}
+
+bool SkyCanBeSampled() {
+  int column = -1;
+  const char* problem = SkySamplingProblem(&column);
+  if (problem == nullptr) return true;
+  ReportUnusableSky(problem, column);
+  return false;
 }
 
 void SampleSkyDirection(float v[3], float xvec[3], float yvec[3]) {
+  SampleSkyDirection(random_stream, v, xvec, yvec);
+}
+
+void SampleSkyDirection(RandomStream& random, float v[3], float xvec[3], float yvec[3]) {
   const int n = sky_table.samples_per_row;
   const int r = sky_table.rows;
   double zen = 0.0;
   double az = 0.0;
   const int last_step =
       sky_table.samples == nullptr || n < 2 || r < 2 ? 0 : LastRisingStep(n, RowRisesAt);
-  const double u1 = NextRandom();
+  const double u1 = NextRandom(random);
   if (last_step > 0) {
     const int last = r - 1;
     // The drawn weight and the fractions are single precision, as the table:
@@ -228,7 +233,7 @@ void SampleSkyDirection(float v[3], float xvec[3], float yvec[3]) {
     zen = PI / 2 - elevation;
 
     const int q = f < 0.5 ? k - 1 : k;
-    const double u2 = NextRandom();
+    const double u2 = NextRandom(random);
     const auto column_rises = [q](int m) { return Cumulative(q, m) > Cumulative(q, m - 1); };
     const int last_row_step = LastRisingStep(r, column_rises);
     if (last_row_step > 0) {
@@ -245,7 +250,7 @@ void SampleSkyDirection(float v[3], float xvec[3], float yvec[3]) {
       az = ((m - 1) + static_cast<double>(f2)) * 2 * PI / (r - 1);
     }
   } else {
-    NextRandom();  // keep the draw count of a usable table
+    NextRandom(random);  // keep the draw count of a usable table
   }
 
   const double sz = std::sin(zen), cz = std::cos(zen);

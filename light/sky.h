@@ -5,6 +5,8 @@
 
 #include <cstdio>
 
+#include "light/random.h"
+
 struct SkySample {
   float cumulative;  // cumulative weight, non-decreasing along a row and down a column
   float radiance;    // the sky's value
@@ -34,10 +36,17 @@ bool ReadSkyStream(std::FILE* file, const char* name);
 // Otherwise prints why (once per table) and returns false.
 bool SkyCanBeSampled();
 
+// Why SampleSkyDirection cannot draw from the table, without a word; null when it
+// can. column (when not null) gets the column the reason names, or -1.
+const char* SkySamplingProblem(int* column);
+
 // Draws a direction towards the sky in proportion to the cumulative weights:
 // v points from the scene to the sky (v[1] >= 0); xvec and yvec are unit
 // vectors perpendicular to v and to each other (yvec = v x xvec).
-// Two draws from NextRandom. Only for a table SkyCanBeSampled accepts.
+// Two draws from the stream. Only for a table SkyCanBeSampled accepts.
+void SampleSkyDirection(RandomStream& random, float v[3], float xvec[3], float yvec[3]);
+
+// The same, drawing from the process's stream.
 void SampleSkyDirection(float v[3], float xvec[3], float yvec[3]);
 
 // The sky's value seen by a ray travelling in direction dir: 0 for a

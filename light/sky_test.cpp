@@ -10,10 +10,9 @@
 #include <string>
 
 #include "light/random.h"
+#include "model/angles.h"
 
 namespace {
-
-constexpr double PI = 3.14159265358979323846;
 
 std::string TempPath(const std::string& name) {
   return std::string(LUMVERA_BINARY_DIR) + "/sky_test_" + name;

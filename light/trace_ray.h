@@ -7,21 +7,45 @@
 #include "light/ray.h"
 
 struct Grid;
+struct TraceGrid;
+struct WalkContext;
 
 // How far past the next cell face a hit still ends the segment in this cell.
 constexpr double SEARCH_TOLERANCE = 1e-5;
 // A direction component of this magnitude or less runs parallel to its axis.
 constexpr double PARALLEL_LIMIT = 1e-7;
-// A periodic canopy searches this many maximum lengths before giving up.
+// A periodic canopy searches this many maximum lengths before giving up...
 constexpr float PERIODIC_SEARCH_FACTOR = 5.0f;
+// ...or, for a ray that would need longer to leave through the top or the
+// bottom, as far as that, up to this many.
+constexpr float PERIODIC_SEARCH_LIMIT = 100.0f;
 
-// Serial number of the current ray segment; wraps around and never is 0, so a
-// primitive's last_ray of 0 never matches.
-extern std::int32_t ray_serial;
+// Follows the ray through the scene, scattering it at every surface it
+// strikes; reads the scene only, and writes its marks, draws, interactions and
+// absorbed light into the walk. Returns 0 when the origin is outside the
+// grid, else 1 when at least one interaction took place; with "rays from
+// objects" on, 0 whenever the ray ended inside the grid, and on leaving the
+// grid (or starting outside it) the weights are multiplied by the sky seen in
+// the direction of travel.
+std::int32_t TraceRay(const TraceGrid& scene, WalkContext& walk, Ray& ray);
 
-// Follows the ray through the grid, scattering it at every surface it
-// strikes. Returns 0 when the origin is outside the grid, else 1 when at least
-// one interaction took place; with "rays from objects" on, 0 whenever the ray
-// ended inside the grid, and on leaving the grid (or starting outside it) the
-// weights are multiplied by the sky seen in the direction of travel.
+// The search length of a segment in a periodic canopy whose domain spans
+// `height` from `bottom`. A shallow ray wraps round the sides many times
+// before it leaves through the top or the bottom; cut off sooner, it would
+// lose the sky it was bound for, the more so the taller the domain.
+float PeriodicSearchLength(float bottom, float height, float max_length, const Ray& ray);
+
+// The primitive record and the distance of the first hit the ray would
+// interact with, without interacting: false when it leaves the grid or ends
+// its search first (or starts outside the grid).
+bool FirstHit(const TraceGrid& scene, WalkContext& walk, const Ray& ray, std::uint32_t* record,
+              float* distance);
+
+// The same through the process's grid, as one sequential walk: draws from the
+// process's stream, and the absorbed light and interactions go straight to
+// the primitives and the step's `hits`.
 std::int32_t TraceRay(Grid& grid, Ray& ray);
+
+// The process's sequential walk, sized for the scene: what the shooting modes
+// use when the rays are not split into blocks.
+WalkContext& SequentialWalk(const TraceGrid& scene);

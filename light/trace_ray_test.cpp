@@ -12,9 +12,11 @@
 
 #include "geometry/grid.h"
 #include "geometry/primitive.h"
+#include "geometry/trace_grid.h"
 #include "light/random.h"
 #include "light/sky.h"
 #include "light/test_scene.h"
+#include "light/walk_context.h"
 
 namespace {
 
@@ -117,8 +119,7 @@ TEST_F(TraceRayTest, NearestHitWinsWhateverTheCells) {
     EXPECT_FLOAT_EQ(square->intensity[0], square_hit ? 1 : 0);
     EXPECT_FLOAT_EQ(slope->intensity[0], square_hit ? 0 : 1);
     EXPECT_EQ(hits, 1);
-    EXPECT_EQ(aside->last_ray, 0);  // missed: not marked
-    EXPECT_EQ((square_hit ? square : slope)->last_ray, ray_serial);
+    EXPECT_EQ(aside->intensity[0], 0);
   }
 }
 
@@ -132,44 +133,17 @@ TEST_F(TraceRayTest, EqualDistancesKeepTheFirstListed) {
   EXPECT_EQ(older->intensity[0], 0);
 }
 
-TEST_F(TraceRayTest, SerialWrapsAndSkipsZero) {
-  MakeGrid(1, 4, 1, 1, 4, 1);
-  Primitive* square = Square(2.2f, 0, 1, 0, 1, BLACK);
-  struct Case {
-    std::int32_t before, after;
-  } cases[] = {{0, 1}, {41, 42}, {-1, 1}, {INT32_MAX, INT32_MIN}};
-  for (const Case& c : cases) {
-    ray_serial = c.before;
-    Ray ray = MakeRay(0.5f, 3.9f, 0.5f, 0, -1, 0);
-    EXPECT_EQ(TraceRay(grid, ray), 1);
-    EXPECT_EQ(ray_serial, c.after);
-    EXPECT_EQ(square->last_ray, c.after);
-  }
-}
-
-TEST_F(TraceRayTest, MarkedPrimitiveIsNotTestedAgainInItsSegment) {
-  MakeGrid(1, 4, 1, 1, 4, 1);
-  Primitive* upper = Square(2.2f, 0, 1, 0, 1, BLACK);
-  Primitive* lower = Square(1.2f, 0, 1, 0, 1, BLACK);
-  ray_serial = 10;
-  upper->last_ray = 11;  // as if this segment had tested it already
-  Ray ray = MakeRay(0.5f, 3.9f, 0.5f, 0, -1, 0);
-  EXPECT_EQ(TraceRay(grid, ray), 1);
-  EXPECT_FLOAT_EQ(upper->intensity[0], 0);
-  EXPECT_FLOAT_EQ(lower->intensity[0], 1);
-}
-
 TEST_F(TraceRayTest, OriginOutsideTheGridTracesNothing) {
   MakeGrid(2, 2, 2, 2, 2, 2);
   Primitive* square = Square(0.5f, 0, 2, 0, 2, BLACK);
   const float cases[][3] = {{1, 2, 1}, {1, -0.001f, 1}, {2, 1, 1}, {1, 1, -1e-6f}, {NAN, 1, 1}};
   for (const auto& pt : cases) {
-    ray_serial = 5;
+    const std::uint32_t before = SequentialWalk(CurrentTraceGrid(grid)).segment;
     Ray ray = MakeRay(pt[0], pt[1], pt[2], 0, -1, 0);
     testing::internal::CaptureStderr();
     EXPECT_EQ(TraceRay(grid, ray), 0);
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
-    EXPECT_EQ(ray_serial, 5);
+    EXPECT_EQ(SequentialWalk(CurrentTraceGrid(grid)).segment, before);  // no segment walked
   }
   EXPECT_EQ(square->intensity[0], 0);
   EXPECT_EQ(hits, 0);
@@ -200,11 +174,13 @@ TEST_F(TraceRayTest, SearchLengthRunningOut) {
       {true, 2, "Lumvera - end of ray.\n"},
   };
   MakeGrid(2, 2, 2, 2, 2, 2);
-  grid.max_length = 0.05f;  // even five times it is short of the next face
+  // Even a hundred times it is short of the next face, and of the top that a
+  // periodic canopy's shallow ray searches on for.
+  grid.max_length = 0.0004f;
   for (const Case& c : cases) {
     field_settings.periodic_canopy = c.periodic;
     field_settings.verbose = c.verbose;
-    Ray ray = MakeRay(0.5f, 0.5f, 0.5f, 0, 1, 0);
+    Ray ray = MakeRay(0.5f, 0.5f, 0.5f, 0.99995f, 0.01f, 0);
     testing::internal::CaptureStderr();
     EXPECT_EQ(TraceRay(grid, ray), 0);
     EXPECT_EQ(testing::internal::GetCapturedStderr(), c.text);
@@ -350,12 +326,13 @@ TEST_F(TraceRayTest, DepthLimitsTheBouncesBetweenMirrors) {
     Square(0.75f, 0, 10, 0, 1, MIRROR);
     field_settings.maximum_depth = c.maximum_depth;
     hits = 0;
-    ray_serial = 0;
+    const std::uint32_t before = SequentialWalk(CurrentTraceGrid(grid)).segment;
     Ray ray = MakeRay(0.5f, 0.5f, 0.5f, 1, 1, 0);
     EXPECT_EQ(TraceRay(grid, ray), 1);
     EXPECT_EQ(hits, c.hits);
     // One segment per interaction, and one more for the ray that leaves.
-    EXPECT_EQ(ray_serial, c.maximum_depth < 0 ? c.hits + 1 : c.hits);
+    EXPECT_EQ(SequentialWalk(CurrentTraceGrid(grid)).segment - before,
+              static_cast<std::uint32_t>(c.maximum_depth < 0 ? c.hits + 1 : c.hits));
     EXPECT_NEAR(ray.ray_spectrum[0], c.weight, 1e-5);
     const float absorbed = 1 - (c.maximum_depth < 0 ? c.weight : c.weight * 0.9f);
     double sum[3];

@@ -7,6 +7,7 @@
 constexpr int MAX_SPECTRUM_SAMPLES = 5;
 constexpr int MAX_MATERIALS = 256;
 constexpr int MAX_LIGHT_SOURCES = 50;
+constexpr int MAX_THREADS = 1024;
 
 // Reflectance models that choose the lobe of scattered directions.
 constexpr std::int8_t REFLECTANCE_BLINN = 1;
@@ -60,7 +61,9 @@ struct FieldSettings {
   float version;
   int light_source_count;
   LightSource light_sources[MAX_LIGHT_SOURCES];
-  int threads;  // threads of the light simulation, 0 every core, -1 one sequential stream
+  // Threads that trace the rays in blocks, 0 for every core; -1 (no
+  // "threads" directive) traces them as one sequential stream.
+  int threads = -1;
 };
 
 // The one settings record of the process. Reading a specification file sets
@@ -69,3 +72,9 @@ extern FieldSettings field_settings;
 
 // Ray-surface interactions of the current step, over all its runs.
 extern std::int32_t hits;
+
+// The number of spectrum samples, kept within the per-sample arrays.
+inline int SpectrumSampleCount() {
+  const int n = field_settings.spectrum_samples;
+  return n < 0 ? 0 : (n > MAX_SPECTRUM_SAMPLES ? MAX_SPECTRUM_SAMPLES : n);
+}

@@ -28,6 +28,9 @@ int PlatformWaitSemaphore(PlatformSemaphore* semaphore, PlatformPeerCheck peer_a
 // Takes a count if one is there, without waiting: 1 when taken, 0 otherwise.
 int PlatformTryWaitSemaphore(PlatformSemaphore* semaphore);
 
+// The count as it is now (0 or 1), or -1 where the system cannot tell without taking it.
+int PlatformSemaphoreCount(PlatformSemaphore* semaphore);
+
 // Raises the count by one unless it is already at the maximum of 1.
 void PlatformReleaseSemaphore(PlatformSemaphore* semaphore);
 

@@ -153,6 +153,12 @@ int PlatformTryWaitSemaphore(PlatformSemaphore* semaphore) {
   return 1;
 }
 
+int PlatformSemaphoreCount(PlatformSemaphore* semaphore) {
+  int value = 0;
+  if (semaphore == nullptr || sem_getvalue(semaphore->sem, &value) != 0) return -1;
+  return value > 0 ? value : 0;  // some systems give waiters as a negative count
+}
+
 void PlatformReleaseSemaphore(PlatformSemaphore* semaphore) {
   if (semaphore == nullptr) return;
   int value = 0;

@@ -59,8 +59,17 @@ TEST(PlatformSemaphore, CountsUpToOneAndIsSharedByName) {
   EXPECT_EQ(PlatformTryWaitSemaphore(opened), 0);
   PlatformReleaseSemaphore(created);
   PlatformReleaseSemaphore(created);  // the maximum is 1: this one is lost
+#if defined(_WIN32)
+  EXPECT_EQ(PlatformSemaphoreCount(opened), -1);  // Windows cannot tell
+#else
+  EXPECT_EQ(PlatformSemaphoreCount(opened), 1);
+#endif
   EXPECT_EQ(PlatformTryWaitSemaphore(opened), 1);
   EXPECT_EQ(PlatformTryWaitSemaphore(opened), 0);
+#if !defined(_WIN32)
+  EXPECT_EQ(PlatformSemaphoreCount(created), 0);
+#endif
+  EXPECT_EQ(PlatformSemaphoreCount(nullptr), -1);
 
   PlatformReleaseSemaphore(opened);
   EXPECT_EQ(PlatformWaitSemaphore(created, nullptr, nullptr), 1);

@@ -87,6 +87,9 @@ int PlatformTryWaitSemaphore(PlatformSemaphore* semaphore) {
   return WaitForSingleObject(semaphore->handle, 0) == WAIT_OBJECT_0 ? 1 : 0;
 }
 
+// Windows has no call that reads a semaphore's count without taking it.
+int PlatformSemaphoreCount(PlatformSemaphore*) { return -1; }
+
 void PlatformReleaseSemaphore(PlatformSemaphore* semaphore) {
   // At the maximum count the release fails and the count stays at 1.
   if (semaphore != nullptr) ReleaseSemaphore(semaphore->handle, 1, nullptr);

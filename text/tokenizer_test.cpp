@@ -22,6 +22,7 @@ TEST(NextToken, SplitsInPlaceAndKeepsTheCursorAtTheEnd) {
       {"\n\n", "\n", {}},
       {"", " ", {}},
       {"one line\n", "\n", {"one line"}},
+      {"\n\nfirst\n\nsecond", "\n", {"first", "second"}},
       {"x", nullptr, {"x"}},
       {"domain size:\t10x10x5\n", "\t:", {"domain size", "10x10x5\n"}},
       {"::\tname", "\t:", {"name"}},

@@ -4,9 +4,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
-#include <vector>
 
 #include "comm/comm_master.h"
+#include "text/number_text.h"
 
 namespace {
 
@@ -23,7 +23,7 @@ constexpr const char* USAGE =
 struct ModuleItem {
   CommModule modules[2];
   TurtleState turtle;
-  std::vector<std::string> data;
+  std::string data;  // the lines of its data block, each with its line end
   int line;
 };
 
@@ -33,9 +33,9 @@ bool StartsWith(const char* text, const char* word) {
 
 // Reads up to count numbers after a keyword into values; false when one is missing.
 bool ReadValues(const char* text, float* values, int count) {
-  char* end = nullptr;
+  const char* end = nullptr;
   for (int i = 0; i < count; ++i) {
-    values[i] = std::strtof(text, &end);
+    values[i] = ReadFloatPrefix(text, &end);
     if (end == text) return false;
     text = end;
   }
@@ -71,67 +71,22 @@ bool ReadTurtleLine(const char* line, ModuleItem& item, int line_number) {
   return false;
 }
 
-std::string Trimmed(const char* line) {
-  std::string text(line);
-  while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
-  return text;
+// Cuts the line end (and a carriage return before it) off a line read by fgets.
+char* Trimmed(char* line) {
+  std::size_t length = std::strlen(line);
+  while (length > 0 && (line[length - 1] == '\n' || line[length - 1] == '\r')) --length;
+  line[length] = '\0';
+  return line;
 }
 
-// Reads the next step's modules; false at the end of the file with nothing read.
-bool ReadStep(std::FILE* file, std::vector<ModuleItem>& items, int& line_number) {
-  items.clear();
-  char line[IN_LINE_SIZE];
-  bool read_any = false;
-  while (std::fgets(line, sizeof line, file) != nullptr) {
-    ++line_number;
-    read_any = true;
-    std::string text = Trimmed(line);
-    const char* start = text.c_str() + std::strspn(text.c_str(), " \t");
-    if (*start == '\0' || *start == '#') continue;
-    if (std::strcmp(start, "step") == 0) return true;
-    if (*start == 'E') {
-      ModuleItem item{};
-      item.line = line_number;
-      char module_text[IN_LINE_SIZE];
-      std::snprintf(module_text, sizeof module_text, "%s", start);
-      char* cursor = module_text;
-      ParseModule(&cursor, &item.modules[0]);
-      cursor += std::strspn(cursor, " \t");
-      ParseModule(&cursor, &item.modules[1]);
-      items.push_back(item);
-      continue;
-    }
-    if (items.empty()) {
-      std::fprintf(stderr, "line %d: no module before '%s'; ignored\n", line_number, start);
-      continue;
-    }
-    if (std::strcmp(start, "data") == 0) {
-      while (std::fgets(line, sizeof line, file) != nullptr) {
-        ++line_number;
-        std::string data = Trimmed(line);
-        if (data == "end") break;
-        items.back().data.push_back(data + "\n");
-      }
-      continue;
-    }
-    if (!ReadTurtleLine(start, items.back(), line_number)) {
-      std::fprintf(stderr, "line %d: '%s' is not understood; ignored\n", line_number, start);
-    }
-  }
-  return read_any && !items.empty();
-}
-
-void SendStep(const std::vector<ModuleItem>& items) {
-  CMBeginTransmission();
-  for (std::size_t index = 0; index < items.size(); ++index) {
-    const ModuleItem& item = items[index];
-    int block = CMSendCommSymbol(0, static_cast<std::uint32_t>(index), item.modules, &item.turtle);
-    if (block) {
-      for (const std::string& data : item.data) CMSendString(0, data.c_str());
-    } else if (!item.data.empty()) {
-      std::fprintf(stderr, "line %d: the module after E is not interpreted; its data is not sent\n",
-                   item.line);
-    }
+void SendItem(const ModuleItem& item, std::uint32_t index) {
+  int block = CMSendCommSymbol(0, index, item.modules, &item.turtle);
+  if (block) {
+    // The block's lines go out as one string: the field reads the same lines.
+    if (!item.data.empty()) CMSendString(0, item.data.c_str());
+  } else if (!item.data.empty()) {
+    std::fprintf(stderr, "line %d: the module after E is not interpreted; its data is not sent\n",
+                 item.line);
   }
 }
 
@@ -148,6 +103,96 @@ void PrintAnswers(int step) {
     std::printf(")\n");
   }
   std::fflush(stdout);
+}
+
+// The module file goes out as it is read: an item is sent once the next one (or the
+// step's end) shows that nothing more belongs to it, so only one item is held.
+struct StepSending {
+  ModuleItem pending{};
+  bool have_pending = false;
+  bool begun = false;  // the step's transmission is open
+  int items_in_step = 0;
+  std::uint32_t next_index = 0;
+  int step = 1;
+};
+
+void SendPending(StepSending& sending) {
+  if (!sending.have_pending) return;
+  if (!sending.begun) CMBeginTransmission();
+  sending.begun = true;
+  SendItem(sending.pending, sending.next_index++);
+  sending.have_pending = false;
+}
+
+void BeginItem(StepSending& sending, const ModuleItem& item) {
+  SendPending(sending);
+  sending.pending = item;
+  sending.have_pending = true;
+  ++sending.items_in_step;
+}
+
+// Sends what is left of the step and prints the answers; false when the field ended.
+bool EndStep(StepSending& sending) {
+  SendPending(sending);
+  if (!sending.begun) CMBeginTransmission();
+  sending.begun = false;
+  sending.next_index = 0;
+  sending.items_in_step = 0;
+  if (!CMEndTransmission(0)) return false;
+  PrintAnswers(sending.step++);
+  return true;
+}
+
+// Reads the data block lines of the current item up to a line "end".
+void ReadDataLines(std::FILE* file, ModuleItem& item, int& line_number) {
+  char line[IN_LINE_SIZE];
+  while (std::fgets(line, sizeof line, file) != nullptr) {
+    ++line_number;
+    const char* data = Trimmed(line);
+    if (std::strcmp(data, "end") == 0) break;
+    item.data += data;
+    item.data += '\n';
+  }
+}
+
+// Runs every step of the module file; false when the field ended early.
+bool RunModuleFile(std::FILE* file) {
+  StepSending sending;
+  char line[IN_LINE_SIZE];
+  int line_number = 0;
+  while (std::fgets(line, sizeof line, file) != nullptr) {
+    ++line_number;
+    char* start = Trimmed(line);
+    start += std::strspn(start, " \t");
+    if (*start == '\0' || *start == '#') continue;
+    if (std::strcmp(start, "step") == 0) {
+      if (!EndStep(sending)) return false;
+      continue;
+    }
+    if (*start == 'E') {
+      ModuleItem item{};
+      item.line = line_number;
+      char* cursor = start;
+      ParseModule(&cursor, &item.modules[0]);
+      cursor += std::strspn(cursor, " \t");
+      ParseModule(&cursor, &item.modules[1]);
+      BeginItem(sending, item);
+      continue;
+    }
+    ModuleItem* item = sending.items_in_step > 0 ? &sending.pending : nullptr;
+    if (item == nullptr) {
+      std::fprintf(stderr, "line %d: no module before '%s'; ignored\n", line_number, start);
+      continue;
+    }
+    if (std::strcmp(start, "data") == 0) {
+      ReadDataLines(file, *item, line_number);
+      continue;
+    }
+    if (!ReadTurtleLine(start, *item, line_number)) {
+      std::fprintf(stderr, "line %d: '%s' is not understood; ignored\n", line_number, start);
+    }
+  }
+  return sending.items_in_step == 0 || EndStep(sending);
 }
 
 }  // namespace
@@ -169,17 +214,7 @@ int main(int argc, char** argv) {
     std::fclose(file);
     return 1;
   }
-  int status = 0;
-  std::vector<ModuleItem> items;
-  int line_number = 0;
-  for (int step = 1; ReadStep(file, items, line_number); ++step) {
-    SendStep(items);
-    if (!CMEndTransmission(0)) {
-      status = 1;
-      break;
-    }
-    PrintAnswers(step);
-  }
+  int status = RunModuleFile(file) ? 0 : 1;
   std::fclose(file);
   CMCloseFields();
   return status;

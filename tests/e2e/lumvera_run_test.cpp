@@ -73,9 +73,14 @@ class LumveraRunTest : public testing::Test {
 
   // Runs lumvera-run in the scratch directory with its own TMPDIR.
   Result Run(const std::string& arguments) {
+    return RunShell("'" + std::string(LUMVERA_RUN_PROGRAM) + "' " + arguments);
+  }
+
+  // Runs a shell command there, the same way.
+  Result RunShell(const std::string& shell_command) {
     const std::string command = "cd '" + directory_.string() + "' || exit 99; export TMPDIR='" +
-                                (directory_ / "tmp").string() + "'; ('" + LUMVERA_RUN_PROGRAM +
-                                "' " + arguments + ") > out.txt 2> err.txt";
+                                (directory_ / "tmp").string() + "'; (" + shell_command +
+                                ") > out.txt 2> err.txt";
     Result result;
     const auto start = std::chrono::steady_clock::now();
     const int status = std::system(command.c_str());
@@ -91,11 +96,16 @@ class LumveraRunTest : public testing::Test {
     std::istringstream text(ReadFile(name));
     std::string line;
     while (std::getline(text, line)) {
-      std::vector<std::string> cells;
-      std::stringstream split(line);
-      std::string cell;
-      while (std::getline(split, cell, ',')) cells.push_back(cell);
-      if (cells.empty()) continue;
+      if (line.empty()) continue;
+      // Every cell, the empty last one too.
+      std::vector<std::string> cells(1);
+      for (char c : line) {
+        if (c == ',') {
+          cells.emplace_back();
+        } else {
+          cells.back() += c;
+        }
+      }
       rows[cells[0]] = std::vector<std::string>(cells.begin() + 1, cells.end());
     }
     return rows;
@@ -126,12 +136,14 @@ TEST_F(LumveraRunTest, BlackSquareUnderVerticalRaysAbsorbsItsArea) {
   const Result r = Run("--csv table.csv spec.txt square.obj");
   ASSERT_EQ(r.status, 0) << r.err;
   Csv csv = ReadCsv("table.csv");
-  EXPECT_EQ(csv["organ"], (std::vector<std::string>{"area", "light 1", "absorbed per area"}));
-  ASSERT_EQ(csv["square"].size(), 3u);
+  EXPECT_EQ(csv["organ"], (std::vector<std::string>{"area", "light 1", "absorbed per area",
+                                                    "relative", "noise %"}));
+  ASSERT_EQ(csv["square"].size(), 5u);
   EXPECT_EQ(csv["square"][0], "2.25");
   const double light = std::stod(csv["square"][1]);
   EXPECT_NEAR(light, 2.25, 4 * Sigma(16, 2.25 / 16));
   EXPECT_NEAR(std::stod(csv["square"][2]), light / 2.25, 1e-4);
+  EXPECT_NEAR(std::stod(csv["square"][3]), light / 2.25, 1e-3);
   // The table on the standard output holds the same row; the progress line is on stderr.
   EXPECT_NE(r.out.find("square"), std::string::npos);
   EXPECT_NE(r.out.find(csv["square"][1]), std::string::npos);
@@ -159,6 +171,32 @@ TEST_F(LumveraRunTest, UpperOrganShadesHalfOfTheLowerOne) {
   EXPECT_NEAR(std::stod(csv["floor"][2]), floor / 2, 1e-4);
 }
 
+// The light runs on every core unless told otherwise; a seed gives the same table
+// whatever the number of threads, with scattering leaves and light sources.
+TEST_F(LumveraRunTest, AnswersAreTheSameForAnyNumberOfThreads) {
+  WriteFile("spec.txt",
+            "domain size: 4x4x4\nposition: -2 -2 -2\ngrid size: 4x4x4\nseed: 5\n"
+            "ray density: 3000\nmaximum depth: -1\nRussian roulette: 0.1 0.7\n"
+            "light source: 0.3 1 0.2 2\nlight source: -0.5 1 0 1\n");
+  int v = 0;
+  std::string scene;
+  for (int i = 0; i < 6; ++i) {
+    scene += Rectangle("leaf" + std::to_string(i), -1.5f + 0.4f * i, -1, -0.9f + 0.4f * i, 0.5f,
+                       -1.5f + 0.5f * i, v);
+  }
+  WriteFile("leaves.obj", scene);
+  std::string tables[3];
+  const char* threads[3] = {"--threads 1", "--threads 3", ""};
+  for (int k = 0; k < 3; ++k) {
+    const Result r = Run(std::string("--quiet --csv table.csv ") + threads[k] + " spec.txt leaves.obj");
+    ASSERT_EQ(r.status, 0) << r.err;
+    tables[k] = ReadFile("table.csv");
+  }
+  EXPECT_EQ(tables[1], tables[0]);
+  EXPECT_EQ(tables[2], tables[0]) << "every core, the default";
+  EXPECT_NE(tables[0].find("leaf5"), std::string::npos);
+}
+
 // Two spectrum samples and several runs: the answer is the ratio, its deviation and a
 // mean and deviation per sample, as the field's own reader of the file says. One
 // triangle, so the field's ratio is that of a single member.
@@ -172,9 +210,10 @@ TEST_F(LumveraRunTest, SeveralRunsGiveMeansAndDeviationsPerSample) {
   const Result r = Run("--csv table.csv spec.txt triangle.obj");
   ASSERT_EQ(r.status, 0) << r.err;
   Csv csv = ReadCsv("table.csv");
-  EXPECT_EQ(csv["organ"], (std::vector<std::string>{"area", "ratio", "ratio sd", "mean 1", "sd 1",
-                                                    "mean 2", "sd 2", "absorbed per area"}));
-  ASSERT_EQ(csv["triangle"].size(), 8u);
+  EXPECT_EQ(csv["organ"],
+            (std::vector<std::string>{"area", "ratio", "ratio sd", "mean 1", "sd 1", "mean 2",
+                                      "sd 2", "absorbed per area", "relative", "noise %"}));
+  ASSERT_EQ(csv["triangle"].size(), 10u);
   EXPECT_EQ(csv["triangle"][0], "0.5");
   const double mean1 = std::stod(csv["triangle"][3]);
   const double mean2 = std::stod(csv["triangle"][5]);
@@ -186,6 +225,8 @@ TEST_F(LumveraRunTest, SeveralRunsGiveMeansAndDeviationsPerSample) {
   EXPECT_GT(std::stod(csv["triangle"][2]), 0.0);
   EXPECT_LT(std::stod(csv["triangle"][2]), 4 * 0.09);
   EXPECT_NEAR(std::stod(csv["triangle"][7]), (mean1 + mean2) / 0.5, 1e-3);
+  // Relative to an unshaded black leaf, which would absorb 1 + 0.5 per unit area.
+  EXPECT_NEAR(std::stod(csv["triangle"][8]), std::stod(csv["triangle"][7]) / 1.5, 2e-3);
 }
 
 // "usemtl 3" is the first "material" of the file, here a white one that absorbs nothing.
@@ -453,6 +494,199 @@ TEST_F(LumveraRunTest, PictureIsWellFormedXmlWithOnePathPerFace) {
             0)
       << ReadFile("count.txt");
   EXPECT_EQ(ReadFile("count.txt"), "3 3\n");
+}
+
+// An unshaded horizontal black leaf is the unit of "relative" under every light: it
+// absorbs 1 per unit area under vertical rays, cos(60 degrees) under a sun 30 degrees
+// high and the sky's mean cosine under the example's overcast sky.
+TEST_F(LumveraRunTest, RelativeLightIsOneForAnUnshadedBlackLeafUnderEveryLight) {
+  fs::copy_file(fs::path(LUMVERA_SOURCE_DIR) / "examples" / "sky.txt", directory_ / "sky.txt");
+  const std::string box =
+      "domain size: 4x4x4\nposition: -2 -2 -2\ngrid size: 4x4x4\nseed: 5\n"
+      "ray density: 20000\n" +
+      std::string(BLACK_LEAVES);
+  struct Case {
+    const char* light;
+    const char* spec;
+    double absolute;
+    const char* summary;
+  };
+  const Case cases[] = {
+      {"vertical", "", 1,
+       "an unshaded horizontal black leaf absorbs 1 per unit area under vertical light from "
+       "above\n"},
+      {"sun", "light source: 0.866025 0.5 0 1\n", 0.5,
+       "an unshaded horizontal black leaf absorbs 0.5 per unit area under a light source "
+       "30\xC2\xB0 above the horizon\n"},
+      {"sky", "sky file: sky.txt\n", 0.5831,
+       "an unshaded horizontal black leaf absorbs 0.5831 per unit area under the sky of sky.txt\n"},
+  };
+  int v = 0;
+  WriteFile("leaf.obj", Rectangle("leaf", -0.5f, -0.5f, 0.5f, 0.5f, 0, v));
+  for (const Case& c : cases) {
+    WriteFile("spec.txt", box + c.spec);
+    const Result r = Run("--quiet --csv table.csv spec.txt leaf.obj");
+    ASSERT_EQ(r.status, 0) << c.light << r.err;
+    const std::vector<std::string> row = ReadCsv("table.csv")["leaf"];
+    ASSERT_EQ(row.size(), 5u) << c.light;
+    // About 10 000 rays hit the leaf: 1 % of Monte Carlo error, 4 % allowed.
+    EXPECT_NEAR(std::stod(row[2]), c.absolute, 0.04 * c.absolute) << c.light;
+    EXPECT_NEAR(std::stod(row[3]), 1, 0.04) << c.light;
+    EXPECT_NE(r.out.find(c.summary), std::string::npos) << c.light << "\n" << r.out;
+  }
+}
+
+// Every organ's noise is estimated; the tiny leaves that no ray found are named in one
+// warning with the density that would light them well enough.
+TEST_F(LumveraRunTest, NoiseIsEstimatedAndOrgansWithTooFewRaysAreNamedOnce) {
+  WriteFile("spec.txt", BOX);
+  int v = 0;
+  std::string scene = Rectangle("big", -0.5f, -0.5f, 0.5f, 0.5f, 0, v);
+  for (int i = 1; i <= 3; ++i)
+    scene += Rectangle("tiny" + std::to_string(i), 1.5f, 0.1f * i, 1.501f, 0.1f * i + 0.001f, 0, v);
+  WriteFile("leaves.obj", scene);
+  const Result r = Run("--csv table.csv spec.txt leaves.obj");
+  ASSERT_EQ(r.status, 0) << r.err;
+  Csv csv = ReadCsv("table.csv");
+  ASSERT_EQ(csv["big"].size(), 5u);
+  ASSERT_EQ(csv["tiny1"].size(), 5u);
+  // About 2000 rays: a standard error of 1 / sqrt(2000).
+  EXPECT_EQ(csv["big"][4], "2.2");
+  EXPECT_EQ(csv["tiny1"][1], "0");
+  EXPECT_EQ(csv["tiny1"][4], "");
+  const std::string warning =
+      "lumvera-run: 3 organs got too few rays for a value to trust (noise above 20 %, or no light "
+      "at all): tiny1, tiny2, tiny3; a ray density of at least 25000000 (now 2000) would "
+      "bring them within 20 %\n";
+  ASSERT_NE(r.err.find(warning), std::string::npos) << r.err;
+  EXPECT_EQ(r.err.find("too few rays", r.err.find(warning) + warning.size()), std::string::npos)
+      << r.err;
+}
+
+// Progress comes from Lumvera, which reports only when asked; with --progress 0 every
+// report shows, and a step's last report always comes.
+TEST_F(LumveraRunTest, ProgressShowsAsPlainLinesWhenStandardErrorIsNoTerminal) {
+  WriteFile("spec.txt", BOX);
+  int v = 0;
+  WriteFile("good.obj", Rectangle("leaf", 0, 0, 1, 1, 0, v));
+  const Result r = Run("--progress 0 --steps 2 spec.txt good.obj");
+  ASSERT_EQ(r.status, 0) << r.err;
+  for (const char* line : {"lumvera-run: step 1: 2000 of 2000 rays (100%)\n",
+                           "lumvera-run: step 2: 2000 of 2000 rays (100%)\n"})
+    EXPECT_NE(r.err.find(line), std::string::npos) << r.err;
+  EXPECT_EQ(r.err.find("progress:"), std::string::npos) << "Lumvera's own reports are taken out";
+}
+
+TEST_F(LumveraRunTest, ProgressIsABarRedrawnInPlaceOnATerminal) {
+  if (std::system("script --version > /dev/null 2>&1") != 0)
+    GTEST_SKIP() << "util-linux's script is needed to give lumvera-run a terminal";
+  WriteFile("spec.txt", BOX);
+  int v = 0;
+  WriteFile("good.obj", Rectangle("leaf", 0, 0, 1, 1, 0, v));
+  const Result r = RunShell("script -qec \"'" + std::string(LUMVERA_RUN_PROGRAM) +
+                            "' --progress 0 spec.txt good.obj\" /dev/null < /dev/null");
+  ASSERT_EQ(r.status, 0) << r.out;
+  const std::string bar =
+      "\rlumvera-run: step 1: [########################] 100% 2000 of 2000 rays\033[K";
+  const std::size_t drawn = r.out.find(bar);
+  ASSERT_NE(drawn, std::string::npos) << r.out;
+  // Taken off again before the step's line.
+  EXPECT_NE(r.out.find("\r\033[Klumvera-run: step 1: 1 organs", drawn), std::string::npos) << r.out;
+}
+
+// A reader that goes away (lumvera-run ... 2>&1 | head -1) ends the run as Ctrl-C does:
+// field stopped, private directory and semaphores removed, status 141.
+TEST_F(LumveraRunTest, ABrokenPipeEndsTheRunAndLeavesNothingBehind) {
+  WriteFile("spec.txt", BOX);
+  int v = 0;
+  WriteFile("good.obj", Rectangle("leaf", 0, 0, 1, 1, 0, v));
+  const std::string program = std::string("'") + LUMVERA_RUN_PROGRAM + "'";
+  // Steps without end: only the closed pipe ends the run. The field's semaphores are
+  // named after the key of lumvera-run's process.
+  Result r =
+      RunShell("(" + program +
+               " --steps 1000000 spec.txt good.obj 2>&1 >/dev/null & "
+               "echo $! > process.txt; wait $!; echo $? > status.txt) | head -1 > first.txt");
+  EXPECT_EQ(ReadFile("status.txt"), "141\n") << ReadFile("first.txt");
+  EXPECT_EQ(ReadFile("first.txt").find("lumvera-run"), 0u) << ReadFile("first.txt");
+  EXPECT_TRUE(LeftInTmp().empty());
+  const long process = std::stol(ReadFile("process.txt"));
+  const std::string key = std::to_string((4 * process) & 0xFFFF);
+  EXPECT_FALSE(fs::exists("/dev/shm/sem.a" + key)) << key;
+  EXPECT_FALSE(fs::exists("/dev/shm/sem.b" + key)) << key;
+
+  // A table with nobody to read it (a pipe whose reader has closed) ends the same way.
+  r = RunShell("mkfifo closed && exec 4<>closed 5>closed 4<&- && " + program +
+               " spec.txt good.obj >&5; echo $? > status.txt");
+  EXPECT_EQ(ReadFile("status.txt"), "141\n");
+  EXPECT_TRUE(LeftInTmp().empty());
+}
+
+// --quiet leaves the standard error stream to warnings and errors, the field's own
+// ones among them, prefixed.
+TEST_F(LumveraRunTest, QuietLeavesOnlyWarningsAndErrors) {
+  int v = 0;
+  WriteFile("good.obj", Rectangle("leaf", 0, 0, 1, 1, 0, v));
+  WriteFile("spec.txt", BOX);
+  Result r = Run("--quiet spec.txt good.obj");
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.err, "");
+
+  // A sky table of one row cannot be drawn from: Lumvera says so and shoots vertically.
+  WriteFile("flat_sky.txt", "3\n0 1\n0.5 1\n1 1\n");
+  WriteFile("spec.txt", BOX + "sky file: flat_sky.txt\n");
+  r = Run("--quiet spec.txt good.obj");
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.err,
+            "lumvera-run: field: Lumvera - the sky table cannot be sampled: it needs at least two "
+            "samples per row and two rows. No rays come from the sky.\n");
+}
+
+// The picture in a real renderer: round ticks on the user's scale, the obstacles under
+// the leaf, the scale bar, the north arrow and the title with the light model.
+TEST_F(LumveraRunTest, PictureRendersWithObstaclesScaleBarNorthArrowAndRoundTicks) {
+  WriteFile("ground.txt",
+            "polygon -2 -1 -2  -2 -1 2  2 -1 2  2 -1 -2\n"
+            "polygon -1.5 -1 1.5  1.5 -1 1.5  1.5 0.5 1.5  -1.5 0.5 1.5\n");
+  WriteFile("spec.txt", BOX + "obstacles: ground.txt\n");
+  int v = 0;
+  WriteFile("good.obj", Rectangle("leaf", -1, -1, 1, 1, 0, v));
+  const Result r = Run("--quiet --scale 0,1 --view 0,60 --svg pic.svg spec.txt good.obj");
+  ASSERT_EQ(r.status, 0) << r.err;
+  const std::string svg = ReadFile("pic.svg");
+  const std::size_t obstacles = svg.find("<g id=\"obstacles\"");
+  const std::size_t faces = svg.find("<g id=\"faces\"");
+  ASSERT_LT(obstacles, faces);
+  std::size_t paths = 0;
+  for (std::size_t at = svg.find("<path", obstacles); at < faces; at = svg.find("<path", at + 1))
+    ++paths;
+  EXPECT_EQ(paths, 2u);
+  for (const char* label : {">0</text>", ">0.2</text>", ">0.4</text>", ">0.6</text>", ">0.8</text>",
+                            ">1</text>", "(OBJ units)</text>", "<g id=\"north-arrow\"",
+                            ">good.obj under vertical light from above, 20"})
+    EXPECT_NE(svg.find(label), std::string::npos) << label;
+
+  if (std::system("rsvg-convert --version > /dev/null 2>&1") != 0)
+    GTEST_SKIP() << "rsvg-convert (Debian's librsvg2-bin) is needed to render the picture";
+  ASSERT_EQ(std::system(("cd '" + directory_.string() +
+                         "' && rsvg-convert pic.svg -o pic.png 2> render.txt")
+                            .c_str()),
+            0)
+      << ReadFile("render.txt");
+  EXPECT_EQ(ReadFile("render.txt"), "");
+  // The PNG's size is the picture's.
+  const std::string png = ReadFile("pic.png");
+  ASSERT_GT(png.size(), 24u);
+  EXPECT_EQ(png.substr(1, 3), "PNG");
+  auto big_endian = [&png](std::size_t at) {
+    return (static_cast<unsigned char>(png[at]) << 24) |
+           (static_cast<unsigned char>(png[at + 1]) << 16) |
+           (static_cast<unsigned char>(png[at + 2]) << 8) | static_cast<unsigned char>(png[at + 3]);
+  };
+  const std::size_t width_at = svg.find("width=\"") + 7;
+  const std::size_t height_at = svg.find("height=\"") + 8;
+  EXPECT_EQ(big_endian(16), std::stoi(svg.substr(width_at)));
+  EXPECT_EQ(big_endian(20), std::stoi(svg.substr(height_at)));
 }
 
 }  // namespace

@@ -10,7 +10,7 @@
 
 #include "geometry/grid.h"
 #include "geometry/primitive.h"
-#include "geometry/primitive_file.h"
+#include "tools/lumvera_run/obstacle_faces.h"
 
 namespace {
 
@@ -112,21 +112,13 @@ Box SceneBox(const ObjScene& scene) {
 
 bool ReadObstacleBoxes(const std::string& path, std::vector<Box>& boxes, std::string& error) {
   boxes.clear();
-  if (!ReadPrimitiveFile(path.c_str(), 1)) {
-    error = "cannot read the obstacles of " + path;
-    FreeAllPrimitives();
-    return false;
+  std::vector<ObstacleFace> faces;
+  if (!ReadObstacleFaces(path, faces, error)) return false;
+  for (const ObstacleFace& face : faces) {
+    Box box;
+    for (int k = 0; k < face.corner_count; ++k) AddToBox(box, face.xyz[k]);
+    boxes.push_back(box);
   }
-  for (PrimitiveBlock* block = file_primitives.first; block != nullptr; block = block->next) {
-    for (int i = 0; i < block->count; ++i) {
-      const Primitive& prim = block->prims[i];
-      const int corners = prim.type == PRIM_TRIANGLE ? 3 : 4;
-      Box box;
-      for (int k = 0; k < corners; ++k) AddToBox(box, &prim.vertices[3 * k]);
-      boxes.push_back(box);
-    }
-  }
-  FreeAllPrimitives();
   return true;
 }
 

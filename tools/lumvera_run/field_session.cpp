@@ -24,7 +24,7 @@ TurtleState UprightTurtle() {
 bool SendOrgans(const ObjScene& scene, const std::vector<Organ>& organs,
                 const SessionSettings& settings, std::string& error) {
   const TurtleState turtle = UprightTurtle();
-  std::vector<std::string> lines;
+  std::string block;
   for (std::size_t o = 0; o < organs.size(); ++o) {
     CommModule modules[2];
     MakeOrganModules(organs[o], scene, settings.answer_parameters, settings.material_parameter,
@@ -33,11 +33,10 @@ bool SendOrgans(const ObjScene& scene, const std::vector<Organ>& organs,
       error = "the field program does not take the data block of organ '" + organs[o].name + "'";
       return false;
     }
-    for (std::size_t f : organs[o].faces) {
-      lines.clear();
-      AppendFaceLines(scene, scene.faces[f], lines);
-      for (const std::string& line : lines) CMSendString(0, line.c_str());
-    }
+    // The organ's whole data block goes out as one string: the field reads the same lines.
+    block.clear();
+    for (std::size_t f : organs[o].faces) AppendFaceLines(scene, scene.faces[f], block);
+    if (!block.empty()) CMSendString(0, block.c_str());
   }
   return true;
 }
@@ -58,7 +57,9 @@ bool RunFieldSession(const SessionSettings& settings, const ObjScene& scene,
                      const std::vector<Organ>& organs, const StepReport& report,
                      std::vector<OrganAnswer>& answers, std::string& error) {
   CMResetFieldTable();
-  if (CMAddProcess(settings.environment_path.c_str()) != 0) {
+  const int added = CMAddProcess(settings.environment_path.c_str());
+  if (settings.field_started) settings.field_started();
+  if (added != 0) {
     error = "the field program could not be started";
     CMCloseFields();
     return false;

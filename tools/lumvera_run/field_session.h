@@ -23,6 +23,8 @@ struct SessionSettings {
   int answer_parameters = 1;
   int material_parameter = -1;
   int timeout_seconds = 0;  // per step; 0 for none
+  // Called once the field has been started (or could not be), before the first step.
+  std::function<void()> field_started;
 };
 
 // Called after every step with its number (from 1) and its seconds.

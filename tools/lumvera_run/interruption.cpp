@@ -13,6 +13,7 @@ namespace {
 volatile sig_atomic_t interrupting_signal = 0;
 volatile sig_atomic_t field_process = 0;
 volatile sig_atomic_t step_timed_out = 0;
+volatile sig_atomic_t terminal_line_open = 0;
 
 void StopField(int signal_number) {
   if (signal_number == SIGALRM) {
@@ -21,6 +22,12 @@ void StopField(int signal_number) {
     interrupting_signal = signal_number;
   }
   if (field_process > 0) kill(static_cast<pid_t>(field_process), SIGTERM);
+  if (terminal_line_open != 0 && signal_number != SIGPIPE) {
+    terminal_line_open = 0;
+    if (write(STDERR_FILENO, "\n", 1) < 0) {
+      // Nothing to be done in a signal handler.
+    }
+  }
 }
 
 }  // namespace
@@ -29,8 +36,11 @@ void CatchInterruptions() {
   struct sigaction action = {};
   action.sa_handler = StopField;
   sigemptyset(&action.sa_mask);
-  for (int signal_number : {SIGINT, SIGTERM, SIGHUP, SIGALRM}) sigaction(signal_number, &action, nullptr);
+  for (int signal_number : {SIGINT, SIGTERM, SIGHUP, SIGPIPE, SIGALRM})
+    sigaction(signal_number, &action, nullptr);
 }
+
+void NoteTerminalLineOpen(bool open) { terminal_line_open = open ? 1 : 0; }
 
 void WatchFieldProcess(long process_id) {
   field_process = static_cast<sig_atomic_t>(process_id);

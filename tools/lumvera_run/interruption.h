@@ -1,9 +1,13 @@
-// Ctrl-C or a request to terminate while a field runs: the field is stopped,
-// the run ends its normal way (private directory removed), then the tool exits.
+// Ctrl-C, a request to terminate or a closed output (a broken pipe) while a field
+// runs: the field is stopped, the run ends its normal way (private directory and
+// semaphores removed), then the tool exits.
 #pragma once
 
-// Catches SIGINT, SIGTERM and SIGHUP (and the step limit's alarm) from here on.
+// Catches SIGINT, SIGTERM, SIGHUP and SIGPIPE (and the step limit's alarm) from here on.
 void CatchInterruptions();
+// A progress bar stands unfinished on the terminal (or no longer does): a signal ends
+// its line first, so that the messages that follow start on a line of their own.
+void NoteTerminalLineOpen(bool open);
 // The field process to stop when a signal comes (0 for none).
 void WatchFieldProcess(long process_id);
 // The signal that asked the tool to stop, 0 while none came.

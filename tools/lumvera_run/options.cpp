@@ -9,25 +9,44 @@
 #include <string>
 #include <vector>
 
+#include "model/settings.h"
+
 const char* const RUN_USAGE =
     "USAGE: %s [options] SPECIFICATION_FILE SCENE.obj\n"
     "Runs Lumvera on a canopy given as a Wavefront OBJ file and prints, for every organ\n"
     "(each \"o\" or \"g\" of the file), the light it absorbs under the light model of the\n"
     "specification file.\n"
     "\n"
+    "The table: \"area\" is the organ's one-sided area, in the OBJ's units squared. The\n"
+    "light (\"light 1\" per spectrum sample; with several runs its \"mean\" and \"sd\") is\n"
+    "counted in the light that one unit of area across the beam of a source of\n"
+    "intensity 1 receives: a black leaf of area A under vertical rays absorbs A, and\n"
+    "under a sun 30 degrees high A/2. \"absorbed per area\" sums the samples' light over\n"
+    "the area. \"relative\" divides that by what an unshaded horizontal black leaf absorbs\n"
+    "under the same light: 1 is as much as the top of the canopy would get. \"noise %%\"\n"
+    "estimates the standard error of the organ's light. A summary follows the table.\n"
+    "\n"
     "Options:\n"
     "  --steps N            repeat the step N times (default 1)\n"
     "  --csv FILE           also write the table as CSV to FILE\n"
-    "  --svg FILE           draw the canopy into FILE, each face coloured by the light\n"
-    "                       its organ absorbs per unit area\n"
+    "  --svg FILE           draw the canopy into FILE, each organ coloured by its\n"
+    "                       relative light, over the obstacles in grey\n"
+    "  --scale MIN,MAX      the picture's colour scale (default: the values' range)\n"
     "  --view AZ,EL         viewing direction of the picture in degrees: azimuth about\n"
     "                       the vertical (y) axis and elevation above the horizon\n"
     "                       (default 0,90: from straight above)\n"
     "  --lumvera PATH       the field program to run (default: Lumvera beside this tool)\n"
     "  --timeout SECONDS    stop the field and fail when a step takes longer (default:\n"
     "                       no limit)\n"
+    "  --threads N          threads of the light simulation (default: every core;\n"
+    "                       a \"threads\" line of the specification file counts when\n"
+    "                       this option is not given); the answers for a seed are the\n"
+    "                       same for any number of threads\n"
+    "  --progress SECONDS   show a step's progress once it has run SECONDS (default 2)\n"
+    "                       and, when the standard error stream is no terminal, as a\n"
+    "                       line at most every SECONDS (default 5)\n"
     "  --keep               keep the private working directory and say where it is\n"
-    "  --quiet              no progress lines on the standard error stream\n"
+    "  --quiet              only warnings and errors on the standard error stream\n"
     "  --help               this text\n";
 
 namespace {
@@ -54,14 +73,25 @@ bool TakeCount(const std::string& name, const char* value, const char* what, lon
   return true;
 }
 
-bool ParseView(const char* text, double& azimuth, double& elevation) {
+// Two finite numbers "A,B".
+bool ParsePair(const char* text, double& first, double& second) {
   char* end = nullptr;
-  azimuth = std::strtod(text, &end);
+  first = std::strtod(text, &end);
   if (end == text || *end != ',') return false;
-  const char* second = end + 1;
-  elevation = std::strtod(second, &end);
-  if (end == second || *end != '\0') return false;
-  return std::isfinite(azimuth) && std::isfinite(elevation) && elevation >= -90 && elevation <= 90;
+  const char* rest = end + 1;
+  second = std::strtod(rest, &end);
+  if (end == rest || *end != '\0') return false;
+  return std::isfinite(first) && std::isfinite(second);
+}
+
+bool ParseView(const char* text, double& azimuth, double& elevation) {
+  return ParsePair(text, azimuth, elevation) && elevation >= -90 && elevation <= 90;
+}
+
+bool ParseSeconds(const char* text, double& seconds) {
+  char* end = nullptr;
+  seconds = std::strtod(text, &end);
+  return end != text && *end == '\0' && std::isfinite(seconds) && seconds >= 0 && seconds <= 86400;
 }
 
 // Takes the value of an option, either after "=" or as the next argument.
@@ -113,11 +143,21 @@ bool ParseRunOptions(int argc, const char* const* argv, RunOptions& options, std
     } else if (name == "--quiet") {
       options.quiet = true;
     } else if (name == "--steps" || name == "--csv" || name == "--svg" || name == "--lumvera" ||
-               name == "--view" || name == "--timeout") {
+               name == "--view" || name == "--timeout" || name == "--scale" ||
+               name == "--progress" || name == "--threads") {
       const char* value = nullptr;
       if (!TakeValue(argc, argv, i, inline_value, value, error)) return false;
       if (name == "--steps") {
         if (!TakeCount(name, value, "a whole number", 1000000, options.steps, error)) return false;
+      } else if (name == "--threads") {
+        long threads = 0;
+        if (!ParseWholeNumber(value, 0, MAX_THREADS, threads)) {
+          error = "--threads needs a whole number from 0 (every core) to " +
+                  std::to_string(MAX_THREADS) + ", not '" + value + "'";
+          return false;
+        }
+        options.threads = static_cast<int>(threads);
+        options.threads_given = true;
       } else if (name == "--timeout") {
         if (!TakeCount(name, value, "whole seconds", 604800, options.timeout_seconds, error))
           return false;
@@ -125,6 +165,18 @@ bool ParseRunOptions(int argc, const char* const* argv, RunOptions& options, std
         if (!ParseView(value, options.view_azimuth, options.view_elevation)) {
           error = std::string("--view needs AZIMUTH,ELEVATION in degrees (elevation from -90 to 90), not '") +
                   value + "'";
+          return false;
+        }
+      } else if (name == "--scale") {
+        if (!ParsePair(value, options.scale_low, options.scale_high) ||
+            !(options.scale_low < options.scale_high)) {
+          error = std::string("--scale needs MIN,MAX with MIN below MAX, not '") + value + "'";
+          return false;
+        }
+        options.scale_fixed = true;
+      } else if (name == "--progress") {
+        if (!ParseSeconds(value, options.progress_seconds)) {
+          error = std::string("--progress needs seconds from 0 to 86400, not '") + value + "'";
           return false;
         }
       } else if (*value == '\0') {

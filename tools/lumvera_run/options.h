@@ -11,8 +11,14 @@ struct RunOptions {
   std::string lumvera_path;  // empty: the Lumvera beside this program
   int steps = 1;
   int timeout_seconds = 0;     // per step; 0 waits as long as the field works
+  int threads = 0;             // threads of the light simulation; 0 every core
+  bool threads_given = false;
   double view_azimuth = 0;     // degrees about the vertical axis
   double view_elevation = 90;  // degrees above the horizon; 90 looks straight down
+  bool scale_fixed = false;    // the picture's colour scale from scale_low to scale_high
+  double scale_low = 0;
+  double scale_high = 1;
+  double progress_seconds = -1;  // --progress; below 0 the defaults
   bool keep = false;
   bool quiet = false;
   bool help = false;

@@ -16,7 +16,8 @@ TEST(OptionsTest, ReadsOptionsBeforeBetweenAndAfterTheFiles) {
   RunOptions o;
   std::string error;
   ASSERT_TRUE(Parse({"--steps", "3", "spec.txt", "--csv=t.csv", "--svg", "p.svg", "scene.obj",
-                     "--view", "45,-30.5", "--lumvera", "./L", "--keep", "--quiet", "--timeout=90"},
+                     "--view", "45,-30.5", "--lumvera", "./L", "--keep", "--quiet", "--timeout=90",
+                     "--threads", "3", "--scale", "-0.5,2", "--progress=0.5"},
                     o, error))
       << error;
   EXPECT_EQ(o.specification_path, "spec.txt");
@@ -30,6 +31,12 @@ TEST(OptionsTest, ReadsOptionsBeforeBetweenAndAfterTheFiles) {
   EXPECT_TRUE(o.keep);
   EXPECT_TRUE(o.quiet);
   EXPECT_EQ(o.timeout_seconds, 90);
+  EXPECT_EQ(o.threads, 3);
+  EXPECT_TRUE(o.threads_given);
+  EXPECT_TRUE(o.scale_fixed);
+  EXPECT_DOUBLE_EQ(o.scale_low, -0.5);
+  EXPECT_DOUBLE_EQ(o.scale_high, 2);
+  EXPECT_DOUBLE_EQ(o.progress_seconds, 0.5);
 
   RunOptions defaults;
   ASSERT_TRUE(Parse({"--", "-odd.txt", "scene.obj"}, defaults, error)) << error;
@@ -37,6 +44,10 @@ TEST(OptionsTest, ReadsOptionsBeforeBetweenAndAfterTheFiles) {
   EXPECT_EQ(defaults.steps, 1);
   EXPECT_DOUBLE_EQ(defaults.view_elevation, 90);
   EXPECT_FALSE(defaults.keep);
+  EXPECT_EQ(defaults.threads, 0);  // every core
+  EXPECT_FALSE(defaults.threads_given);
+  EXPECT_FALSE(defaults.scale_fixed);
+  EXPECT_LT(defaults.progress_seconds, 0);
 
   RunOptions help;
   ASSERT_TRUE(Parse({"--help"}, help, error));
@@ -66,6 +77,14 @@ TEST(OptionsTest, RefusesWhatCannotBeUsed) {
       {{"a", "b", "--keep=yes"}, "option --keep takes no value"},
       {{"a", "b", "--colour"}, "unknown option --colour"},
       {{"a", "b", "--timeout", "0"}, "--timeout needs whole seconds from 1 to 604800, not '0'"},
+      {{"a", "b", "--threads", "-1"},
+       "--threads needs a whole number from 0 (every core) to 1024, not '-1'"},
+      {{"a", "b", "--threads=all"},
+       "--threads needs a whole number from 0 (every core) to 1024, not 'all'"},
+      {{"a", "b", "--scale", "1,1"}, "--scale needs MIN,MAX with MIN below MAX, not '1,1'"},
+      {{"a", "b", "--scale", "0;1"}, "--scale needs MIN,MAX with MIN below MAX, not '0;1'"},
+      {{"a", "b", "--scale=0,inf"}, "--scale needs MIN,MAX with MIN below MAX, not '0,inf'"},
+      {{"a", "b", "--progress", "-1"}, "--progress needs seconds from 0 to 86400, not '-1'"},
   };
   for (const Case& c : cases) {
     RunOptions o;

@@ -9,10 +9,15 @@
 
 namespace {
 
-std::string Number(double value) {
+std::string Number(double value, const char* format = "%g") {
   char text[32];
-  std::snprintf(text, sizeof text, "%g", value);
+  std::snprintf(text, sizeof text, format, value);
   return text;
+}
+
+// Three digits tell a leaf's share apart; two are all a noise estimate is worth.
+std::string Known(double value, const char* format, const char* missing) {
+  return value >= 0 ? Number(value, format) : missing;
 }
 
 int ClampedSamples(int samples) { return std::clamp(samples, 1, MAX_SPECTRUM_SAMPLES); }
@@ -31,6 +36,8 @@ std::vector<std::string> HeaderCells(const OrganTable& table) {
   std::vector<std::string> cells = {"organ", "area"};
   cells.insert(cells.end(), table.value_names.begin(), table.value_names.end());
   cells.push_back("absorbed per area");
+  cells.push_back("relative");
+  cells.push_back("noise %");
   return cells;
 }
 
@@ -39,6 +46,8 @@ std::vector<std::string> RowCells(const OrganTable& table, const OrganRow& row, 
   for (std::size_t i = 0; i < table.value_names.size(); ++i)
     cells.push_back(row.answered && i < row.values.size() ? row.values[i] : missing);
   cells.push_back(row.answered ? Number(row.absorbed_per_area) : missing);
+  cells.push_back(row.answered ? Known(row.relative, "%.3g", missing) : missing);
+  cells.push_back(row.answered ? Known(row.noise_percent, "%.2g", missing) : missing);
   return cells;
 }
 

@@ -1,5 +1,6 @@
 // The result of a run, one row per organ: its name, one-sided area, the answer's values
-// as Lumvera sent them and the absorbed light per unit area; as a text table or CSV.
+// as Lumvera sent them, the absorbed light per unit area, that relative to an unshaded
+// horizontal black leaf, and an estimate of its noise; as a text table or CSV.
 #pragma once
 
 #include <cstdio>
@@ -14,6 +15,8 @@ struct OrganRow {
   bool answered = false;
   std::vector<std::string> values;  // "%g" of each set slot, "" for an unset one
   double absorbed_per_area = 0;     // meaningful only when answered
+  double relative = -1;             // below 0: unknown
+  double noise_percent = -1;        // standard error in % of the light; below 0: unknown
 };
 
 struct OrganTable {

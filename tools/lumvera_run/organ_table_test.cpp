@@ -47,6 +47,8 @@ TEST(OrganTableTest, PrintsAlignedRowsAndADashWithoutAnswer) {
   std::vector<OrganAnswer> answers(2);
   answers[0] = {true, Answer({0.125f, 0}, {true, false})};
   OrganTable table = MakeOrganTable(organs, answers, 2, 1);
+  table.rows[0].relative = 0.862345;
+  table.rows[0].noise_percent = 12.345;
   std::FILE* out = std::tmpfile();
   ASSERT_NE(out, nullptr);
   PrintOrganTable(out, table);
@@ -55,9 +57,9 @@ TEST(OrganTableTest, PrintsAlignedRowsAndADashWithoutAnswer) {
   std::size_t size = std::fread(buffer, 1, sizeof buffer - 1, out);
   std::fclose(out);
   EXPECT_EQ(std::string(buffer, size),
-            "organ   area  light 1  light 2  absorbed per area\n"
-            "leaf 1  0.25    0.125                         0.5\n"
-            "stem       2        -        -                  -\n");
+            "organ   area  light 1  light 2  absorbed per area  relative  noise %\n"
+            "leaf 1  0.25    0.125                         0.5     0.862       12\n"
+            "stem       2        -        -                  -         -        -\n");
 }
 
 TEST(OrganTableTest, CsvQuotesNamesWithCommasAndQuotes) {
@@ -69,6 +71,7 @@ TEST(OrganTableTest, CsvQuotesNamesWithCommasAndQuotes) {
   std::vector<OrganAnswer> answers(2);
   answers[0] = {true, Answer({0.5f})};
   OrganTable table = MakeOrganTable(organs, answers, 1, 1);
+  table.rows[0].noise_percent = 3.14;
   char path[] = "/tmp/lumvera-run-csv-XXXXXX";
   int fd = mkstemp(path);
   ASSERT_GE(fd, 0);
@@ -77,9 +80,9 @@ TEST(OrganTableTest, CsvQuotesNamesWithCommasAndQuotes) {
   ASSERT_TRUE(WriteOrganCsv(path, table, error)) << error;
   std::ifstream file(path);
   EXPECT_EQ(std::string(std::istreambuf_iterator<char>(file), {}),
-            "organ,area,light 1,absorbed per area\n"
-            "\"leaf, \"\"upper\"\"\",1,0.5,0.5\n"
-            "stem,1,,\n");
+            "organ,area,light 1,absorbed per area,relative,noise %\n"
+            "\"leaf, \"\"upper\"\"\",1,0.5,0.5,,3.1\n"
+            "stem,1,,,,\n");
   std::remove(path);
   EXPECT_FALSE(WriteOrganCsv("/nonexistent/t.csv", table, error));
   EXPECT_EQ(error, "cannot write the CSV file /nonexistent/t.csv (No such file or directory)");

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "field/progress_report.h"
 #include "tools/lumvera_run/scene_modules.h"
 
 bool MakeRunDirectory(const std::string& user_directory, std::string& path, std::string& error) {
@@ -34,19 +35,21 @@ void RemoveRunDirectory(const std::string& path) {
   std::filesystem::remove_all(path, ignored);
 }
 
-std::string RunEnvironmentText(const std::string& lumvera_path) {
+std::string RunEnvironmentText(const std::string& lumvera_path, bool progress) {
   // A program path with blanks is one word when quoted.
   std::string program = lumvera_path.find_first_of(" \t") == std::string::npos
                             ? lumvera_path
                             : "\"" + lumvera_path + "\"";
   // Big chunks: a canopy of many faces goes over in few hand-overs.
-  return "executable: " + program + " " + RUN_SPECIFICATION_FILE + "\n" +
+  const std::string switches = progress ? std::string(PROGRESS_SWITCH) + " " : "";
+  return "executable: " + program + " " + switches + RUN_SPECIFICATION_FILE + "\n" +
          "communication type: files 100000\n"
          "turtle position: %f %f %f\n"
          "turtle heading: %f %f %f\n"
          "turtle left: %f %f %f\n"
          "turtle up: %f %f %f\n"
-         "interpreted modules: " + ORGAN_MODULE_SYMBOL + "\n";
+         "interpreted modules: " +
+         ORGAN_MODULE_SYMBOL + "\n";
 }
 
 bool WriteTextFile(const std::string& path, const std::string& text, std::string& error) {

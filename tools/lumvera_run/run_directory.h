@@ -18,8 +18,9 @@ bool MakeRunDirectory(const std::string& user_directory, std::string& path, std:
 void RemoveRunDirectory(const std::string& path);
 
 // The environment file's text: files transport, the turtle lines, the organ module
-// as interpreted, and the command line that starts the field program.
-std::string RunEnvironmentText(const std::string& lumvera_path);
+// as interpreted, and the command line that starts the field program (asking it for
+// progress reports when `progress`).
+std::string RunEnvironmentText(const std::string& lumvera_path, bool progress);
 
 // Writes text to a file; false with a message on failure.
 bool WriteTextFile(const std::string& path, const std::string& text, std::string& error);

@@ -64,14 +64,16 @@ TEST_F(RunDirectoryTest, FailsWithAMessageWhereNoDirectoryCanBeMade) {
 TEST(RunEnvironmentTest, NamesTheFieldProgramAsOneWord) {
   struct Case {
     const char* program;
+    bool progress;
     const char* executable_line;
   };
   const Case cases[] = {
-      {"/opt/bin/Lumvera", "executable: /opt/bin/Lumvera specification.txt\n"},
-      {"/my programs/Lumvera", "executable: \"/my programs/Lumvera\" specification.txt\n"},
+      {"/opt/bin/Lumvera", false, "executable: /opt/bin/Lumvera specification.txt\n"},
+      {"/my programs/Lumvera", false, "executable: \"/my programs/Lumvera\" specification.txt\n"},
+      {"/opt/bin/Lumvera", true, "executable: /opt/bin/Lumvera -progress specification.txt\n"},
   };
   for (const Case& c : cases) {
-    const std::string text = RunEnvironmentText(c.program);
+    const std::string text = RunEnvironmentText(c.program, c.progress);
     EXPECT_EQ(text.substr(0, text.find('\n') + 1), c.executable_line);
     EXPECT_NE(text.find("communication type: files"), std::string::npos);
     EXPECT_NE(text.find("turtle position: %f %f %f\n"), std::string::npos);

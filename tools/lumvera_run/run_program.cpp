@@ -4,21 +4,29 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <filesystem>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "comm/communication.h"
+#include "light/sky.h"
 #include "model/settings.h"
+#include "tools/lumvera_run/canopy_summary.h"
+#include "tools/lumvera_run/field_error_stream.h"
 #include "tools/lumvera_run/field_key.h"
 #include "tools/lumvera_run/field_session.h"
 #include "tools/lumvera_run/interruption.h"
+#include "tools/lumvera_run/noise_estimate.h"
 #include "tools/lumvera_run/obj_reader.h"
+#include "tools/lumvera_run/obstacle_faces.h"
 #include "tools/lumvera_run/options.h"
 #include "tools/lumvera_run/organ_table.h"
+#include "tools/lumvera_run/relative_light.h"
 #include "tools/lumvera_run/run_directory.h"
 #include "tools/lumvera_run/run_specification.h"
 #include "tools/lumvera_run/scene_modules.h"
@@ -80,7 +88,24 @@ struct RunInput {
   ObjScene scene;
   std::vector<Organ> organs;
   std::string specification_lines;  // added to Lumvera's copy of the specification file
+  std::string obstacle_file;        // as the specification file names it, "" for none
+  LightModel light;
 };
+
+// What the field's standard error stream passes on, and how progress shows.
+FieldStreamSettings StreamSettings(const RunOptions& options) {
+  FieldStreamSettings settings;
+  settings.filter.quiet = options.quiet;
+  // Verbose lines were asked for, every one of them.
+  settings.filter.cut_floods = field_settings.verbose == 0;
+  settings.show_progress = !options.quiet;
+  settings.progress.terminal = isatty(STDERR_FILENO) != 0;
+  if (options.progress_seconds >= 0) {
+    settings.progress.delay_seconds = options.progress_seconds;
+    settings.progress.line_interval_seconds = options.progress_seconds;
+  }
+  return settings;
+}
 
 // Starts the field in a private working directory and runs the steps there.
 bool RunInPrivateDirectory(const RunInput& input, std::vector<OrganAnswer>& answers, std::string& error) {
@@ -93,13 +118,16 @@ bool RunInPrivateDirectory(const RunInput& input, std::vector<OrganAnswer>& answ
   std::string directory;
   if (!MakeRunDirectory(user_directory.string(), directory, error)) return false;
   const std::string specification_copy = directory + "/" + RUN_SPECIFICATION_FILE;
-  bool ok = WriteTextFile(directory + "/" + RUN_ENVIRONMENT_FILE, RunEnvironmentText(input.lumvera), error) &&
+  const bool progress = !input.options.quiet;
+  bool ok = WriteTextFile(directory + "/" + RUN_ENVIRONMENT_FILE,
+                          RunEnvironmentText(input.lumvera, progress), error) &&
             CopySpecificationFile(input.options.specification_path, specification_copy,
                                   USER_DIRECTORY_LINK, input.specification_lines, error);
   if (ok && chdir(directory.c_str()) != 0) {
     error = "cannot enter " + directory + " (" + std::strerror(errno) + ")";
     ok = false;
   }
+  FieldErrorStream field_stream(StreamSettings(input.options));
   if (ok) {
     SessionSettings settings;
     settings.environment_path = RUN_ENVIRONMENT_FILE;
@@ -107,15 +135,21 @@ bool RunInPrivateDirectory(const RunInput& input, std::vector<OrganAnswer>& answ
     settings.timeout_seconds = input.options.timeout_seconds;
     settings.answer_parameters = AnswerParameterCount(field_settings);
     settings.material_parameter = field_settings.material_parameter;
+    settings.field_started = [&field_stream] { field_stream.Restore(); };
     const std::size_t organ_count = input.organs.size();
     const bool quiet = input.options.quiet;
-    auto report = [organ_count, quiet](int step, double seconds) {
-      if (!quiet)
-        std::fprintf(stderr, "%s: step %d: %zu organs, %.2f s\n", RUN_PROGRAM_NAME, step, organ_count, seconds);
+    auto report = [organ_count, quiet, &field_stream](int step, double seconds) {
+      if (quiet) return;
+      char line[128];
+      std::snprintf(line, sizeof line, "%s: step %d: %zu organs, %.2f s\n", RUN_PROGRAM_NAME, step,
+                    organ_count, seconds);
+      field_stream.EndStep(step, line);
     };
-    ok = RunFieldSession(settings, input.scene, input.organs, report, answers, error);
+    ok = field_stream.Divert(error) &&
+         RunFieldSession(settings, input.scene, input.organs, report, answers, error);
     std::filesystem::current_path(user_directory, failed);
   }
+  field_stream.Finish();
   if (input.options.keep) {
     Say("working directory kept: " + directory);
   } else {
@@ -124,32 +158,87 @@ bool RunInPrivateDirectory(const RunInput& input, std::vector<OrganAnswer>& answ
   return ok;
 }
 
+// Each answered organ's light relative to an unshaded leaf and its noise; the
+// warning about organs with too few rays, "" when there is none.
+std::string AddRelativeAndNoise(const RunInput& input, const std::vector<OrganAnswer>& answers,
+                                OrganTable& table) {
+  const FieldSettings& settings = field_settings;
+  const LightModel& light = input.light;
+  std::vector<NoisyOrgan> noisy;
+  for (std::size_t o = 0; o < table.rows.size(); ++o) {
+    OrganRow& row = table.rows[o];
+    if (!row.answered) continue;
+    if (light.unshaded_leaf > 0) row.relative = row.absorbed_per_area / light.unshaded_leaf;
+    // Rays from objects bring back the sky they see, which no ray count describes.
+    if (light.kind == LightKind::FROM_OBJECTS) continue;
+    const NoiseEstimate noise =
+        EstimateNoise(answers[o].module, settings.spectrum_samples, settings.number_of_runs,
+                      settings.ray_density, OrganAbsorptance(input.organs[o], input.scene));
+    if (noise.known) row.noise_percent = 100 * noise.relative;
+    noisy.push_back({row.name, noise, row.area});
+  }
+  return FewRaysWarning(noisy, settings.ray_density, light.unshaded_leaf);
+}
+
+std::string RunDate() {
+  char text[32];
+  const std::time_t now = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&now, &local);
+  std::strftime(text, sizeof text, "%Y-%m-%d %H:%M", &local);
+  return text;
+}
+
+bool DrawPicture(const RunInput& input, const OrganTable& table, std::string& error) {
+  Picture picture;
+  picture.scene = &input.scene;
+  picture.organs = &input.organs;
+  // Read once more for the picture: the check before the run keeps only their boxes.
+  if (!input.obstacle_file.empty() &&
+      !ReadObstacleFaces(input.obstacle_file, picture.obstacles, error))
+    return false;
+  const bool relative = input.light.unshaded_leaf > 0;
+  bool unanswered = false;
+  for (const OrganRow& row : table.rows) {
+    picture.value.push_back(relative ? row.relative : row.absorbed_per_area);
+    picture.answered.push_back(row.answered);
+    unanswered = unanswered || !row.answered;
+  }
+  picture.title = input.options.scene_path + " under " + input.light.description + ", " + RunDate();
+  picture.caption = relative
+                        ? "colour: absorbed light relative to an unshaded horizontal black leaf"
+                        : "colour: absorbed light per unit area";
+  if (!picture.obstacles.empty()) picture.caption += "; obstacles in grey";
+  if (unanswered) picture.caption += "; dark grey: no answer";
+  PictureView view;
+  view.azimuth_degrees = input.options.view_azimuth;
+  view.elevation_degrees = input.options.view_elevation;
+  const PictureScale scale{input.options.scale_fixed, input.options.scale_low,
+                           input.options.scale_high};
+  return WriteSvgPicture(input.options.svg_path, picture, view, scale, error);
+}
+
 int WriteResults(const RunInput& input, const std::vector<OrganAnswer>& answers) {
   const int samples = field_settings.spectrum_samples;
   const int runs = field_settings.number_of_runs;
-  const OrganTable table = MakeOrganTable(input.organs, answers, samples, runs);
+  OrganTable table = MakeOrganTable(input.organs, answers, samples, runs);
+  const std::string few_rays = AddRelativeAndNoise(input, answers, table);
   PrintOrganTable(stdout, table);
+  std::printf("\n");
+  for (const std::string& line : SummaryLines(SummariseCanopy(table, input.scene), input.light))
+    std::printf("%s\n", line.c_str());
   std::fflush(stdout);
+  // A reader that went away (a broken pipe) ends the run as Ctrl-C does.
+  if (InterruptingSignal() != 0) return 128 + InterruptingSignal();
   std::string error;
   int status = 0;
   for (const OrganRow& row : table.rows) {
     if (!row.answered) Say("organ '" + row.name + "' got no answer (are its faces all degenerate?)");
   }
+  if (!few_rays.empty()) Say(few_rays);
   if (!input.options.csv_path.empty() && !WriteOrganCsv(input.options.csv_path, table, error))
     status = Fail(error);
-  if (!input.options.svg_path.empty()) {
-    std::vector<double> values;
-    std::vector<bool> answered;
-    for (const OrganRow& row : table.rows) {
-      values.push_back(row.absorbed_per_area);
-      answered.push_back(row.answered);
-    }
-    PictureView view{input.options.view_azimuth, input.options.view_elevation};
-    const std::string title = std::string(RUN_PROGRAM_NAME) + ": " + input.options.scene_path;
-    if (!WriteSvgPicture(input.options.svg_path, input.scene, input.organs, values, answered, view,
-                         title, error))
-      status = Fail(error);
-  }
+  if (!input.options.svg_path.empty() && !DrawPicture(input, table, error)) status = Fail(error);
   return status;
 }
 
@@ -176,12 +265,20 @@ int RunLumveraRun(int argc, char** argv) {
   SpecificationCheck check;
   std::vector<std::string> notes;
   if (!SayAll(notes, ReadRunSpecification(input.options.specification_path, check, notes))) return 1;
+  // The sky file has been read by now: the run stops when it cannot be.
+  const bool sky_usable = !check.sky_file.empty() && SkySamplingProblem(nullptr) == nullptr;
+  input.light = DescribeLightModel(field_settings, sky_table, sky_usable, check.sky_file);
+  input.obstacle_file = check.obstacles;
   if (!ReadObjFile(input.options.scene_path, input.scene, error)) return Fail(error);
   input.organs = CollectOrgans(input.scene);
   if (input.organs.empty()) return Fail(input.options.scene_path + " has no faces; there is nothing to light");
   if (!SayAll(notes, FitDomainToScene(input.options.scene_path, check, input.scene, input.organs,
                                       input.specification_lines, notes)))
     return 1;
+  // The light runs on every core unless told otherwise: the answers for a seed are
+  // the same for any number of threads.
+  input.specification_lines +=
+      ThreadsLine(input.options.threads, input.options.threads_given, check);
   ReportMaterials(input.scene, input.organs);
 
   if (!ClaimFieldKey(error)) return Fail(error);
@@ -190,8 +287,11 @@ int RunLumveraRun(int argc, char** argv) {
   CatchInterruptions();
   const bool ran = RunInPrivateDirectory(input, answers, error);
   if (InterruptingSignal() != 0) {
-    Say(input.options.keep ? "interrupted; the field program is stopped"
-                           : "interrupted; the field program is stopped and the working directory removed");
+    const std::string why =
+        InterruptingSignal() == SIGPIPE ? "an output was closed" : "interrupted";
+    Say(why + (input.options.keep
+                   ? "; the field program is stopped"
+                   : "; the field program is stopped and the working directory removed"));
     return 128 + InterruptingSignal();
   }
   if (!ran) return Fail(error);

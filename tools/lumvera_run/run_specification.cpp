@@ -81,3 +81,8 @@ bool FitDomainToScene(const std::string& scene_path, const SpecificationCheck& c
                      " would hold everything");
   return false;
 }
+
+std::string ThreadsLine(int threads, bool threads_given, const SpecificationCheck& check) {
+  if (!threads_given && Given(check, "threads")) return "";
+  return "threads: " + std::to_string(threads) + "\n";
+}

@@ -23,3 +23,8 @@ bool ReadRunSpecification(const std::string& path, SpecificationCheck& check,
 bool FitDomainToScene(const std::string& scene_path, const SpecificationCheck& check,
                       const ObjScene& scene, const std::vector<Organ>& organs,
                       std::string& appended, std::vector<std::string>& messages);
+
+// The "threads" line for Lumvera's copy: the number --threads gave (0, every core,
+// when it gave none), unless the file has its own directive and --threads was not
+// given; then nothing.
+std::string ThreadsLine(int threads, bool threads_given, const SpecificationCheck& check);

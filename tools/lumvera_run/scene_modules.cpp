@@ -6,6 +6,8 @@
 #include <cstdlib>
 #include <map>
 
+#include "text/number_text.h"
+
 namespace {
 
 bool ParsePositiveNumber(const std::string& text, int& value) {
@@ -109,22 +111,24 @@ void MakeOrganModules(const Organ& organ, const ObjScene& scene, int answer_para
   }
 }
 
-void AppendFaceLines(const ObjScene& scene, const ObjFace& face, std::vector<std::string>& lines) {
+void AppendFaceLines(const ObjScene& scene, const ObjFace& face, std::string& text) {
   // Each polygon after the first starts again at corner 0 and at the last corner of the
   // polygon before it, so the fans together are the fan of the whole face.
   std::uint32_t next = 1;
-  char text[96];
+  char number[NUMBER_TEXT_SIZE];
   while (next + 1 < face.corner_count) {
-    lines.emplace_back("polygon\n");
+    text += "polygon\n";
     std::uint32_t corners[DATA_BLOCK_POLYGON_VERTICES];
     int count = 0;
     corners[count++] = 0;
     while (count < DATA_BLOCK_POLYGON_VERTICES && next < face.corner_count) corners[count++] = next++;
     for (int i = 0; i < count; ++i) {
       const float* p = Corner(scene, face, corners[i]);
-      std::snprintf(text, sizeof text, "%.9g %.9g %.9g\n", static_cast<double>(p[0]),
-                    static_cast<double>(p[1]), static_cast<double>(p[2]));
-      lines.emplace_back(text);
+      for (int k = 0; k < 3; ++k) {
+        // Nine digits give a float back exactly.
+        text.append(number, WriteGeneral(number, static_cast<double>(p[k]), 9));
+        text += k < 2 ? ' ' : '\n';
+      }
     }
     if (next < face.corner_count) --next;  // the last corner also opens the next polygon
   }

@@ -52,6 +52,7 @@ int AnswerParameterCount(const FieldSettings& settings);
 void MakeOrganModules(const Organ& organ, const ObjScene& scene, int answer_parameters,
                       int material_parameter, CommModule modules[2]);
 
-// The data block lines of one face, each ending in a line end: "polygon" and its vertex
-// lines, as several polygons sharing the first corner when the face has more than 20.
-void AppendFaceLines(const ObjScene& scene, const ObjFace& face, std::vector<std::string>& lines);
+// Appends the data block lines of one face to text, each ending in a line end: "polygon"
+// and its vertex lines ("%.9g %.9g %.9g"), as several polygons sharing the first corner
+// when the face has more than 20 corners.
+void AppendFaceLines(const ObjScene& scene, const ObjFace& face, std::string& text);

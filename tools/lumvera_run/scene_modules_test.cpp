@@ -22,11 +22,24 @@ ObjScene FanScene(std::uint32_t n) {
   return scene;
 }
 
+// The data block lines of the scene's first face, each with its line end.
+std::vector<std::string> FaceLines(const ObjScene& scene) {
+  std::string text;
+  AppendFaceLines(scene, scene.faces[0], text);
+  std::vector<std::string> lines;
+  for (std::size_t start = 0; start < text.size();) {
+    std::size_t end = text.find('\n', start);
+    end = end == std::string::npos ? text.size() : end + 1;
+    lines.push_back(text.substr(start, end - start));
+    start = end;
+  }
+  return lines;
+}
+
 TEST(SceneModulesTest, BigFacesGoOutAsFansThatTogetherAreTheWholeFan) {
   for (std::uint32_t n : {3u, 4u, 20u, 21u, 25u, 40u, 58u}) {
     ObjScene scene = FanScene(n);
-    std::vector<std::string> lines;
-    AppendFaceLines(scene, scene.faces[0], lines);
+    const std::vector<std::string> lines = FaceLines(scene);
     // The triangles the field builds from each polygon: (v0, v[d+1], v[d+2]).
     std::vector<std::array<int, 3>> triangles;
     std::vector<int> polygon;
@@ -58,9 +71,9 @@ TEST(SceneModulesTest, VertexLinesKeepFullPrecision) {
   scene.vertices = {{{0.1f, -1234.5678f, 3e-7f}}, {{1, 0, 0}}, {{0, 0, 1}}};
   scene.corners = {0, 1, 2};
   scene.faces = {{0, 3, 0, -1}};
-  std::vector<std::string> lines;
-  AppendFaceLines(scene, scene.faces[0], lines);
+  const std::vector<std::string> lines = FaceLines(scene);
   ASSERT_EQ(lines.size(), 4u);
+  EXPECT_EQ(lines[1], "0.100000001 -1234.56775 3.00000011e-07\n");
   std::istringstream first(lines[1]);
   float x, y, z;
   first >> x >> y >> z;

@@ -9,18 +9,24 @@
 #include <cstdio>
 #include <cstring>
 #include <numbers>
-#include <numeric>
 
 #include "tools/lumvera_run/colour_map.h"
+#include "tools/lumvera_run/nice_numbers.h"
+#include "tools/lumvera_run/picture_legend.h"
 
 namespace {
 
 constexpr double PICTURE_SIZE = 800;  // the longer side of the drawing, in user units
 constexpr double MARGIN = 10;
-constexpr double BAR_WIDTH = 20;
+constexpr double TITLE_HEIGHT = 26;
+constexpr double FOOTER_HEIGHT = 70;
 constexpr double BAR_GAP = 30;
-constexpr double BAR_LABEL_WIDTH = 150;
-constexpr int BAR_STEPS = 32;
+constexpr double BAR_SPACE = 90;  // the bar and its labels
+constexpr double MIN_BAR_HEIGHT = 200;
+constexpr int WANTED_TICKS = 5;
+// Obstacles are drawn this far (a share of the canopy's extent) beyond the canopy.
+constexpr double OBSTACLE_REACH = 0.25;
+constexpr const char* UNANSWERED_FILL = "#808080";
 
 // Screen axes and the direction towards the viewer; y is up in the scene.
 struct Projection {
@@ -48,7 +54,56 @@ Projection MakeProjection(const PictureView& view) {
   return p;
 }
 
-double Dot(const double a[3], const float b[3]) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; }
+template <typename T>
+double Dot(const double a[3], const T b[3]) {
+  return a[0] * b[0] + a[1] * b[1] + a[2] * b[2];
+}
+
+std::string HexColour(Colour c) {
+  char text[8];
+  std::snprintf(text, sizeof text, "#%02x%02x%02x", c.r, c.g, c.b);
+  return text;
+}
+
+struct Extent {
+  double low[2] = {0, 0};
+  double high[2] = {0, 0};
+  bool empty = true;
+  void Add(double x, double y) {
+    low[0] = empty ? x : std::min(low[0], x);
+    high[0] = empty ? x : std::max(high[0], x);
+    low[1] = empty ? y : std::min(low[1], y);
+    high[1] = empty ? y : std::max(high[1], y);
+    empty = false;
+  }
+};
+
+// A face to draw: its corners in the scene (obstacles) or its index (leaves), its
+// fill and its depth.
+struct Drawn {
+  const float* corners[4];
+  std::size_t face;
+  bool obstacle;
+  std::string fill;
+  double depth;
+};
+
+// Obstacles in greys by how level they lie: the ground lighter than the walls, so
+// that their edges show.
+std::string ObstacleGrey(const ObstacleFace& face) {
+  double u[3], v[3];
+  for (int k = 0; k < 3; ++k) {
+    u[k] = static_cast<double>(face.xyz[1][k]) - face.xyz[0][k];
+    v[k] = static_cast<double>(face.xyz[2][k]) - face.xyz[0][k];
+  }
+  const double n[3] = {u[1] * v[2] - u[2] * v[1], u[2] * v[0] - u[0] * v[2],
+                       u[0] * v[1] - u[1] * v[0]};
+  const double length = std::sqrt(n[0] * n[0] + n[1] * n[1] + n[2] * n[2]);
+  const double level = length > 0 ? std::fabs(n[1]) / length : 1;
+  const int grey = static_cast<int>(std::lround(196 + 40 * level));
+  return HexColour(Colour{static_cast<unsigned char>(grey), static_cast<unsigned char>(grey),
+                          static_cast<unsigned char>(grey)});
+}
 
 // A number with one decimal and no trailing ".0": short paths for big canopies.
 void AppendNumber(std::string& out, double value) {
@@ -63,132 +118,145 @@ void AppendNumber(std::string& out, double value) {
   out += text;
 }
 
-std::string HexColour(Colour c) {
-  char text[8];
-  std::snprintf(text, sizeof text, "#%02x%02x%02x", c.r, c.g, c.b);
-  return text;
+// The scale's ends and ticks over the answered organs' values.
+Ticks ScaleTicks(const Picture& picture, const PictureScale& scale) {
+  if (scale.fixed) return MakeTicks(scale.low, scale.high, WANTED_TICKS, true);
+  Extent range;
+  for (std::size_t o = 0; o < picture.value.size() && o < picture.answered.size(); ++o)
+    if (picture.answered[o]) range.Add(picture.value[o], 0);
+  return MakeTicks(range.low[0], range.high[0], WANTED_TICKS, false);
 }
 
-std::string EscapeXml(const std::string& text) {
-  std::string out;
-  for (char c : text) {
-    switch (c) {
-      case '&': out += "&amp;"; break;
-      case '<': out += "&lt;"; break;
-      case '>': out += "&gt;"; break;
-      case '"': out += "&quot;"; break;
-      default:
-        // Control characters cannot stand in XML text.
-        if (static_cast<unsigned char>(c) >= 0x20 || c == '\t') out += c;
-    }
+std::vector<std::string> OrganFills(const Picture& picture, const Ticks& ticks) {
+  std::vector<std::string> fills(picture.organs->size(), UNANSWERED_FILL);
+  const double span = ticks.high - ticks.low;
+  for (std::size_t o = 0; o < fills.size(); ++o) {
+    if (o >= picture.answered.size() || !picture.answered[o] || o >= picture.value.size()) continue;
+    fills[o] = HexColour(MapColour(span > 0 ? (picture.value[o] - ticks.low) / span : 0.5));
   }
-  return out;
+  return fills;
 }
 
 }  // namespace
 
-bool WriteSvgPicture(const std::string& path, const ObjScene& scene, const std::vector<Organ>& organs,
-                     const std::vector<double>& value, const std::vector<bool>& answered,
-                     const PictureView& view, const std::string& title, std::string& error) {
+bool WriteSvgPicture(const std::string& path, const Picture& picture, const PictureView& view,
+                     const PictureScale& scale, std::string& error) {
   const Projection projection = MakeProjection(view);
+  const ObjScene& scene = *picture.scene;
+  const Ticks ticks = ScaleTicks(picture, scale);
+  const std::vector<std::string> fills = OrganFills(picture, ticks);
 
-  // Range of the colour scale over the organs that were answered.
-  double low = 0, high = 0;
-  bool any = false;
-  for (std::size_t o = 0; o < organs.size(); ++o) {
-    if (o >= answered.size() || !answered[o] || o >= value.size()) continue;
-    low = any ? std::min(low, value[o]) : value[o];
-    high = any ? std::max(high, value[o]) : value[o];
-    any = true;
-  }
-  std::vector<std::string> organ_fill(organs.size(), "#999999");
-  for (std::size_t o = 0; o < organs.size(); ++o) {
-    if (o >= answered.size() || !answered[o] || o >= value.size()) continue;
-    const double t = high > low ? (value[o] - low) / (high - low) : 0.5;
-    organ_fill[o] = HexColour(MapColour(t));
-  }
-
-  // Faces to draw, with their organ and depth; farthest first.
-  struct Drawn {
-    std::size_t face;
-    std::size_t organ;
-    double depth;
-  };
+  // The leaves set the drawing's extent; obstacles widen it a little at most, and are
+  // cut at its edge.
   std::vector<Drawn> drawn;
-  double min_x = 0, max_x = 0, min_y = 0, max_y = 0;
-  bool first = true;
-  for (std::size_t o = 0; o < organs.size(); ++o) {
-    for (std::size_t f : organs[o].faces) {
+  Extent leaves;
+  for (std::size_t o = 0; o < picture.organs->size(); ++o) {
+    for (std::size_t f : (*picture.organs)[o].faces) {
       const ObjFace& face = scene.faces[f];
       double depth = 0;
       for (std::uint32_t i = 0; i < face.corner_count; ++i) {
         const float* p = scene.vertices[scene.corners[face.first_corner + i]].xyz;
-        const double x = Dot(projection.right, p), y = Dot(projection.up, p);
+        leaves.Add(Dot(projection.right, p), Dot(projection.up, p));
         depth += Dot(projection.toward_viewer, p);
-        min_x = first ? x : std::min(min_x, x);
-        max_x = first ? x : std::max(max_x, x);
-        min_y = first ? y : std::min(min_y, y);
-        max_y = first ? y : std::max(max_y, y);
-        first = false;
       }
-      drawn.push_back({f, o, depth / face.corner_count});
+      drawn.push_back({{}, f, false, fills[o], depth / face.corner_count});
     }
   }
   std::stable_sort(drawn.begin(), drawn.end(),
                    [](const Drawn& a, const Drawn& b) { return a.depth < b.depth; });
+  const double reach =
+      OBSTACLE_REACH * std::max(leaves.high[0] - leaves.low[0], leaves.high[1] - leaves.low[1]);
+  Extent all = leaves;
+  std::vector<Drawn> obstacles;
+  for (const ObstacleFace& face : picture.obstacles) {
+    Drawn d{{}, 0, true, ObstacleGrey(face), 0};
+    for (int c = 0; c < face.corner_count; ++c) {
+      d.corners[c] = face.xyz[c];
+      const double x = Dot(projection.right, face.xyz[c]), y = Dot(projection.up, face.xyz[c]);
+      all.Add(std::clamp(x, leaves.low[0] - reach, leaves.high[0] + reach),
+              std::clamp(y, leaves.low[1] - reach, leaves.high[1] + reach));
+      d.depth += Dot(projection.toward_viewer, face.xyz[c]) / face.corner_count;
+    }
+    obstacles.push_back(d);
+  }
+  std::stable_sort(obstacles.begin(), obstacles.end(),
+                   [](const Drawn& a, const Drawn& b) { return a.depth < b.depth; });
 
-  const double extent = std::max({max_x - min_x, max_y - min_y, 1e-30});
-  const double scale = PICTURE_SIZE / extent;
-  const double width = (max_x - min_x) * scale, height = (max_y - min_y) * scale;
-  const double bar_height = std::max(height, 200.0);
-  const double total_width = MARGIN + width + BAR_GAP + BAR_WIDTH + BAR_LABEL_WIDTH;
-  const double total_height = 2 * MARGIN + std::max(height, bar_height) + 20;
+  const double min_x = all.low[0], max_y = all.high[1];
+  const double extent = std::max({all.high[0] - all.low[0], all.high[1] - all.low[1], 1e-30});
+  const double scale_factor = PICTURE_SIZE / extent;
+  const double width = (all.high[0] - all.low[0]) * scale_factor;
+  const double height = (all.high[1] - all.low[1]) * scale_factor;
+  const double top = MARGIN + TITLE_HEIGHT;
+  const double bar_height = std::max(height, MIN_BAR_HEIGHT);
+  const double total_width = std::max(MARGIN + width + BAR_GAP + BAR_SPACE, 520.0);
+  const double body_bottom = top + std::max(height, bar_height);
+  const double total_height = body_bottom + FOOTER_HEIGHT;
 
   std::FILE* out = std::fopen(path.c_str(), "w");
   if (out == nullptr) {
     error = "cannot write the picture " + path + " (" + std::strerror(errno) + ")";
     return false;
   }
+  const std::string title = EscapeXml(picture.title);
   std::fprintf(out,
                "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
                "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"%.0f\" height=\"%.0f\" "
                "viewBox=\"0 0 %.0f %.0f\">\n<title>%s</title>\n"
-               "<rect width=\"100%%\" height=\"100%%\" fill=\"#ffffff\"/>\n<g id=\"faces\">\n",
+               "<rect width=\"100%%\" height=\"100%%\" fill=\"#ffffff\"/>\n"
+               "<text x=\"%.0f\" y=\"%.0f\" font-family=\"sans-serif\" font-size=\"14\">%s</text>\n"
+               "<clipPath id=\"drawing\"><rect x=\"%.1f\" y=\"%.1f\" width=\"%.1f\" "
+               "height=\"%.1f\"/></clipPath>\n",
                std::ceil(total_width), std::ceil(total_height), std::ceil(total_width),
-               std::ceil(total_height), EscapeXml(title).c_str());
-  std::string line;
-  for (const Drawn& d : drawn) {
-    const ObjFace& face = scene.faces[d.face];
-    line = "<path d=\"M";
-    for (std::uint32_t i = 0; i < face.corner_count; ++i) {
-      const float* p = scene.vertices[scene.corners[face.first_corner + i]].xyz;
-      if (i == 1) line += 'L';
-      if (i > 1) line += ' ';
-      AppendNumber(line, MARGIN + (Dot(projection.right, p) - min_x) * scale);
-      line += ' ';
-      AppendNumber(line, MARGIN + (max_y - Dot(projection.up, p)) * scale);
-    }
-    line += "Z\" fill=\"" + organ_fill[d.organ] + "\"/>\n";
-    std::fputs(line.c_str(), out);
-  }
-  std::fprintf(out, "</g>\n<g id=\"colour-bar\">\n");
+               std::ceil(total_height), title.c_str(), MARGIN, MARGIN + 16, title.c_str(), MARGIN,
+               top, width, height);
 
-  // The colour bar: high at the top, low at the bottom.
-  const double bar_x = MARGIN + width + BAR_GAP;
-  const double step_height = bar_height / BAR_STEPS;
-  for (int s = 0; s < BAR_STEPS; ++s) {
-    const double t = 1 - (s + 0.5) / BAR_STEPS;
-    std::fprintf(out, "<rect x=\"%.1f\" y=\"%.1f\" width=\"%.0f\" height=\"%.2f\" fill=\"%s\"/>\n",
-                 bar_x, MARGIN + s * step_height, BAR_WIDTH, step_height + 0.05,
-                 HexColour(MapColour(t)).c_str());
-  }
+  std::string line;
+  auto write_face = [&](const Drawn& d) {
+    const int corners = d.obstacle ? 0 : static_cast<int>(scene.faces[d.face].corner_count);
+    const int count = d.obstacle ? 4 : corners;
+    line = "<path d=\"M";
+    int written = 0;
+    for (int i = 0; i < count; ++i) {
+      const float* p =
+          d.obstacle ? d.corners[i]
+                     : scene.vertices[scene.corners[scene.faces[d.face].first_corner + i]].xyz;
+      if (p == nullptr) break;  // a triangle among the obstacles
+      if (written == 1) line += 'L';
+      if (written > 1) line += ' ';
+      AppendNumber(line, MARGIN + (Dot(projection.right, p) - min_x) * scale_factor);
+      line += ' ';
+      AppendNumber(line, top + (max_y - Dot(projection.up, p)) * scale_factor);
+      ++written;
+    }
+    line += "Z\" fill=\"" + d.fill + "\"/>\n";
+    std::fputs(line.c_str(), out);
+  };
   std::fprintf(out,
-               "<text x=\"%.1f\" y=\"%.1f\" font-family=\"sans-serif\" font-size=\"12\">%g</text>\n"
-               "<text x=\"%.1f\" y=\"%.1f\" font-family=\"sans-serif\" font-size=\"12\">%g</text>\n"
-               "<text x=\"%.1f\" y=\"%.1f\" font-family=\"sans-serif\" font-size=\"12\">"
-               "absorbed light per unit area</text>\n</g>\n</svg>\n",
-               bar_x + BAR_WIDTH + 5, MARGIN + 10, any ? high : 0.0, bar_x + BAR_WIDTH + 5,
-               MARGIN + bar_height, any ? low : 0.0, MARGIN, MARGIN + std::max(height, bar_height) + 18);
+               "<g id=\"obstacles\" clip-path=\"url(#drawing)\" stroke=\"#a0a0a0\" "
+               "stroke-width=\"0.6\" stroke-linejoin=\"round\">\n");
+  for (const Drawn& d : obstacles) write_face(d);
+  std::fprintf(out,
+               "</g>\n<g id=\"faces\" clip-path=\"url(#drawing)\" stroke=\"#000000\" "
+               "stroke-opacity=\"0.45\" "
+               "stroke-width=\"0.4\" stroke-linejoin=\"round\">\n");
+  for (const Drawn& d : drawn) write_face(d);
+  std::fprintf(out, "</g>\n");
+
+  const double bar_x = MARGIN + width + BAR_GAP;
+  std::fputs(ColourBarSvg(bar_x, top, top + bar_height, ticks).c_str(), out);
+  const double footer = body_bottom + 24;
+  std::fputs(ScaleBarSvg(MARGIN + 5, footer, std::max(width / 3, 60.0), scale_factor).c_str(), out);
+  const double north_x = Dot(projection.right, view.north),
+               north_y = Dot(projection.up, view.north);
+  std::fputs(NorthArrowSvg(MARGIN + std::max(width, 300.0) - 20, footer - 4, north_x, -north_y,
+                           Dot(projection.toward_viewer, view.north) > 0)
+                 .c_str(),
+             out);
+  std::fprintf(
+      out,
+      "<text x=\"%.0f\" y=\"%.0f\" font-family=\"sans-serif\" font-size=\"12\">%s</text>\n</svg>\n",
+      MARGIN, total_height - 12, EscapeXml(picture.caption).c_str());
   bool failed = std::ferror(out) != 0;
   failed = std::fclose(out) != 0 || failed;
   if (failed) {

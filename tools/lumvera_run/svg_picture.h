@@ -1,20 +1,39 @@
-// The canopy as an SVG picture: every face one filled path, coloured by its organ's
-// absorbed light per unit area, drawn back to front, with a colour bar and its range.
+// The canopy as an SVG picture: every face one filled and outlined path, coloured by
+// its organ's value, drawn back to front over the obstacles in grey; a title line, a
+// colour bar with round ticks, a scale bar in the OBJ's units and a north arrow.
 #pragma once
 
 #include <string>
 #include <vector>
 
 #include "tools/lumvera_run/obj_reader.h"
+#include "tools/lumvera_run/obstacle_faces.h"
 #include "tools/lumvera_run/scene_modules.h"
 
 struct PictureView {
   double azimuth_degrees = 0;     // about the vertical (y) axis
   double elevation_degrees = 90;  // above the horizon; 90 looks straight down
+  double north[3] = {0, 0, 1};    // the scene's direction of north
 };
 
-// value per organ (as in organs); answered[o] false draws that organ grey. False with a
-// message when the file cannot be written.
-bool WriteSvgPicture(const std::string& path, const ObjScene& scene, const std::vector<Organ>& organs,
-                     const std::vector<double>& value, const std::vector<bool>& answered,
-                     const PictureView& view, const std::string& title, std::string& error);
+// The colour scale: the values' range widened to round ticks, or fixed by the user
+// (values beyond it take the colour of its end).
+struct PictureScale {
+  bool fixed = false;
+  double low = 0;
+  double high = 1;
+};
+
+struct Picture {
+  const ObjScene* scene = nullptr;
+  const std::vector<Organ>* organs = nullptr;
+  std::vector<double> value;   // per organ
+  std::vector<bool> answered;  // false draws that organ in dark grey
+  std::vector<ObstacleFace> obstacles;
+  std::string title;    // the line above the drawing
+  std::string caption;  // what the colours mean
+};
+
+// False with a message when the file cannot be written.
+bool WriteSvgPicture(const std::string& path, const Picture& picture, const PictureView& view,
+                     const PictureScale& scale, std::string& error);

@@ -1,0 +1,314 @@
+// Lumvera's tracer side by side with Embree's rtcIntersect1 (when Embree is
+// installed), on the same triangles and the same rays, in one run: first hits
+// per second for each and their ratio.
+#include <sys/resource.h>
+#include <time.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "bench/leaf_canopy.h"
+#include "geometry/grid.h"
+#include "geometry/primitive.h"
+#include "geometry/trace_grid.h"
+#include "light/random.h"
+#include "light/shoot_from_above.h"
+#include "light/trace_ray.h"
+#include "light/walk_context.h"
+#include "model/settings.h"
+
+#ifdef LUMVERA_WITH_EMBREE
+#include <embree3/rtcore.h>
+#endif
+
+namespace {
+
+// The rays are traced in this many slices, by each tracer in turn.
+constexpr std::size_t SLICES = 20;
+
+// Processor time: on a shared machine wall time counts whatever else runs,
+// processor time only the tracer's own work. A build is timed over the whole
+// process, since a library may build on threads of its own.
+double CpuSeconds(clockid_t clock) {
+  timespec now;
+  clock_gettime(clock, &now);
+  return now.tv_sec + now.tv_nsec * 1e-9;
+}
+double ThreadSeconds() { return CpuSeconds(CLOCK_THREAD_CPUTIME_ID); }
+double ProcessSeconds() { return CpuSeconds(CLOCK_PROCESS_CPUTIME_ID); }
+
+void LumveraScene(const std::vector<float>& triangles, int nx, int ny, int nz) {
+  field_settings = FieldSettings{};
+  field_settings.spectrum_samples = 1;
+  field_settings.maximum_depth = 1;
+  field_settings.ray_density = 1;
+  field_settings.reflectance_model = REFLECTANCE_PARCINOPY;
+  field_settings.material_count = 2;
+  grid.grid_size[0] = nx;
+  grid.grid_size[1] = ny;
+  grid.grid_size[2] = nz;
+  for (int i = 0; i < 3; ++i) {
+    grid.position[i] = 0;
+    grid.domain_size[i] = leaf_canopy::DOMAIN_SIZE[i];
+  }
+  PrepareGrid(grid);
+  AllocateGridCells(grid);
+  ResetAllPrimitives();
+  for (std::size_t t = 0; t + 9 <= triangles.size(); t += 9) {
+    AddPrimitive(PRIM_TRIANGLE, 9, field_primitives, &triangles[t]);
+    AddToGrid(grid, LastPrimitive(field_primitives));
+  }
+}
+
+// Rays per second of first hits through Lumvera's walk on the built tracing
+// structure, as its shooting modes run it; `found` counts hits.
+__attribute__((noinline)) double LumveraSeconds(const TraceGrid& scene,
+                                                const std::vector<float>& rays, std::size_t first,
+                                                std::size_t count, long* found) {
+  WalkContext& walk = SequentialWalk(scene);
+  long hit_count = 0;
+  const double start = ThreadSeconds();
+  for (std::size_t r = first; r < first + count; ++r) {
+    Ray ray = {};
+    std::memcpy(ray.pt, &rays[6 * r], sizeof ray.pt);
+    std::memcpy(ray.dir, &rays[6 * r + 3], sizeof ray.dir);
+    ray.ray_spectrum[0] = 1;
+    hit_count += TraceRay(scene, walk, ray);
+  }
+  const double seconds = ThreadSeconds() - start;
+  FlushWalk(walk, scene);
+  *found += hit_count;
+  return seconds;
+}
+
+#ifdef LUMVERA_WITH_EMBREE
+struct EmbreeScene {
+  RTCDevice device;
+  RTCScene scene;
+  double build_seconds;
+};
+
+EmbreeScene BuildEmbree(const std::vector<float>& triangles) {
+  const double start = ProcessSeconds();
+  EmbreeScene e;
+  e.device = rtcNewDevice("threads=1");
+  e.scene = rtcNewScene(e.device);
+  RTCGeometry geometry = rtcNewGeometry(e.device, RTC_GEOMETRY_TYPE_TRIANGLE);
+  const std::size_t count = triangles.size() / 9;
+  float* vertices = static_cast<float*>(rtcSetNewGeometryBuffer(
+      geometry, RTC_BUFFER_TYPE_VERTEX, 0, RTC_FORMAT_FLOAT3, 3 * sizeof(float), count * 3));
+  unsigned* indices = static_cast<unsigned*>(rtcSetNewGeometryBuffer(
+      geometry, RTC_BUFFER_TYPE_INDEX, 0, RTC_FORMAT_UINT3, 3 * sizeof(unsigned), count));
+  std::memcpy(vertices, triangles.data(), triangles.size() * sizeof(float));
+  for (unsigned i = 0; i < count * 3; ++i) indices[i] = i;
+  rtcCommitGeometry(geometry);
+  rtcAttachGeometry(e.scene, geometry);
+  rtcReleaseGeometry(geometry);
+  rtcCommitScene(e.scene);
+  e.build_seconds = ProcessSeconds() - start;
+  return e;
+}
+
+__attribute__((noinline)) double EmbreeSeconds(const EmbreeScene& e, const std::vector<float>& rays,
+                                               std::size_t first, std::size_t count, long* found) {
+  RTCIntersectContext context;
+  rtcInitIntersectContext(&context);
+  long hit_count = 0;
+  const double start = ThreadSeconds();
+  for (std::size_t r = first; r < first + count; ++r) {
+    RTCRayHit rh;
+    rh.ray.org_x = rays[6 * r];
+    rh.ray.org_y = rays[6 * r + 1];
+    rh.ray.org_z = rays[6 * r + 2];
+    rh.ray.dir_x = rays[6 * r + 3];
+    rh.ray.dir_y = rays[6 * r + 4];
+    rh.ray.dir_z = rays[6 * r + 5];
+    rh.ray.tnear = 0;
+    rh.ray.tfar = 1e30f;
+    rh.ray.mask = ~0u;
+    rh.ray.flags = 0;
+    rh.ray.time = 0;
+    rh.hit.geomID = RTC_INVALID_GEOMETRY_ID;
+    rtcIntersect1(e.scene, &context, &rh);
+    hit_count += rh.hit.geomID != RTC_INVALID_GEOMETRY_ID;
+  }
+  const double seconds = ThreadSeconds() - start;
+  *found += hit_count;
+  return seconds;
+}
+#endif
+
+// Rays per second on the 100 000-leaf canopy with the tracing cells forced to
+// each of a range of sizes, beside the size the tracer chooses itself.
+void SweepResolutions(const std::vector<float>& rays) {
+  const std::vector<float> triangles = leaf_canopy::Triangles(100000, 0.02f);
+  LumveraScene(triangles, 100, 50, 100);
+  const TraceGrid& chosen = CurrentTraceGrid(grid);
+  std::printf("chosen: %dx%dx%d\n", chosen.size[0], chosen.size[1], chosen.size[2]);
+  std::printf("%-14s %10s %12s %12s\n", "trace cells", "entries", "packets", "lumvera r/s");
+  for (int across : {20, 30, 40, 50, 60, 70, 80, 100, 130, 160}) {
+    const std::int32_t size[3] = {across, across / 2, across};
+    TraceGrid scene;
+    BuildTraceGrid(grid, scene, size);
+    long hits = 0;
+    const double seconds = LumveraSeconds(scene, rays, 0, rays.size() / 6, &hits);
+    char text[32];
+    std::snprintf(text, sizeof text, "%dx%dx%d", size[0], size[1], size[2]);
+    std::printf("%-14s %10zu %12zu %12.0f\n", text, scene.items.size(), scene.planes.size(),
+                rays.size() / 6 / seconds);
+  }
+  FreeGridCells(grid);
+  FreeAllPrimitives();
+}
+
+// First hits of the same rays through both tracers, taking turns on slices
+// so that a change in the machine's load falls on both alike.
+void CompareFirstHits(const char* light, const std::vector<float>& rays, int leaves, float side,
+                      const int cells[3]) {
+  const std::vector<float> triangles = leaf_canopy::Triangles(leaves, side);
+  LumveraScene(triangles, cells[0], cells[1], cells[2]);
+  const double build_start = ProcessSeconds();
+  TraceGrid scene;
+  BuildTraceGrid(grid, scene);
+  const double build = ProcessSeconds() - build_start;
+#ifdef LUMVERA_WITH_EMBREE
+  EmbreeScene e = BuildEmbree(triangles);
+#endif
+  const std::size_t count = rays.size() / 6;
+  const std::size_t slice = (count + SLICES - 1) / SLICES;
+  long lumvera_hits = 0;
+  long embree_hits = 0;
+  double lumvera_seconds = 0;
+  double embree_seconds = 0;
+  for (std::size_t first = 0; first < count; first += slice) {
+    const std::size_t n = first + slice <= count ? slice : count - first;
+    lumvera_seconds += LumveraSeconds(scene, rays, first, n, &lumvera_hits);
+#ifdef LUMVERA_WITH_EMBREE
+    embree_seconds += EmbreeSeconds(e, rays, first, n, &embree_hits);
+#endif
+  }
+  char grid_text[32];
+  std::snprintf(grid_text, sizeof grid_text, "%dx%dx%d", cells[0], cells[1], cells[2]);
+  std::printf("%-9s %7d %5g %-12s %8.2f %12.0f %8ld", light, leaves, side, grid_text, build,
+              count / lumvera_seconds, lumvera_hits);
+#ifdef LUMVERA_WITH_EMBREE
+  std::printf(" %8.2f %12.0f %8ld %6.2f\n", e.build_seconds, count / embree_seconds, embree_hits,
+              embree_seconds / lumvera_seconds);
+  rtcReleaseScene(e.scene);
+  rtcReleaseDevice(e.device);
+#else
+  (void)embree_seconds;
+  (void)embree_hits;
+  std::printf(" %8s %12s %8s %6s\n", "-", "-", "-", "-");
+#endif
+  FreeGridCells(grid);
+  FreeAllPrimitives();
+}
+
+// The size of the tracing structure of the 100 000-leaf canopy, per
+// primitive and per cell entry, and the process's peak resident size.
+void ReportMemory() {
+  LumveraScene(leaf_canopy::Triangles(100000, 0.02f), 100, 50, 100);
+  const TraceGrid& scene = CurrentTraceGrid(grid);
+  const double packets = static_cast<double>(scene.planes.size()) *
+                         (sizeof(PacketPlanes) + sizeof(PacketOutlines) + sizeof(PacketBounds));
+  const double primitives = static_cast<double>(scene.primitives.size());
+  rusage usage;
+  getrusage(RUSAGE_SELF, &usage);
+  std::printf(
+      "\ntracing structure of 100 000 leaves (%zu triangles): %dx%dx%d cells, %zu packets\n",
+      scene.primitives.size(), scene.size[0], scene.size[1], scene.size[2], scene.planes.size());
+  std::printf(
+      "  packets %.0f bytes per primitive, cell lists %zu bytes per entry (%zu entries), "
+      "%zu bytes per cell\n",
+      (packets + primitives * sizeof(Primitive*)) / primitives, sizeof(std::uint32_t),
+      scene.items.size(), sizeof(std::uint32_t));
+  std::printf("  in all %.1f MB; peak resident size of this process %.0f MB\n",
+              (packets + primitives * sizeof(Primitive*) +
+               (scene.items.size() + scene.offsets.size()) * sizeof(std::uint32_t)) /
+                  1e6,
+              usage.ru_maxrss / 1024.0);
+  FreeGridCells(grid);
+  FreeAllPrimitives();
+}
+
+// Full scattering through Lumvera's own shooting: leaves that reflect 0.35
+// and transmit 0.55, no depth limit, Russian roulette; the wall time of one
+// run of `rays` vertical rays, for each number of threads.
+void Scatter(std::uint32_t rays) {
+  LumveraScene(leaf_canopy::Triangles(100000, 0.02f), 100, 50, 100);
+  for (int side = 0; side < 2; ++side) {
+    Material& leaf = field_settings.material_table[side];
+    leaf.reflectance[0] = 0.35f;
+    leaf.transmittance[0] = 0.55f;
+  }
+  field_settings.source_spectrum[0].intensity = 1;
+  field_settings.maximum_depth = -1;
+  field_settings.roulette_threshold = 0.1f;
+  field_settings.roulette_kill_probability = 0.7f;
+  const double area = static_cast<double>(grid.bbox_max[0] - grid.bbox_min[0]) *
+                      (grid.bbox_max[2] - grid.bbox_min[2]);
+  field_settings.ray_density = static_cast<float>(rays / area);
+  CurrentTraceGrid(grid);  // built once, as a step builds it before its runs
+  std::printf("\nfull scattering, 100 000 leaves, %u vertical rays (%d cores)\n", rays,
+              static_cast<int>(std::thread::hardware_concurrency()));
+  std::printf("%-12s %8s %8s %12s %10s %9s\n", "threads", "wall s", "cpu s", "rays/s", "hits/ray",
+              "speed-up");
+  double one = 0;
+  for (int threads : {-1, 1, 2}) {
+    field_settings.threads = threads;
+    SeedRandom(1);
+    hits = 0;
+    const auto start = std::chrono::steady_clock::now();
+    const double cpu = ProcessSeconds();
+    ShootFromAbove(grid);
+    const double wall =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    if (threads == 1) one = wall;
+    char name[16];
+    std::snprintf(name, sizeof name, threads < 0 ? "sequential" : "%d", threads);
+    std::printf("%-12s %8.2f %8.2f %12.0f %10.2f %9s\n", name, wall, ProcessSeconds() - cpu,
+                rays / wall, static_cast<double>(hits) / rays,
+                threads == 2 ? (std::to_string(one / wall).substr(0, 4) + "x").c_str() : "");
+  }
+  FreeGridCells(grid);
+  FreeAllPrimitives();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc > 1 && std::strcmp(argv[1], "--sweep") == 0) {
+    SweepResolutions(leaf_canopy::VerticalRays(argc > 2 ? std::atoi(argv[2]) : 200000));
+    return 0;
+  }
+  // --quick: a tenth of the rays, for a look rather than a figure.
+  const bool quick = argc > 1 && std::strcmp(argv[1], "--quick") == 0;
+  const int ray_count = quick ? 100000 : 1000000;
+  struct Case {
+    int leaves;
+    float side;
+    int cells[3];
+  };
+  const Case cases[] = {
+      {10000, 0.05f, {50, 25, 50}},     {100000, 0.02f, {25, 12, 25}},
+      {100000, 0.02f, {50, 25, 50}},    {100000, 0.02f, {100, 50, 100}},
+      {100000, 0.02f, {200, 100, 200}},
+  };
+  std::printf("first hits, one thread; processor time (build in s, rays per second)\n");
+  std::printf("%-9s %7s %5s %-12s %8s %12s %8s %8s %12s %8s %6s\n", "light", "leaves", "side",
+              "grid size", "build", "lumvera r/s", "hits", "build", "embree r/s", "hits", "ratio");
+  const std::vector<float> vertical = leaf_canopy::VerticalRays(ray_count);
+  const std::vector<float> sun = leaf_canopy::SunRays(ray_count, 30);
+  for (const Case& c : cases) CompareFirstHits("vertical", vertical, c.leaves, c.side, c.cells);
+  for (const Case& c : {cases[0], cases[3]})
+    CompareFirstHits("sun 30", sun, c.leaves, c.side, c.cells);
+  ReportMemory();
+  Scatter(quick ? 100000 : 1000000);
+  return 0;
+}

@@ -1,0 +1,199 @@
+// Four candidates of one cell, laid out lane by lane so that one ray is tested
+// against all four at once. Every lane computes exactly what the scalar test
+// computes, in the same order of operations, so a hit, its distance and its
+// inside decision are the same bit for bit.
+#pragma once
+
+#include <cstdint>
+
+#include "geometry/intersect.h"
+
+constexpr int PACKET_LANES = 4;
+// The id of a lane that holds no primitive.
+constexpr std::uint32_t NO_RECORD = 0xFFFFFFFFu;
+
+typedef float Float4 __attribute__((vector_size(16)));
+typedef std::int32_t Int4 __attribute__((vector_size(16)));
+
+// What every candidate test reads, in two cache lines: the planes and a box
+// around each outline. The box holds the projected vertices with a margin
+// wider than any rounding of the edge tests, so a point outside it is outside
+// the outline.
+struct alignas(64) PacketPlanes {
+  Float4 normal[3];
+  Float4 plane;   // normal . first vertex
+  Float4 box[4];  // lowest u, highest u, lowest w, highest w
+};
+
+// The outlines and the lanes' records, read only for a point inside some
+// lane's box.
+struct alignas(64) PacketOutlines {
+  // Vertex k projected to (u, w) is (vert[2k], vert[2k + 1]); a triangle's
+  // lane repeats its first vertex as the fourth.
+  Float4 vert[8];
+  Int4 triangle;                   // all bits set in a triangle's lane
+  std::uint32_t id[PACKET_LANES];  // the lane's record, or NO_RECORD
+  // The cells the lane's primitive is listed in, lowest x, y, z then highest:
+  // the packet is listed in its lanes' cells together, and a lane's hit is
+  // taken only in its own.
+  std::int16_t cells[PACKET_LANES][6];
+};
+
+inline bool LaneListedAt(const PacketOutlines& outlines, int lane, const std::int32_t node[3]) {
+  const std::int16_t* range = outlines.cells[lane];
+  return node[0] >= range[0] && node[0] <= range[3] && node[1] >= range[1] && node[1] <= range[4] &&
+         node[2] >= range[2] && node[2] <= range[5];
+}
+
+// The box around every lane's primitive, widened beyond any rounding of the
+// tests: a ray that misses it meets none of the packet's primitives.
+struct PacketBounds {
+  float low[3];
+  float high[3];
+};
+
+// A ray's inverse direction for the slab test of packet bounds; an axis the
+// ray runs parallel to has `parallel` set.
+struct SlabRay {
+  float origin[3];
+  float inverse[3];
+  bool parallel[3];
+};
+
+inline SlabRay MakeSlabRay(const float origin[3], const float direction[3]) {
+  SlabRay ray;
+  for (int i = 0; i < 3; ++i) {
+    ray.origin[i] = origin[i];
+    ray.parallel[i] = direction[i] == 0.0f;
+    ray.inverse[i] = ray.parallel[i] ? 0.0f : 1.0f / direction[i];
+  }
+  return ray;
+}
+
+// Whether the ray passes through the bounds somewhere in 0 <= t <= max_t.
+inline bool CrossesBounds(const SlabRay& ray, float max_t, const PacketBounds& b) {
+  float enter = 0.0f;
+  float leave = max_t;
+  for (int i = 0; i < 3; ++i) {
+    if (ray.parallel[i]) {
+      if (ray.origin[i] < b.low[i] || ray.origin[i] > b.high[i]) return false;
+      continue;
+    }
+    float near = (b.low[i] - ray.origin[i]) * ray.inverse[i];
+    float far = (b.high[i] - ray.origin[i]) * ray.inverse[i];
+    if (near > far) {
+      const float swap = near;
+      near = far;
+      far = swap;
+    }
+    if (near > enter) enter = near;
+    if (far < leave) leave = far;
+  }
+  return enter <= leave;
+}
+
+// Puts a primitive's record into a lane; `scale` is the largest magnitude of
+// a coordinate in the scene, which bounds the rounding of the edge tests. An
+// empty lane, or a primitive of no known type, is never hit.
+void SetPacketLane(PacketPlanes& planes, PacketOutlines& outlines, int lane,
+                   const IntersectionRecord* record, std::uint32_t id, double scale);
+
+namespace packet_detail {
+
+inline Float4 Select(Int4 mask, Float4 a, Float4 b) {
+  return reinterpret_cast<Float4>((reinterpret_cast<Int4>(a) & mask) |
+                                  (reinterpret_cast<Int4>(b) & ~mask));
+}
+
+inline unsigned LaneBits(Int4 mask) {
+#if defined(__SSE__)
+  return static_cast<unsigned>(__builtin_ia32_movmskps(reinterpret_cast<Float4>(mask)));
+#else
+  return (mask[0] & 1u) | (mask[1] & 2u) | (mask[2] & 4u) | (mask[3] & 8u);
+#endif
+}
+
+}  // namespace packet_detail
+
+// A ray's origin and direction in every lane, and the pair of coordinates
+// each projection axis keeps.
+struct PacketRay {
+  Float4 o[3];
+  Float4 d[3];
+  Float4 ou[3], du[3], ow[3], dw[3];  // by axis
+};
+
+inline PacketRay MakePacketRay(const float origin[3], const float direction[3]) {
+  PacketRay ray;
+  for (int i = 0; i < 3; ++i) {
+    ray.o[i] = Float4{origin[i], origin[i], origin[i], origin[i]};
+    ray.d[i] = Float4{direction[i], direction[i], direction[i], direction[i]};
+  }
+  // Axis 0 keeps (y, z), axis 1 keeps (z, x), axis 2 keeps (x, y).
+  for (int axis = 0; axis < 3; ++axis) {
+    const int u = axis == 0 ? 1 : (axis == 1 ? 2 : 0);
+    const int w = axis == 0 ? 2 : (axis == 1 ? 0 : 1);
+    ray.ou[axis] = ray.o[u];
+    ray.du[axis] = ray.d[u];
+    ray.ow[axis] = ray.o[w];
+    ray.dw[axis] = ray.d[w];
+  }
+  return ray;
+}
+
+// The projection axis of each lane, as the primitive's own axis is chosen
+// from its normal: the first of z, y, x whose component exceeds 0.5 in
+// magnitude (z for the zero normal of a lane that is never hit).
+inline void PacketAxes(const PacketPlanes& p, Int4* axis0, Int4* axis1) {
+  const Float4 half = {0.5f, 0.5f, 0.5f, 0.5f};
+  const Int4 sign = {0x7FFFFFFF, 0x7FFFFFFF, 0x7FFFFFFF, 0x7FFFFFFF};
+  const Float4 nx = reinterpret_cast<Float4>(reinterpret_cast<Int4>(p.normal[0]) & sign);
+  const Float4 ny = reinterpret_cast<Float4>(reinterpret_cast<Int4>(p.normal[1]) & sign);
+  const Float4 nz = reinterpret_cast<Float4>(reinterpret_cast<Int4>(p.normal[2]) & sign);
+  const Int4 not_z = ~(nz > half);
+  *axis1 = not_z & (ny > half);
+  *axis0 = not_z & ~(ny > half) & (nx > half);
+}
+
+// The lanes whose primitive the ray meets inside its outline at 0 < t <=
+// max_t, as bits (lane k is bit k); t receives each lane's distance.
+__attribute__((always_inline)) inline unsigned MeetPacket(const PacketRay& ray, float max_t,
+                                                          const PacketPlanes& p,
+                                                          const PacketOutlines& outlines,
+                                                          Float4* t_out) {
+  using packet_detail::LaneBits;
+  using packet_detail::Select;
+  const Float4 denominator =
+      ray.d[0] * p.normal[0] + ray.d[1] * p.normal[1] + ray.d[2] * p.normal[2];
+  const Float4 t =
+      (p.plane - (p.normal[0] * ray.o[0] + p.normal[1] * ray.o[1] + p.normal[2] * ray.o[2])) /
+      denominator;
+  const Float4 zero = {0, 0, 0, 0};
+  const Float4 limit = {max_t, max_t, max_t, max_t};
+  Int4 mask = (denominator != zero) & (t > zero) & (t <= limit);
+  if (LaneBits(mask) == 0) return 0;
+
+  Int4 axis0, axis1;
+  PacketAxes(p, &axis0, &axis1);
+  Float4 pu, pw;
+  if (((LaneBits(axis1) | ~LaneBits(mask)) & 0xF) == 0xF) {  // leaves facing up or down
+    pu = ray.ou[1] + t * ray.du[1];
+    pw = ray.ow[1] + t * ray.dw[1];
+  } else {
+    pu = Select(axis0, ray.ou[0], Select(axis1, ray.ou[1], ray.ou[2])) +
+         t * Select(axis0, ray.du[0], Select(axis1, ray.du[1], ray.du[2]));
+    pw = Select(axis0, ray.ow[0], Select(axis1, ray.ow[1], ray.ow[2])) +
+         t * Select(axis0, ray.dw[0], Select(axis1, ray.dw[1], ray.dw[2]));
+  }
+  mask &= (pu >= p.box[0]) & (pu <= p.box[1]) & (pw >= p.box[2]) & (pw <= p.box[3]);
+  if (LaneBits(mask) == 0) return 0;
+
+  const Float4* v = outlines.vert;
+  const Int4 side0 = pu * (v[3] - v[1]) + pw * (v[0] - v[2]) + (v[2] * v[1] - v[3] * v[0]) >= zero;
+  const Int4 side1 = pu * (v[5] - v[3]) + pw * (v[2] - v[4]) + (v[4] * v[3] - v[5] * v[2]) >= zero;
+  const Int4 side2 = pu * (v[7] - v[5]) + pw * (v[4] - v[6]) + (v[6] * v[5] - v[7] * v[4]) >= zero;
+  const Int4 side3 = pu * (v[1] - v[7]) + pw * (v[6] - v[0]) + (v[0] * v[7] - v[1] * v[6]) >= zero;
+  mask &= ~(side0 ^ side1) & ~(side1 ^ side2) & (~(side2 ^ side3) | outlines.triangle);
+  *t_out = t;
+  return LaneBits(mask);
+}

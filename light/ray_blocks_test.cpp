@@ -1,0 +1,252 @@
+// Rays in blocks: the answers of a seed are the same bit for bit whatever
+// the number of threads, in every shooting mode, and each block's stream
+// depends on its place in the simulation alone.
+#include "light/ray_blocks.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "comm/comm_module.h"
+#include "geometry/primitive.h"
+#include "geometry/vector.h"
+#include "light/random.h"
+#include "light/shoot_from_above.h"
+#include "light/shoot_from_query.h"
+#include "light/shoot_from_sources.h"
+#include "light/sky.h"
+#include "light/test_scene.h"
+#include "model/query.h"
+
+namespace {
+
+using namespace test_scene;
+
+// What a run leaves behind: every primitive's light, the interactions and
+// the messages (the hit-share line among them).
+struct Outcome {
+  std::vector<float> light;
+  std::int32_t interactions;
+  std::string messages;
+  std::vector<float> answers;
+};
+
+void UseLeafSides() {
+  for (int side = 0; side < 2; ++side) {
+    Material& m = field_settings.material_table[side];
+    for (int s = 0; s < MAX_SPECTRUM_SAMPLES; ++s) {
+      m.reflectance[s] = 0.35f - 0.05f * s;
+      m.transmittance[s] = 0.55f;
+    }
+  }
+}
+
+// Some 300 random leaves over a dark ground in a 2 x 1 x 2 domain.
+void BuildCanopy() {
+  UseDefaultSettings();
+  const float low[3] = {0, 0, 0};
+  const float size[3] = {2, 1, 2};
+  UseGrid(8, 4, 8, low, size);
+  UseLeafSides();
+  field_settings.maximum_depth = -1;
+  field_settings.roulette_threshold = 0.1f;
+  field_settings.material_count = 3;
+  AddHorizontalLeaf(0, 0, 2, 2, 0.001f, 2);
+  std::mt19937 random(5);
+  std::uniform_real_distribution<float> unit(0.0f, 1.0f);
+  for (int i = 0; i < 300; ++i) {
+    float v[9];
+    const float c[3] = {0.1f + 1.8f * unit(random), 0.2f + 0.7f * unit(random),
+                        0.1f + 1.8f * unit(random)};
+    for (int k = 0; k < 9; ++k) v[k] = c[k % 3] + 0.12f * (unit(random) - 0.5f);
+    AddPrimitive(PRIM_TRIANGLE, 9, field_primitives, v);
+    Primitive* leaf = LastPrimitive(field_primitives);
+    leaf->materials[0] = &field_settings.material_table[0];
+    leaf->materials[1] = &field_settings.material_table[1];
+    AddToGrid(grid, leaf);
+  }
+}
+
+// A sky whose weights rise along every row and column, brighter near the
+// zenith for the rays that leave the scene.
+void UseSky() {
+  constexpr int columns = 19, rows = 5;
+  delete[] sky_table.samples;
+  sky_table = SkyTable{columns, rows, new SkySample[columns * rows]};
+  for (int j = 0; j < rows; ++j) {
+    for (int i = 0; i < columns; ++i) {
+      const float weight = static_cast<float>((i + 1) * (j + 1)) / (columns * rows);
+      sky_table.samples[j * columns + i] = {weight, 1.0f - 0.03f * i};
+    }
+  }
+  field_settings.sky_loaded = true;
+}
+
+void AddSources() {
+  const float directions[2][3] = {{0.3f, 1, 0.2f}, {-0.6f, 0.5f, 0.1f}};
+  for (int i = 0; i < 2; ++i) {
+    LightSource& source = field_settings.light_sources[i];
+    for (int c = 0; c < 3; ++c) source.direction[c] = -directions[i][c];
+    Normalize(source.direction);
+    const float up[3] = {0, 1, 0};
+    CrossProduct(source.direction, up, source.xvec);
+    Normalize(source.xvec);
+    CrossProduct(source.direction, source.xvec, source.yvec);
+    source.weight = i == 0 ? 0.7f : 0.3f;
+  }
+  field_settings.light_source_count = 2;
+}
+
+struct Model {
+  const char* name;
+  void (*set_up)();
+  bool from_queries;
+};
+
+const Model MODELS[] = {
+    {"vertical rays, two samples, stratified",
+     [] {
+       field_settings.spectrum_samples = 2;
+       field_settings.source_spectrum[1].intensity = 0.6f;
+       field_settings.stratified_sampling = true;
+     },
+     false},
+    {"light sources, one ray per spectrum",
+     [] {
+       AddSources();
+       field_settings.spectrum_samples = 3;
+       field_settings.one_ray_per_spectrum = true;
+     },
+     false},
+    {"sky", [] { UseSky(); }, false},
+    {"periodic canopy under a source",
+     [] {
+       AddSources();
+       field_settings.periodic_canopy = true;
+     },
+     false},
+    {"rays from objects",
+     [] {
+       UseSky();
+       field_settings.rays_from_objects = true;
+       field_settings.spectrum_samples = 2;
+     },
+     true},
+};
+
+Outcome Shoot(const Model& model, int threads) {
+  BuildCanopy();
+  model.set_up();
+  field_settings.threads = threads;
+  field_settings.ray_density = 3000;
+  field_settings.verbose = 1;
+  SeedRandom(17);
+  current_run = {3, 1};
+  hits = 0;
+  Outcome outcome;
+  testing::internal::CaptureStderr();
+  if (model.from_queries) {
+    std::vector<Query> queries(40);
+    for (std::size_t q = 0; q < queries.size(); ++q) {
+      Query& query = queries[q];
+      query = Query{};
+      query.emission_origin[0] = 0.1f + 0.045f * q;
+      query.emission_origin[1] = 0.3f + 0.01f * q;
+      query.emission_origin[2] = 1.0f;
+      query.emission_normal[1] = 1;
+      query.emission_edge1[0] = 0.05f;
+      query.emission_edge2[2] = 0.05f;
+      query.emission_area = 0.0025f;
+    }
+    std::vector<CommModule> answers(queries.size());
+    ShootFromQueries(grid, queries.data(), static_cast<int>(queries.size()), answers.data());
+    for (const CommModule& answer : answers) {
+      for (int s = 0; s < 2; ++s) outcome.answers.push_back(answer.parameters[s].value);
+    }
+  } else if (field_settings.sky_loaded || field_settings.light_source_count > 0) {
+    ShootFromSources(grid);
+  } else {
+    ShootFromAbove(grid);
+  }
+  outcome.messages = testing::internal::GetCapturedStderr();
+  outcome.interactions = hits;
+  for (PrimitiveBlock* block = field_primitives.first; block != nullptr; block = block->next) {
+    for (int i = 0; i < block->count; ++i) {
+      for (float value : block->prims[i].intensity) outcome.light.push_back(value);
+    }
+  }
+  FreeGridCells(grid);
+  FreeAllPrimitives();
+  return outcome;
+}
+
+TEST(RayBlocksTest, AnswersAreTheSameForEveryNumberOfThreads) {
+  for (const Model& model : MODELS) {
+    SCOPED_TRACE(model.name);
+    const Outcome one = Shoot(model, 1);
+    ASSERT_GT(one.interactions, 100);  // the rays do meet the canopy
+    ASSERT_NE(one.messages.find("rays hit an object"), std::string::npos);
+    for (int threads : {2, 3, 8}) {
+      SCOPED_TRACE(testing::Message() << threads << " threads");
+      const Outcome many = Shoot(model, threads);
+      EXPECT_EQ(many.interactions, one.interactions);
+      EXPECT_EQ(many.messages, one.messages);
+      ASSERT_EQ(many.light.size(), one.light.size());
+      // Bit for bit: memcmp sees what a tolerance would hide.
+      EXPECT_EQ(std::memcmp(many.light.data(), one.light.data(), one.light.size() * sizeof(float)),
+                0);
+      ASSERT_EQ(many.answers.size(), one.answers.size());
+      EXPECT_EQ(
+          std::memcmp(many.answers.data(), one.answers.data(), one.answers.size() * sizeof(float)),
+          0);
+    }
+  }
+}
+
+TEST(RayBlocksTest, EveryCoreIsTheSameAsAnyNumber) {
+  const Outcome one = Shoot(MODELS[0], 1);
+  const Outcome every = Shoot(MODELS[0], 0);
+  EXPECT_EQ(every.interactions, one.interactions);
+  EXPECT_EQ(std::memcmp(every.light.data(), one.light.data(), one.light.size() * sizeof(float)), 0);
+}
+
+TEST(RayBlocksTest, BlockStreamsDependOnTheirPlaceAndTheSeed) {
+  SeedRandom(4);
+  const BlockKey key = {2, 1, 7};
+  RandomStream a = BlockStream(key);
+  RandomStream b = BlockStream(key);
+  const double first = NextRandom(a);
+  EXPECT_EQ(NextRandom(b), first);
+  for (const BlockKey& other : {BlockKey{3, 1, 7}, BlockKey{2, 0, 7}, BlockKey{2, 1, 8}}) {
+    RandomStream c = BlockStream(other);
+    EXPECT_NE(NextRandom(c), first);
+  }
+  SeedRandom(5);
+  RandomStream reseeded = BlockStream(key);
+  EXPECT_NE(NextRandom(reseeded), first);
+  // The process's own stream is not touched by the blocks'.
+  SeedRandom(4);
+  const double own = NextRandom();
+  SeedRandom(4);
+  BlockStream(key);
+  EXPECT_EQ(NextRandom(), own);
+}
+
+TEST(RayBlocksTest, WithoutTheDirectiveTheRaysAreOneSequentialStream) {
+  // The sequential stream draws from the process's generator: two runs from
+  // the same seed agree with each other, and differ from the blocks'.
+  const Outcome sequential = Shoot(MODELS[0], -1);
+  const Outcome again = Shoot(MODELS[0], -1);
+  const Outcome blocks = Shoot(MODELS[0], 1);
+  EXPECT_EQ(std::memcmp(sequential.light.data(), again.light.data(),
+                        sequential.light.size() * sizeof(float)),
+            0);
+  EXPECT_NE(std::memcmp(sequential.light.data(), blocks.light.data(),
+                        sequential.light.size() * sizeof(float)),
+            0);
+}
+
+}  // namespace

@@ -1,0 +1,251 @@
+// The tracing structure against the grid's own chains: the first hit of every
+// ray, primitive and distance, is the one the chain walk finds. The chain walk
+// here is the one the program used before, kept as the reference: cell by
+// cell over the linked lists, every candidate tested with IntersectPrimitive.
+// The two may part only where the walk's rules leave room: two primitives at
+// exactly the same distance, or a hit within the search tolerance of a face.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <random>
+#include <unordered_map>
+#include <vector>
+
+#include "geometry/grid.h"
+#include "geometry/intersect.h"
+#include "geometry/primitive.h"
+#include "geometry/trace_grid.h"
+#include "geometry/vector.h"
+#include "light/test_scene.h"
+#include "light/trace_ray.h"
+#include "light/walk_context.h"
+
+namespace {
+
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr int RAYS_PER_CASE = 10000;  // the instrumented walk is many times slower
+#else
+constexpr int RAYS_PER_CASE = 250000;  // four cases: a million rays
+#endif
+
+struct Hit {
+  const Primitive* prim;  // null for no hit in the grid
+  float t;
+};
+
+// The first segment of the chain walk, as the program walked it before the
+// tracing structure: a primitive struck in this segment, or missed in this
+// pass, is not tested again.
+class ChainWalk {
+ public:
+  ChainWalk() {
+    for (std::size_t i = 0; i < grid_entries.size(); ++i) index_[grid_entries[i]] = i;
+    struck_.assign(grid_entries.size(), 0);
+    missed_.assign(grid_entries.size(), 0);
+  }
+
+  Hit FirstHit(Ray ray) {
+    const bool periodic = field_settings.periodic_canopy;
+    int node[3];
+    std::int64_t cell = 0;
+    for (int i = 0; i < 3; ++i) {
+      const double f =
+          std::floor((static_cast<double>(ray.pt[i]) - grid.position[i]) / grid.cell_size[i]);
+      if (!(f >= 0 && f < grid.grid_size[i])) return {nullptr, 0};
+      node[i] = static_cast<int>(f);
+      cell += node[i] * static_cast<std::int64_t>(grid.strides[i]);
+    }
+    ++serial_;
+    ++pass_;
+    // The search length of today's periodic canopy, which reaches the top or
+    // the bottom, is part of both walks.
+    float mindist =
+        periodic ? PeriodicSearchLength(grid.position[1], grid.domain_size[1], grid.max_length, ray)
+                 : grid.max_length;
+    double smallest[3], step[3];
+    std::int64_t cstep[3];
+    for (int i = 0; i < 3; ++i) {
+      const double dir = ray.dir[i];
+      cstep[i] = dir < 0 ? -grid.strides[i] : grid.strides[i];
+      const double centre = grid.position[i] + (node[i] + 0.5) * grid.cell_size[i];
+      const double h = grid.half_cell[i];
+      if (dir > PARALLEL_LIMIT) {
+        smallest[i] = (centre + h - ray.pt[i]) / dir;
+        step[i] = 2 * h / dir;
+      } else if (dir < -PARALLEL_LIMIT) {
+        smallest[i] = (centre - h - ray.pt[i]) / dir;
+        step[i] = -2 * h / dir;
+      } else {
+        smallest[i] = mindist;
+        step[i] = 0;
+      }
+    }
+    const Primitive* nearest = nullptr;
+    for (;;) {
+      for (const LeafItem* item = grid.cells[cell]; item != nullptr; item = item->next) {
+        const std::size_t q = index_[item->prim];
+        if (struck_[q] == serial_ || missed_[q] == pass_) continue;
+        float normal[3];
+        const float t = IntersectPrimitive(ray.pt, ray.dir, mindist, item->prim, normal);
+        if (t < 0) {
+          missed_[q] = pass_;
+          continue;
+        }
+        struck_[q] = serial_;
+        if (t < mindist) {
+          mindist = t;
+          nearest = item->prim;
+        }
+      }
+      int a = 2;
+      if (smallest[1] < smallest[a]) a = 1;
+      if (smallest[0] < smallest[a]) a = 0;
+      if (mindist < smallest[a] + SEARCH_TOLERANCE || step[a] == 0) break;
+      const bool leaves = ray.dir[a] > 0 ? ++node[a] == grid.grid_size[a] : --node[a] == -1;
+      if (leaves) {
+        if (!periodic || a == 1) return {nullptr, 0};
+        const bool upper = node[a] == grid.grid_size[a];
+        node[a] = upper ? 0 : grid.grid_size[a] - 1;
+        ray.pt[a] += upper ? -grid.domain_size[a] : grid.domain_size[a];
+        ++pass_;
+        cell = node[0] * static_cast<std::int64_t>(grid.strides[0]) +
+               node[1] * static_cast<std::int64_t>(grid.strides[1]) +
+               node[2] * static_cast<std::int64_t>(grid.strides[2]);
+      } else {
+        cell += cstep[a];
+      }
+      smallest[a] += step[a];
+    }
+    return {nearest, nearest != nullptr ? mindist : 0};
+  }
+
+ private:
+  std::unordered_map<const Primitive*, std::size_t> index_;
+  std::vector<std::uint32_t> struck_, missed_;
+  std::uint32_t serial_ = 0, pass_ = 0;
+};
+
+struct Scene {
+  const char* name;
+  bool periodic;
+  bool vertical;  // rays straight down from the top, as from above; else any direction
+};
+
+// Leaves (two triangles each) of random size and tilt, a ground and two
+// walls from the obstacle kind of polygon; unless `inside`, some leaves reach
+// out of the domain on the sides. (A periodic canopy keeps its leaves inside:
+// one reaching out of a side is struck beyond the face a ray wraps through
+// only if a cell the ray crossed before lists it, which depends on the cells.)
+void BuildCanopy(std::mt19937& random, bool inside) {
+  using namespace test_scene;
+  UseDefaultSettings();
+  const float low[3] = {0, 0, 0};
+  const float size[3] = {4, 2, 4};
+  UseGrid(16, 8, 16, low, size);
+  std::uniform_real_distribution<float> unit(0.0f, 1.0f);
+  AddHorizontalLeaf(0, 0, 4, 4, 0.01f);
+  const float wall_a[12] = {0.3f, 0, 0, 0.3f, 2, 0, 0.3f, 2, 1.5f, 0.3f, 0, 1.5f};
+  const float wall_b[12] = {1, 0, 3.7f, 1, 1.2f, 3.7f, 3, 1.2f, 3.7f, 3, 0, 3.7f};
+  for (const float* wall : {wall_a, wall_b}) {
+    AddPrimitive(PRIM_POLYGON, 12, field_primitives, wall);
+    AddToGrid(grid, LastPrimitive(field_primitives));
+  }
+  for (int i = 0; i < 3000; ++i) {
+    const float spread = inside ? 3.6f : 4.2f;
+    const float from = inside ? 0.2f : -0.1f;
+    const float c[3] = {from + spread * unit(random), 0.2f + 1.7f * unit(random),
+                        from + spread * unit(random)};
+    const float half = 0.02f + 0.08f * unit(random);
+    float u[3] = {unit(random) - 0.5f, 0.3f * (unit(random) - 0.5f), unit(random) - 0.5f};
+    float v[3] = {u[2], 0.5f * (unit(random) - 0.5f), -u[0]};
+    Normalize(u);
+    Normalize(v);
+    float corner[4][3];
+    const float su[4] = {-1, 1, 1, -1}, sv[4] = {-1, -1, 1, 1};
+    for (int k = 0; k < 4; ++k)
+      for (int j = 0; j < 3; ++j) corner[k][j] = c[j] + half * (su[k] * u[j] + sv[k] * v[j]);
+    const int fan[2][3] = {{0, 1, 2}, {0, 2, 3}};
+    for (const int* tri : fan) {
+      float t[9];
+      for (int k = 0; k < 3; ++k)
+        for (int j = 0; j < 3; ++j) t[3 * k + j] = corner[tri[k]][j];
+      AddPrimitive(PRIM_TRIANGLE, 9, field_primitives, t);
+      AddToGrid(grid, LastPrimitive(field_primitives));
+    }
+  }
+}
+
+Ray RandomRay(std::mt19937& random, bool vertical) {
+  std::uniform_real_distribution<float> unit(0.0f, 1.0f);
+  Ray ray = {};
+  if (vertical) {
+    ray.pt[0] = 4 * unit(random);
+    ray.pt[1] = 2 - 0.0001f;
+    ray.pt[2] = 4 * unit(random);
+    ray.dir[1] = -1;
+    return ray;
+  }
+  for (int i = 0; i < 3; ++i) ray.pt[i] = (i == 1 ? 2 : 4) * unit(random);
+  // A direction uniform on the sphere.
+  const float z = 2 * unit(random) - 1;
+  const float phi = 6.2831853f * unit(random);
+  const float r = std::sqrt(1 - z * z);
+  ray.dir[0] = r * std::cos(phi);
+  ray.dir[1] = z;
+  ray.dir[2] = r * std::sin(phi);
+  return ray;
+}
+
+TEST(TraceEquivalenceTest, FirstHitsMatchTheChainWalkRayByRay) {
+  const Scene scenes[] = {
+      {"vertical rays", false, true},
+      {"oblique rays", false, false},
+      {"periodic canopy, vertical rays", true, true},
+      {"periodic canopy, oblique rays", true, false},
+  };
+  for (const Scene& scene : scenes) {
+    SCOPED_TRACE(scene.name);
+    std::mt19937 random(29);
+    BuildCanopy(random, scene.periodic);
+    field_settings.periodic_canopy = scene.periodic;
+    const TraceGrid& traced = CurrentTraceGrid(grid);
+    WalkContext& walk = SequentialWalk(traced);
+    ChainWalk chains;
+    int hit_count = 0, ties = 0, tolerance = 0;
+    for (int r = 0; r < RAYS_PER_CASE; ++r) {
+      const Ray ray = RandomRay(random, scene.vertical);
+      const Hit before = chains.FirstHit(ray);
+      std::uint32_t record = NO_RECORD;
+      float t = 0;
+      const bool now = FirstHit(traced, walk, ray, &record, &t);
+      const Primitive* prim = now ? traced.primitives[record] : nullptr;
+      if (prim == before.prim && (prim == nullptr || t == before.t)) {
+        hit_count += prim != nullptr;
+        continue;
+      }
+      if (prim != nullptr && before.prim != nullptr && t == before.t) {
+        ++ties;
+      } else if (prim != nullptr && before.prim != nullptr &&
+                 std::fabs(t - before.t) <= SEARCH_TOLERANCE) {
+        ++tolerance;
+      } else {
+        ADD_FAILURE() << "ray " << r << " from (" << ray.pt[0] << "," << ray.pt[1] << ","
+                      << ray.pt[2] << ") dir (" << ray.dir[0] << "," << ray.dir[1] << ","
+                      << ray.dir[2] << "): chains " << before.prim << " at " << before.t
+                      << ", tracing " << prim << " at " << t;
+        return;
+      }
+    }
+    std::printf(
+        "%s: %d rays, %d hits; differences: %d exact ties, %d within the search "
+        "tolerance\n",
+        scene.name, RAYS_PER_CASE, hit_count, ties, tolerance);
+    EXPECT_GT(hit_count, RAYS_PER_CASE / 4);  // the scenes are struck, not missed
+    EXPECT_LE(ties + tolerance, RAYS_PER_CASE / 10000);
+    FreeGridCells(grid);
+    FreeAllPrimitives();
+  }
+}
+
+}  // namespace

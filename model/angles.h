@@ -1,0 +1,5 @@
+// The circle's constant and the degree, for every part that turns angles.
+#pragma once
+
+constexpr double PI = 3.14159265358979323846;
+constexpr double DEGREES_PER_RADIAN = 180.0 / PI;

@@ -1,0 +1,25 @@
+// The lines that close the table: the organs, the light they absorbed in all and per
+// unit area, what an unshaded leaf would absorb, and the share of the light falling
+// on the canopy's ground that the canopy took.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "tools/lumvera_run/obj_reader.h"
+#include "tools/lumvera_run/organ_table.h"
+#include "tools/lumvera_run/relative_light.h"
+
+struct CanopySummary {
+  std::size_t organs = 0;
+  std::size_t answered = 0;
+  double area = 0;      // of the answered organs
+  double absorbed = 0;  // their light, summed over the spectrum samples
+  // The canopy's ground: the rectangle in x and z that its faces cover.
+  double ground_x = 0;
+  double ground_z = 0;
+};
+
+CanopySummary SummariseCanopy(const OrganTable& table, const ObjScene& scene);
+
+std::vector<std::string> SummaryLines(const CanopySummary& summary, const LightModel& light);

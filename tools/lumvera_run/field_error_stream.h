@@ -1,0 +1,57 @@
+// The field's standard error stream, read by lumvera-run while the field runs: its
+// lines go through the message filter, its progress reports to the progress display,
+// and what is left to our own standard error stream, prefixed.
+#pragma once
+
+#include <condition_variable>
+#include <mutex>
+#include <string>
+#include <thread>
+
+#include "tools/lumvera_run/field_messages.h"
+#include "tools/lumvera_run/progress_display.h"
+
+struct FieldStreamSettings {
+  MessageFilter filter;
+  bool show_progress = false;
+  ProgressSettings progress;
+};
+
+class FieldErrorStream {
+ public:
+  explicit FieldErrorStream(const FieldStreamSettings& settings);
+  ~FieldErrorStream();
+  FieldErrorStream(const FieldErrorStream&) = delete;
+  FieldErrorStream& operator=(const FieldErrorStream&) = delete;
+
+  // Points our standard error stream at a pipe, so that a field started now inherits
+  // it, and starts reading the pipe. False with a message when it cannot.
+  bool Divert(std::string& error);
+  // The field has started (or failed to): our standard error stream is ours again.
+  void Restore();
+  // A step ended: the bar goes, `line` (with its line end) is written, the next step
+  // begins.
+  void EndStep(int step, const std::string& line);
+  // Reads the field's last lines (it has ended or been told to end), stops reading and
+  // says how many lines were left out.
+  void Finish();
+
+ private:
+  void Read();
+  void TakeLine(const std::string& line);
+  void Write(const std::string& text);  // the mutex is held
+
+  FieldStreamSettings settings_;
+  ProgressDisplay display_;
+  int out_fd_ = -1;  // our own standard error stream
+  int pipe_read_ = -1;
+  int pipe_write_ = -1;  // ours until the field has it
+  int stop_read_ = -1;   // a byte here ends the reading early
+  int stop_write_ = -1;
+  bool diverted_ = false;
+  bool broken_ = false;  // our standard error stream is closed
+  bool reading_done_ = false;
+  std::mutex mutex_;
+  std::condition_variable done_;
+  std::thread reader_;
+};

@@ -1,0 +1,44 @@
+// How far an organ's light can be trusted: an estimate of the standard error of its
+// absorbed light, and one warning that names the organs with too few rays and the
+// ray density that would do.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "comm/comm_module.h"
+#include "model/settings.h"
+#include "tools/lumvera_run/obj_reader.h"
+#include "tools/lumvera_run/scene_modules.h"
+
+// Above this standard error (relative to the value) an organ's value means little.
+constexpr double NOISE_LIMIT = 0.2;
+
+struct NoiseEstimate {
+  bool known = false;   // false when no light came back, so there is nothing to go by
+  double relative = 0;  // standard error over the value: 0.05 is 5 %
+};
+
+// The fraction of the light striking it that each spectrum sample's more absorbing
+// side of the organ keeps, with the materials the field gives the organ under the
+// process's settings (field_settings).
+std::vector<double> OrganAbsorptance(const Organ& organ, const ObjScene& scene);
+
+// One run: a side that keeps a of what strikes it books a x the ray's weight, so
+// sample k's light has a variance of about a_k x light_k / density. Several runs: the
+// runs' deviation of each sample over sqrt(runs - 1).
+NoiseEstimate EstimateNoise(const CommModule& answer, int samples, int runs, double density,
+                            const std::vector<double>& absorptance);
+
+struct NoisyOrgan {
+  std::string name;
+  NoiseEstimate noise;
+  double area = 0;
+};
+
+// "" when every organ is within NOISE_LIMIT; otherwise one line naming the first few
+// noisy organs (unknown noise counts as noisy when the organ could absorb light) and
+// the ray density that would bring them all within the limit, an organ without light
+// being taken as unshaded (light unshaded_leaf per unit area).
+std::string FewRaysWarning(const std::vector<NoisyOrgan>& organs, double density,
+                           double unshaded_leaf);

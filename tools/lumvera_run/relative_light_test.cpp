@@ -1,0 +1,90 @@
+// The unshaded leaf that "relative" divides by: 1 under vertical rays, the sources'
+// weighted cosines, and the mean cosine of the sky's directions as Lumvera draws them.
+#include "tools/lumvera_run/relative_light.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <numbers>
+#include <vector>
+
+namespace {
+
+constexpr double QUARTER = std::numbers::pi / 4;  // the band between 45 and 90 degrees
+
+// A table of n columns and 2 rows whose last row holds the given cumulative weights.
+struct TestSky {
+  std::vector<SkySample> samples;
+  SkyTable table{};
+  explicit TestSky(const std::vector<float>& last_row) {
+    const int n = static_cast<int>(last_row.size());
+    for (int i = 0; i < n; ++i) samples.push_back({0, 1});
+    for (int i = 0; i < n; ++i) samples.push_back({last_row[i], 1});
+    table = {n, 2, samples.data()};
+  }
+};
+
+TEST(RelativeLightTest, TheSkysMeanCosineFollowsItsDraws) {
+  struct Case {
+    std::vector<float> last_row;
+    double mean_cosine;
+  };
+  const Case cases[] = {
+      // Elevations even over a quarter turn: the mean of sin is 2 / pi.
+      {{0, 1}, 2 / std::numbers::pi},
+      // All weight between 45 and 90 degrees.
+      {{0, 0, 1}, std::cos(QUARTER) / QUARTER},
+      // Half and half: the mean of the two bands.
+      {{0, 0.5f, 1}, 0.5 * (1 - std::cos(QUARTER)) / QUARTER + 0.5 * std::cos(QUARTER) / QUARTER},
+      // Cumulative weights need not start at 0.
+      {{2, 2, 3}, std::cos(QUARTER) / QUARTER},
+  };
+  for (const Case& c : cases) {
+    TestSky sky(c.last_row);
+    EXPECT_NEAR(MeanSkyCosine(sky.table), c.mean_cosine, 1e-9) << c.last_row.size();
+  }
+}
+
+TEST(RelativeLightTest, TheModelIsTheOneLumveraShoots) {
+  FieldSettings settings{};
+  settings.spectrum_samples = 2;
+  settings.source_spectrum[0].intensity = 1;
+  settings.source_spectrum[1].intensity = 0.5f;
+  TestSky sky({0, 1});
+
+  LightModel model = DescribeLightModel(settings, sky.table, false, "");
+  EXPECT_EQ(model.kind, LightKind::VERTICAL);
+  EXPECT_EQ(model.description, "vertical light from above");
+  EXPECT_DOUBLE_EQ(model.unshaded_leaf, 1.5);
+
+  // A sun 30 degrees high (the light travels down), and a second one straight above.
+  settings.light_source_count = 1;
+  settings.light_sources[0].direction[0] = static_cast<float>(std::cos(std::numbers::pi / 6));
+  settings.light_sources[0].direction[1] = static_cast<float>(-std::sin(std::numbers::pi / 6));
+  settings.light_sources[0].weight = 1;
+  model = DescribeLightModel(settings, sky.table, false, "");
+  EXPECT_EQ(model.kind, LightKind::SOURCES);
+  EXPECT_EQ(model.description, "a light source 30\xC2\xB0 above the horizon");
+  EXPECT_NEAR(model.mean_cosine, 0.5, 1e-6);
+  EXPECT_NEAR(model.unshaded_leaf, 0.75, 1e-6);
+  settings.light_source_count = 2;
+  settings.light_sources[0].weight = 0.5f;
+  settings.light_sources[1] = LightSource{{0, -1, 0}, {0, 0, 1}, {-1, 0, 0}, 0.5f};
+  model = DescribeLightModel(settings, sky.table, false, "");
+  EXPECT_EQ(model.description, "2 light sources");
+  EXPECT_NEAR(model.mean_cosine, 0.75, 1e-6);
+
+  // The sky wins over the sources when its table can be drawn from.
+  model = DescribeLightModel(settings, sky.table, true, "sky.txt");
+  EXPECT_EQ(model.kind, LightKind::SKY);
+  EXPECT_EQ(model.description, "the sky of sky.txt");
+  EXPECT_NEAR(model.mean_cosine, 2 / std::numbers::pi, 1e-9);
+  EXPECT_EQ(DescribeLightModel(settings, sky.table, false, "sky.txt").kind, LightKind::SOURCES);
+
+  settings.rays_from_objects = true;
+  model = DescribeLightModel(settings, sky.table, true, "sky.txt");
+  EXPECT_EQ(model.kind, LightKind::FROM_OBJECTS);
+  EXPECT_EQ(model.unshaded_leaf, 0);
+}
+
+}  // namespace
