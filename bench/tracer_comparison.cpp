@@ -287,6 +287,10 @@ int main(int argc, char** argv) {
     SweepResolutions(leaf_canopy::VerticalRays(argc > 2 ? std::atoi(argv[2]) : 200000));
     return 0;
   }
+  if (argc > 1 && std::strcmp(argv[1], "--scatter") == 0) {
+    Scatter(argc > 2 ? static_cast<std::uint32_t>(std::atol(argv[2])) : 1000000);
+    return 0;
+  }
   // --quick: a tenth of the rays, for a look rather than a figure.
   const bool quick = argc > 1 && std::strcmp(argv[1], "--quick") == 0;
   const int ray_count = quick ? 100000 : 1000000;

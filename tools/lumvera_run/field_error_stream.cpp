@@ -5,6 +5,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/ioctl.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -22,6 +23,12 @@ constexpr std::size_t LONGEST_LINE = 4096;
 
 double Now() {
   return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+// Bytes waiting in a pipe; 0 when it cannot tell.
+int UnreadBytes(int fd) {
+  int count = 0;
+  return fd >= 0 && ioctl(fd, FIONREAD, &count) == 0 ? count : 0;
 }
 
 void CloseQuietly(int& fd) {
@@ -83,7 +90,12 @@ void FieldErrorStream::Restore() {
 }
 
 void FieldErrorStream::EndStep(int step, const std::string& line) {
-  std::lock_guard<std::mutex> lock(mutex_);
+  std::unique_lock<std::mutex> lock(mutex_);
+  // The field wrote the step's lines before it ended the step, so they are in the
+  // pipe or read: they belong to this step, not the next.
+  if (reader_.joinable()) {
+    done_.wait(lock, [this] { return reading_done_ || (!busy_ && UnreadBytes(pipe_read_) == 0); });
+  }
   Write(ClearProgress(display_) + line);
   BeginProgressStep(display_, step + 1, Now());
 }
@@ -118,8 +130,12 @@ void FieldErrorStream::Read() {
     // Told to stop: what the pipe holds now is read, nothing more is waited for.
     if (watched[1].revents != 0) fcntl(pipe_read_, F_SETFL, O_NONBLOCK);
     if (watched[0].revents == 0 && watched[1].revents != 0) break;
+    SetBusy(true);
     const ssize_t count = read(pipe_read_, buffer, sizeof buffer);
-    if (count < 0 && errno == EINTR) continue;
+    if (count < 0 && errno == EINTR) {
+      SetBusy(false);
+      continue;
+    }
     if (count <= 0) break;
     for (ssize_t i = 0; i < count; ++i) {
       if (buffer[i] == '\n') {
@@ -129,11 +145,19 @@ void FieldErrorStream::Read() {
         line += buffer[i];
       }
     }
+    SetBusy(false);
   }
   if (!line.empty()) TakeLine(line);
   std::lock_guard<std::mutex> lock(mutex_);
+  busy_ = false;
   reading_done_ = true;
   done_.notify_all();
+}
+
+void FieldErrorStream::SetBusy(bool busy) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  busy_ = busy;
+  if (!busy) done_.notify_all();
 }
 
 void FieldErrorStream::TakeLine(const std::string& line) {

@@ -38,6 +38,7 @@ class FieldErrorStream {
 
  private:
   void Read();
+  void SetBusy(bool busy);  // the reader holds bytes it has not yet taken
   void TakeLine(const std::string& line);
   void Write(const std::string& text);  // the mutex is held
 
@@ -51,6 +52,7 @@ class FieldErrorStream {
   bool diverted_ = false;
   bool broken_ = false;  // our standard error stream is closed
   bool reading_done_ = false;
+  bool busy_ = false;
   std::mutex mutex_;
   std::condition_variable done_;
   std::thread reader_;
