@@ -21,19 +21,22 @@ std::size_t kept_read[MAX_FIELDS];
 
 bool HasKeptInput(int index) { return kept_read[index] < kept_input[index].size(); }
 
-// Moves the next kept line (without its newline, at most one line buffer) into in_line.
+// Moves the next kept line (without its line end, at most one line buffer) into in_line.
 void TakeKeptLine(int index) {
   env_field& record = field_table[index];
   const std::string& kept = kept_input[index];
   std::size_t start = kept_read[index];
   std::size_t end = kept.find('\n', start);
   if (end == std::string::npos) end = kept.size();
-  std::size_t length = end - start;
-  if (length > IN_LINE_SIZE - 1) length = IN_LINE_SIZE - 1;
+  std::size_t next = end < kept.size() ? end + 1 : end;
+  std::size_t length = LineTextLength(kept.data() + start, next - start);
+  if (length > IN_LINE_SIZE - 1) {
+    length = IN_LINE_SIZE - 1;
+    next = start + length;
+  }
   std::memcpy(record.in_line, kept.data() + start, length);
   record.in_line[length] = '\0';
-  kept_read[index] = start + length;
-  if (kept_read[index] < kept.size() && kept[kept_read[index]] == '\n') ++kept_read[index];
+  kept_read[index] = next;
   record.cursor = record.in_line;
 }
 

@@ -519,6 +519,22 @@ TEST_F(MasterRecordTest, BinaryDataContinuesInTheFieldsNextChunk) {
   EXPECT_EQ(record.control_in, 1);
 }
 
+// A field that writes through a Windows text stream ends its lines with CR LF; what the
+// master keeps of its output while breaking its own chunk reads as lines all the same.
+TEST_F(MasterRecordTest, KeptFieldOutputWithCrLfLineEndsReadsAsLines) {
+  env_field& record = field_table[0];
+  record.strings_only = 1;
+  WriteWholeFile(record.in_name, "first\r\nsecond\r\nDend\r\nControl: 4\r\n");
+  CMCollectFieldChunk(0);
+  record.in_block_open = 1;
+  char buffer[32];
+  ASSERT_EQ(CMGetString(0, buffer, sizeof buffer), 1);
+  EXPECT_STREQ(buffer, "first");
+  ASSERT_EQ(CMGetString(0, buffer, sizeof buffer), 1);
+  EXPECT_STREQ(buffer, "second");
+  EXPECT_EQ(CMGetString(0, buffer, sizeof buffer), 0);  // at its Dend
+}
+
 TEST_F(MasterRecordTest, HandOverToAnEndedFieldFailsAndReleasesTheRecord) {
   pid_t child = fork();
   ASSERT_GE(child, 0);

@@ -198,6 +198,9 @@ void CloseSemaphores(env_field* connection);
 std::FILE* CreateTransferFile(const char* name);
 // Closes the input stream (and a files connection's handle) and sets it null.
 void CloseInput(env_field* connection);
+// Length of the line's text without its line end, LF or CR LF: a peer that writes
+// transfer files through a Windows text stream ends its lines with CR LF.
+std::size_t LineTextLength(const char* line, std::size_t length);
 // Builds the semaphore name: "a%d" (which 0) or "b%d" (which 1) with the key.
 void SemaphoreName(char* buffer, std::size_t size, int which, std::int32_t key);
 // Peer check for PlatformWaitSemaphore, context the env_field: field side, whether

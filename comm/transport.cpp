@@ -58,13 +58,24 @@ int OpenInputFile(env_field* connection) {
   }
   if (!WaitForInputFile(connection)) return 0;
   if (connection->in_fp != nullptr) std::fclose(connection->in_fp);
-  connection->in_fp = std::fopen(connection->in_name, "r");
+  // Binary: a Windows text stream would end the file at a 0x1A byte of binary data.
+  connection->in_fp = std::fopen(connection->in_name, "rb");
   if (connection->in_fp == nullptr) {
     CommMessage("field process cannot open data file %s.\n", connection->in_name);
     return 0;
   }
   std::setvbuf(connection->in_fp, nullptr, _IOFBF, TRANSFER_BUFFER_SIZE);
   return 1;
+}
+
+// A CR LF line end becomes LF, as a text stream on Windows would read it.
+void DropCarriageReturn(char* line) {
+  std::size_t length = std::strlen(line);
+  std::size_t text = LineTextLength(line, length);
+  if (text + 2 == length) {
+    line[text] = '\n';
+    line[text + 1] = '\0';
+  }
 }
 
 // Reads a line as fgets does; the stream belongs to this thread alone, so glibc's
@@ -113,6 +124,13 @@ char* EndChunkAtControlLine(env_field* connection) {
 }
 
 }  // namespace
+
+std::size_t LineTextLength(const char* line, std::size_t length) {
+  if (length == 0 || line[length - 1] != '\n') return length;
+  --length;
+  if (length > 0 && line[length - 1] == '\r') --length;
+  return length;
+}
 
 std::FILE* CreateTransferFile(const char* name) {
   std::FILE* stream = PlatformCreateTransferFile(name);
@@ -172,6 +190,7 @@ char* ReadItem(env_field* connection, const char* delimiters, char* buffer, int 
     if (master_side && IsControlLine(connection->in_line)) {
       return EndChunkAtControlLine(connection);
     }
+    DropCarriageReturn(connection->in_line);
     connection->cursor = connection->in_line;
     if (char* token = NextToken(&connection->cursor, delimiters)) return token;
   }

@@ -75,16 +75,33 @@ TEST_F(FilesConnection, LinesAreTokensAndTheEndOfFileIsReported) {
   EXPECT_EQ(ReadItem(&connection, "\n", nullptr, -1), nullptr);
 }
 
+// A peer that writes through a Windows text stream ends its lines with CR LF.
+TEST_F(FilesConnection, CrLfLineEndsReadAsLineEnds) {
+  WriteFile(path, "first\r\nDbegin\r\n\r\nControl: 5 0\r\nlone\rcarriage return\nlast\r");
+  std::string messages;
+  std::vector<std::string> lines = ReadAllLines(&messages);
+  std::vector<std::string> expected = {"first", "Dbegin", "Control: 5 0", "lone\rcarriage return",
+                                       "last\r"};
+  EXPECT_EQ(lines, expected);
+}
+
 TEST_F(FilesConnection, ReaderWaitsUntilTheWriterHasClosedTheFile) {
   std::remove(path.c_str());
   std::thread writer([&] {
     PlatformSleep(100);  // the reader starts polling before the file exists
+#ifdef _WIN32
+    // Created and held in one call; a held file cannot be renamed.
+    std::FILE* file = PlatformCreateTransferFile(path.c_str());
+    std::fputs("first half\n", file);
+    std::fflush(file);
+#else
     // Written under another name and moved in place, so that it appears already held.
     std::string draft = path + ".draft";
     std::FILE* file = PlatformCreateTransferFile(draft.c_str());
     std::fputs("first half\n", file);
     std::fflush(file);
     std::rename(draft.c_str(), path.c_str());
+#endif
     PlatformSleep(100);  // a reader that did not wait would see only the first half
     std::fputs("second half\n", file);
     std::fclose(file);
@@ -139,7 +156,7 @@ TEST_F(FilesConnection, ReadFailures) {
 
 TEST_F(FilesConnection, WriteRefusesAFullChunkOnlyWhenChecked) {
   std::string out = TempPath("transport_out");
-  connection.out_fp = std::fopen(out.c_str(), "w");
+  connection.out_fp = std::fopen(out.c_str(), "wb");
   connection.chunk_limit = 2;
   connection.items_sent = 2;
   EXPECT_EQ(WriteItem(&connection, "a\n", -1, 1), 1);

@@ -81,7 +81,7 @@ bool WholeNumber(const char* token, NumberKind kind, double& value) {
     value = std::strtod(token, &end);
     return end != token && *end == '\0' && std::isfinite(value) && errno != ERANGE;
   }
-  const long number = std::strtol(token, &end, 10);
+  const long long number = std::strtoll(token, &end, 10);  // 64 bits on every system
   value = static_cast<double>(number);
   if (end == token || *end != '\0' || errno == ERANGE) return false;
   return kind == NumberKind::LONG || (number >= INT_MIN && number <= INT_MAX);
@@ -274,7 +274,9 @@ void ReadSeed(DirectiveReading& reading) {
     NoteMissing(reading, "a whole number", 0);
     return;
   }
-  SeedRandom(static_cast<std::int32_t>(TokenToLong(token)));
+  // Read as 64 bits on every system (a Windows long has 32), so that a seed beyond 32 bits
+  // keeps the same low bits, and so the same rays, everywhere.
+  SeedRandom(static_cast<std::int32_t>(std::strtoll(token, nullptr, 10)));
 }
 
 void ReadObstacles(DirectiveReading& reading) {

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <functional>
 #include <string>
 
@@ -326,10 +327,15 @@ TEST(SpecificationFile, SeedSeedsTheGenerator) {
 }
 
 TEST(SpecificationFile, ObstaclesEnterTheGrid) {
-  const std::string primitives =
+  const std::filesystem::path primitives =
       WriteSpecification("triangle 0 0 0  1 0 0  0 0 1\npolygon 0 1 0 1 1 0 1 1 1 0 1 1\n");
-  ReadSpecificationText("obstacles: " + primitives + "\n");
-  std::remove(primitives.c_str());
+  // Named relative to the working directory: a colon ends the directive's words, and would
+  // end a Windows path at its drive letter.
+  const std::filesystem::path previous = std::filesystem::current_path();
+  std::filesystem::current_path(primitives.parent_path());
+  ReadSpecificationText("obstacles: " + primitives.filename().string() + "\n");
+  std::filesystem::current_path(previous);
+  std::remove(primitives.string().c_str());
   int count = 0;
   for (PrimitiveBlock* block = file_primitives.first; block != nullptr; block = block->next) {
     count += block->count;

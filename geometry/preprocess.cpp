@@ -10,6 +10,7 @@
 #ifdef _WIN32
 #include <io.h>
 #include <process.h>
+#include <windows.h>
 
 #include <cstdint>
 #else
@@ -19,8 +20,6 @@
 #endif
 
 namespace {
-
-constexpr const char* TEMPLATE = "/tmp/scene.XXXXXX";
 
 // A name starting with '-' would be taken for an option, so it is read
 // relative to the current directory instead.
@@ -33,6 +32,8 @@ std::string FileArgument(const char* name) {
 }  // namespace
 
 #ifndef _WIN32
+
+constexpr const char* TEMPLATE = "/tmp/scene.XXXXXX";
 
 extern char** environ;
 
@@ -76,9 +77,14 @@ bool PreprocessFile(const char* name, char tmpfile[PREPROCESSED_NAME_SIZE]) {
 // Windows: the CRT's spawn with the preprocessor's output on our own
 // standard output handle for the time it runs.
 bool PreprocessFile(const char* name, char tmpfile[PREPROCESSED_NAME_SIZE]) {
-  std::snprintf(tmpfile, PREPROCESSED_NAME_SIZE, "%s", TEMPLATE);
+  // Windows has no /tmp: the file goes into the user's temporary directory.
+  char directory[PREPROCESSED_NAME_SIZE - 16];
+  const DWORD length = GetTempPathA(sizeof directory, directory);
+  if (length == 0 || length >= sizeof directory) std::snprintf(directory, sizeof directory, ".\\");
+  const std::string pattern = std::string(directory) + "scene.XXXXXX";
+  std::snprintf(tmpfile, PREPROCESSED_NAME_SIZE, "%s", pattern.c_str());
   if (_mktemp_s(tmpfile, PREPROCESSED_NAME_SIZE) != 0) {
-    std::fprintf(stderr, "Cannot create the temporary file %s.\n", TEMPLATE);
+    std::fprintf(stderr, "Cannot create the temporary file %s.\n", pattern.c_str());
     return false;
   }
   std::FILE* out = std::fopen(tmpfile, "wb");

@@ -3,8 +3,9 @@
 
 #include <cstddef>
 
-// Room for the temporary file's name, made from "/tmp/scene.XXXXXX".
-constexpr std::size_t PREPROCESSED_NAME_SIZE = 64;
+// Room for the temporary file's name: "/tmp/scene.XXXXXX", or on Windows the same name in
+// the user's temporary directory.
+constexpr std::size_t PREPROCESSED_NAME_SIZE = 300;
 
 // Creates a unique temporary file, names it in tmpfile and writes into it
 // what `cc -E` makes of the named file; the preprocessor's own exit status is

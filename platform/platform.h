@@ -37,8 +37,9 @@ void PlatformReleaseSemaphore(PlatformSemaphore* semaphore);
 // Closes the handle (null is allowed); the creator also removes the name.
 void PlatformCloseSemaphore(PlatformSemaphore* semaphore);
 
-// Creates (truncates) a transfer file for writing as a text stream and holds it
-// exclusively until the stream is closed with fclose. Null on failure.
+// Creates (truncates) a transfer file for writing and holds it exclusively until the
+// stream is closed with fclose. Bytes go out unchanged on every system (no CR before a
+// newline on Windows), so the files of a link are the same everywhere. Null on failure.
 std::FILE* PlatformCreateTransferFile(const char* name);
 
 // 1 when the file exists and nobody holds it open for writing any more: the writer

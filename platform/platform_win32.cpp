@@ -46,8 +46,17 @@ struct PlatformSemaphore {
 
 PlatformSemaphore* PlatformCreateSemaphore(const char* name, int initial_count) {
   if (name == nullptr) return nullptr;
-  HANDLE handle = CreateSemaphoreA(nullptr, initial_count > 0 ? 1 : 0, 1, name);
+  const LONG count = initial_count > 0 ? 1 : 0;
+  HANDLE handle = CreateSemaphoreA(nullptr, count, 1, name);
   if (handle == nullptr) return nullptr;
+  // A name still held by another process (a field of an earlier run that has not ended)
+  // gives that semaphore, with its count: bring the count to the one asked for, as a
+  // fresh semaphore would have it.
+  if (GetLastError() == ERROR_ALREADY_EXISTS) {
+    while (WaitForSingleObject(handle, 0) == WAIT_OBJECT_0) {
+    }
+    if (count > 0) ReleaseSemaphore(handle, count, nullptr);
+  }
   return new PlatformSemaphore{handle};
 }
 
@@ -98,12 +107,15 @@ std::FILE* PlatformCreateTransferFile(const char* name) {
   HANDLE handle =
       CreateFileA(name, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (handle == INVALID_HANDLE_VALUE) return nullptr;
-  int fd = _open_osfhandle(reinterpret_cast<intptr_t>(handle), _O_TEXT);
+  // Binary, as on POSIX: a text stream would write every newline as CR LF and turn the
+  // bytes of binary data around, and a reader's text stream would stop at a 0x1A byte.
+  // Readers drop the CR of a CR LF line end, so text from a peer's text stream still reads.
+  int fd = _open_osfhandle(reinterpret_cast<intptr_t>(handle), _O_BINARY);
   if (fd < 0) {
     CloseHandle(handle);
     return nullptr;
   }
-  std::FILE* stream = _fdopen(fd, "w");
+  std::FILE* stream = _fdopen(fd, "wb");
   if (stream == nullptr) _close(fd);
   return stream;
 }

@@ -11,47 +11,14 @@
 #include <cstring>
 
 #include "tablet/wintab.h"
+#include "tablet/wintab_records_win32.h"
 
 namespace {
 
-// The records as the service reads and writes them. Fields this layer does not carry keep
-// whatever the service put there.
-struct PlatformAxis {
-  LONG minimum;
-  LONG maximum;
-  UINT units;
-  DWORD resolution;  // 16.16 fixed point
-};
-
-struct PlatformContext {
-  char name[40];
-  UINT options;
-  UINT status;
-  UINT locks;
-  UINT message_base;
-  UINT device;
-  UINT packet_rate;
-  DWORD packet_data;
-  DWORD packet_mode;
-  DWORD move_mask;
-  DWORD button_down_mask;
-  DWORD button_up_mask;
-  LONG in_org_x, in_org_y, in_org_z;
-  LONG in_ext_x, in_ext_y, in_ext_z;
-  LONG out_org_x, out_org_y, out_org_z;
-  LONG out_ext_x, out_ext_y, out_ext_z;
-  DWORD sensitivity[3];
-  BOOL system_mode;
-  int system_origin[2];
-  int system_extent[2];
-  DWORD system_sensitivity[2];
-};
-static_assert(sizeof(PlatformAxis) == 16);
-static_assert(sizeof(PlatformContext) == 172);
 static_assert(sizeof(WinTabPacket) == 32, "the packet of PEN_PACKET_DATA, read as it comes");
 
 // Room for whatever a driver writes for one answer of WTInfoA, with a margin for drivers that
-// write more than the records above.
+// write more than the records of wintab_records_win32.h.
 union PlatformRecord {
   PlatformContext context;
   PlatformAxis axes[ORIENTATION_AXES];

@@ -24,7 +24,10 @@ const double EDGE_VALUES[] = {
     std::numeric_limits<float>::denorm_min(), std::numeric_limits<double>::max(),
     std::numeric_limits<double>::denorm_min(), 1e100, 1e-100};
 
+// printf's text, with a NaN spelled as glibc spells it ("-nan" when its sign is set): the
+// link writes that on every system, while Windows' C library drops the sign.
 std::string Printf(const char* format, int precision, double value) {
+  if (std::isnan(value)) return std::signbit(value) ? "-nan" : "nan";
   char text[512];
   std::snprintf(text, sizeof text, format, precision, value);
   return text;
