@@ -15,7 +15,7 @@
 #include "bench/leaf_canopy.h"
 #include "geometry/grid.h"
 #include "geometry/primitive.h"
-#include "geometry/trace_grid.h"
+#include "geometry/trace_scene.h"
 #include "light/random.h"
 #include "light/shoot_from_above.h"
 #include "light/trace_ray.h"
@@ -67,10 +67,10 @@ void LumveraScene(const std::vector<float>& triangles, int nx, int ny, int nz) {
 
 // Rays per second of first hits through Lumvera's walk on the built tracing
 // structure, as its shooting modes run it; `found` counts hits.
-__attribute__((noinline)) double LumveraSeconds(const TraceGrid& scene,
+__attribute__((noinline)) double LumveraSeconds(const TraceScene& scene,
                                                 const std::vector<float>& rays, std::size_t first,
                                                 std::size_t count, long* found) {
-  WalkContext& walk = SequentialWalk(scene);
+  WalkContext& walk = SequentialWalk();
   long hit_count = 0;
   const double start = ThreadSeconds();
   for (std::size_t r = first; r < first + count; ++r) {
@@ -143,27 +143,22 @@ __attribute__((noinline)) double EmbreeSeconds(const EmbreeScene& e, const std::
 }
 #endif
 
-// Rays per second on the 100 000-leaf canopy with the tracing cells forced to
-// each of a range of sizes, beside the size the tracer chooses itself.
+// Rays per second on the 100 000-leaf canopy for a range of the grid sizes a
+// specification file may give: the tracing structure does not depend on them.
 void SweepResolutions(const std::vector<float>& rays) {
   const std::vector<float> triangles = leaf_canopy::Triangles(100000, 0.02f);
-  LumveraScene(triangles, 100, 50, 100);
-  const TraceGrid& chosen = CurrentTraceGrid(grid);
-  std::printf("chosen: %dx%dx%d\n", chosen.size[0], chosen.size[1], chosen.size[2]);
-  std::printf("%-14s %10s %12s %12s\n", "trace cells", "entries", "packets", "lumvera r/s");
-  for (int across : {20, 30, 40, 50, 60, 70, 80, 100, 130, 160}) {
-    const std::int32_t size[3] = {across, across / 2, across};
-    TraceGrid scene;
-    BuildTraceGrid(grid, scene, size);
+  std::printf("%-14s %12s\n", "grid size", "lumvera r/s");
+  for (int across : {20, 50, 100, 200}) {
+    LumveraScene(triangles, across, across / 2, across);
+    const TraceScene& scene = CurrentTraceScene(grid);
     long hits = 0;
     const double seconds = LumveraSeconds(scene, rays, 0, rays.size() / 6, &hits);
     char text[32];
-    std::snprintf(text, sizeof text, "%dx%dx%d", size[0], size[1], size[2]);
-    std::printf("%-14s %10zu %12zu %12.0f\n", text, scene.items.size(), scene.planes.size(),
-                rays.size() / 6 / seconds);
+    std::snprintf(text, sizeof text, "%dx%dx%d", across, across / 2, across);
+    std::printf("%-14s %12.0f\n", text, rays.size() / 6 / seconds);
+    FreeGridCells(grid);
+    FreeAllPrimitives();
   }
-  FreeGridCells(grid);
-  FreeAllPrimitives();
 }
 
 // First hits of the same rays through both tracers, taking turns on slices
@@ -173,8 +168,8 @@ void CompareFirstHits(const char* light, const std::vector<float>& rays, int lea
   const std::vector<float> triangles = leaf_canopy::Triangles(leaves, side);
   LumveraScene(triangles, cells[0], cells[1], cells[2]);
   const double build_start = ProcessSeconds();
-  TraceGrid scene;
-  BuildTraceGrid(grid, scene);
+  TraceScene scene;
+  BuildTraceScene(grid, scene);
   const double build = ProcessSeconds() - build_start;
 #ifdef LUMVERA_WITH_EMBREE
   EmbreeScene e = BuildEmbree(triangles);
@@ -214,25 +209,18 @@ void CompareFirstHits(const char* light, const std::vector<float>& rays, int lea
 // primitive and per cell entry, and the process's peak resident size.
 void ReportMemory() {
   LumveraScene(leaf_canopy::Triangles(100000, 0.02f), 100, 50, 100);
-  const TraceGrid& scene = CurrentTraceGrid(grid);
-  const double packets = static_cast<double>(scene.planes.size()) *
-                         (sizeof(PacketPlanes) + sizeof(PacketOutlines) + sizeof(PacketBounds));
+  const TraceScene& scene = CurrentTraceScene(grid);
+  const double packets =
+      static_cast<double>(scene.planes.size()) * (sizeof(PacketPlanes) + sizeof(PacketOutlines)) +
+      static_cast<double>(scene.nodes.size()) * sizeof(BvhNode);
   const double primitives = static_cast<double>(scene.primitives.size());
+  const double bytes = packets + primitives * sizeof(Primitive*);
   rusage usage;
   getrusage(RUSAGE_SELF, &usage);
-  std::printf(
-      "\ntracing structure of 100 000 leaves (%zu triangles): %dx%dx%d cells, %zu packets\n",
-      scene.primitives.size(), scene.size[0], scene.size[1], scene.size[2], scene.planes.size());
-  std::printf(
-      "  packets %.0f bytes per primitive, cell lists %zu bytes per entry (%zu entries), "
-      "%zu bytes per cell\n",
-      (packets + primitives * sizeof(Primitive*)) / primitives, sizeof(std::uint32_t),
-      scene.items.size(), sizeof(std::uint32_t));
-  std::printf("  in all %.1f MB; peak resident size of this process %.0f MB\n",
-              (packets + primitives * sizeof(Primitive*) +
-               (scene.items.size() + scene.offsets.size()) * sizeof(std::uint32_t)) /
-                  1e6,
-              usage.ru_maxrss / 1024.0);
+  std::printf("\ntracing structure of 100 000 leaves (%zu triangles): %zu nodes, %zu packets\n",
+              scene.primitives.size(), scene.nodes.size(), scene.planes.size());
+  std::printf("  %.0f bytes per primitive, %.1f MB in all; peak resident size of this process %.0f MB\n",
+              bytes / primitives, bytes / 1e6, usage.ru_maxrss / 1024.0);
   FreeGridCells(grid);
   FreeAllPrimitives();
 }
@@ -254,7 +242,7 @@ void Scatter(std::uint32_t rays) {
   const double area = static_cast<double>(grid.bbox_max[0] - grid.bbox_min[0]) *
                       (grid.bbox_max[2] - grid.bbox_min[2]);
   field_settings.ray_density = static_cast<float>(rays / area);
-  CurrentTraceGrid(grid);  // built once, as a step builds it before its runs
+  CurrentTraceScene(grid);  // built once, as a step builds it before its runs
   std::printf("\nfull scattering, 100 000 leaves, %u vertical rays (%d cores)\n", rays,
               static_cast<int>(std::thread::hardware_concurrency()));
   std::printf("%-12s %8s %8s %12s %10s %9s\n", "threads", "wall s", "cpu s", "rays/s", "hits/ray",
@@ -289,6 +277,15 @@ int main(int argc, char** argv) {
   }
   if (argc > 1 && std::strcmp(argv[1], "--scatter") == 0) {
     Scatter(argc > 2 ? static_cast<std::uint32_t>(std::atol(argv[2])) : 1000000);
+    return 0;
+  }
+  // --first-hits N: the 100 000-leaf canopy alone, under vertical rays and the
+  // sun, N rays each: a quick look at the ratio while the tracer changes.
+  if (argc > 1 && std::strcmp(argv[1], "--first-hits") == 0) {
+    const int count = argc > 2 ? std::atoi(argv[2]) : 300000;
+    const int cells[3] = {100, 50, 100};
+    CompareFirstHits("vertical", leaf_canopy::VerticalRays(count), 100000, 0.02f, cells);
+    CompareFirstHits("sun 30", leaf_canopy::SunRays(count, 30), 100000, 0.02f, cells);
     return 0;
   }
   // --quick: a tenth of the rays, for a look rather than a figure.

@@ -48,7 +48,8 @@ double OutlineMargin(const IntersectionRecord& r, double scale) {
 }  // namespace
 
 void SetPacketLane(PacketPlanes& planes, PacketOutlines& outlines, int lane,
-                   const IntersectionRecord* record, std::uint32_t id, double scale) {
+                   const IntersectionRecord* record, std::uint32_t id, const Primitive* primitive,
+                   double scale) {
   const bool usable = record != nullptr && record->corners != 0;
   for (int i = 0; i < 3; ++i) planes.normal[i][lane] = usable ? record->normal[i] : 0.0f;
   planes.plane[lane] = usable ? record->plane : 0.0f;
@@ -61,10 +62,7 @@ void SetPacketLane(PacketPlanes& planes, PacketOutlines& outlines, int lane,
   }
   outlines.triangle[lane] = corners == 3 ? -1 : 0;
   outlines.id[lane] = id;
-  for (int i = 0; i < 3; ++i) {  // no cell, until the builder gives the lane its own
-    outlines.cells[lane][i] = 1;
-    outlines.cells[lane][i + 3] = 0;
-  }
+  outlines.primitive[lane] = usable ? primitive : nullptr;
 
   const float inf = std::numeric_limits<float>::infinity();
   double low[2] = {inf, inf};

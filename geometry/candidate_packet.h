@@ -1,4 +1,4 @@
-// Four candidates of one cell, laid out lane by lane so that one ray is tested
+// Four candidates of one leaf, laid out lane by lane so that one ray is tested
 // against all four at once. Every lane computes exactly what the scalar test
 // computes, in the same order of operations, so a hit, its distance and its
 // inside decision are the same bit for bit.
@@ -25,6 +25,8 @@ struct alignas(64) PacketPlanes {
   Float4 box[4];  // lowest u, highest u, lowest w, highest w
 };
 
+struct Primitive;
+
 // The outlines and the lanes' records, read only for a point inside some
 // lane's box.
 struct alignas(64) PacketOutlines {
@@ -33,70 +35,17 @@ struct alignas(64) PacketOutlines {
   Float4 vert[8];
   Int4 triangle;                   // all bits set in a triangle's lane
   std::uint32_t id[PACKET_LANES];  // the lane's record, or NO_RECORD
-  // The cells the lane's primitive is listed in, lowest x, y, z then highest:
-  // the packet is listed in its lanes' cells together, and a lane's hit is
-  // taken only in its own.
-  std::int16_t cells[PACKET_LANES][6];
+  // The lane's primitive, in the cache line of its id: a hit needs its
+  // materials without a further lookup.
+  const Primitive* primitive[PACKET_LANES];
 };
-
-inline bool LaneListedAt(const PacketOutlines& outlines, int lane, const std::int32_t node[3]) {
-  const std::int16_t* range = outlines.cells[lane];
-  return node[0] >= range[0] && node[0] <= range[3] && node[1] >= range[1] && node[1] <= range[4] &&
-         node[2] >= range[2] && node[2] <= range[5];
-}
-
-// The box around every lane's primitive, widened beyond any rounding of the
-// tests: a ray that misses it meets none of the packet's primitives.
-struct PacketBounds {
-  float low[3];
-  float high[3];
-};
-
-// A ray's inverse direction for the slab test of packet bounds; an axis the
-// ray runs parallel to has `parallel` set.
-struct SlabRay {
-  float origin[3];
-  float inverse[3];
-  bool parallel[3];
-};
-
-inline SlabRay MakeSlabRay(const float origin[3], const float direction[3]) {
-  SlabRay ray;
-  for (int i = 0; i < 3; ++i) {
-    ray.origin[i] = origin[i];
-    ray.parallel[i] = direction[i] == 0.0f;
-    ray.inverse[i] = ray.parallel[i] ? 0.0f : 1.0f / direction[i];
-  }
-  return ray;
-}
-
-// Whether the ray passes through the bounds somewhere in 0 <= t <= max_t.
-inline bool CrossesBounds(const SlabRay& ray, float max_t, const PacketBounds& b) {
-  float enter = 0.0f;
-  float leave = max_t;
-  for (int i = 0; i < 3; ++i) {
-    if (ray.parallel[i]) {
-      if (ray.origin[i] < b.low[i] || ray.origin[i] > b.high[i]) return false;
-      continue;
-    }
-    float near = (b.low[i] - ray.origin[i]) * ray.inverse[i];
-    float far = (b.high[i] - ray.origin[i]) * ray.inverse[i];
-    if (near > far) {
-      const float swap = near;
-      near = far;
-      far = swap;
-    }
-    if (near > enter) enter = near;
-    if (far < leave) leave = far;
-  }
-  return enter <= leave;
-}
 
 // Puts a primitive's record into a lane; `scale` is the largest magnitude of
 // a coordinate in the scene, which bounds the rounding of the edge tests. An
 // empty lane, or a primitive of no known type, is never hit.
 void SetPacketLane(PacketPlanes& planes, PacketOutlines& outlines, int lane,
-                   const IntersectionRecord* record, std::uint32_t id, double scale);
+                   const IntersectionRecord* record, std::uint32_t id, const Primitive* primitive,
+                   double scale);
 
 namespace packet_detail {
 

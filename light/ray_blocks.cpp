@@ -8,7 +8,7 @@
 #include <mutex>
 #include <thread>
 
-#include "geometry/trace_grid.h"
+#include "geometry/trace_scene.h"
 #include "light/random.h"
 #include "light/walk_context.h"
 
@@ -32,7 +32,7 @@ std::vector<WalkContext> worker_walks;
 // merged, which bounds the memory that waiting tallies take.
 constexpr std::uint64_t WAITING_BLOCKS_PER_WORKER = 4;
 
-void Merge(const TraceGrid& scene, const BlockResult& result, const MergeBlock& merge) {
+void Merge(const TraceScene& scene, const BlockResult& result, const MergeBlock& merge) {
   AddDeposits(result.deposits, scene);
   hits += result.hits;
   merge(result.tally);
@@ -47,7 +47,7 @@ struct BlockQueue {
   std::map<std::uint64_t, BlockResult> waiting;
 };
 
-void Work(const TraceGrid& scene, std::uint64_t first_block, std::uint64_t count,
+void Work(const TraceScene& scene, std::uint64_t first_block, std::uint64_t count,
           const TraceBlock& trace, const MergeBlock& merge, WalkContext& walk, BlockQueue& queue,
           std::uint64_t window) {
   for (;;) {
@@ -61,7 +61,7 @@ void Work(const TraceGrid& scene, std::uint64_t first_block, std::uint64_t count
       block = queue.next_block++;
     }
     RandomStream stream = BlockStream({current_run.step, current_run.run, first_block + block});
-    PrepareWalk(walk, scene, &stream);
+    PrepareWalk(walk, &stream);
     BlockResult result = {};
     trace(block, walk, result.tally);
     result.deposits.assign(walk.deposits.begin(), walk.deposits.end());
@@ -91,7 +91,7 @@ int BlockThreads() {
   return cores > 0 ? static_cast<int>(cores) : 1;
 }
 
-void RunBlocks(const TraceGrid& scene, std::uint64_t first_block, std::uint64_t count,
+void RunBlocks(const TraceScene& scene, std::uint64_t first_block, std::uint64_t count,
                const TraceBlock& trace, const MergeBlock& merge) {
   if (count == 0) return;
   const int threads =

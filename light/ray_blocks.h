@@ -13,7 +13,7 @@
 #include "light/shoot_tally.h"
 #include "model/settings.h"
 
-struct TraceGrid;
+struct TraceScene;
 struct WalkContext;
 
 // Rays per block; part of what a seed's answers depend on.
@@ -56,7 +56,7 @@ using MergeBlock = std::function<void(const BlockTally& tally)>;
 // Traces blocks first_block .. first_block + count - 1 of the current run on
 // the scene, and adds, block after block in order, their absorbed light to
 // the primitives, their interactions to `hits` and their tallies to `merge`.
-void RunBlocks(const TraceGrid& scene, std::uint64_t first_block, std::uint64_t count,
+void RunBlocks(const TraceScene& scene, std::uint64_t first_block, std::uint64_t count,
                const TraceBlock& trace, const MergeBlock& merge);
 
 // The blocks that `rays` rays fill.

@@ -9,7 +9,7 @@
 #include <cstdio>
 
 #include "geometry/grid.h"
-#include "geometry/trace_grid.h"
+#include "geometry/trace_scene.h"
 #include "light/progress.h"
 #include "light/random.h"
 #include "light/ray.h"
@@ -68,7 +68,7 @@ void PlaceRay(RandomStream& random, const Target& target, const StratumLayout& l
 }
 
 // Rays first .. first + count - 1 of the pass, traced by the walk.
-void ShootPassRays(const TraceGrid& scene, WalkContext& walk, const Target& target,
+void ShootPassRays(const TraceScene& scene, WalkContext& walk, const Target& target,
                    const Pass& pass, std::uint32_t first, std::uint32_t count, bool report,
                    ShootTally& tally) {
   const FieldSettings& settings = field_settings;
@@ -161,12 +161,12 @@ void ShootFromAbove(Grid& grid) {
     LumveraMessage("shooting %d rays.\n", static_cast<int>(count));
   }
 
-  const TraceGrid& scene = CurrentTraceGrid(grid);
+  const TraceScene& scene = CurrentTraceScene(grid);
   Pass passes[MAX_SPECTRUM_SAMPLES];
   const int pass_count = MakePasses(count, target, passes);
   ShootTally tally = {0, 0};
   if (!RaysInBlocks()) {
-    WalkContext& walk = SequentialWalk(scene);
+    WalkContext& walk = SequentialWalk();
     for (int p = 0; p < pass_count; ++p) {
       ShootPassRays(scene, walk, target, passes[p], 0, passes[p].rays, true, tally);
     }

@@ -11,7 +11,7 @@
 
 #include "comm/comm_module.h"
 #include "geometry/grid.h"
-#include "geometry/trace_grid.h"
+#include "geometry/trace_scene.h"
 #include "light/progress.h"
 #include "light/random.h"
 #include "light/ray.h"
@@ -134,7 +134,7 @@ void StartRay(RandomStream& random, const Query& query, const float axis[3], Ray
 
 // Rays first .. first + count - 1 of the query's passes, one after another;
 // each ray's weights, whatever way its walk ended, go to `sums`.
-void ShootQueryRays(const TraceGrid& scene, WalkContext& walk, const Query& query,
+void ShootQueryRays(const TraceScene& scene, WalkContext& walk, const Query& query,
                     const QueryPlan& plan, std::uint64_t first, std::uint64_t count, bool report,
                     float sums[MAX_SPECTRUM_SAMPLES], ShootTally& tally) {
   const int n = SpectrumSampleCount();
@@ -193,8 +193,8 @@ void ShootFromQuery(Grid& grid, Query& query, CommModule& answer) {
   float sums[MAX_SPECTRUM_SAMPLES] = {};
   ShootTally tally = {0, 0};
   if (plan.emits) {
-    const TraceGrid& scene = CurrentTraceGrid(grid);
-    WalkContext& walk = SequentialWalk(scene);
+    const TraceScene& scene = CurrentTraceScene(grid);
+    WalkContext& walk = SequentialWalk();
     ShootQueryRays(scene, walk, query, plan, 0, plan.rays, true, sums, tally);
     FlushWalk(walk, scene);
   }
@@ -211,7 +211,7 @@ void ShootFromQueries(Grid& grid, Query* queries, int count, CommModule* answers
     plans[q] = PlanQuery(queries[q]);
     starts[q + 1] = starts[q] + (plans[q].emits ? plans[q].rays : 0);
   }
-  const TraceGrid& scene = CurrentTraceGrid(grid);
+  const TraceScene& scene = CurrentTraceScene(grid);
   std::vector<float> sums(static_cast<std::size_t>(count) * MAX_SPECTRUM_SAMPLES, 0.0f);
   std::vector<ShootTally> tallies(static_cast<std::size_t>(count), ShootTally{0, 0});
   RunBlocks(

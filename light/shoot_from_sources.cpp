@@ -8,7 +8,7 @@
 #include <cstdio>
 
 #include "geometry/grid.h"
-#include "geometry/trace_grid.h"
+#include "geometry/trace_scene.h"
 #include "light/progress.h"
 #include "light/random.h"
 #include "light/ray.h"
@@ -96,7 +96,7 @@ struct Pass {
 
 // Rays first .. first + count - 1 of the pass, numbered from the pass's count
 // down to 1 in the trace lines.
-void ShootPassRays(Grid& grid, const TraceGrid& scene, WalkContext& walk, const Aim& aim,
+void ShootPassRays(Grid& grid, const TraceScene& scene, WalkContext& walk, const Aim& aim,
                    bool from_sky, const Pass& pass, std::uint32_t first, std::uint32_t count,
                    bool report, ShootTally& tally) {
   RandomStream& random = *walk.random;
@@ -237,12 +237,12 @@ void ShootFromSources(Grid& grid) {
     }
   }
 
-  const TraceGrid& scene = CurrentTraceGrid(grid);
+  const TraceScene& scene = CurrentTraceScene(grid);
   ShootTally tally = {0, 0};
   if (pass_count == 0) {
     // No sample, no ray.
   } else if (!RaysInBlocks()) {
-    WalkContext& walk = SequentialWalk(scene);
+    WalkContext& walk = SequentialWalk();
     for (int p = 0; p < pass_count; ++p) {
       ShootPassRays(grid, scene, walk, aim, from_sky, passes[p], 0, passes[p].rays, true, tally);
     }

@@ -15,7 +15,7 @@
 #include "geometry/grid.h"
 #include "geometry/intersect.h"
 #include "geometry/primitive.h"
-#include "geometry/trace_grid.h"
+#include "geometry/trace_scene.h"
 #include "geometry/vector.h"
 #include "light/test_scene.h"
 #include "light/trace_ray.h"
@@ -209,8 +209,8 @@ TEST(TraceEquivalenceTest, FirstHitsMatchTheChainWalkRayByRay) {
     std::mt19937 random(29);
     BuildCanopy(random, scene.periodic);
     field_settings.periodic_canopy = scene.periodic;
-    const TraceGrid& traced = CurrentTraceGrid(grid);
-    WalkContext& walk = SequentialWalk(traced);
+    const TraceScene& traced = CurrentTraceScene(grid);
+    WalkContext& walk = SequentialWalk();
     ChainWalk chains;
     int hit_count = 0, ties = 0, tolerance = 0;
     for (int r = 0; r < RAYS_PER_CASE; ++r) {

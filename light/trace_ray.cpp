@@ -1,14 +1,16 @@
-// The ray walk: a three-dimensional digital differential analyser over the
-// voxel grid that finds the nearest surface of each ray segment.
+// The ray walk: the nearest surface of each segment of a ray, found through
+// the tracing structure's hierarchy, and the wraps of a periodic canopy.
 #include "light/trace_ray.h"
 
 #include <cmath>
 #include <cstdio>
+#include <limits>
 
+#include "geometry/bvh_node.h"
 #include "geometry/candidate_packet.h"
 #include "geometry/grid.h"
 #include "geometry/primitive.h"
-#include "geometry/trace_grid.h"
+#include "geometry/trace_scene.h"
 #include "light/scatter.h"
 #include "light/sky.h"
 #include "light/walk_context.h"
@@ -16,58 +18,46 @@
 
 namespace {
 
-// Per-segment state of the walk: where the ray is and how far it is to the
-// next cell face on each axis.
-struct Walk {
-  std::int32_t node[3];
-  std::int32_t cell;
-  std::int32_t cstep[3];
-  double smallest[3];
-  double smallest_step[3];
-};
-
-// The cell of the origin; false when the origin lies outside the grid.
-bool LocateOrigin(const TraceGrid& grid, const Ray& ray, Walk& walk) {
-  if (!grid.has_cells) return false;
-  walk.cell = 0;
+// Whether the origin lies in one of the grid's cells; a ray that starts
+// anywhere else is not traced.
+bool OriginInGrid(const TraceScene& scene, const Ray& ray) {
+  if (!scene.has_cells) return false;
   for (int i = 0; i < 3; ++i) {
     // A grid without extent on an axis holds no ray.
-    if (!(grid.cell_size[i] > 0)) return false;
-    double f = std::floor((static_cast<double>(ray.pt[i]) - grid.position[i]) / grid.cell_size[i]);
-    // Compared as a double first, so that no out-of-range value is converted.
-    if (!(f >= 0 && f < grid.size[i])) return false;
-    walk.node[i] = static_cast<std::int32_t>(f);
-    walk.cell += walk.node[i] * grid.strides[i];
+    if (!(scene.cell_size[i] > 0)) return false;
+    const double f =
+        std::floor((static_cast<double>(ray.pt[i]) - scene.position[i]) / scene.cell_size[i]);
+    if (!(f >= 0 && f < scene.grid_size[i])) return false;
   }
   return true;
 }
 
-// Distances from the segment's origin to the next face of the current cell.
-void SetUpFaces(const TraceGrid& grid, const Ray& ray, float mindist, Walk& walk) {
-  for (int i = 0; i < 3; ++i) {
-    const double dir = ray.dir[i];
-    walk.cstep[i] = dir < 0 ? -grid.strides[i] : grid.strides[i];
-    const double centre = grid.position[i] + (walk.node[i] + 0.5) * grid.cell_size[i];
-    const double h = grid.half_cell[i];
-    if (dir > PARALLEL_LIMIT) {
-      walk.smallest[i] = (centre + h - ray.pt[i]) / dir;
-      walk.smallest_step[i] = 2 * h / dir;
-    } else if (dir < -PARALLEL_LIMIT) {
-      walk.smallest[i] = (centre - h - ray.pt[i]) / dir;
-      walk.smallest_step[i] = -2 * h / dir;
-    } else {
-      walk.smallest[i] = mindist;
-      walk.smallest_step[i] = 0;
-    }
-  }
-}
+// Where a ray, from its origin, leaves the domain: the distance to the face
+// it meets first on each axis and the axis of the nearest; on equal distances
+// the higher axis. An axis the ray runs parallel to has no face, and the
+// axis is -1 when every axis is parallel.
+struct DomainExit {
+  double distance[3];
+  double nearest;
+  int axis;
+};
 
-// The axis whose face comes first; on equal distances the higher axis.
-int NearestFace(const Walk& walk) {
+DomainExit ExitOfDomain(const TraceScene& scene, const float pt[3], const float dir[3]) {
+  DomainExit exit;
+  for (int i = 0; i < 3; ++i) {
+    const double d = dir[i];
+    const double low = scene.position[i];
+    const double high = low + scene.domain_size[i];
+    exit.distance[i] = d > PARALLEL_LIMIT    ? (high - pt[i]) / d
+                       : d < -PARALLEL_LIMIT ? (low - pt[i]) / d
+                                             : std::numeric_limits<double>::infinity();
+  }
   int a = 2;
-  if (walk.smallest[1] < walk.smallest[a]) a = 1;
-  if (walk.smallest[0] < walk.smallest[a]) a = 0;
-  return a;
+  if (exit.distance[1] < exit.distance[a]) a = 1;
+  if (exit.distance[0] < exit.distance[a]) a = 0;
+  exit.axis = exit.distance[a] < std::numeric_limits<double>::infinity() ? a : -1;
+  exit.nearest = exit.distance[a];
+  return exit;
 }
 
 // The weights a ray carries in the samples it is scored for.
@@ -83,14 +73,19 @@ std::int32_t EndOfRay(Ray& ray, std::int32_t result) {
   return 0;
 }
 
-// The cell index past the face the ray leaves through is given in the
-// grid's own cells, the ones the specification file set.
-void ReportObjectOutside(const TraceGrid& grid, std::int32_t depth, int a, const Walk& walk,
-                         float mindist, const float pt[3], const float dir[3]) {
-  const std::int32_t outside = walk.node[a] < 0 ? -1 : grid.grid_size[a];
+// A hit beyond the face the ray leaves through: some primitive reaches out of
+// the domain. The face is named by the grid's cell index past it; an x axis
+// the ray runs parallel to has its face at the search length.
+void ReportObjectOutside(const TraceScene& scene, std::int32_t depth, const DomainExit& exit,
+                         float search, float mindist, const float pt[3], const float dir[3]) {
+  const int a = exit.axis;
+  const std::int32_t outside = dir[a] < 0 ? -1 : scene.grid_size[a];
+  const double x_face = exit.distance[0] < std::numeric_limits<double>::infinity()
+                            ? exit.distance[0]
+                            : static_cast<double>(search);
   LumveraMessage("maybe an object sticks out of the grid!\n");
   std::fprintf(stderr, "  depth=%d, ind=%d, node[ind]=%d, smallest[0]=%f, mindist=%f\n", depth, a,
-               outside, walk.smallest[0], static_cast<double>(mindist));
+               outside, x_face, static_cast<double>(mindist));
   std::fprintf(stderr, "  pt=(%g,%g,%g)\n", pt[0], pt[1], pt[2]);
   std::fprintf(stderr, "  dir=(%g,%g,%g)\n", dir[0], dir[1], dir[2]);
 }
@@ -104,9 +99,131 @@ void PickUpSky(Ray& ray) {
 // The walk that TraceRay(grid, ray) and the unsplit shooting modes share.
 WalkContext sequential_walk = {};
 
-}  // namespace
+// The nearest primitive a ray meets.
+struct Nearest {
+  std::uint32_t record;        // NO_RECORD for none
+  const Primitive* primitive;  // the record's
+  float distance;              // to the hit; the search length when there is none
+  float normal[3];             // the struck primitive's, as stored
+};
 
-namespace {
+// Takes the lanes of a packet the ray meets: the nearest hit wins, and on
+// equal distances the primitive entered last, as the grid's chains list them.
+__attribute__((always_inline)) inline void TakeHits(const PacketPlanes& planes,
+                                                    const PacketOutlines& outlines, unsigned lanes,
+                                                    const Float4& t, std::uint32_t excluded,
+                                                    Nearest& found) {
+  for (; lanes != 0; lanes &= lanes - 1) {
+    const int lane = __builtin_ctz(lanes);
+    const std::uint32_t q = outlines.id[lane];
+    if (q == excluded) continue;
+    if (t[lane] < found.distance || (t[lane] == found.distance && q > found.record)) {
+      found.distance = t[lane];
+      found.record = q;
+      found.primitive = outlines.primitive[lane];
+      // Its materials are read once the segment ends.
+      __builtin_prefetch(found.primitive);
+      for (int i = 0; i < 3; ++i) found.normal[i] = planes.normal[i][lane];
+    }
+  }
+}
+
+// Starts fetching what a test of a child will read.
+inline void Prefetch(const TraceScene& scene, std::int32_t child) {
+  if (IsBvhLeaf(child)) {
+    const std::uint32_t k = BvhPacket(child);
+    const char* planes = reinterpret_cast<const char*>(&scene.planes[k]);
+    const char* outlines = reinterpret_cast<const char*>(&scene.outlines[k]);
+    __builtin_prefetch(planes);
+    __builtin_prefetch(planes + 64);
+    __builtin_prefetch(outlines);
+    __builtin_prefetch(outlines + 64);
+    __builtin_prefetch(outlines + 128);
+  } else {
+    const char* node = reinterpret_cast<const char*>(&scene.nodes[static_cast<std::size_t>(child)]);
+    for (std::size_t line = 0; line < sizeof(BvhNode); line += 64) __builtin_prefetch(node + line);
+  }
+}
+
+// The nearest primitive the ray meets at 0 < t <= limit, other than
+// `excluded`. This is the program's inner loop: a descent through the
+// hierarchy, nearest box first, the others postponed on a stack and skipped
+// once a nearer hit is known. No allocation.
+Nearest NearestHit(const TraceScene& scene, const float pt[3], const float dir[3], float limit,
+                   std::uint32_t excluded) {
+  Nearest found = {NO_RECORD, nullptr, limit, {0, 0, 0}};
+  if (scene.nodes.empty()) return found;
+  const BvhNode* const nodes = scene.nodes.data();
+  const PacketPlanes* const planes = scene.planes.data();
+  const PacketOutlines* const outlines = scene.outlines.data();
+  const BvhRay box_ray = MakeBvhRay(pt, dir);
+  const PacketRay lanes_ray = MakePacketRay(pt, dir);
+  struct Postponed {
+    std::int32_t child;
+    float near;
+  };
+  Postponed stack[BVH_STACK];
+  int top = 0;
+  std::int32_t child = 0;  // the root
+  for (;;) {
+    if (IsBvhLeaf(child)) {
+      const std::uint32_t k = BvhPacket(child);
+      Float4 t;
+      const unsigned lanes = MeetPacket(lanes_ray, found.distance, planes[k], outlines[k], &t);
+      if (lanes != 0) TakeHits(planes[k], outlines[k], lanes, t, excluded, found);
+    } else {
+      const BvhNode& node = nodes[child];
+      Float4 near[BVH_HALVES];
+      unsigned crossed = CrossChildren(node, box_ray, found.distance, near);
+      if (crossed != 0) {
+        // Every box crossed is fetched at once, while the nearest is tested.
+        for (unsigned bits = crossed; bits != 0; bits &= bits - 1)
+          Prefetch(scene, node.child[__builtin_ctz(bits)]);
+        const int first = __builtin_ctz(crossed);
+        const float first_near = near[first / PACKET_LANES][first % PACKET_LANES];
+        crossed &= crossed - 1;
+        if (crossed == 0) {  // one box: go straight in
+          child = node.child[first];
+          continue;
+        }
+        const int second = __builtin_ctz(crossed);
+        const float second_near = near[second / PACKET_LANES][second % PACKET_LANES];
+        crossed &= crossed - 1;
+        if (crossed == 0) {  // two: the nearer now, the other later
+          const bool swap = second_near < first_near;
+          stack[top++] = swap ? Postponed{node.child[first], first_near}
+                              : Postponed{node.child[second], second_near};
+          child = node.child[swap ? second : first];
+          continue;
+        }
+        // More: the nearest is entered, the others postponed farthest first,
+        // so that the stack gives them back nearest first.
+        Postponed entries[BVH_WIDTH] = {{node.child[first], first_near}};
+        int count = 1;
+        crossed |= 1u << second;
+        for (; crossed != 0; crossed &= crossed - 1) {
+          const int c = __builtin_ctz(crossed);
+          Postponed entry = {node.child[c], near[c / PACKET_LANES][c % PACKET_LANES]};
+          int at = count++;
+          for (; at > 0 && entries[at - 1].near < entry.near; --at) entries[at] = entries[at - 1];
+          entries[at] = entry;
+        }
+        for (int e = 0; e < count - 1; ++e) stack[top++] = entries[e];
+        child = entries[count - 1].child;
+        continue;
+      }
+    }
+    // Back to the nearest postponed box that may still hold a nearer hit.
+    for (;;) {
+      if (top == 0) return found;
+      const Postponed& next = stack[--top];
+      if (next.near <= found.distance) {
+        child = next.child;
+        break;
+      }
+    }
+  }
+}
 
 // How the search of one segment ended.
 enum class SegmentEnd {
@@ -116,122 +233,47 @@ enum class SegmentEnd {
 
 struct Segment {
   SegmentEnd end;
-  std::uint32_t nearest;  // the record struck, or NO_RECORD
-  float distance;         // to the nearest hit, or what is left of the search length
-  float normal[3];        // the struck primitive's, as stored
-  int axis;               // the axis of the face the ray left through
+  Nearest hit;
+  DomainExit exit;  // for a segment that left the grid
+  float search;     // the segment's search length
 };
 
-// The nearest hit of one segment, from the walk's current cell on. This is
-// the program's inner loop: one pass per cell crossed, without allocation.
-// A wrap in a periodic canopy moves the ray's origin.
-Segment SearchSegment(const TraceGrid& grid, WalkContext& context, Ray& ray, Walk& walk,
+// The nearest hit of one segment. A hit counts when it lies before the face
+// the ray leaves the domain through, or no farther past it than the search
+// tolerance. In a periodic canopy a ray leaving through a side face wraps
+// round to the opposite face and searches on from there: that moves the
+// ray's origin by one domain width, which keeps every distance along the
+// segment as it was.
+Segment SearchSegment(const TraceScene& scene, WalkContext& context, Ray& ray,
                       std::uint32_t last_hit) {
   const bool periodic = field_settings.periodic_canopy;
-  const std::uint32_t* const offsets = grid.offsets.data();
-  const std::uint32_t* const items = grid.items.data();
-  const PacketBounds* const bounds = grid.bounds.data();
-  const PacketPlanes* const planes = grid.planes.data();
-  const PacketOutlines* const outlines = grid.outlines.data();
-  std::uint32_t* const tested = context.tested.data();
-
-  Segment found = {SegmentEnd::IN_GRID, NO_RECORD, 0.0f, {0, 0, 0}, 0};
-  float mindist =
-      periodic ? PeriodicSearchLength(grid.position[1], grid.domain_size[1], grid.max_length, ray)
-               : grid.max_length;
+  const float search =
+      periodic ? PeriodicSearchLength(scene.position[1], scene.domain_size[1], scene.max_length, ray)
+               : scene.max_length;
   NextSegment(context);
-  SetUpFaces(grid, ray, mindist, walk);
-  std::int32_t nearest_cell = -1;
-  PacketRay lanes_ray = MakePacketRay(ray.pt, ray.dir);
-  SlabRay slab_ray = MakeSlabRay(ray.pt, ray.dir);
   for (;;) {
-    const std::uint32_t end = offsets[walk.cell + 1];
-    for (std::uint32_t item = offsets[walk.cell]; item < end; ++item) {
-      const std::uint32_t k = items[item];
-      // A packet listed in several cells is tested once from one origin,
-      // unless a lane met the ray in a cell its primitive is not listed in.
-      if (tested[k] == context.pass) continue;
-      if (!CrossesBounds(slab_ray, mindist, bounds[k])) {
-        tested[k] = context.pass;
-        continue;
-      }
-      bool elsewhere = false;
-      Float4 t;
-      // The lanes were tested against the search distance at the packet's
-      // start; in lane order, each is taken as the scalar test would.
-      for (unsigned lanes = MeetPacket(lanes_ray, mindist, planes[k], outlines[k], &t); lanes != 0;
-           lanes &= lanes - 1) {
-        const int lane = __builtin_ctz(lanes);
-        const std::uint32_t q = outlines[k].id[lane];
-        if (q == last_hit || t[lane] > mindist) continue;
-        if (!LaneListedAt(outlines[k], lane, walk.node)) {
-          elsewhere = true;
-          continue;
-        }
-        // On equal distances the primitive found first stays the nearest;
-        // within one cell that is the one entered last, as the grid's chains
-        // list them.
-        if (t[lane] < mindist ||
-            (t[lane] == mindist && nearest_cell == walk.cell && q > found.nearest)) {
-          mindist = t[lane];
-          found.nearest = q;
-          nearest_cell = walk.cell;
-          // Its materials are read once the segment ends.
-          __builtin_prefetch(grid.primitives[q]);
-          for (int i = 0; i < 3; ++i) found.normal[i] = planes[k].normal[i][lane];
-        }
-      }
-      if (!elsewhere) tested[k] = context.pass;
-    }
-
-    const int a = NearestFace(walk);
-    // The nearest hit lies before the next face (or just past it): no later
-    // cell can hold a nearer one. A parallel axis is chosen only once the
-    // search length is used up.
-    if (mindist < walk.smallest[a] + SEARCH_TOLERANCE || walk.smallest_step[a] == 0) break;
-
-    bool leaves;
-    if (ray.dir[a] > 0) {
-      leaves = ++walk.node[a] == grid.size[a];
-    } else {
-      leaves = --walk.node[a] == -1;
-    }
-    if (leaves) {
-      if (!periodic || a == 1) {
-        found.end = SegmentEnd::LEFT_GRID;
-        found.axis = a;
-        break;
-      }
-      // Wrap around: shifting the origin by one domain width keeps every
-      // distance along the segment valid. A primitive struck before lies a
-      // domain width farther on from the new origin, so no nearer.
-      const bool upper = walk.node[a] == grid.size[a];
-      walk.node[a] = upper ? 0 : grid.size[a] - 1;
-      ray.pt[a] += upper ? -grid.domain_size[a] : grid.domain_size[a];
-      lanes_ray = MakePacketRay(ray.pt, ray.dir);
-      slab_ray = MakeSlabRay(ray.pt, ray.dir);
-      NextPass(context);
-      walk.cell = walk.node[0] * grid.strides[0] + walk.node[1] * grid.strides[1] +
-                  walk.node[2] * grid.strides[2];
-    } else {
-      walk.cell += walk.cstep[a];
-    }
-    walk.smallest[a] += walk.smallest_step[a];
-    // Fetch the next cell's list while this one is tested.
-    const int b = NearestFace(walk);
-    const std::int32_t next = walk.node[b] + (ray.dir[b] > 0 ? 1 : -1);
-    if (next >= 0 && next < grid.size[b])
-      __builtin_prefetch(&items[offsets[walk.cell + walk.cstep[b]]]);
+    const DomainExit exit = ExitOfDomain(scene, ray.pt, ray.dir);
+    const bool wraps = periodic && exit.axis >= 0 && exit.axis != 1;
+    // Beyond a face the ray wraps through, the scene goes on from the
+    // opposite face; elsewhere a hit beyond the face is still looked for, to
+    // tell of a primitive that reaches out of the domain.
+    float limit = search;
+    if (wraps && exit.nearest + SEARCH_TOLERANCE < limit)
+      limit = static_cast<float>(exit.nearest + SEARCH_TOLERANCE);
+    Nearest hit = NearestHit(scene, ray.pt, ray.dir, limit, last_hit);
+    if (hit.record == NO_RECORD) hit.distance = search;
+    if (hit.distance < exit.nearest + SEARCH_TOLERANCE)
+      return {SegmentEnd::IN_GRID, hit, exit, search};
+    if (!wraps) return {SegmentEnd::LEFT_GRID, hit, exit, search};
+    const int a = exit.axis;
+    ray.pt[a] += ray.dir[a] > 0 ? -scene.domain_size[a] : scene.domain_size[a];
   }
-  found.distance = mindist;
-  return found;
 }
 
 }  // namespace
 
-std::int32_t TraceRay(const TraceGrid& grid, WalkContext& context, Ray& ray) {
-  Walk walk;
-  if (!LocateOrigin(grid, ray, walk)) {
+std::int32_t TraceRay(const TraceScene& scene, WalkContext& context, Ray& ray) {
+  if (!OriginInGrid(scene, ray)) {
     // A ray from an object that starts outside the scene has left it already:
     // it brings back the sky of its direction, not its whole weight.
     if (field_settings.rays_from_objects) PickUpSky(ray);
@@ -241,30 +283,30 @@ std::int32_t TraceRay(const TraceGrid& grid, WalkContext& context, Ray& ray) {
   std::int32_t depth = 1;
   std::uint32_t last_hit = NO_RECORD;  // record of the previous interaction
   std::int32_t result = 0;
-  // One segment after another: a spawned ray continues from the cell of its
-  // hit, with no recursion.
+  // One segment after another: a spawned ray searches on from its hit, with
+  // no recursion.
   for (;;) {
-    Segment segment = SearchSegment(grid, context, ray, walk, last_hit);
+    Segment segment = SearchSegment(scene, context, ray, last_hit);
+    Nearest& hit = segment.hit;
     if (segment.end == SegmentEnd::LEFT_GRID) {
-      if (segment.nearest != NO_RECORD) {
-        ReportObjectOutside(grid, depth, segment.axis, walk, segment.distance, ray.pt, ray.dir);
-      }
+      if (hit.record != NO_RECORD)
+        ReportObjectOutside(scene, depth, segment.exit, segment.search, hit.distance, ray.pt,
+                            ray.dir);
       if (field_settings.rays_from_objects) PickUpSky(ray);
       return result;
     }
-    if (segment.nearest == NO_RECORD) {
+    if (hit.record == NO_RECORD) {
       if (!field_settings.periodic_canopy) LumveraMessage("internal error 1.\n");
       return EndOfRay(ray, result);
     }
     result = 1;
-    last_hit = segment.nearest;
+    last_hit = hit.record;
     float absorbed[MAX_SPECTRUM_SAMPLES] = {};
-    const StruckSurface surface = {grid.primitives[segment.nearest]->materials, absorbed};
+    const StruckSurface surface = {hit.primitive->materials, absorbed};
     const std::int32_t goes_on =
-        whole_spectrum
-            ? ScatterSpectrum(context, ray, depth, segment.distance, segment.normal, surface)
-            : ScatterSample(context, ray, depth, segment.distance, segment.normal, surface);
-    Absorb(context, segment.nearest, absorbed);
+        whole_spectrum ? ScatterSpectrum(context, ray, depth, hit.distance, hit.normal, surface)
+                       : ScatterSample(context, ray, depth, hit.distance, hit.normal, surface);
+    Absorb(context, hit.record, absorbed);
     ++depth;
     if (!goes_on) return EndOfRay(ray, result);
   }
@@ -280,27 +322,26 @@ float PeriodicSearchLength(float bottom, float height, float max_length, const R
   return static_cast<float>(std::fmax(usual, std::fmin(to_leave, longest)));
 }
 
-bool FirstHit(const TraceGrid& grid, WalkContext& context, const Ray& ray, std::uint32_t* record,
-              float* distance) {
-  Walk walk;
+bool FirstHit(const TraceScene& scene, WalkContext& context, const Ray& ray,
+              std::uint32_t* record, float* distance) {
   Ray moving = ray;
-  if (!LocateOrigin(grid, moving, walk)) return false;
-  const Segment segment = SearchSegment(grid, context, moving, walk, NO_RECORD);
-  if (segment.end != SegmentEnd::IN_GRID || segment.nearest == NO_RECORD) return false;
-  *record = segment.nearest;
-  *distance = segment.distance;
+  if (!OriginInGrid(scene, moving)) return false;
+  const Segment segment = SearchSegment(scene, context, moving, NO_RECORD);
+  if (segment.end != SegmentEnd::IN_GRID || segment.hit.record == NO_RECORD) return false;
+  *record = segment.hit.record;
+  *distance = segment.hit.distance;
   return true;
 }
 
-WalkContext& SequentialWalk(const TraceGrid& scene) {
-  PrepareWalk(sequential_walk, scene, &random_stream);
+WalkContext& SequentialWalk() {
+  PrepareWalk(sequential_walk, &random_stream);
   sequential_walk.hands_over_early = true;
   return sequential_walk;
 }
 
 std::int32_t TraceRay(Grid& grid, Ray& ray) {
-  const TraceGrid& scene = CurrentTraceGrid(grid);
-  WalkContext& walk = SequentialWalk(scene);
+  const TraceScene& scene = CurrentTraceScene(grid);
+  WalkContext& walk = SequentialWalk();
   const std::int32_t result = TraceRay(scene, walk, ray);
   FlushWalk(walk, scene);
   return result;

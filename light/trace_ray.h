@@ -1,5 +1,5 @@
-// The walk of one ray through the voxel grid, from cell to cell, handing
-// every nearest hit to the surface interaction.
+// The walk of one ray through the scene, segment by segment, handing every
+// nearest hit to the surface interaction.
 #pragma once
 
 #include <cstdint>
@@ -7,10 +7,10 @@
 #include "light/ray.h"
 
 struct Grid;
-struct TraceGrid;
+struct TraceScene;
 struct WalkContext;
 
-// How far past the next cell face a hit still ends the segment in this cell.
+// How far past the face a ray leaves the domain through a hit still counts.
 constexpr double SEARCH_TOLERANCE = 1e-5;
 // A direction component of this magnitude or less runs parallel to its axis.
 constexpr double PARALLEL_LIMIT = 1e-7;
@@ -27,7 +27,7 @@ constexpr float PERIODIC_SEARCH_LIMIT = 100.0f;
 // objects" on, 0 whenever the ray ended inside the grid, and on leaving the
 // grid (or starting outside it) the weights are multiplied by the sky seen in
 // the direction of travel.
-std::int32_t TraceRay(const TraceGrid& scene, WalkContext& walk, Ray& ray);
+std::int32_t TraceRay(const TraceScene& scene, WalkContext& walk, Ray& ray);
 
 // The search length of a segment in a periodic canopy whose domain spans
 // `height` from `bottom`. A shallow ray wraps round the sides many times
@@ -38,7 +38,7 @@ float PeriodicSearchLength(float bottom, float height, float max_length, const R
 // The primitive record and the distance of the first hit the ray would
 // interact with, without interacting: false when it leaves the grid or ends
 // its search first (or starts outside the grid).
-bool FirstHit(const TraceGrid& scene, WalkContext& walk, const Ray& ray, std::uint32_t* record,
+bool FirstHit(const TraceScene& scene, WalkContext& walk, const Ray& ray, std::uint32_t* record,
               float* distance);
 
 // The same through the process's grid, as one sequential walk: draws from the
@@ -48,4 +48,4 @@ std::int32_t TraceRay(Grid& grid, Ray& ray);
 
 // The process's sequential walk, sized for the scene: what the shooting modes
 // use when the rays are not split into blocks.
-WalkContext& SequentialWalk(const TraceGrid& scene);
+WalkContext& SequentialWalk();

@@ -12,7 +12,7 @@
 
 #include "geometry/grid.h"
 #include "geometry/primitive.h"
-#include "geometry/trace_grid.h"
+#include "geometry/trace_scene.h"
 #include "light/random.h"
 #include "light/sky.h"
 #include "light/test_scene.h"
@@ -138,12 +138,12 @@ TEST_F(TraceRayTest, OriginOutsideTheGridTracesNothing) {
   Primitive* square = Square(0.5f, 0, 2, 0, 2, BLACK);
   const float cases[][3] = {{1, 2, 1}, {1, -0.001f, 1}, {2, 1, 1}, {1, 1, -1e-6f}, {NAN, 1, 1}};
   for (const auto& pt : cases) {
-    const std::uint32_t before = SequentialWalk(CurrentTraceGrid(grid)).segment;
+    const std::uint32_t before = SequentialWalk().segment;
     Ray ray = MakeRay(pt[0], pt[1], pt[2], 0, -1, 0);
     testing::internal::CaptureStderr();
     EXPECT_EQ(TraceRay(grid, ray), 0);
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
-    EXPECT_EQ(SequentialWalk(CurrentTraceGrid(grid)).segment, before);  // no segment walked
+    EXPECT_EQ(SequentialWalk().segment, before);  // no segment walked
   }
   EXPECT_EQ(square->intensity[0], 0);
   EXPECT_EQ(hits, 0);
@@ -326,12 +326,12 @@ TEST_F(TraceRayTest, DepthLimitsTheBouncesBetweenMirrors) {
     Square(0.75f, 0, 10, 0, 1, MIRROR);
     field_settings.maximum_depth = c.maximum_depth;
     hits = 0;
-    const std::uint32_t before = SequentialWalk(CurrentTraceGrid(grid)).segment;
+    const std::uint32_t before = SequentialWalk().segment;
     Ray ray = MakeRay(0.5f, 0.5f, 0.5f, 1, 1, 0);
     EXPECT_EQ(TraceRay(grid, ray), 1);
     EXPECT_EQ(hits, c.hits);
     // One segment per interaction, and one more for the ray that leaves.
-    EXPECT_EQ(SequentialWalk(CurrentTraceGrid(grid)).segment - before,
+    EXPECT_EQ(SequentialWalk().segment - before,
               static_cast<std::uint32_t>(c.maximum_depth < 0 ? c.hits + 1 : c.hits));
     EXPECT_NEAR(ray.ray_spectrum[0], c.weight, 1e-5);
     const float absorbed = 1 - (c.maximum_depth < 0 ? c.weight : c.weight * 0.9f);

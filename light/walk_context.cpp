@@ -1,33 +1,20 @@
-// A walk's own state: sizing, the segment and pass serials, and handing the
-// absorbed light over to the primitives.
+// A walk's own state: its stream and room, and handing the absorbed light
+// over to the primitives.
 #include "light/walk_context.h"
 
 #include "geometry/primitive.h"
-#include "geometry/trace_grid.h"
+#include "geometry/trace_scene.h"
 
-void PrepareWalk(WalkContext& walk, const TraceGrid& scene, RandomStream* random) {
+void PrepareWalk(WalkContext& walk, RandomStream* random) {
   walk.random = random;
-  if (walk.tested.size() < scene.planes.size()) walk.tested.resize(scene.planes.size(), 0);
   if (walk.deposits.capacity() < DEPOSITS_HELD) walk.deposits.reserve(DEPOSITS_HELD);
 }
 
-void NextSegment(WalkContext& walk) {
-  ++walk.segment;
-  NextPass(walk);
-}
-
-void NextPass(WalkContext& walk) {
-  if (++walk.pass == 0) {
-    for (std::uint32_t& mark : walk.tested) mark = 0;
-    walk.pass = 1;
-  }
-}
-
-void AddDeposits(const std::vector<Deposit>& deposits, const TraceGrid& scene) {
+void AddDeposits(const std::vector<Deposit>& deposits, const TraceScene& scene) {
   for (const Deposit& d : deposits) scene.primitives[d.record]->intensity[d.sample] += d.amount;
 }
 
-void FlushWalk(WalkContext& walk, const TraceGrid& scene) {
+void FlushWalk(WalkContext& walk, const TraceScene& scene) {
   AddDeposits(walk.deposits, scene);
   walk.deposits.clear();
   hits += walk.hits;

@@ -1,6 +1,6 @@
 // What a ray walk writes while it runs, kept apart from the scene it reads:
-// the marks of what it has tested, the random stream it draws from, its count
-// of interactions and the light it has absorbed. Walks with contexts of their
+// the random stream it draws from, its count of interactions and the light it
+// has absorbed. Walks with contexts of their
 // own can run on several threads at once over one scene.
 #pragma once
 
@@ -10,7 +10,7 @@
 #include "light/random.h"
 #include "model/settings.h"
 
-struct TraceGrid;
+struct TraceScene;
 
 // Light absorbed by a record in one spectrum sample at one interaction.
 struct Deposit {
@@ -23,11 +23,6 @@ struct WalkContext {
   RandomStream* random;   // the stream every draw of the walk comes from
   std::int32_t hits;      // ray-surface interactions
   std::uint32_t segment;  // serial of the current segment
-  std::uint32_t pass;     // serial of the current pass, a segment between wraps; never 0
-  // Per packet, the last pass that tested it: tested again from the same
-  // origin, a packet gives the same answers. (A primitive struck before a
-  // wrap needs no mark: its image lies a domain width farther on.)
-  std::vector<std::uint32_t> tested;
   // The light absorbed, in the order it was absorbed. Adding it to the
   // primitives in that order gives every primitive the sums it would get
   // from one interaction after another.
@@ -37,15 +32,11 @@ struct WalkContext {
   bool hands_over_early;
 };
 
-// Sizes the context for the scene and sets its stream. Marks left from
-// earlier walks never match a later pass, so they stay.
-void PrepareWalk(WalkContext& walk, const TraceGrid& scene, RandomStream* random);
+// Sets the context's stream and gives its deposits their room.
+void PrepareWalk(WalkContext& walk, RandomStream* random);
 
-// Starts a new segment (and pass), or a new pass after a wrap; clears the
-// marks when the pass serial wraps around, so that a mark never matches a
-// pass it was not made in.
-void NextSegment(WalkContext& walk);
-void NextPass(WalkContext& walk);
+// Counts a new segment of a ray.
+inline void NextSegment(WalkContext& walk) { ++walk.segment; }
 
 // Deposits, one per sample, the light an interaction booked for a record.
 inline void Absorb(WalkContext& walk, std::uint32_t record,
@@ -58,18 +49,18 @@ inline void Absorb(WalkContext& walk, std::uint32_t record,
 }
 
 // Adds the deposits to the scene's primitives in order, and empties them.
-void AddDeposits(const std::vector<Deposit>& deposits, const TraceGrid& scene);
+void AddDeposits(const std::vector<Deposit>& deposits, const TraceScene& scene);
 
 // Adds the walk's deposits and its interactions to the primitives and the
 // step's `hits`, and empties both.
-void FlushWalk(WalkContext& walk, const TraceGrid& scene);
+void FlushWalk(WalkContext& walk, const TraceScene& scene);
 
 // The deposits a walk may hold before it hands them over: enough to keep the
 // hand-over rare, few enough to keep its memory small.
 constexpr std::size_t DEPOSITS_HELD = 1 << 16;
 
 // Hands the deposits over when they have piled up and the walk may.
-inline void KeepDepositsFew(WalkContext& walk, const TraceGrid& scene) {
+inline void KeepDepositsFew(WalkContext& walk, const TraceScene& scene) {
   if (walk.hands_over_early && walk.deposits.size() >= DEPOSITS_HELD) {
     AddDeposits(walk.deposits, scene);
     walk.deposits.clear();

@@ -1,0 +1,226 @@
+// The hierarchy's build: binned surface-area splits from the top down, eight
+// children a node, and a split that halves the items once a branch runs deep,
+// so that no ray's traversal outgrows its stack.
+#include "geometry/bvh_build.h"
+
+#include <algorithm>
+#include <limits>
+
+namespace {
+
+constexpr int BINS = 16;
+// Below this many levels, splits halve the items instead of following the
+// heuristic: the hierarchy then stays within BVH_MAX_LEVELS.
+constexpr int HEURISTIC_LEVELS = BVH_MAX_LEVELS - 33;
+
+struct Box {
+  float low[3];
+  float high[3];
+
+  static Box Empty() {
+    const float inf = std::numeric_limits<float>::infinity();
+    return Box{{inf, inf, inf}, {-inf, -inf, -inf}};
+  }
+  void Grow(const float other_low[3], const float other_high[3]) {
+    for (int i = 0; i < 3; ++i) {
+      low[i] = std::min(low[i], other_low[i]);
+      high[i] = std::max(high[i], other_high[i]);
+    }
+  }
+  double HalfArea() const {
+    if (!(low[0] <= high[0])) return 0;
+    const double x = static_cast<double>(high[0]) - low[0];
+    const double y = static_cast<double>(high[1]) - low[1];
+    const double z = static_cast<double>(high[2]) - low[2];
+    return x * y + y * z + z * x;
+  }
+};
+
+struct Span {
+  std::uint32_t begin;
+  std::uint32_t end;
+  Box box;
+  std::uint32_t Count() const { return end - begin; }
+};
+
+// The centre of an item's box on an axis, without overflow for any finite box.
+float Centre(const BvhItem& item, int axis) { return 0.5f * item.low[axis] + 0.5f * item.high[axis]; }
+
+// A leaf is one packet of four lanes: that is what a leaf costs to test.
+double Packets(std::uint32_t count) { return (count + PACKET_LANES - 1) / PACKET_LANES; }
+
+class Builder {
+ public:
+  Builder(std::vector<BvhItem>& items, Bvh& out) : items_(items), out_(out) {}
+
+  std::int32_t Node(std::uint32_t begin, std::uint32_t end, int level) {
+    const std::int32_t index = static_cast<std::int32_t>(out_.nodes.size());
+    out_.nodes.emplace_back();
+    Span children[BVH_WIDTH];
+    int count = 1;
+    children[0] = {begin, end, BoxOf(begin, end)};
+    // Open the child with the largest surface until there are eight.
+    while (count < BVH_WIDTH) {
+      int widest = -1;
+      for (int c = 0; c < count; ++c) {
+        if (children[c].Count() <= static_cast<std::uint32_t>(PACKET_LANES)) continue;
+        if (widest < 0 || children[c].box.HalfArea() > children[widest].box.HalfArea()) widest = c;
+      }
+      if (widest < 0) break;
+      Span& opened = children[widest];
+      const std::uint32_t middle = Split(opened.begin, opened.end, level);
+      children[count++] = {middle, opened.end, BoxOf(middle, opened.end)};
+      opened = {opened.begin, middle, BoxOf(opened.begin, middle)};
+    }
+    std::int32_t child[BVH_WIDTH];
+    for (int c = 0; c < BVH_WIDTH; ++c) {
+      if (c >= count) {
+        child[c] = BVH_NO_CHILD;
+      } else if (children[c].Count() <= static_cast<std::uint32_t>(PACKET_LANES)) {
+        child[c] = ~Leaf(children[c]);
+      } else {
+        child[c] = Node(children[c].begin, children[c].end, level + 1);
+      }
+    }
+    // The nodes may have moved while the children were built.
+    BvhNode& node = out_.nodes[static_cast<std::size_t>(index)];
+    const Box empty = Box::Empty();
+    for (int c = 0; c < BVH_WIDTH; ++c) {
+      const Box& box = c < count ? children[c].box : empty;
+      for (int i = 0; i < 3; ++i) {
+        ChildBound(node, i, c) = box.low[i];
+        ChildBound(node, i + 3, c) = box.high[i];
+      }
+      node.child[c] = child[c];
+    }
+    return index;
+  }
+
+ private:
+  Box BoxOf(std::uint32_t begin, std::uint32_t end) const {
+    Box box = Box::Empty();
+    for (std::uint32_t k = begin; k < end; ++k) box.Grow(items_[k].low, items_[k].high);
+    return box;
+  }
+
+  std::int32_t Leaf(const Span& span) {
+    const std::int32_t leaf =
+        static_cast<std::int32_t>(out_.leaves.size() / static_cast<std::size_t>(PACKET_LANES));
+    for (std::uint32_t lane = 0; lane < static_cast<std::uint32_t>(PACKET_LANES); ++lane)
+      out_.leaves.push_back(lane < span.Count() ? items_[span.begin + lane].id : NO_RECORD);
+    return leaf;
+  }
+
+  // Splits [begin, end), of more than one item, into two non-empty runs;
+  // returns where the second starts.
+  std::uint32_t Split(std::uint32_t begin, std::uint32_t end, int level) {
+    float low[3], high[3];
+    CentreBounds(begin, end, low, high);
+    if (level < HEURISTIC_LEVELS) {
+      int axis = 0;
+      int bin = 0;
+      if (BestBinnedSplit(begin, end, low, high, &axis, &bin)) {
+        const double scale = BinScale(low[axis], high[axis]);
+        const auto middle = std::partition(
+            items_.begin() + begin, items_.begin() + end,
+            [&](const BvhItem& item) { return BinOf(Centre(item, axis), low[axis], scale) < bin; });
+        const auto at = static_cast<std::uint32_t>(middle - items_.begin());
+        if (at > begin && at < end) return at;
+      }
+    }
+    return Halve(begin, end, low, high);
+  }
+
+  void CentreBounds(std::uint32_t begin, std::uint32_t end, float low[3], float high[3]) const {
+    for (int i = 0; i < 3; ++i) {
+      low[i] = std::numeric_limits<float>::infinity();
+      high[i] = -std::numeric_limits<float>::infinity();
+    }
+    for (std::uint32_t k = begin; k < end; ++k)
+      for (int i = 0; i < 3; ++i) {
+        low[i] = std::min(low[i], Centre(items_[k], i));
+        high[i] = std::max(high[i], Centre(items_[k], i));
+      }
+  }
+
+  // In double precision, so that even the narrowest spread gives a finite scale.
+  static double BinScale(float low, float high) {
+    return BINS * (1 - 1e-9) / (static_cast<double>(high) - low);
+  }
+  static int BinOf(float centre, float low, double scale) {
+    const double bin = (static_cast<double>(centre) - low) * scale;
+    return static_cast<int>(std::clamp(bin, 0.0, BINS - 1.0));
+  }
+
+  // The axis and first bin of the second run whose split costs least.
+  bool BestBinnedSplit(std::uint32_t begin, std::uint32_t end, const float low[3],
+                       const float high[3], int* best_axis, int* best_bin) const {
+    double best = std::numeric_limits<double>::infinity();
+    for (int axis = 0; axis < 3; ++axis) {
+      if (!(high[axis] > low[axis])) continue;
+      const double scale = BinScale(low[axis], high[axis]);
+      Box boxes[BINS];
+      std::uint32_t counts[BINS] = {};
+      for (Box& box : boxes) box = Box::Empty();
+      for (std::uint32_t k = begin; k < end; ++k) {
+        const int bin = BinOf(Centre(items_[k], axis), low[axis], scale);
+        boxes[bin].Grow(items_[k].low, items_[k].high);
+        ++counts[bin];
+      }
+      // The cost of the runs below each bin boundary, then above it.
+      double below[BINS];
+      Box box = Box::Empty();
+      std::uint32_t count = 0;
+      for (int b = 0; b < BINS - 1; ++b) {
+        box.Grow(boxes[b].low, boxes[b].high);
+        count += counts[b];
+        below[b + 1] = count == 0 ? std::numeric_limits<double>::infinity()
+                                  : box.HalfArea() * Packets(count);
+      }
+      box = Box::Empty();
+      count = 0;
+      for (int b = BINS - 1; b > 0; --b) {
+        box.Grow(boxes[b].low, boxes[b].high);
+        count += counts[b];
+        if (count == 0 || count == end - begin) continue;
+        const double cost = below[b] + box.HalfArea() * Packets(count);
+        if (cost < best) {
+          best = cost;
+          *best_axis = axis;
+          *best_bin = b;
+        }
+      }
+    }
+    return best < std::numeric_limits<double>::infinity();
+  }
+
+  // The lower half by centre along the widest axis, ties by id.
+  std::uint32_t Halve(std::uint32_t begin, std::uint32_t end, const float low[3],
+                      const float high[3]) {
+    int axis = 0;
+    for (int i = 1; i < 3; ++i)
+      if (high[i] - low[i] > high[axis] - low[axis]) axis = i;
+    const std::uint32_t middle = begin + (end - begin) / 2;
+    std::nth_element(items_.begin() + begin, items_.begin() + middle, items_.begin() + end,
+                     [axis](const BvhItem& a, const BvhItem& b) {
+                       const float ca = Centre(a, axis);
+                       const float cb = Centre(b, axis);
+                       return ca < cb || (ca == cb && a.id < b.id);
+                     });
+    return middle;
+  }
+
+  std::vector<BvhItem>& items_;
+  Bvh& out_;
+};
+
+}  // namespace
+
+void BuildBvh(std::vector<BvhItem>& items, Bvh& out) {
+  out.nodes.clear();
+  out.leaves.clear();
+  if (items.empty()) return;
+  out.nodes.reserve(items.size() / 2 + 1);
+  out.leaves.reserve(items.size() * 2 + PACKET_LANES);
+  Builder(items, out).Node(0, static_cast<std::uint32_t>(items.size()), 0);
+}

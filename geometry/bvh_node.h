@@ -1,0 +1,123 @@
+// A node of the tracing structure's bounding volume hierarchy: the boxes of up
+// to eight children side by side, so that one ray is tested against four at a
+// time, and the test that tells which of them the ray passes through. Eight
+// children make a shallow tree: a ray waits on memory once per level.
+#pragma once
+
+#include <cmath>
+#include <cstdint>
+
+#include "geometry/candidate_packet.h"
+
+#if defined(__SSE__)
+#include <xmmintrin.h>
+#endif
+
+constexpr int BVH_WIDTH = 8;
+// Children are tested in halves of four lanes.
+constexpr int BVH_HALVES = BVH_WIDTH / PACKET_LANES;
+// A child that is a leaf holds the packet ~child; an inner child the node
+// `child`. An unused slot has an empty box, which no ray passes through.
+constexpr std::int32_t BVH_NO_CHILD = INT32_MIN;
+// The builder keeps every branch within this many levels, so a traversal's
+// stack of postponed children never holds more than BVH_STACK of them.
+constexpr int BVH_MAX_LEVELS = 64;
+constexpr int BVH_STACK = (BVH_WIDTH - 1) * BVH_MAX_LEVELS + 1;
+
+inline bool IsBvhLeaf(std::int32_t child) { return child < 0; }
+inline std::uint32_t BvhPacket(std::int32_t child) { return static_cast<std::uint32_t>(~child); }
+
+// The children come first: a node of four children or fewer, as most near the
+// leaves are, is read in its first two cache lines.
+struct alignas(64) BvhNode {
+  std::int32_t child[BVH_WIDTH];
+  // For children 0-3, then 4-7: lowest x, y, z then highest x, y, z. The
+  // boxes are widened beyond any rounding of the box and primitive tests, so
+  // a ray that misses a box meets nothing inside it.
+  Float4 bounds[BVH_HALVES][6];
+};
+
+// Child c's bounds on face f (0-2 lowest x, y, z; 3-5 highest).
+inline float& ChildBound(BvhNode& node, int face, int c) {
+  return node.bounds[c / PACKET_LANES][face][c % PACKET_LANES];
+}
+
+// A ray as the box test reads it: the origin, the inverse direction and, per
+// axis, which side of a box it meets first.
+struct BvhRay {
+  Float4 origin[3];
+  Float4 inverse[3];
+  int near[3];  // index into BvhNode::bounds of the near face on each axis
+  int far[3];
+};
+
+// The inverse of a direction component that is zero or nearly so is held at a
+// large finite value: a box the origin lies inside then spans a huge interval
+// on that axis, one it lies beside an empty or huge one, never a NaN. Any box
+// edge the origin lies on exactly is within a box's margin, where no
+// primitive can be met.
+constexpr float BVH_LARGEST_INVERSE = 1e30f;
+
+inline BvhRay MakeBvhRay(const float origin[3], const float direction[3]) {
+  BvhRay ray;
+  for (int i = 0; i < 3; ++i) {
+    float inverse = 1.0f / direction[i];
+    if (!(std::fabs(inverse) <= BVH_LARGEST_INVERSE))
+      inverse = std::copysign(BVH_LARGEST_INVERSE, direction[i]);
+    ray.origin[i] = Float4{origin[i], origin[i], origin[i], origin[i]};
+    ray.inverse[i] = Float4{inverse, inverse, inverse, inverse};
+    ray.near[i] = inverse >= 0 ? i : i + 3;
+    ray.far[i] = inverse >= 0 ? i + 3 : i;
+  }
+  return ray;
+}
+
+namespace bvh_detail {
+
+inline Float4 Min(Float4 a, Float4 b) {
+#if defined(__SSE__)
+  return _mm_min_ps(a, b);
+#else
+  return Float4{std::fmin(a[0], b[0]), std::fmin(a[1], b[1]), std::fmin(a[2], b[2]),
+                std::fmin(a[3], b[3])};
+#endif
+}
+
+inline Float4 Max(Float4 a, Float4 b) {
+#if defined(__SSE__)
+  return _mm_max_ps(a, b);
+#else
+  return Float4{std::fmax(a[0], b[0]), std::fmax(a[1], b[1]), std::fmax(a[2], b[2]),
+                std::fmax(a[3], b[3])};
+#endif
+}
+
+}  // namespace bvh_detail
+
+// The children whose boxes the ray passes through somewhere in 0 <= t <=
+// max_t, as bits (child k is bit k); near receives where it enters each box.
+__attribute__((always_inline)) inline unsigned CrossChildren(const BvhNode& node,
+                                                             const BvhRay& ray, float max_t,
+                                                             Float4 near[BVH_HALVES]) {
+  using bvh_detail::Max;
+  using bvh_detail::Min;
+  const Float4 zero = {0, 0, 0, 0};
+  const Float4 limit = {max_t, max_t, max_t, max_t};
+  unsigned crossed = 0;
+  for (int h = 0; h < BVH_HALVES; ++h) {
+    // Children are filled in order: an unused first slot ends the node.
+    if (node.child[PACKET_LANES * h] == BVH_NO_CHILD) break;
+    const Float4* b = node.bounds[h];
+    const Float4 near_x = (b[ray.near[0]] - ray.origin[0]) * ray.inverse[0];
+    const Float4 near_y = (b[ray.near[1]] - ray.origin[1]) * ray.inverse[1];
+    const Float4 near_z = (b[ray.near[2]] - ray.origin[2]) * ray.inverse[2];
+    const Float4 far_x = (b[ray.far[0]] - ray.origin[0]) * ray.inverse[0];
+    const Float4 far_y = (b[ray.far[1]] - ray.origin[1]) * ray.inverse[1];
+    const Float4 far_z = (b[ray.far[2]] - ray.origin[2]) * ray.inverse[2];
+    const Float4 enter = Max(Max(near_x, near_y), Max(near_z, zero));
+    const Float4 leave = Min(Min(far_x, far_y), Min(far_z, limit));
+    near[h] = enter;
+    crossed |= packet_detail::LaneBits(enter <= leave) << (PACKET_LANES * h);
+  }
+  return crossed;
+}

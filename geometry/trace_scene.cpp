@@ -1,0 +1,132 @@
+// Building the tracing structure: every entered primitive's record, its box
+// widened for the tests, the hierarchy over the boxes and a packet per leaf.
+#include "geometry/trace_scene.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <limits>
+#include <new>
+
+#include "geometry/bvh_build.h"
+#include "geometry/grid.h"
+#include "geometry/primitive.h"
+
+namespace {
+
+TraceScene trace_scene;
+// One more than the grid generation the process's structure was built from;
+// 0 while it was never built.
+std::uint64_t built_generation = 0;
+
+// What a build works on, kept from step to step so that a new scene reuses
+// the memory of the last one instead of faulting in new pages.
+struct BuildScratch {
+  std::vector<IntersectionRecord> records;
+  std::vector<BvhItem> items;
+  Bvh bvh;
+};
+BuildScratch scratch;
+
+void CopyGeometry(const Grid& grid, TraceScene& out) {
+  for (int i = 0; i < 3; ++i) {
+    out.grid_size[i] = grid.grid_size[i];
+    out.position[i] = grid.position[i];
+    out.domain_size[i] = grid.domain_size[i];
+    out.cell_size[i] = grid.cell_size[i];
+  }
+  out.max_length = grid.max_length;
+  out.has_cells = grid.cells != nullptr;
+}
+
+void OutOfMemory() {
+  std::fprintf(stderr, "Scene3d - cannot allocate memory for the tracing structure!\n");
+  std::exit(0);
+}
+
+// The largest magnitude of a coordinate a hit can have: the domain's corners
+// and every projected vertex.
+double CoordinateScale(const Grid& grid, const std::vector<IntersectionRecord>& records) {
+  double scale = 0;
+  for (int i = 0; i < 3; ++i) {
+    scale = std::fmax(scale, std::fabs(grid.position[i]));
+    scale =
+        std::fmax(scale, std::fabs(static_cast<double>(grid.position[i]) + grid.domain_size[i]));
+  }
+  for (const IntersectionRecord& r : records)
+    for (int k = 0; k < 2 * r.corners; ++k) scale = std::fmax(scale, std::fabs(r.vert[k]));
+  return scale;
+}
+
+// The boxes of the primitives a ray can strike, widened far beyond the
+// rounding of a box test or a hit point at this scale, and rounded outward.
+// A primitive of no known type, or one with a coordinate that is not finite,
+// is never struck and is left out.
+void CollectItems(const std::vector<IntersectionRecord>& records, double scale,
+                  std::vector<BvhItem>& items) {
+  const double margin = GRID_MARGIN + 1e-6 * scale;
+  const float inf = std::numeric_limits<float>::infinity();
+  items.clear();
+  for (std::size_t e = 0; e < records.size(); ++e) {
+    float box[6];
+    if (records[e].corners == 0 || !PrimitiveBounds(*grid_entries[e], box)) continue;
+    BvhItem item;
+    bool finite = true;
+    for (int i = 0; i < 3; ++i) {
+      item.low[i] = std::nextafter(static_cast<float>(box[i] - margin), -inf);
+      item.high[i] = std::nextafter(static_cast<float>(box[i + 3] + margin), inf);
+      finite = finite && std::isfinite(item.low[i]) && std::isfinite(item.high[i]);
+    }
+    item.id = static_cast<std::uint32_t>(e);
+    if (finite) items.push_back(item);
+  }
+}
+
+// One packet per leaf of the hierarchy, in the order the leaves were made.
+void FillPackets(const Bvh& bvh, const std::vector<IntersectionRecord>& records, double scale,
+                 TraceScene& out) {
+  const std::size_t packets = bvh.leaves.size() / PACKET_LANES;
+  out.planes.resize(packets);
+  out.outlines.resize(packets);
+  for (std::size_t k = 0; k < packets; ++k) {
+    for (int lane = 0; lane < PACKET_LANES; ++lane) {
+      const std::uint32_t id = bvh.leaves[k * PACKET_LANES + lane];
+      const bool used = id != NO_RECORD;
+      SetPacketLane(out.planes[k], out.outlines[k], lane, used ? &records[id] : nullptr, id,
+                    used ? grid_entries[id] : nullptr, scale);
+    }
+  }
+}
+
+}  // namespace
+
+void BuildTraceScene(const Grid& grid, TraceScene& out) {
+  const std::size_t count = grid_entries.size();
+  try {
+    BuildScratch& work = scratch;
+    CopyGeometry(grid, out);
+    work.records.resize(count);
+    for (std::size_t e = 0; e < count; ++e) work.records[e] = MakeIntersectionRecord(*grid_entries[e]);
+    const double scale = CoordinateScale(grid, work.records);
+    CollectItems(work.records, scale, work.items);
+    BuildBvh(work.items, work.bvh);
+    out.nodes.swap(work.bvh.nodes);  // the old nodes stay as scratch for the next build
+    FillPackets(work.bvh, work.records, scale, out);
+    out.primitives.assign(grid_entries.begin(), grid_entries.end());
+  } catch (const std::bad_alloc&) {
+    OutOfMemory();
+  }
+}
+
+const TraceScene& CurrentTraceScene(const Grid& grid) {
+  if (built_generation != grid_generation + 1) {
+    BuildTraceScene(grid, trace_scene);
+    built_generation = grid_generation + 1;
+  }
+  return trace_scene;
+}
+
+void FreeTraceScene() {
+  trace_scene = TraceScene{};
+  built_generation = 0;
+}
