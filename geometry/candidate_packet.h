@@ -15,37 +15,27 @@ constexpr std::uint32_t NO_RECORD = 0xFFFFFFFFu;
 typedef float Float4 __attribute__((vector_size(16)));
 typedef std::int32_t Int4 __attribute__((vector_size(16)));
 
-// What every candidate test reads, in two cache lines: the planes and a box
-// around each outline. The box holds the projected vertices with a margin
-// wider than any rounding of the edge tests, so a point outside it is outside
-// the outline.
-struct alignas(64) PacketPlanes {
-  Float4 normal[3];
-  Float4 plane;   // normal . first vertex
-  Float4 box[4];  // lowest u, highest u, lowest w, highest w
-};
-
 struct Primitive;
 
-// The outlines and the lanes' records, read only for a point inside some
-// lane's box.
-struct alignas(64) PacketOutlines {
+// Everything the test of four candidates reads, in four cache lines that are
+// fetched together: the planes, the outlines projected to two coordinates,
+// and the lanes' records.
+struct alignas(64) CandidatePacket {
+  Float4 normal[3];
+  Float4 plane;  // normal . first vertex
   // Vertex k projected to (u, w) is (vert[2k], vert[2k + 1]); a triangle's
   // lane repeats its first vertex as the fourth.
   Float4 vert[8];
   Int4 triangle;                   // all bits set in a triangle's lane
   std::uint32_t id[PACKET_LANES];  // the lane's record, or NO_RECORD
-  // The lane's primitive, in the cache line of its id: a hit needs its
-  // materials without a further lookup.
+  // The lane's primitive: a hit needs its materials without a further lookup.
   const Primitive* primitive[PACKET_LANES];
 };
 
-// Puts a primitive's record into a lane; `scale` is the largest magnitude of
-// a coordinate in the scene, which bounds the rounding of the edge tests. An
-// empty lane, or a primitive of no known type, is never hit.
-void SetPacketLane(PacketPlanes& planes, PacketOutlines& outlines, int lane,
-                   const IntersectionRecord* record, std::uint32_t id, const Primitive* primitive,
-                   double scale);
+// Puts a primitive's record into a lane. An empty lane, or a primitive of no
+// known type, is never hit.
+void SetPacketLane(CandidatePacket& packet, int lane, const IntersectionRecord* record,
+                   std::uint32_t id, const Primitive* primitive);
 
 namespace packet_detail {
 
@@ -93,7 +83,7 @@ inline PacketRay MakePacketRay(const float origin[3], const float direction[3]) 
 // The projection axis of each lane, as the primitive's own axis is chosen
 // from its normal: the first of z, y, x whose component exceeds 0.5 in
 // magnitude (z for the zero normal of a lane that is never hit).
-inline void PacketAxes(const PacketPlanes& p, Int4* axis0, Int4* axis1) {
+inline void PacketAxes(const CandidatePacket& p, Int4* axis0, Int4* axis1) {
   const Float4 half = {0.5f, 0.5f, 0.5f, 0.5f};
   const Int4 sign = {0x7FFFFFFF, 0x7FFFFFFF, 0x7FFFFFFF, 0x7FFFFFFF};
   const Float4 nx = reinterpret_cast<Float4>(reinterpret_cast<Int4>(p.normal[0]) & sign);
@@ -107,9 +97,7 @@ inline void PacketAxes(const PacketPlanes& p, Int4* axis0, Int4* axis1) {
 // The lanes whose primitive the ray meets inside its outline at 0 < t <=
 // max_t, as bits (lane k is bit k); t receives each lane's distance.
 __attribute__((always_inline)) inline unsigned MeetPacket(const PacketRay& ray, float max_t,
-                                                          const PacketPlanes& p,
-                                                          const PacketOutlines& outlines,
-                                                          Float4* t_out) {
+                                                          const CandidatePacket& p, Float4* t_out) {
   using packet_detail::LaneBits;
   using packet_detail::Select;
   const Float4 denominator =
@@ -134,15 +122,12 @@ __attribute__((always_inline)) inline unsigned MeetPacket(const PacketRay& ray, 
     pw = Select(axis0, ray.ow[0], Select(axis1, ray.ow[1], ray.ow[2])) +
          t * Select(axis0, ray.dw[0], Select(axis1, ray.dw[1], ray.dw[2]));
   }
-  mask &= (pu >= p.box[0]) & (pu <= p.box[1]) & (pw >= p.box[2]) & (pw <= p.box[3]);
-  if (LaneBits(mask) == 0) return 0;
-
-  const Float4* v = outlines.vert;
+  const Float4* v = p.vert;
   const Int4 side0 = pu * (v[3] - v[1]) + pw * (v[0] - v[2]) + (v[2] * v[1] - v[3] * v[0]) >= zero;
   const Int4 side1 = pu * (v[5] - v[3]) + pw * (v[2] - v[4]) + (v[4] * v[3] - v[5] * v[2]) >= zero;
   const Int4 side2 = pu * (v[7] - v[5]) + pw * (v[4] - v[6]) + (v[6] * v[5] - v[7] * v[4]) >= zero;
   const Int4 side3 = pu * (v[1] - v[7]) + pw * (v[6] - v[0]) + (v[0] * v[7] - v[1] * v[6]) >= zero;
-  mask &= ~(side0 ^ side1) & ~(side1 ^ side2) & (~(side2 ^ side3) | outlines.triangle);
+  mask &= ~(side0 ^ side1) & ~(side1 ^ side2) & (~(side2 ^ side3) | p.triangle);
   *t_out = t;
   return LaneBits(mask);
 }

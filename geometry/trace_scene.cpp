@@ -83,17 +83,14 @@ void CollectItems(const std::vector<IntersectionRecord>& records, double scale,
 }
 
 // One packet per leaf of the hierarchy, in the order the leaves were made.
-void FillPackets(const Bvh& bvh, const std::vector<IntersectionRecord>& records, double scale,
-                 TraceScene& out) {
-  const std::size_t packets = bvh.leaves.size() / PACKET_LANES;
-  out.planes.resize(packets);
-  out.outlines.resize(packets);
-  for (std::size_t k = 0; k < packets; ++k) {
+void FillPackets(const Bvh& bvh, const std::vector<IntersectionRecord>& records, TraceScene& out) {
+  out.packets.resize(bvh.leaves.size() / PACKET_LANES);
+  for (std::size_t k = 0; k < out.packets.size(); ++k) {
     for (int lane = 0; lane < PACKET_LANES; ++lane) {
       const std::uint32_t id = bvh.leaves[k * PACKET_LANES + lane];
       const bool used = id != NO_RECORD;
-      SetPacketLane(out.planes[k], out.outlines[k], lane, used ? &records[id] : nullptr, id,
-                    used ? grid_entries[id] : nullptr, scale);
+      SetPacketLane(out.packets[k], lane, used ? &records[id] : nullptr, id,
+                    used ? grid_entries[id] : nullptr);
     }
   }
 }
@@ -111,7 +108,7 @@ void BuildTraceScene(const Grid& grid, TraceScene& out) {
     CollectItems(work.records, scale, work.items);
     BuildBvh(work.items, work.bvh);
     out.nodes.swap(work.bvh.nodes);  // the old nodes stay as scratch for the next build
-    FillPackets(work.bvh, work.records, scale, out);
+    FillPackets(work.bvh, work.records, out);
     out.primitives.assign(grid_entries.begin(), grid_entries.end());
   } catch (const std::bad_alloc&) {
     OutOfMemory();

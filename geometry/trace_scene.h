@@ -22,10 +22,9 @@ struct TraceScene {
   float max_length;
   bool has_cells;  // false while the grid has no cell array: no ray is in it
   // Node 0 is the root; none while the scene holds no primitive that can be
-  // struck. A leaf is packet k: planes[k] and outlines[k].
+  // struck. A leaf is a packet.
   std::vector<BvhNode> nodes;
-  std::vector<PacketPlanes> planes;
-  std::vector<PacketOutlines> outlines;
+  std::vector<CandidatePacket> packets;
   // Record r is the primitive primitives[r], the r-th entered into the grid;
   // lanes name records by index.
   std::vector<Primitive*> primitives;

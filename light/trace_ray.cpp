@@ -109,39 +109,36 @@ struct Nearest {
 
 // Takes the lanes of a packet the ray meets: the nearest hit wins, and on
 // equal distances the primitive entered last, as the grid's chains list them.
-__attribute__((always_inline)) inline void TakeHits(const PacketPlanes& planes,
-                                                    const PacketOutlines& outlines, unsigned lanes,
+__attribute__((always_inline)) inline void TakeHits(const CandidatePacket& packet, unsigned lanes,
                                                     const Float4& t, std::uint32_t excluded,
                                                     Nearest& found) {
   for (; lanes != 0; lanes &= lanes - 1) {
     const int lane = __builtin_ctz(lanes);
-    const std::uint32_t q = outlines.id[lane];
+    const std::uint32_t q = packet.id[lane];
     if (q == excluded) continue;
     if (t[lane] < found.distance || (t[lane] == found.distance && q > found.record)) {
       found.distance = t[lane];
       found.record = q;
-      found.primitive = outlines.primitive[lane];
+      found.primitive = packet.primitive[lane];
       // Its materials are read once the segment ends.
       __builtin_prefetch(found.primitive);
-      for (int i = 0; i < 3; ++i) found.normal[i] = planes.normal[i][lane];
+      for (int i = 0; i < 3; ++i) found.normal[i] = packet.normal[i][lane];
     }
   }
+}
+
+template <typename Record>
+inline void PrefetchLines(const Record* record) {
+  const char* bytes = reinterpret_cast<const char*>(record);
+  for (std::size_t line = 0; line < sizeof(Record); line += 64) __builtin_prefetch(bytes + line);
 }
 
 // Starts fetching what a test of a child will read.
 inline void Prefetch(const TraceScene& scene, std::int32_t child) {
   if (IsBvhLeaf(child)) {
-    const std::uint32_t k = BvhPacket(child);
-    const char* planes = reinterpret_cast<const char*>(&scene.planes[k]);
-    const char* outlines = reinterpret_cast<const char*>(&scene.outlines[k]);
-    __builtin_prefetch(planes);
-    __builtin_prefetch(planes + 64);
-    __builtin_prefetch(outlines);
-    __builtin_prefetch(outlines + 64);
-    __builtin_prefetch(outlines + 128);
+    PrefetchLines(&scene.packets[BvhPacket(child)]);
   } else {
-    const char* node = reinterpret_cast<const char*>(&scene.nodes[static_cast<std::size_t>(child)]);
-    for (std::size_t line = 0; line < sizeof(BvhNode); line += 64) __builtin_prefetch(node + line);
+    PrefetchLines(&scene.nodes[static_cast<std::size_t>(child)]);
   }
 }
 
@@ -154,8 +151,7 @@ Nearest NearestHit(const TraceScene& scene, const float pt[3], const float dir[3
   Nearest found = {NO_RECORD, nullptr, limit, {0, 0, 0}};
   if (scene.nodes.empty()) return found;
   const BvhNode* const nodes = scene.nodes.data();
-  const PacketPlanes* const planes = scene.planes.data();
-  const PacketOutlines* const outlines = scene.outlines.data();
+  const CandidatePacket* const packets = scene.packets.data();
   const BvhRay box_ray = MakeBvhRay(pt, dir);
   const PacketRay lanes_ray = MakePacketRay(pt, dir);
   struct Postponed {
@@ -169,8 +165,8 @@ Nearest NearestHit(const TraceScene& scene, const float pt[3], const float dir[3
     if (IsBvhLeaf(child)) {
       const std::uint32_t k = BvhPacket(child);
       Float4 t;
-      const unsigned lanes = MeetPacket(lanes_ray, found.distance, planes[k], outlines[k], &t);
-      if (lanes != 0) TakeHits(planes[k], outlines[k], lanes, t, excluded, found);
+      const unsigned lanes = MeetPacket(lanes_ray, found.distance, packets[k], &t);
+      if (lanes != 0) TakeHits(packets[k], lanes, t, excluded, found);
     } else {
       const BvhNode& node = nodes[child];
       Float4 near[BVH_HALVES];
