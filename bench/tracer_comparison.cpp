@@ -210,17 +210,17 @@ void CompareFirstHits(const char* light, const std::vector<float>& rays, int lea
 void ReportMemory() {
   LumveraScene(leaf_canopy::Triangles(100000, 0.02f), 100, 50, 100);
   const TraceScene& scene = CurrentTraceScene(grid);
-  const double packets =
-      static_cast<double>(scene.packets.size()) * sizeof(CandidatePacket) +
-      static_cast<double>(scene.nodes.size()) * sizeof(BvhNode);
+  const double packets = static_cast<double>(scene.packets.size()) * sizeof(CandidatePacket) +
+                         static_cast<double>(scene.nodes.size()) * sizeof(BvhNode);
   const double primitives = static_cast<double>(scene.primitives.size());
   const double bytes = packets + primitives * sizeof(Primitive*);
   rusage usage;
   getrusage(RUSAGE_SELF, &usage);
   std::printf("\ntracing structure of 100 000 leaves (%zu triangles): %zu nodes, %zu packets\n",
               scene.primitives.size(), scene.nodes.size(), scene.packets.size());
-  std::printf("  %.0f bytes per primitive, %.1f MB in all; peak resident size of this process %.0f MB\n",
-              bytes / primitives, bytes / 1e6, usage.ru_maxrss / 1024.0);
+  std::printf(
+      "  %.0f bytes per primitive, %.1f MB in all; peak resident size of this process %.0f MB\n",
+      bytes / primitives, bytes / 1e6, usage.ru_maxrss / 1024.0);
   FreeGridCells(grid);
   FreeAllPrimitives();
 }

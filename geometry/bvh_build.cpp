@@ -9,6 +9,8 @@
 namespace {
 
 constexpr int BINS = 16;
+// A run of this many items or fewer becomes a leaf.
+constexpr std::uint32_t LEAF_ITEMS = BVH_LEAF_PACKETS * PACKET_LANES;
 // Below this many levels, splits halve the items instead of following the
 // heuristic: the hierarchy then stays within BVH_MAX_LEVELS.
 constexpr int HEURISTIC_LEVELS = BVH_MAX_LEVELS - 33;
@@ -44,7 +46,9 @@ struct Span {
 };
 
 // The centre of an item's box on an axis, without overflow for any finite box.
-float Centre(const BvhItem& item, int axis) { return 0.5f * item.low[axis] + 0.5f * item.high[axis]; }
+float Centre(const BvhItem& item, int axis) {
+  return 0.5f * item.low[axis] + 0.5f * item.high[axis];
+}
 
 // A leaf is one packet of four lanes: that is what a leaf costs to test.
 double Packets(std::uint32_t count) { return (count + PACKET_LANES - 1) / PACKET_LANES; }
@@ -63,7 +67,7 @@ class Builder {
     while (count < BVH_WIDTH) {
       int widest = -1;
       for (int c = 0; c < count; ++c) {
-        if (children[c].Count() <= static_cast<std::uint32_t>(PACKET_LANES)) continue;
+        if (children[c].Count() <= LEAF_ITEMS) continue;
         if (widest < 0 || children[c].box.HalfArea() > children[widest].box.HalfArea()) widest = c;
       }
       if (widest < 0) break;
@@ -76,8 +80,8 @@ class Builder {
     for (int c = 0; c < BVH_WIDTH; ++c) {
       if (c >= count) {
         child[c] = BVH_NO_CHILD;
-      } else if (children[c].Count() <= static_cast<std::uint32_t>(PACKET_LANES)) {
-        child[c] = ~Leaf(children[c]);
+      } else if (children[c].Count() <= LEAF_ITEMS) {
+        child[c] = Leaf(children[c]);
       } else {
         child[c] = Node(children[c].begin, children[c].end, level + 1);
       }
@@ -104,11 +108,11 @@ class Builder {
   }
 
   std::int32_t Leaf(const Span& span) {
-    const std::int32_t leaf =
-        static_cast<std::int32_t>(out_.leaves.size() / static_cast<std::size_t>(PACKET_LANES));
-    for (std::uint32_t lane = 0; lane < static_cast<std::uint32_t>(PACKET_LANES); ++lane)
+    const auto first = static_cast<std::uint32_t>(out_.leaves.size() / PACKET_LANES);
+    const auto packets = static_cast<std::uint32_t>(Packets(span.Count()));
+    for (std::uint32_t lane = 0; lane < packets * PACKET_LANES; ++lane)
       out_.leaves.push_back(lane < span.Count() ? items_[span.begin + lane].id : NO_RECORD);
-    return leaf;
+    return BvhLeaf(first, static_cast<int>(packets));
   }
 
   // Splits [begin, end), of more than one item, into two non-empty runs;
@@ -174,8 +178,8 @@ class Builder {
       for (int b = 0; b < BINS - 1; ++b) {
         box.Grow(boxes[b].low, boxes[b].high);
         count += counts[b];
-        below[b + 1] = count == 0 ? std::numeric_limits<double>::infinity()
-                                  : box.HalfArea() * Packets(count);
+        below[b + 1] =
+            count == 0 ? std::numeric_limits<double>::infinity() : box.HalfArea() * Packets(count);
       }
       box = Box::Empty();
       count = 0;

@@ -16,8 +16,12 @@
 constexpr int BVH_WIDTH = 8;
 // Children are tested in halves of four lanes.
 constexpr int BVH_HALVES = BVH_WIDTH / PACKET_LANES;
-// A child that is a leaf holds the packet ~child; an inner child the node
-// `child`. An unused slot has an empty box, which no ray passes through.
+// A leaf holds up to this many packets, one after another: a handful of
+// primitives is tested at once rather than behind one more node.
+constexpr int BVH_LEAF_PACKETS = 2;
+// A child that is a leaf is ~(first packet * 2 + packets - 1); an inner child
+// is the node `child`. An unused slot has an empty box, which no ray passes
+// through.
 constexpr std::int32_t BVH_NO_CHILD = INT32_MIN;
 // The builder keeps every branch within this many levels, so a traversal's
 // stack of postponed children never holds more than BVH_STACK of them.
@@ -25,7 +29,13 @@ constexpr int BVH_MAX_LEVELS = 64;
 constexpr int BVH_STACK = (BVH_WIDTH - 1) * BVH_MAX_LEVELS + 1;
 
 inline bool IsBvhLeaf(std::int32_t child) { return child < 0; }
-inline std::uint32_t BvhPacket(std::int32_t child) { return static_cast<std::uint32_t>(~child); }
+inline std::int32_t BvhLeaf(std::uint32_t first_packet, int packets) {
+  return ~static_cast<std::int32_t>(first_packet * 4 + static_cast<std::uint32_t>(packets - 1));
+}
+inline std::uint32_t BvhFirstPacket(std::int32_t child) {
+  return static_cast<std::uint32_t>(~child) >> 2;
+}
+inline int BvhPackets(std::int32_t child) { return static_cast<int>(~child & 3) + 1; }
 
 // The children come first: a node of four children or fewer, as most near the
 // leaves are, is read in its first two cache lines.
@@ -96,9 +106,8 @@ inline Float4 Max(Float4 a, Float4 b) {
 
 // The children whose boxes the ray passes through somewhere in 0 <= t <=
 // max_t, as bits (child k is bit k); near receives where it enters each box.
-__attribute__((always_inline)) inline unsigned CrossChildren(const BvhNode& node,
-                                                             const BvhRay& ray, float max_t,
-                                                             Float4 near[BVH_HALVES]) {
+__attribute__((always_inline)) inline unsigned CrossChildren(const BvhNode& node, const BvhRay& ray,
+                                                             float max_t, Float4 near[BVH_HALVES]) {
   using bvh_detail::Max;
   using bvh_detail::Min;
   const Float4 zero = {0, 0, 0, 0};

@@ -103,7 +103,8 @@ void BuildTraceScene(const Grid& grid, TraceScene& out) {
     BuildScratch& work = scratch;
     CopyGeometry(grid, out);
     work.records.resize(count);
-    for (std::size_t e = 0; e < count; ++e) work.records[e] = MakeIntersectionRecord(*grid_entries[e]);
+    for (std::size_t e = 0; e < count; ++e)
+      work.records[e] = MakeIntersectionRecord(*grid_entries[e]);
     const double scale = CoordinateScale(grid, work.records);
     CollectItems(work.records, scale, work.items);
     BuildBvh(work.items, work.bvh);

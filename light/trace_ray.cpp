@@ -136,7 +136,8 @@ inline void PrefetchLines(const Record* record) {
 // Starts fetching what a test of a child will read.
 inline void Prefetch(const TraceScene& scene, std::int32_t child) {
   if (IsBvhLeaf(child)) {
-    PrefetchLines(&scene.packets[BvhPacket(child)]);
+    const CandidatePacket* first = &scene.packets[BvhFirstPacket(child)];
+    for (int k = 0; k < BvhPackets(child); ++k) PrefetchLines(first + k);
   } else {
     PrefetchLines(&scene.nodes[static_cast<std::size_t>(child)]);
   }
@@ -163,10 +164,12 @@ Nearest NearestHit(const TraceScene& scene, const float pt[3], const float dir[3
   std::int32_t child = 0;  // the root
   for (;;) {
     if (IsBvhLeaf(child)) {
-      const std::uint32_t k = BvhPacket(child);
-      Float4 t;
-      const unsigned lanes = MeetPacket(lanes_ray, found.distance, packets[k], &t);
-      if (lanes != 0) TakeHits(packets[k], lanes, t, excluded, found);
+      const CandidatePacket* leaf = packets + BvhFirstPacket(child);
+      for (int k = 0; k < BvhPackets(child); ++k) {
+        Float4 t;
+        const unsigned lanes = MeetPacket(lanes_ray, found.distance, leaf[k], &t);
+        if (lanes != 0) TakeHits(leaf[k], lanes, t, excluded, found);
+      }
     } else {
       const BvhNode& node = nodes[child];
       Float4 near[BVH_HALVES];
@@ -243,9 +246,9 @@ struct Segment {
 Segment SearchSegment(const TraceScene& scene, WalkContext& context, Ray& ray,
                       std::uint32_t last_hit) {
   const bool periodic = field_settings.periodic_canopy;
-  const float search =
-      periodic ? PeriodicSearchLength(scene.position[1], scene.domain_size[1], scene.max_length, ray)
-               : scene.max_length;
+  const float search = periodic ? PeriodicSearchLength(scene.position[1], scene.domain_size[1],
+                                                       scene.max_length, ray)
+                                : scene.max_length;
   NextSegment(context);
   for (;;) {
     const DomainExit exit = ExitOfDomain(scene, ray.pt, ray.dir);
@@ -318,8 +321,8 @@ float PeriodicSearchLength(float bottom, float height, float max_length, const R
   return static_cast<float>(std::fmax(usual, std::fmin(to_leave, longest)));
 }
 
-bool FirstHit(const TraceScene& scene, WalkContext& context, const Ray& ray,
-              std::uint32_t* record, float* distance) {
+bool FirstHit(const TraceScene& scene, WalkContext& context, const Ray& ray, std::uint32_t* record,
+              float* distance) {
   Ray moving = ray;
   if (!OriginInGrid(scene, moving)) return false;
   const Segment segment = SearchSegment(scene, context, moving, NO_RECORD);
