@@ -19,18 +19,20 @@ struct Primitive;
 
 // Everything the test of four candidates reads, in four cache lines that are
 // fetched together: the planes, the outlines projected to two coordinates,
-// and the lanes' records.
+// and the lanes' records. What a hit reads last, the records, shares the line
+// the test reads first, so it never waits for the last line to come in.
 struct alignas(64) CandidatePacket {
-  Float4 normal[3];
-  Float4 plane;  // normal . first vertex
-  // Vertex k projected to (u, w) is (vert[2k], vert[2k + 1]); a triangle's
-  // lane repeats its first vertex as the fourth.
-  Float4 vert[8];
-  Int4 triangle;                   // all bits set in a triangle's lane
+  Float4 plane;                    // normal . first vertex
   std::uint32_t id[PACKET_LANES];  // the lane's record, or NO_RECORD
   // The lane's primitive: a hit needs its materials without a further lookup.
   const Primitive* primitive[PACKET_LANES];
+  Float4 normal[3];
+  Int4 triangle;  // all bits set in a triangle's lane
+  // Vertex k projected to (u, w) is (vert[2k], vert[2k + 1]); a triangle's
+  // lane repeats its first vertex as the fourth.
+  Float4 vert[8];
 };
+static_assert(sizeof(CandidatePacket) == 256, "four cache lines");
 
 // Puts a primitive's record into a lane. An empty lane, or a primitive of no
 // known type, is never hit.
