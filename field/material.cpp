@@ -30,8 +30,10 @@ bool ReadMaterialSample(const DirectiveReading& reading, Material& material, int
     if (!TakeNumber(reading, MATERIAL_SEPARATORS, NumberKind::FLOAT, ANY_VALUE,
                     sample + names[value], token)) {
       if (reading.file.check == nullptr) std::fprintf(stderr, missing[value], s);
-      NoteProblem(reading, sample + "needs 5 numbers (reflectance, specular power, transmittance, "
-                                    "transmission power, Nt), found " + std::to_string(value));
+      NoteProblem(reading, sample +
+                               "needs 5 numbers (reflectance, specular power, transmittance, "
+                               "transmission power, Nt), found " +
+                               std::to_string(value));
       return false;
     }
     *targets[value] = TokenToFloat(token);
@@ -45,31 +47,26 @@ void Correct(const DirectiveReading& reading, const char* message, const std::st
   NoteProblem(reading, note);
 }
 
+// Brings one fraction of the light into 0..1, with Lumvera's message.
+void ClampFraction(const DirectiveReading& reading, const std::string& sample, const char* name,
+                   float& value) {
+  const bool above = value > 1.0f;
+  if (!above && !(value < 0.0f)) return;
+  const std::string message =
+      std::string(name) + (above ? " cannot be more than 1!. Adjusted to 1.\n"
+                                 : " cannot be less than 0!. Adjusted to 0.\n");
+  Correct(reading, message.c_str(),
+          sample + name + (above ? " is more than 1" : " is less than 0"));
+  value = above ? 1.0f : 0.0f;
+}
+
 // Brings reflectance and transmittance into 0..1 with a sum of at most 1.
 void CorrectMaterialSample(const DirectiveReading& reading, Material& material, int s) {
   float& reflectance = material.reflectance[s];
   float& transmittance = material.transmittance[s];
   const std::string sample = "sample " + std::to_string(s + 1) + ": ";
-  if (reflectance > 1.0f) {
-    Correct(reading, "reflectance cannot be more than 1!. Adjusted to 1.\n",
-            sample + "reflectance is more than 1");
-    reflectance = 1.0f;
-  }
-  if (reflectance < 0.0f) {
-    Correct(reading, "reflectance cannot be less than 0!. Adjusted to 0.\n",
-            sample + "reflectance is less than 0");
-    reflectance = 0.0f;
-  }
-  if (transmittance > 1.0f) {
-    Correct(reading, "transmittance cannot be more than 1!. Adjusted to 1.\n",
-            sample + "transmittance is more than 1");
-    transmittance = 1.0f;
-  }
-  if (transmittance < 0.0f) {
-    Correct(reading, "transmittance cannot be less than 0!. Adjusted to 0.\n",
-            sample + "transmittance is less than 0");
-    transmittance = 0.0f;
-  }
+  ClampFraction(reading, sample, "reflectance", reflectance);
+  ClampFraction(reading, sample, "transmittance", transmittance);
   if (reflectance + transmittance > 1.0f) {
     Correct(reading,
             "sum of transmittance and reflectance cannot be more than 1. Transmittance adjusted "

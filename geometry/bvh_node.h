@@ -84,23 +84,13 @@ inline BvhRay MakeBvhRay(const float origin[3], const float direction[3]) {
 
 namespace bvh_detail {
 
-inline Float4 Min(Float4 a, Float4 b) {
 #if defined(__SSE__)
-  return _mm_min_ps(a, b);
+inline Float4 Min(Float4 a, Float4 b) { return _mm_min_ps(a, b); }
+inline Float4 Max(Float4 a, Float4 b) { return _mm_max_ps(a, b); }
 #else
-  return Float4{std::fmin(a[0], b[0]), std::fmin(a[1], b[1]), std::fmin(a[2], b[2]),
-                std::fmin(a[3], b[3])};
+inline Float4 Min(Float4 a, Float4 b) { return packet_detail::Select(a < b, a, b); }
+inline Float4 Max(Float4 a, Float4 b) { return packet_detail::Select(a > b, a, b); }
 #endif
-}
-
-inline Float4 Max(Float4 a, Float4 b) {
-#if defined(__SSE__)
-  return _mm_max_ps(a, b);
-#else
-  return Float4{std::fmax(a[0], b[0]), std::fmax(a[1], b[1]), std::fmax(a[2], b[2]),
-                std::fmax(a[3], b[3])};
-#endif
-}
 
 }  // namespace bvh_detail
 

@@ -250,31 +250,7 @@ namespace {
 using ScatterOnSurface = std::int32_t (*)(WalkContext&, Ray&, std::int32_t, float, float*,
                                           const StruckSurface&);
 
-// An interaction on a primitive outside any walk.
-std::int32_t ScatterOnPrimitive(ScatterOnSurface scatter, Ray& ray, std::int32_t depth, float t,
-                                float norm[3], Primitive& prim) {
-  WalkContext walk = {};
-  walk.random = &random_stream;
-  const StruckSurface surface = {prim.materials, prim.intensity};
-  const std::int32_t goes_on = scatter(walk, ray, depth, t, norm, surface);
-  hits += walk.hits;
-  return goes_on;
-}
-
 }  // namespace
-
-std::int32_t ScatterSpectrum(Ray& ray, std::int32_t depth, float t, float norm[3],
-                             Primitive& prim) {
-  return ScatterOnPrimitive(ScatterSpectrum, ray, depth, t, norm, prim);
-}
-
-std::int32_t ScatterSample(Ray& ray, std::int32_t depth, float t, float norm[3], Primitive& prim) {
-  return ScatterOnPrimitive(ScatterSample, ray, depth, t, norm, prim);
-}
-
-float SampleLobeDirection(const float axis[3], float exponent, float result[3]) {
-  return SampleLobeDirection(random_stream, axis, exponent, result);
-}
 
 float SampleLobeDirection(RandomStream& random, const float axis[3], float exponent,
                           float result[3]) {

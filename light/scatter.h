@@ -32,17 +32,9 @@ std::int32_t ScatterSpectrum(WalkContext& walk, Ray& ray, std::int32_t depth, fl
 std::int32_t ScatterSample(WalkContext& walk, Ray& ray, std::int32_t depth, float t, float norm[3],
                            const StruckSurface& surface);
 
-// Both on a primitive outside any walk: the process's stream, the step's
-// `hits` and the primitive's own `intensity`.
-std::int32_t ScatterSpectrum(Ray& ray, std::int32_t depth, float t, float norm[3], Primitive& prim);
-std::int32_t ScatterSample(Ray& ray, std::int32_t depth, float t, float norm[3], Primitive& prim);
-
 // Draws a unit direction around the unit `axis` from the lobe of the current
 // reflectance model with the given exponent and writes it to `result`
 // (which may alias `axis`); returns the angle beta between the two, in
 // radians. A negative exponent gives the axis itself and draws nothing.
 float SampleLobeDirection(RandomStream& random, const float axis[3], float exponent,
                           float result[3]);
-
-// The same, drawing from the process's stream.
-float SampleLobeDirection(const float axis[3], float exponent, float result[3]);

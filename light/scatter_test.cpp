@@ -9,9 +9,33 @@
 
 #include "geometry/primitive.h"
 #include "light/random.h"
+#include "light/walk_context.h"
 #include "model/angles.h"
 
 namespace {
+
+// An interaction on a primitive outside any walk: the process's stream, the
+// step's `hits` and the primitive's own `intensity`.
+template <typename Scatter>
+std::int32_t OnPrimitive(Scatter scatter, Ray& ray, std::int32_t depth, float t, float norm[3],
+                         Primitive& prim) {
+  WalkContext walk = {};
+  walk.random = &random_stream;
+  const StruckSurface surface = {prim.materials, prim.intensity};
+  const std::int32_t goes_on = scatter(walk, ray, depth, t, norm, surface);
+  hits += walk.hits;
+  return goes_on;
+}
+std::int32_t ScatterSpectrum(Ray& ray, std::int32_t depth, float t, float norm[3],
+                             Primitive& prim) {
+  return OnPrimitive(::ScatterSpectrum, ray, depth, t, norm, prim);
+}
+std::int32_t ScatterSample(Ray& ray, std::int32_t depth, float t, float norm[3], Primitive& prim) {
+  return OnPrimitive(::ScatterSample, ray, depth, t, norm, prim);
+}
+float SampleLobeDirection(const float axis[3], float exponent, float result[3]) {
+  return ::SampleLobeDirection(random_stream, axis, exponent, result);
+}
 
 Material Uniform(float r, float spec_power, float t, float trans_power) {
   Material m{};

@@ -14,6 +14,7 @@
 #include "light/random.h"
 #include "light/ray.h"
 #include "light/ray_blocks.h"
+#include "light/shoot_passes.h"
 #include "light/shoot_tally.h"
 #include "light/trace_ray.h"
 #include "light/walk_context.h"
@@ -115,14 +116,12 @@ int MakePasses(std::uint32_t count, const Target& target, Pass passes[MAX_SPECTR
     return 1;
   }
   const int n = SpectrumSampleCount();
-  std::uint64_t blocks = 0;
   for (int s = 0; s < n; ++s) {
     // A real number of rays: 10.5 rays are rays 0 to 10. Single precision,
     // as the intensity itself, so that 3000 rays at 0.1 are 300 and not 301.
     const float m = static_cast<float>(count) * settings.source_spectrum[s].intensity;
-    passes[s] = {RayCount(std::ceil(m)), s, false, none, blocks};
+    passes[s] = {RayCount(std::ceil(m)), s, false, none, 0};
     if (stratified) passes[s].layout = MakeStratumLayout(m, target.range[0], target.range[1]);
-    blocks += BlocksFor(passes[s].rays);
   }
   return n;
 }
@@ -164,28 +163,9 @@ void ShootFromAbove(Grid& grid) {
   const TraceScene& scene = CurrentTraceScene(grid);
   Pass passes[MAX_SPECTRUM_SAMPLES];
   const int pass_count = MakePasses(count, target, passes);
-  ShootTally tally = {0, 0};
-  if (!RaysInBlocks()) {
-    WalkContext& walk = SequentialWalk();
-    for (int p = 0; p < pass_count; ++p) {
-      ShootPassRays(scene, walk, target, passes[p], 0, passes[p].rays, true, tally);
-    }
-    FlushWalk(walk, scene);
-  } else {
-    const Pass& last = passes[pass_count - 1];
-    const std::uint64_t blocks = last.first_block + BlocksFor(last.rays);
-    RunBlocks(
-        scene, 0, blocks,
-        [&](std::uint64_t block, WalkContext& walk, BlockTally& out) {
-          const Pass& pass = passes[PassOfBlock(passes, pass_count, block)];
-          std::uint32_t first, count;
-          BlockRays(pass, block, &first, &count);
-          ShootPassRays(scene, walk, target, pass, first, count, false, out.shot);
-        },
-        [&, merged = std::uint64_t{0}](const BlockTally& in) mutable {
-          AddTally(tally, in.shot);
-          NoteBlockMerged(passes, pass_count, merged++);
-        });
-  }
+  const ShootTally tally = ShootPasses(
+      scene, passes, pass_count,
+      [&](WalkContext& walk, const Pass& pass, std::uint32_t first, std::uint32_t rays, bool report,
+          ShootTally& out) { ShootPassRays(scene, walk, target, pass, first, rays, report, out); });
   ReportHitShare(tally);
 }

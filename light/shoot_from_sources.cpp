@@ -14,6 +14,7 @@
 #include "light/ray.h"
 #include "light/ray_blocks.h"
 #include "light/shoot_from_above.h"
+#include "light/shoot_passes.h"
 #include "light/shoot_tally.h"
 #include "light/sky.h"
 #include "light/trace_ray.h"
@@ -125,10 +126,6 @@ void ShootPassRays(Grid& grid, const TraceScene& scene, WalkContext& walk, const
 
 }  // namespace
 
-void PickSourceDirection(bool from_sky, float dir[3], float xvec[3], float yvec[3]) {
-  PickSourceDirection(random_stream, from_sky, dir, xvec, yvec);
-}
-
 void PickSourceDirection(RandomStream& random, bool from_sky, float dir[3], float xvec[3],
                          float yvec[3]) {
   if (from_sky) {
@@ -153,8 +150,6 @@ void PickSourceDirection(RandomStream& random, bool from_sky, float dir[3], floa
     yvec[i] = source.yvec[i];
   }
 }
-
-void SampleDisc(float radius, double* x, double* y) { SampleDisc(random_stream, radius, x, y); }
 
 void SampleDisc(RandomStream& random, float radius, double* x, double* y) {
   double a = 0.0, b = 0.0;
@@ -227,40 +222,20 @@ void ShootFromSources(Grid& grid) {
     pass = {RayCount(base), {}, 0};
     for (int s = 0; s < n; ++s) pass.start.ray_spectrum[s] = settings.source_spectrum[s].intensity;
   } else {
-    std::uint64_t blocks = 0;
     for (int s = 0; s < n; ++s) {
       Pass& pass = passes[pass_count++];
-      pass = {RayCount(base * settings.source_spectrum[s].intensity), {}, blocks};
+      pass = {RayCount(base * settings.source_spectrum[s].intensity), {}, 0};
       pass.start.sample = s;
       pass.start.ray_spectrum[0] = 1.0f;
-      blocks += BlocksFor(pass.rays);
     }
   }
 
   const TraceScene& scene = CurrentTraceScene(grid);
-  ShootTally tally = {0, 0};
-  if (pass_count == 0) {
-    // No sample, no ray.
-  } else if (!RaysInBlocks()) {
-    WalkContext& walk = SequentialWalk();
-    for (int p = 0; p < pass_count; ++p) {
-      ShootPassRays(grid, scene, walk, aim, from_sky, passes[p], 0, passes[p].rays, true, tally);
-    }
-    FlushWalk(walk, scene);
-  } else {
-    const Pass& last = passes[pass_count - 1];
-    RunBlocks(
-        scene, 0, last.first_block + BlocksFor(last.rays),
-        [&](std::uint64_t block, WalkContext& walk, BlockTally& out) {
-          const Pass& pass = passes[PassOfBlock(passes, pass_count, block)];
-          std::uint32_t first, count;
-          BlockRays(pass, block, &first, &count);
-          ShootPassRays(grid, scene, walk, aim, from_sky, pass, first, count, false, out.shot);
-        },
-        [&, merged = std::uint64_t{0}](const BlockTally& in) mutable {
-          AddTally(tally, in.shot);
-          NoteBlockMerged(passes, pass_count, merged++);
-        });
-  }
+  const ShootTally tally =
+      ShootPasses(scene, passes, pass_count,
+                  [&](WalkContext& walk, const Pass& pass, std::uint32_t first, std::uint32_t rays,
+                      bool report, ShootTally& out) {
+                    ShootPassRays(grid, scene, walk, aim, from_sky, pass, first, rays, report, out);
+                  });
   ReportHitShare(tally);
 }

@@ -19,12 +19,10 @@ constexpr float ENTRY_PARALLEL = 1e-10f;
 // its weight.
 void PickSourceDirection(RandomStream& random, bool from_sky, float dir[3], float xvec[3],
                          float yvec[3]);
-void PickSourceDirection(bool from_sky, float dir[3], float xvec[3], float yvec[3]);
 
 // A point of the disc of the given radius, uniform by rejection: two draws a
 // try.
 void SampleDisc(RandomStream& random, float radius, double* x, double* y);
-void SampleDisc(float radius, double* x, double* y);
 
 // Moves pt back against dir beyond the domain and then forward to the face
 // through which the ray enters. True when it enters the domain; a direction

@@ -17,6 +17,12 @@ namespace {
 
 using namespace test_scene;
 
+// The draws from the process's stream.
+void PickSourceDirection(bool from_sky, float dir[3], float xvec[3], float yvec[3]) {
+  ::PickSourceDirection(random_stream, from_sky, dir, xvec, yvec);
+}
+void SampleDisc(float radius, double* x, double* y) { ::SampleDisc(random_stream, radius, x, y); }
+
 class ShootFromSourcesTest : public testing::Test {
  protected:
   void SetUp() override {
