@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "geometry/vector.h"
+#include "model/angles.h"
 
 MatrixStack matrix_stack = {{}, -1};
 
@@ -100,7 +101,7 @@ void Rotate(const float r[4]) {
   Matrix4 invmat;
   InvertMatrix(mat, invmat);
 
-  const double angle = r[0] * 3.141592653589793 / 180.0;
+  const double angle = r[0] * PI / 180.0;
   const float cosine = static_cast<float>(std::cos(angle));
   const float sine = static_cast<float>(std::sin(angle));
   Matrix4 rot;
