@@ -1,6 +1,6 @@
 // Test helper: the field side of a pipes link whose master is a file, so that
 // tests of query collection and of the main loop run in one process. It leaves
-// no file behind: the specification and environment files are removed once
+// no file behind: the specification file and the environment file are removed once
 // read, and the transmission is an anonymous temporary file.
 #pragma once
 
