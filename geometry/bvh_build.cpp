@@ -72,9 +72,9 @@ class Builder {
       }
       if (widest < 0) break;
       Span& opened = children[widest];
-      const std::uint32_t middle = Split(opened.begin, opened.end, level);
-      children[count++] = {middle, opened.end, BoxOf(middle, opened.end)};
-      opened = {opened.begin, middle, BoxOf(opened.begin, middle)};
+      Span upper;
+      Split(opened, level, upper);
+      children[count++] = upper;
     }
     std::int32_t child[BVH_WIDTH];
     for (int c = 0; c < BVH_WIDTH; ++c) {
@@ -115,24 +115,31 @@ class Builder {
     return BvhLeaf(first, static_cast<int>(packets));
   }
 
-  // Splits [begin, end), of more than one item, into two non-empty runs;
-  // returns where the second starts.
-  std::uint32_t Split(std::uint32_t begin, std::uint32_t end, int level) {
+  // Splits a span of more than one item into two non-empty runs: `span`
+  // keeps the first, `upper` receives the second.
+  void Split(Span& span, int level, Span& upper) {
     float low[3], high[3];
-    CentreBounds(begin, end, low, high);
+    CentreBounds(span.begin, span.end, low, high);
     if (level < HEURISTIC_LEVELS) {
-      int axis = 0;
-      int bin = 0;
-      if (BestBinnedSplit(begin, end, low, high, &axis, &bin)) {
-        const double scale = BinScale(low[axis], high[axis]);
+      Binned best;
+      if (BestBinnedSplit(span, low, high, best)) {
+        const int axis = best.axis;
+        const float scale = BinScale(low[axis], high[axis]);
         const auto middle = std::partition(
-            items_.begin() + begin, items_.begin() + end,
-            [&](const BvhItem& item) { return BinOf(Centre(item, axis), low[axis], scale) < bin; });
+            items_.begin() + span.begin, items_.begin() + span.end, [&](const BvhItem& item) {
+              return BinOf(Centre(item, axis), low[axis], scale) < best.bin;
+            });
         const auto at = static_cast<std::uint32_t>(middle - items_.begin());
-        if (at > begin && at < end) return at;
+        if (at > span.begin && at < span.end) {
+          upper = {at, span.end, best.upper};
+          span = {span.begin, at, best.lower};
+          return;
+        }
       }
     }
-    return Halve(begin, end, low, high);
+    const std::uint32_t at = Halve(span.begin, span.end, low, high);
+    upper = {at, span.end, BoxOf(at, span.end)};
+    span = {span.begin, at, BoxOf(span.begin, at)};
   }
 
   void CentreBounds(std::uint32_t begin, std::uint32_t end, float low[3], float high[3]) const {
@@ -147,55 +154,71 @@ class Builder {
       }
   }
 
-  // In double precision, so that even the narrowest spread gives a finite scale.
-  static double BinScale(float low, float high) {
-    return BINS * (1 - 1e-9) / (static_cast<double>(high) - low);
-  }
-  static int BinOf(float centre, float low, double scale) {
-    const double bin = (static_cast<double>(centre) - low) * scale;
-    return static_cast<int>(std::clamp(bin, 0.0, BINS - 1.0));
+  // A spread too narrow for single precision gives an infinite scale; its
+  // bins are then clamped, and a NaN falls in the first.
+  static float BinScale(float low, float high) { return BINS * (1 - 1e-6f) / (high - low); }
+  static int BinOf(float centre, float low, float scale) {
+    const float bin = std::max(0.0f, (centre - low) * scale);
+    return static_cast<int>(std::min(bin, BINS - 1.0f));
   }
 
-  // The axis and first bin of the second run whose split costs least.
-  bool BestBinnedSplit(std::uint32_t begin, std::uint32_t end, const float low[3],
-                       const float high[3], int* best_axis, int* best_bin) const {
-    double best = std::numeric_limits<double>::infinity();
+  // The cheapest split found: its axis, the first bin of the second run and
+  // the boxes of the two runs.
+  struct Binned {
+    int axis;
+    int bin;
+    Box lower;
+    Box upper;
+  };
+
+  // Bins the items' centres on every axis in one pass and weighs each bin
+  // boundary by the surface area heuristic.
+  bool BestBinnedSplit(const Span& span, const float low[3], const float high[3],
+                       Binned& best) const {
+    float scale[3];
+    Box boxes[3][BINS];
+    std::uint32_t counts[3][BINS] = {};
+    for (int axis = 0; axis < 3; ++axis) {
+      scale[axis] = high[axis] > low[axis] ? BinScale(low[axis], high[axis]) : 0.0f;
+      for (Box& box : boxes[axis]) box = Box::Empty();
+    }
+    for (std::uint32_t k = span.begin; k < span.end; ++k) {
+      const BvhItem& item = items_[k];
+      for (int axis = 0; axis < 3; ++axis) {
+        const int bin = BinOf(Centre(item, axis), low[axis], scale[axis]);
+        boxes[axis][bin].Grow(item.low, item.high);
+        ++counts[axis][bin];
+      }
+    }
+    double cheapest = std::numeric_limits<double>::infinity();
     for (int axis = 0; axis < 3; ++axis) {
       if (!(high[axis] > low[axis])) continue;
-      const double scale = BinScale(low[axis], high[axis]);
-      Box boxes[BINS];
-      std::uint32_t counts[BINS] = {};
-      for (Box& box : boxes) box = Box::Empty();
-      for (std::uint32_t k = begin; k < end; ++k) {
-        const int bin = BinOf(Centre(items_[k], axis), low[axis], scale);
-        boxes[bin].Grow(items_[k].low, items_[k].high);
-        ++counts[bin];
-      }
-      // The cost of the runs below each bin boundary, then above it.
-      double below[BINS];
+      // The boxes and costs of the runs below each bin boundary.
+      Box below[BINS];
+      double below_cost[BINS];
       Box box = Box::Empty();
       std::uint32_t count = 0;
       for (int b = 0; b < BINS - 1; ++b) {
-        box.Grow(boxes[b].low, boxes[b].high);
-        count += counts[b];
-        below[b + 1] =
+        box.Grow(boxes[axis][b].low, boxes[axis][b].high);
+        count += counts[axis][b];
+        below[b + 1] = box;
+        below_cost[b + 1] =
             count == 0 ? std::numeric_limits<double>::infinity() : box.HalfArea() * Packets(count);
       }
       box = Box::Empty();
       count = 0;
       for (int b = BINS - 1; b > 0; --b) {
-        box.Grow(boxes[b].low, boxes[b].high);
-        count += counts[b];
-        if (count == 0 || count == end - begin) continue;
-        const double cost = below[b] + box.HalfArea() * Packets(count);
-        if (cost < best) {
-          best = cost;
-          *best_axis = axis;
-          *best_bin = b;
+        box.Grow(boxes[axis][b].low, boxes[axis][b].high);
+        count += counts[axis][b];
+        if (count == 0 || count == span.Count()) continue;
+        const double cost = below_cost[b] + box.HalfArea() * Packets(count);
+        if (cost < cheapest) {
+          cheapest = cost;
+          best = {axis, b, below[b], box};
         }
       }
     }
-    return best < std::numeric_limits<double>::infinity();
+    return cheapest < std::numeric_limits<double>::infinity();
   }
 
   // The lower half by centre along the widest axis, ties by id.
