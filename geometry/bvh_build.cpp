@@ -121,7 +121,7 @@ class Builder {
     float low[3], high[3];
     CentreBounds(span.begin, span.end, low, high);
     if (level < HEURISTIC_LEVELS) {
-      Binned best;
+      Binned best = {0, 0, Box::Empty(), Box::Empty()};
       if (BestBinnedSplit(span, low, high, best)) {
         const int axis = best.axis;
         const float scale = BinScale(low[axis], high[axis]);
