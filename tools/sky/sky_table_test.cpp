@@ -21,7 +21,7 @@ namespace {
 constexpr double DEGREE = PI / 180;
 
 // Every table at the default resolution stays within this of its model's mean cosine;
-// the largest measured is 0.78 %, for cie:15 with the sun 5 degrees high.
+// the largest measured is 0.92 %, for cie:15 with the sun on the horizon.
 constexpr double DEFAULT_RESOLUTION_BOUND = 0.01;
 
 SunAngles SunAt(double elevation_degrees, double scene_azimuth_degrees) {
