@@ -6,15 +6,14 @@
 
 #include "light/sky_mean_cosine.h"
 #include "model/angles.h"
+#include "model/message.h"
 #include "tools/sky/sky_integral.h"
 
 namespace {
 
-#if defined(__GNUC__)
-__attribute__((format(printf, 1, 2)))
-#endif
-std::string
-Format(const char* format, ...) {
+std::string Format(const char* format, ...) LUMVERA_PRINTF(1, 2);
+
+std::string Format(const char* format, ...) {
   char text[512];
   va_list arguments;
   va_start(arguments, format);
