@@ -7,6 +7,7 @@ set(LUMVERA_POSIX_ONLY_TEST_TARGETS
   lumvera_e2e_tests
   light_e2e_tests
   lumvera_run_e2e_tests
+  lumvera_sky_e2e_tests
   soak_e2e_tests
   environment_file_replay
   field_input_replay

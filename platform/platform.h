@@ -46,6 +46,10 @@ std::FILE* PlatformCreateTransferFile(const char* name);
 // has finished it. 0 otherwise. Does not wait.
 int PlatformTransferFileReady(const char* name);
 
+// Renames the file from over the file to, which may exist: a reader of to sees the old
+// file or the new one, never neither. 1 when done; 0 with errno set otherwise.
+int PlatformReplaceFile(const char* from, const char* to);
+
 void PlatformSleep(int milliseconds);
 
 long PlatformProcessId();

@@ -204,6 +204,14 @@ int PlatformTransferFileReady(const char* name) {
   return unlocked;
 }
 
+int PlatformReplaceFile(const char* from, const char* to) {
+  if (from == nullptr || to == nullptr) {
+    errno = EINVAL;
+    return 0;
+  }
+  return std::rename(from, to) == 0;
+}
+
 void PlatformSleep(int milliseconds) {
   if (milliseconds <= 0) return;
   timespec remaining{milliseconds / 1000, (milliseconds % 1000) * 1000000L};

@@ -11,6 +11,7 @@
 #include <fcntl.h>
 #include <io.h>
 
+#include <cerrno>
 #include <cstring>
 #include <vector>
 
@@ -127,6 +128,28 @@ int PlatformTransferFileReady(const char* name) {
   if (handle == INVALID_HANDLE_VALUE) return 0;
   CloseHandle(handle);
   return 1;
+}
+
+int PlatformReplaceFile(const char* from, const char* to) {
+  if (from == nullptr || to == nullptr) {
+    errno = EINVAL;
+    return 0;
+  }
+  // The C library's rename refuses an existing target on Windows.
+  if (MoveFileExA(from, to, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) return 1;
+  switch (GetLastError()) {
+    case ERROR_FILE_NOT_FOUND:
+    case ERROR_PATH_NOT_FOUND:
+      errno = ENOENT;
+      break;
+    case ERROR_ACCESS_DENIED:
+    case ERROR_SHARING_VIOLATION:
+      errno = EACCES;
+      break;
+    default:
+      errno = EIO;
+  }
+  return 0;
 }
 
 void PlatformSleep(int milliseconds) {

@@ -2,7 +2,6 @@
 // each value checked before it is used.
 #include "tools/lumvera_run/options.h"
 
-#include <cerrno>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -10,6 +9,7 @@
 #include <vector>
 
 #include "model/settings.h"
+#include "tools/support/option_values.h"
 
 const char* const RUN_USAGE =
     "USAGE: %s [options] SPECIFICATION_FILE SCENE.obj\n"
@@ -51,62 +51,28 @@ const char* const RUN_USAGE =
 
 namespace {
 
-bool ParseWholeNumber(const char* text, long low, long high, long& value) {
-  char* end = nullptr;
-  errno = 0;
-  long number = std::strtol(text, &end, 10);
-  if (end == text || *end != '\0' || errno == ERANGE || number < low || number > high) return false;
-  value = number;
-  return true;
-}
-
 // A whole number from 1 to high for the option `name`; what names the unit in
 // the message ("a whole number", "whole seconds").
 bool TakeCount(const std::string& name, const char* value, const char* what, long high, int& out,
                std::string& error) {
   long number = 0;
   if (!ParseWholeNumber(value, 1, high, number)) {
-    error = name + " needs " + what + " from 1 to " + std::to_string(high) + ", not '" + value + "'";
+    error =
+        name + " needs " + what + " from 1 to " + std::to_string(high) + ", not '" + value + "'";
     return false;
   }
   out = static_cast<int>(number);
   return true;
 }
 
-// Two finite numbers "A,B".
-bool ParsePair(const char* text, double& first, double& second) {
-  char* end = nullptr;
-  first = std::strtod(text, &end);
-  if (end == text || *end != ',') return false;
-  const char* rest = end + 1;
-  second = std::strtod(rest, &end);
-  if (end == rest || *end != '\0') return false;
-  return std::isfinite(first) && std::isfinite(second);
-}
-
 bool ParseView(const char* text, double& azimuth, double& elevation) {
-  return ParsePair(text, azimuth, elevation) && elevation >= -90 && elevation <= 90;
+  return ParseNumberPair(text, azimuth, elevation) && elevation >= -90 && elevation <= 90;
 }
 
 bool ParseSeconds(const char* text, double& seconds) {
   char* end = nullptr;
   seconds = std::strtod(text, &end);
   return end != text && *end == '\0' && std::isfinite(seconds) && seconds >= 0 && seconds <= 86400;
-}
-
-// Takes the value of an option, either after "=" or as the next argument.
-bool TakeValue(int argc, const char* const* argv, int& i, const char* inline_value,
-               const char*& value, std::string& error) {
-  if (inline_value != nullptr) {
-    value = inline_value;
-    return true;
-  }
-  if (i + 1 >= argc) {
-    error = std::string("option ") + argv[i] + " needs a value";
-    return false;
-  }
-  value = argv[++i];
-  return true;
 }
 
 }  // namespace
@@ -124,14 +90,11 @@ bool ParseRunOptions(int argc, const char* const* argv, RunOptions& options, std
       only_files = true;
       continue;
     }
-    std::string name = argument;
+    std::string name;
     const char* inline_value = nullptr;
-    std::size_t equals = name.find('=');
-    if (equals != std::string::npos) {
-      inline_value = argument + equals + 1;
-      name.resize(equals);
-    }
-    const bool is_switch = name == "--help" || name == "-h" || name == "--keep" || name == "--quiet";
+    SplitOption(argument, name, inline_value);
+    const bool is_switch =
+        name == "--help" || name == "-h" || name == "--keep" || name == "--quiet";
     if (is_switch && inline_value != nullptr) {
       error = "option " + name + " takes no value";
       return false;
@@ -146,7 +109,7 @@ bool ParseRunOptions(int argc, const char* const* argv, RunOptions& options, std
                name == "--view" || name == "--timeout" || name == "--scale" ||
                name == "--progress" || name == "--threads") {
       const char* value = nullptr;
-      if (!TakeValue(argc, argv, i, inline_value, value, error)) return false;
+      if (!TakeOptionValue(argc, argv, i, inline_value, value, error)) return false;
       if (name == "--steps") {
         if (!TakeCount(name, value, "a whole number", 1000000, options.steps, error)) return false;
       } else if (name == "--threads") {
@@ -163,12 +126,14 @@ bool ParseRunOptions(int argc, const char* const* argv, RunOptions& options, std
           return false;
       } else if (name == "--view") {
         if (!ParseView(value, options.view_azimuth, options.view_elevation)) {
-          error = std::string("--view needs AZIMUTH,ELEVATION in degrees (elevation from -90 to 90), not '") +
-                  value + "'";
+          error =
+              std::string(
+                  "--view needs AZIMUTH,ELEVATION in degrees (elevation from -90 to 90), not '") +
+              value + "'";
           return false;
         }
       } else if (name == "--scale") {
-        if (!ParsePair(value, options.scale_low, options.scale_high) ||
+        if (!ParseNumberPair(value, options.scale_low, options.scale_high) ||
             !(options.scale_low < options.scale_high)) {
           error = std::string("--scale needs MIN,MAX with MIN below MAX, not '") + value + "'";
           return false;

@@ -23,22 +23,6 @@ std::string SourcesText(const FieldSettings& settings) {
 
 }  // namespace
 
-double MeanSkyCosine(const SkyTable& sky) {
-  const int n = sky.samples_per_row;
-  if (sky.samples == nullptr || n < 2 || sky.rows < 1) return 0;
-  const SkySample* last = sky.samples + static_cast<std::size_t>(sky.rows - 1) * n;
-  const double step = (std::numbers::pi / 2) / (n - 1);
-  double weighted = 0, total = 0;
-  for (int k = 1; k < n; ++k) {
-    const double share = static_cast<double>(last[k].cumulative) - last[k - 1].cumulative;
-    if (!(share > 0)) continue;
-    // The mean of sin(elevation) over the column's band of elevations.
-    weighted += share * (std::cos((k - 1) * step) - std::cos(k * step)) / step;
-    total += share;
-  }
-  return total > 0 ? weighted / total : 0;
-}
-
 double MeanSourceCosine(const FieldSettings& settings) {
   double sum = 0;
   for (int j = 0; j < settings.light_source_count && j < MAX_LIGHT_SOURCES; ++j) {

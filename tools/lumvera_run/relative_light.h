@@ -6,6 +6,7 @@
 #include <string>
 
 #include "light/sky.h"
+#include "light/sky_mean_cosine.h"
 #include "model/settings.h"
 
 enum class LightKind { VERTICAL, SOURCES, SKY, FROM_OBJECTS };
@@ -21,10 +22,6 @@ struct LightModel {
   // 0 when the model has none (rays from objects).
   double unshaded_leaf = 1;
 };
-
-// E[cos zenith] of the directions drawn from the table: the elevation falls between
-// columns k - 1 and k with the share of the last row's rise there, evenly within.
-double MeanSkyCosine(const SkyTable& sky);
 
 // The sources' |cos zenith| weighted by their shares (the settings' prepared sources).
 double MeanSourceCosine(const FieldSettings& settings);

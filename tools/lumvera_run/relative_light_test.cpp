@@ -10,8 +10,6 @@
 
 namespace {
 
-constexpr double QUARTER = std::numbers::pi / 4;  // the band between 45 and 90 degrees
-
 // A table of n columns and 2 rows whose last row holds the given cumulative weights.
 struct TestSky {
   std::vector<SkySample> samples;
@@ -23,27 +21,6 @@ struct TestSky {
     table = {n, 2, samples.data()};
   }
 };
-
-TEST(RelativeLightTest, TheSkysMeanCosineFollowsItsDraws) {
-  struct Case {
-    std::vector<float> last_row;
-    double mean_cosine;
-  };
-  const Case cases[] = {
-      // Elevations even over a quarter turn: the mean of sin is 2 / pi.
-      {{0, 1}, 2 / std::numbers::pi},
-      // All weight between 45 and 90 degrees.
-      {{0, 0, 1}, std::cos(QUARTER) / QUARTER},
-      // Half and half: the mean of the two bands.
-      {{0, 0.5f, 1}, 0.5 * (1 - std::cos(QUARTER)) / QUARTER + 0.5 * std::cos(QUARTER) / QUARTER},
-      // Cumulative weights need not start at 0.
-      {{2, 2, 3}, std::cos(QUARTER) / QUARTER},
-  };
-  for (const Case& c : cases) {
-    TestSky sky(c.last_row);
-    EXPECT_NEAR(MeanSkyCosine(sky.table), c.mean_cosine, 1e-9) << c.last_row.size();
-  }
-}
 
 TEST(RelativeLightTest, TheModelIsTheOneLumveraShoots) {
   FieldSettings settings{};
