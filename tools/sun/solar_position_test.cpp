@@ -166,6 +166,26 @@ TEST(SolarPositionTest, LightOutsideTheAtmosphereFollowsDistanceAndZenith) {
               noon.normal_irradiance * std::sin(Radians(noon.elevation)), 1e-9);
 }
 
+// The horizon coordinates turn back into the equatorial ones by the spherical triangle of
+// pole, zenith and sun: sin δ = sin φ sin h + cos φ cos h cos A and cos δ sin H = -cos h sin A,
+// with the azimuth A from north, clockwise. A wrong origin or sense of the azimuth fails it.
+TEST(SolarPositionTest, HorizonCoordinatesTurnBackIntoHourAngleAndDeclination) {
+  const double latitudes[] = {-77.0, -33.9, -5.0, 0.0, 21.3, 52.0, 69.6};
+  for (double latitude : latitudes) {
+    Instant moment = At("2024-02-17 00:00Z");
+    for (int step = 0; step < 40; ++step) {
+      moment.milliseconds += 29 * 24 * MILLISECONDS_PER_HOUR / 3 + 7 * MILLISECONDS_PER_HOUR;
+      const SolarPosition sun = ComputeSolarPosition(moment, latitude, -47.0);
+      const double phi = Radians(latitude), h = Radians(sun.elevation), a = Radians(sun.azimuth);
+      const double delta = Radians(sun.declination), hour = Radians(sun.hour_angle);
+      SCOPED_TRACE(std::to_string(latitude) + " at step " + std::to_string(step));
+      EXPECT_NEAR(std::sin(phi) * std::sin(h) + std::cos(phi) * std::cos(h) * std::cos(a),
+                  std::sin(delta), 1e-9);
+      EXPECT_NEAR(-std::cos(h) * std::sin(a), std::cos(delta) * std::sin(hour), 1e-9);
+    }
+  }
+}
+
 // At the north pole the sun's elevation is its declination all day, at the south pole
 // the declination's negative.
 TEST(SolarPositionTest, AtThePolesTheElevationIsTheDeclination) {
