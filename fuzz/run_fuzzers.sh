@@ -13,7 +13,7 @@ ROOT=$(cd "$(dirname "$0")/.." && pwd)
 SECONDS_PER_TARGET=${1:-30}
 [ $# -gt 0 ] && shift
 TARGETS="$*"
-[ -n "$TARGETS" ] || TARGETS="environment_file field_input specification_file primitive_file sky_file binary_data obj_reader"
+[ -n "$TARGETS" ] || TARGETS="environment_file field_input specification_file primitive_file sky_file binary_data obj_reader weather_file"
 
 cd "$ROOT" || exit 1
 cmake --workflow --preset fuzz >"$ROOT/build-fuzz-workflow.log" 2>&1 || {
