@@ -26,7 +26,7 @@ const NorthName& Entry(NorthAxis north) {
 
 // The horizontal unit vector at a scene azimuth in degrees.
 std::array<double, 3> Horizontal(double scene_azimuth) {
-  const double a = scene_azimuth / DEGREES_PER_RADIAN;
+  const double a = Radians(scene_azimuth);
   return {std::sin(a), 0, std::cos(a)};
 }
 
@@ -60,7 +60,7 @@ double SceneAzimuth(double compass_azimuth, NorthAxis north) {
 }
 
 std::array<double, 3> DirectionTowards(double elevation, double compass_azimuth, NorthAxis north) {
-  const double h = elevation / DEGREES_PER_RADIAN;
+  const double h = Radians(elevation);
   std::array<double, 3> direction = Horizontal(SceneAzimuth(compass_azimuth, north));
   direction[0] *= std::cos(h);
   direction[1] = std::sin(h);

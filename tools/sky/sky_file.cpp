@@ -26,7 +26,7 @@ double ColumnStep(const SkyRequest& request) { return 90.0 / (request.columns - 
 double RowStep(const SkyRequest& request) { return 360.0 / (request.rows - 1); }
 
 // "1 degree", "5 degrees", "0.09009 degrees".
-std::string Degrees(double angle) { return Format("%.4g degree%s", angle, angle == 1 ? "" : "s"); }
+std::string DegreesText(double angle) { return Format("%.4g degree%s", angle, angle == 1 ? "" : "s"); }
 
 std::string SunText(const SkyRequest& request) {
   if (!SkyDependsOnSun(request.model)) return "not used: this sky is the same in every azimuth";
@@ -49,8 +49,8 @@ std::string Comments(const SkyRequest& request, const SkyFile& file) {
       "# Model: " + SkyModelName(request.model) + ", " + SkyModelDescription(request.model) + ".\n";
   text += "# Sun: " + SunText(request) + ".\n";
   text += Format("# Resolution: %d columns x %d rows; columns %s apart, rows %s apart.\n",
-                 request.columns, request.rows, Degrees(column_step).c_str(),
-                 Degrees(RowStep(request)).c_str());
+                 request.columns, request.rows, DegreesText(column_step).c_str(),
+                 DegreesText(RowStep(request)).c_str());
   text +=
       "# Each sample line holds a cumulative weight and a radiance; row 0 comes first.\n"
       "# Drawing the directions of incoming light: the columns are elevations from the "
@@ -72,7 +72,7 @@ std::string Comments(const SkyRequest& request, const SkyFile& file) {
       "#   angle i x %s, averaged over the azimuths, relative to the zenith's; "
       "Lumvera reads\n"
       "#   row 0, and every row repeats it.\n",
-      Degrees(column_step).c_str());
+      DegreesText(column_step).c_str());
   text += "# Mean cosine of the zenith angle of the drawn directions:\n#   " +
           MeanCosineText(file) + ".\n";
   return text;
@@ -82,8 +82,8 @@ std::string Comments(const SkyRequest& request, const SkyFile& file) {
 
 SunAngles SceneSun(const SkyRequest& request) {
   if (!request.sun_given) return {};
-  return {(90 - request.sun_elevation) / DEGREES_PER_RADIAN,
-          SceneAzimuth(request.sun_azimuth, request.north) / DEGREES_PER_RADIAN};
+  return {Radians(90 - request.sun_elevation),
+          Radians(SceneAzimuth(request.sun_azimuth, request.north))};
 }
 
 SkyFile MakeSkyFile(const SkyRequest& request) {
@@ -106,7 +106,7 @@ std::vector<std::string> SkyFileReport(const SkyRequest& request, const SkyFile&
   return {
       "wrote " + path + ": " + sky,
       Format("resolution %d x %d: elevations %s apart, azimuths %s apart", request.columns,
-             request.rows, Degrees(ColumnStep(request)).c_str(), Degrees(RowStep(request)).c_str()),
+             request.rows, DegreesText(ColumnStep(request)).c_str(), DegreesText(RowStep(request)).c_str()),
       "mean cosine of the zenith angle: " + MeanCosineText(file),
   };
 }
