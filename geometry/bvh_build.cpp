@@ -92,8 +92,8 @@ class Builder {
     for (int c = 0; c < BVH_WIDTH; ++c) {
       const Box& box = c < count ? children[c].box : empty;
       for (int i = 0; i < 3; ++i) {
-        ChildBound(node, i, c) = box.low[i];
-        ChildBound(node, i + 3, c) = box.high[i];
+        SetChildBound(node, i, c, box.low[i]);
+        SetChildBound(node, i + 3, c, box.high[i]);
       }
       node.child[c] = child[c];
     }

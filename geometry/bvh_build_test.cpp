@@ -37,11 +37,10 @@ void Walk(const Bvh& bvh, const std::vector<BvhItem>& by_id, std::int32_t node, 
       continue;
     }
     EXPECT_FALSE(ended) << "children are filled in order";
-    BvhNode copy = n;
     float low[3], high[3];
     for (int i = 0; i < 3; ++i) {
-      low[i] = ChildBound(copy, i, c);
-      high[i] = ChildBound(copy, i + 3, c);
+      low[i] = ChildBound(n, i, c);
+      high[i] = ChildBound(n, i + 3, c);
     }
     auto inside = [&](std::uint32_t id) {
       for (int i = 0; i < 3; ++i) {

@@ -48,8 +48,11 @@ struct alignas(64) BvhNode {
 };
 
 // Child c's bounds on face f (0-2 lowest x, y, z; 3-5 highest).
-inline float& ChildBound(BvhNode& node, int face, int c) {
+inline float ChildBound(const BvhNode& node, int face, int c) {
   return node.bounds[c / PACKET_LANES][face][c % PACKET_LANES];
+}
+inline void SetChildBound(BvhNode& node, int face, int c, float value) {
+  node.bounds[c / PACKET_LANES][face][c % PACKET_LANES] = value;
 }
 
 // A ray as the box test reads it: the origin, the inverse direction and, per
