@@ -103,8 +103,8 @@ class WeatherMomentsTest : public testing::Test {
 TEST_F(WeatherMomentsTest, RowsAreWeightedByTheTrapezoidRuleAndSplit) {
   SiteOptions options = Wageningen();
   options.span = SiteSpan::WEATHER;
-  options.weather_path = Write(
-      "time,global\n2024-06-21 12:00,500\n2024-06-21 13:00,700\n2024-06-21 14:00,600\n");
+  options.weather_path =
+      Write("time,global\n2024-06-21 12:00,500\n2024-06-21 13:00,700\n2024-06-21 14:00,600\n");
   SiteMoments moments;
   std::string error;
   ASSERT_TRUE(MakeSiteMoments(options, moments, error)) << error;

@@ -13,9 +13,9 @@
 namespace {
 
 constexpr const char* SITE_OPTIONS[] = {
-    "--site",        "--time",      "--day",       "--interval",  "--weather",
-    "--tz",          "--clearness", "--sky",       "--sky-columns", "--sky-rows",
-    "--north",       "--units",     "--par-share", "--par-photons", "--length-unit"};
+    "--site",  "--time",      "--day",       "--interval",    "--weather",
+    "--tz",    "--clearness", "--sky",       "--sky-columns", "--sky-rows",
+    "--north", "--units",     "--par-share", "--par-photons", "--length-unit"};
 
 struct NamedLength {
   const char* name;
@@ -122,9 +122,9 @@ bool TakeSiteOption(const std::string& name, const char* value, SiteOptions& opt
   if (name == "--tz") return ReadZoneOption(value, options.zone, error);
   if (name == "--clearness") {
     if (ReadShare(value, 1, options.clearness)) return true;
-    return Refuse(std::string("--clearness needs a number above 0 and at most 1, not '") + value +
-                      "'",
-                  error);
+    return Refuse(
+        std::string("--clearness needs a number above 0 and at most 1, not '") + value + "'",
+        error);
   }
   if (name == "--sky") {
     if (ReadSkyModel(value, options.sky, error)) return true;
@@ -141,9 +141,9 @@ bool TakeSiteOption(const std::string& name, const char* value, SiteOptions& opt
   if (name == "--units") return TakeLightUnit(value, options.unit, error);
   if (name == "--par-share") {
     if (ReadShare(value, 1, options.par.par_share)) return true;
-    return Refuse(std::string("--par-share needs a number above 0 and at most 1, not '") + value +
-                      "'",
-                  error);
+    return Refuse(
+        std::string("--par-share needs a number above 0 and at most 1, not '") + value + "'",
+        error);
   }
   if (name == "--par-photons") {
     if (ReadShare(value, 1e6, options.par.micromoles_per_joule)) return true;

@@ -25,13 +25,13 @@ struct SiteOptions {
   bool given = false;  // --site
   Site site;
   SiteSpan span = SiteSpan::NONE;
-  Instant time;                                    // --time
-  CivilDate day;                                   // --day
+  Instant time;                                     // --time
+  CivilDate day;                                    // --day
   int interval_minutes = DEFAULT_INTERVAL_MINUTES;  // --interval
-  std::string weather_path;                        // --weather
-  TimeZone zone;                                   // --tz; UTC by default
-  double clearness = CLEAR_DAY_CLEARNESS;          // --clearness
-  SkyModel sky{DEFAULT_SITE_SKY, 0};               // --sky
+  std::string weather_path;                         // --weather
+  TimeZone zone;                                    // --tz; UTC by default
+  double clearness = CLEAR_DAY_CLEARNESS;           // --clearness
+  SkyModel sky{DEFAULT_SITE_SKY, 0};                // --sky
   int sky_columns = DEFAULT_SKY_COLUMNS;
   int sky_rows = DEFAULT_SKY_ROWS;
   NorthAxis north = NorthAxis::PLUS_Z;  // --north; the picture's north arrow follows it

@@ -21,10 +21,30 @@ bool Parse(std::vector<const char*> arguments, RunOptions& options, std::string&
 TEST(SiteOptionsTest, ReadsEveryOption) {
   RunOptions o;
   std::string error;
-  ASSERT_TRUE(Parse({"--site", "51.97,5.66", "--day=2024-06-21", "--interval", "15", "--tz",
-                     "+02:00", "--sky", "cie:12", "--sky-columns", "37", "--sky-rows=73",
-                     "--north", "-x", "--units", "W", "--par-share", "0.5", "--par-photons",
-                     "4.6", "--length-unit", "cm", "--clearness", "0.6"},
+  ASSERT_TRUE(Parse({"--site",
+                     "51.97,5.66",
+                     "--day=2024-06-21",
+                     "--interval",
+                     "15",
+                     "--tz",
+                     "+02:00",
+                     "--sky",
+                     "cie:12",
+                     "--sky-columns",
+                     "37",
+                     "--sky-rows=73",
+                     "--north",
+                     "-x",
+                     "--units",
+                     "W",
+                     "--par-share",
+                     "0.5",
+                     "--par-photons",
+                     "4.6",
+                     "--length-unit",
+                     "cm",
+                     "--clearness",
+                     "0.6"},
                     o, error))
       << error;
   const SiteOptions& site = o.site;
@@ -49,8 +69,7 @@ TEST(SiteOptionsTest, ReadsEveryOption) {
 TEST(SiteOptionsTest, DefaultsAndTheTimeReadInTheZoneGivenAfterIt) {
   RunOptions o;
   std::string error;
-  ASSERT_TRUE(Parse({"--time", "2024-06-21 14:00", "--site", "52,5.7", "--tz", "+02:00"}, o,
-                    error))
+  ASSERT_TRUE(Parse({"--time", "2024-06-21 14:00", "--site", "52,5.7", "--tz", "+02:00"}, o, error))
       << error;
   const SiteOptions& site = o.site;
   EXPECT_EQ(site.span, SiteSpan::TIME);

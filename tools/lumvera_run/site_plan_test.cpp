@@ -34,9 +34,9 @@ SiteMoments Day(const SiteOptions& options, int interval_minutes) {
 SiteMoments At(const SiteOptions& options, int hour, int minute) {
   SiteMoments moments;
   moments.rates = true;
-  moments.moments.push_back(ClearDayMoment(
-      LocalToInstant({2024, 6, 21}, (hour * 60 + minute) * 60, options.zone), 1, options.site,
-      options.clearness));
+  moments.moments.push_back(
+      ClearDayMoment(LocalToInstant({2024, 6, 21}, (hour * 60 + minute) * 60, options.zone), 1,
+                     options.site, options.clearness));
   return moments;
 }
 

@@ -122,7 +122,7 @@ bool TakesValue(const std::string& name) {
 bool PlaceTheSun(const MomentTexts& moment, SkyOptions& options, std::string& error) {
   if (moment.site == nullptr && moment.time == nullptr && moment.zone == nullptr) return true;
   if (moment.site == nullptr || moment.time == nullptr) {
-    error = moment.site != nullptr ? "--site needs --time T, the moment the sun is placed at"
+    error = moment.site != nullptr   ? "--site needs --time T, the moment the sun is placed at"
             : moment.time != nullptr ? "--time needs --site LAT,LON, the place the sun is seen from"
                                      : "--tz needs --time T";
     return false;

@@ -133,8 +133,8 @@ TEST(SkyOptionsTest, SiteAndTimePlaceTheSun) {
 
   // A sky the same in every azimuth takes no sun, by day or by night.
   SkyOptions overcast;
-  ASSERT_TRUE(Parse({"--model", "overcast", "--site", "51.97,5.66", "--time",
-                     "2024-06-21T23:00Z", "-o", "sky.txt"},
+  ASSERT_TRUE(Parse({"--model", "overcast", "--site", "51.97,5.66", "--time", "2024-06-21T23:00Z",
+                     "-o", "sky.txt"},
                     overcast, error))
       << error;
   EXPECT_TRUE(overcast.moment_given);
