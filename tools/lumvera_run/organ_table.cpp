@@ -55,9 +55,9 @@ std::vector<std::string> RowCells(const OrganTable& table, const OrganRow& row,
   cells.push_back(row.answered ? Known(row.relative, "%.3g", missing) : missing);
   cells.push_back(row.answered ? Known(row.noise_percent, "%.2g", missing) : missing);
   if (!table.physical_unit.empty()) {
-    cells.push_back(Number(row.area_m2, "%.4g"));
-    cells.push_back(row.answered ? Number(row.absorbed, "%.4g") : missing);
-    cells.push_back(row.answered ? Number(row.absorbed_per_m2, "%.4g") : missing);
+    cells.push_back(Number(row.area_m2));
+    cells.push_back(row.answered ? Number(row.absorbed) : missing);
+    cells.push_back(row.answered ? Number(row.absorbed_per_m2) : missing);
   }
   return cells;
 }

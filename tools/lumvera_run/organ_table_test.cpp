@@ -91,7 +91,7 @@ TEST(OrganTableTest, PhysicalColumnsFollowAlignedByCharacters) {
       std::string("organ  area  light 1  absorbed per area  relative  noise %  area (m\xc2\xb2)  "
                   "absorbed (\xc2\xb5mol/s PAR)  absorbed per m\xc2\xb2 (\xc2\xb5mol/s PAR)\n"
                   "leaf    100       50                0.5         -        -       0.01") +
-          std::string(18, ' ') + "9.877" + std::string(25, ' ') + "987.7\n" +
+          std::string(16, ' ') + "9.87654" + std::string(23, ' ') + "987.654\n" +
           "stem      2        -                  -         -        -     0.0002" +
           std::string(22, ' ') + "-" + std::string(29, ' ') + "-\n");
 }
