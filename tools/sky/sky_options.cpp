@@ -10,8 +10,8 @@
 #include "tools/support/option_values.h"
 
 const char* const SKY_USAGE =
-    "USAGE: %s --model MODEL [--sun ELEVATION,AZIMUTH | --site LAT,LON --time T [--tz ZONE]]\n"
-    "                   [--north AXIS] [--columns N] [--rows N] -o FILE\n"
+    "USAGE: %s --model MODEL [--sun ELEVATION,AZIMUTH | --site LAT,LON --time T]\n"
+    "                   [--tz ZONE] [--north AXIS] [--columns N] [--rows N] -o FILE\n"
     "Writes a sky file for Lumvera (its specification file's \"sky file\"): a sky's radiance\n"
     "over the upper hemisphere, as one table from which Lumvera draws the directions of the\n"
     "incoming light and in which it looks up the sky that rays leaving the scene see.\n"
