@@ -32,7 +32,7 @@ constexpr NamedUnit LIGHT_UNITS[] = {{"W", LightUnit::SOLAR_WATTS},
                                      {"PAR-umol", LightUnit::PAR_MICROMOLES}};
 
 // A number above 0 and at most high, the whole of text.
-bool ReadShare(const char* text, double high, double& value) {
+bool ReadPositive(const char* text, double high, double& value) {
   double read = 0;
   if (!ReadDecimal(text, read) || !(read > 0) || read > high) return false;
   value = read;
@@ -44,17 +44,6 @@ bool Refuse(const std::string& message, std::string& error) {
   return false;
 }
 
-bool TakeCount(const std::string& name, const char* value, long low, long high, int& out,
-               std::string& error) {
-  long number = 0;
-  if (!ParseWholeNumber(value, low, high, number))
-    return Refuse(name + " needs a whole number from " + std::to_string(low) + " to " +
-                      std::to_string(high) + ", not '" + value + "'",
-                  error);
-  out = static_cast<int>(number);
-  return true;
-}
-
 bool TakeLengthUnit(const char* value, double& metres, std::string& error) {
   for (const NamedLength& unit : LENGTH_UNITS) {
     if (std::string_view(value) == unit.name) {
@@ -62,7 +51,7 @@ bool TakeLengthUnit(const char* value, double& metres, std::string& error) {
       return true;
     }
   }
-  if (ReadShare(value, 1e6, metres)) return true;
+  if (ReadPositive(value, 1e6, metres)) return true;
   return Refuse(std::string("--length-unit needs m, cm, mm or the metres of one OBJ unit "
                             "(a number above 0), not '") +
                     value + "'",
@@ -108,8 +97,11 @@ bool TakeSiteOption(const std::string& name, const char* value, SiteOptions& opt
     options.given = true;
     return ReadSiteOption(value, options.site, error);
   }
-  if (name == "--time") return (options.time_text = value), true;
-  if (name == "--day") return (options.day_text = value), true;
+  // Read once --tz is known, wherever it stands on the command line.
+  if (name == "--time" || name == "--day") {
+    (name == "--time" ? options.time_text : options.day_text) = value;
+    return true;
+  }
   if (name == "--interval") {
     if (ParseIntervalMinutes(value, options.interval_minutes, error)) return true;
     return Refuse("--interval: " + error, error);
@@ -121,7 +113,7 @@ bool TakeSiteOption(const std::string& name, const char* value, SiteOptions& opt
   }
   if (name == "--tz") return ReadZoneOption(value, options.zone, error);
   if (name == "--clearness") {
-    if (ReadShare(value, 1, options.clearness)) return true;
+    if (ReadPositive(value, 1, options.clearness)) return true;
     return Refuse(
         std::string("--clearness needs a number above 0 and at most 1, not '") + value + "'",
         error);
@@ -131,22 +123,23 @@ bool TakeSiteOption(const std::string& name, const char* value, SiteOptions& opt
     return Refuse("--sky: " + error, error);
   }
   if (name == "--sky-columns")
-    return TakeCount(name, value, MIN_SKY_COLUMNS, MAX_SKY_COLUMNS, options.sky_columns, error);
+    return TakeWholeNumber(name, value, MIN_SKY_COLUMNS, MAX_SKY_COLUMNS, options.sky_columns,
+                           error);
   if (name == "--sky-rows")
-    return TakeCount(name, value, MIN_SKY_ROWS, MAX_SKY_ROWS, options.sky_rows, error);
+    return TakeWholeNumber(name, value, MIN_SKY_ROWS, MAX_SKY_ROWS, options.sky_rows, error);
   if (name == "--north") {
     if (ReadNorthAxis(value, options.north, error)) return true;
     return Refuse("--north: " + error, error);
   }
   if (name == "--units") return TakeLightUnit(value, options.unit, error);
   if (name == "--par-share") {
-    if (ReadShare(value, 1, options.par.par_share)) return true;
+    if (ReadPositive(value, 1, options.par.par_share)) return true;
     return Refuse(
         std::string("--par-share needs a number above 0 and at most 1, not '") + value + "'",
         error);
   }
   if (name == "--par-photons") {
-    if (ReadShare(value, 1e6, options.par.micromoles_per_joule)) return true;
+    if (ReadPositive(value, 1e6, options.par.micromoles_per_joule)) return true;
     return Refuse(std::string("--par-photons needs the micromoles of one joule of PAR (a number "
                               "above 0), not '") +
                       value + "'",

@@ -59,18 +59,6 @@ struct MomentTexts {
   const char* zone = nullptr;
 };
 
-bool TakeCount(const std::string& name, const char* value, long low, long high, int& out,
-               std::string& error) {
-  long number = 0;
-  if (!ParseWholeNumber(value, low, high, number)) {
-    error = name + " needs a whole number from " + std::to_string(low) + " to " +
-            std::to_string(high) + ", not '" + value + "'";
-    return false;
-  }
-  out = static_cast<int>(number);
-  return true;
-}
-
 bool TakeSun(const char* value, SkyRequest& request, std::string& error) {
   double elevation = 0, azimuth = 0;
   if (!ParseNumberPair(value, elevation, azimuth) || elevation < 0 || elevation > 90) {
@@ -100,9 +88,9 @@ bool TakeOption(const std::string& name, const char* value, SkyOptions& options,
   if (name == "--sun") return TakeSun(value, request, error);
   if (name == "--north") return ReadNorthAxis(value, request.north, error);
   if (name == "--columns")
-    return TakeCount(name, value, MIN_SKY_COLUMNS, MAX_SKY_COLUMNS, request.columns, error);
+    return TakeWholeNumber(name, value, MIN_SKY_COLUMNS, MAX_SKY_COLUMNS, request.columns, error);
   if (name == "--rows")
-    return TakeCount(name, value, MIN_SKY_ROWS, MAX_SKY_ROWS, request.rows, error);
+    return TakeWholeNumber(name, value, MIN_SKY_ROWS, MAX_SKY_ROWS, request.rows, error);
   if (*value == '\0') {
     error = "option " + name + " needs a file name";
     return false;
