@@ -124,7 +124,11 @@ TEST_F(LumveraSkyTest, ReplacesAnOldFileWhole) {
 TEST_F(LumveraSkyTest, HelpGoesToTheStandardOutput) {
   const Result r = Sky("--help");
   EXPECT_EQ(r.status, 0);
-  EXPECT_EQ(r.out.rfind("USAGE: lumvera-sky --model MODEL [--sun ELEVATION,AZIMUTH]", 0), 0u)
+  EXPECT_EQ(
+      r.out.rfind(
+          "USAGE: lumvera-sky --model MODEL [--sun ELEVATION,AZIMUTH | --site LAT,LON --time T]\n",
+          0),
+      0u)
       << r.out;
   EXPECT_NE(r.out.find("  -o FILE, --output FILE\n"), std::string::npos) << r.out;
   EXPECT_EQ(r.err, "");
