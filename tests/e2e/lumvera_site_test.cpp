@@ -122,7 +122,7 @@ struct Result {
 // The CSV's rows by organ name, each the cells after the name.
 using Csv = std::map<std::string, std::vector<std::string>>;
 
-class SiteTest : public testing::Test {
+class LumveraSiteTest : public testing::Test {
  protected:
   void SetUp() override {
     std::string pattern = "/tmp/lumvera-site-test-XXXXXX";
@@ -204,7 +204,8 @@ std::size_t Count(const std::string& text, const std::string& part) {
   return count;
 }
 
-class EnergyClosureTest : public SiteTest, public testing::WithParamInterface<const char*> {};
+class EnergyClosureTest : public LumveraSiteTest,
+                          public testing::WithParamInterface<const char*> {};
 
 // Morning, noon and afternoon, and a sun below 5 degrees whose light is all diffuse: the leaf
 // absorbs the global light G = direct + diffuse, each part from a field of its own.
@@ -264,7 +265,7 @@ INSTANTIATE_TEST_SUITE_P(Skies, EnergyClosureTest, testing::Values("uniform", "o
                          });
 
 // Measured rows with both parts: the trapezoid rule over the rows, the parts as given.
-TEST_F(SiteTest, AWeatherFileIsLitRowByRowAndSummedByTheTrapezoidRule) {
+TEST_F(LumveraSiteTest, AWeatherFileIsLitRowByRowAndSummedByTheTrapezoidRule) {
   WriteFile("june.csv",
             "# Wageningen, 21 June 2024, local time\n"
             "time;direct;diffuse;global\n"
@@ -296,7 +297,7 @@ TEST_F(SiteTest, AWeatherFileIsLitRowByRowAndSummedByTheTrapezoidRule) {
 
 // A sky the same at every moment is lit in one field; a sky that follows the sun in one per
 // moment with diffuse light. The step lines name each field.
-TEST_F(SiteTest, ASkyTheSameAtEveryMomentIsLitOnce) {
+TEST_F(LumveraSiteTest, ASkyTheSameAtEveryMomentIsLitOnce) {
   const std::string day = "--site 51.97,5.66 --day 2024-06-21 --interval 120 --tz +02:00 ";
   Result r = Run(day + "--sky overcast spec.txt leaf.obj");
   ASSERT_EQ(r.status, 0) << r.err;
@@ -324,7 +325,7 @@ TEST_F(SiteTest, ASkyTheSameAtEveryMomentIsLitOnce) {
 
 // At night there is nothing to light: a field program that would fail is never started,
 // and the leaf absorbs nothing.
-TEST_F(SiteTest, ANightStartsNoField) {
+TEST_F(LumveraSiteTest, ANightStartsNoField) {
   const Instant night = LocalToInstant(MIDSUMMER, 3600, SUMMER_TIME);
   const double below = -ComputeSolarPosition(night, LATITUDE, LONGITUDE).elevation;
   WriteFile("spec.txt", std::string(BLACK_SPECIFICATION) +
@@ -352,7 +353,7 @@ TEST_F(SiteTest, ANightStartsNoField) {
 
 // The beam comes from the compass direction of the sun, turned into the scene by --north: at
 // solar noon from the south, which is -z when north is +z and +z when north is -z.
-TEST_F(SiteTest, TheSunShinesFromItsCompassDirectionInTheScene) {
+TEST_F(LumveraSiteTest, TheSunShinesFromItsCompassDirectionInTheScene) {
   const SolarPosition sun =
       ComputeSolarPosition(LocalToInstant(MIDSUMMER, 11 * 3600 + 38 * 60, {}), LATITUDE, LONGITUDE);
   ASSERT_NEAR(sun.azimuth, 180, 1);
@@ -381,7 +382,7 @@ TEST_F(SiteTest, TheSunShinesFromItsCompassDirectionInTheScene) {
 }
 
 // A file whose light the place would replace is refused, line by line.
-TEST_F(SiteTest, ASpecificationFileWithItsOwnLightIsRefused) {
+TEST_F(LumveraSiteTest, ASpecificationFileWithItsOwnLightIsRefused) {
   WriteFile("spec.txt",
             std::string(BLACK_SPECIFICATION) + "light source: 0 1 0 1\nsky file: sky.txt\n");
   WriteFile("sky.txt", "2x2\n0 1\n1 1\n0 1\n1 1\n");
@@ -395,7 +396,7 @@ TEST_F(SiteTest, ASpecificationFileWithItsOwnLightIsRefused) {
   EXPECT_EQ(r.out, "");
 }
 
-TEST_F(SiteTest, RefusalsSayWhyWithTheirStatus) {
+TEST_F(LumveraSiteTest, RefusalsSayWhyWithTheirStatus) {
   WriteFile("bad.csv", "time,global\n2024-06-21 10:00,300\n2024-06-21 09:00,200\n");
   struct Case {
     const char* arguments;
