@@ -33,6 +33,8 @@ void SeedRandom(std::int32_t v) {
   random_stream.initialized = true;
 }
 
+std::uint32_t LastSeed() { return last_seed; }
+
 double NextRandom(RandomStream& stream) {
   if (!stream.initialized) {
     stream.multiplier = RANDOM_MULTIPLIER;

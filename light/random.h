@@ -22,6 +22,9 @@ extern RandomStream random_stream;
 // v, the low 16 bits are 0x330E. The value is kept for the block streams.
 void SeedRandom(std::int32_t v);
 
+// The value of the last seed, 0 when none was given: what block streams start from.
+std::uint32_t LastSeed();
+
 // The next uniform number in [0, 1) of the stream; exact, with 48 significant
 // bits.
 double NextRandom(RandomStream& stream);

@@ -18,6 +18,7 @@
 #include "light/sky.h"
 #include "light/sky_mean_cosine.h"
 #include "tools/sky/sky_file.h"
+#include "tools/sun/solar_position.h"
 
 namespace {
 
@@ -123,7 +124,11 @@ TEST_F(LumveraSkyTest, ReplacesAnOldFileWhole) {
 TEST_F(LumveraSkyTest, HelpGoesToTheStandardOutput) {
   const Result r = Sky("--help");
   EXPECT_EQ(r.status, 0);
-  EXPECT_EQ(r.out.rfind("USAGE: lumvera-sky --model MODEL [--sun ELEVATION,AZIMUTH]", 0), 0u)
+  EXPECT_EQ(
+      r.out.rfind(
+          "USAGE: lumvera-sky --model MODEL [--sun ELEVATION,AZIMUTH | --site LAT,LON --time T]\n",
+          0),
+      0u)
       << r.out;
   EXPECT_NE(r.out.find("  -o FILE, --output FILE\n"), std::string::npos) << r.out;
   EXPECT_EQ(r.err, "");
@@ -138,7 +143,7 @@ TEST_F(LumveraSkyTest, FailuresEndWithAMessageAndTheirStatus) {
   const Case cases[] = {
       {"--model cie:12 -o sky.txt", 2,
        "lumvera-sky: cie:12 brightens towards the sun: give the sun's place with --sun "
-       "ELEVATION,AZIMUTH\nTry 'lumvera-sky --help'.\n"},
+       "ELEVATION,AZIMUTH or --site LAT,LON --time T\nTry 'lumvera-sky --help'.\n"},
       {"--model clear -o sky.txt", 2,
        "lumvera-sky: unknown sky model 'clear': the models are uniform, overcast and cie:1 to "
        "cie:15 (the CIE standard general skies)\nTry 'lumvera-sky --help'.\n"},
@@ -165,6 +170,38 @@ TEST_F(LumveraSkyTest, ASkyTheSameInEveryAzimuthSaysTheSunIsNotUsed) {
   request.sun_azimuth = 10;
   EXPECT_EQ(r.err, "lumvera-sky: cie:1 is the same in every azimuth; --sun is not used\n" +
                        Report(request, "sky.txt"));
+}
+
+// --site and --time place the sun where it stands then: the file is the one --sun would
+// write for that place of the sun, and the report says where that is.
+TEST_F(LumveraSkyTest, SiteAndTimePlaceTheSunOfThatMoment) {
+  const Result r =
+      Sky("--model cie:12 --site 51.97,5.66 --time '2024-06-21 09:30' --tz +02:00 -o sky.txt");
+  ASSERT_EQ(r.status, 0) << r.err;
+  const SolarPosition sun =
+      ComputeSolarPosition(LocalToInstant({2024, 6, 21}, 9 * 3600 + 1800, {120}), 51.97, 5.66);
+  SkyRequest request;
+  request.model = {SkyKind::CIE, 12};
+  request.sun_given = true;
+  request.sun_elevation = sun.elevation;
+  request.sun_azimuth = sun.azimuth;
+  EXPECT_EQ(ReadFile("sky.txt"), MakeSkyFile(request).text);
+  char line[160];
+  std::snprintf(line, sizeof line,
+                "lumvera-sky: the sun at 51.97,5.66 on 2024-06-21 09:30:00 UTC+02:00: %.2f "
+                "degrees high at compass azimuth %.2f\n",
+                sun.elevation, sun.azimuth);
+  EXPECT_EQ(r.err, line + Report(request, "sky.txt"));
+
+  // Before sunrise there is no sun to brighten towards.
+  const Result night =
+      Sky("--model cie:12 --site 51.97,5.66 --time 2024-06-21T03:00+02:00 -o night.txt");
+  EXPECT_EQ(night.status, 2);
+  EXPECT_NE(night.err.find("below the horizon at 51.97,5.66 on 2024-06-21 01:00:00 UTC; cie:12 "
+                           "brightens towards the sun and needs it above the horizon\n"),
+            std::string::npos)
+      << night.err;
+  EXPECT_FALSE(fs::exists(directory_ / "night.txt"));
 }
 
 // A black horizontal leaf under a clear sky with a low sun absorbs, per unit area, the

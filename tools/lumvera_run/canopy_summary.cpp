@@ -42,13 +42,16 @@ CanopySummary SummariseCanopy(const OrganTable& table, const ObjScene& scene) {
   return summary;
 }
 
-std::vector<std::string> SummaryLines(const CanopySummary& summary, const LightModel& light) {
-  std::vector<std::string> lines;
+std::string OrgansLine(const CanopySummary& summary) {
   std::string organs = std::to_string(summary.organs) + " organ" + (summary.organs == 1 ? "" : "s");
   if (summary.answered < summary.organs)
     organs += " (" + std::to_string(summary.answered) + " answered)";
-  lines.push_back(organs + Format(", area %.4g, over a ground of %.3g x %.3g", summary.area,
-                                  summary.ground_x, summary.ground_z));
+  return organs + Format(", area %.4g, over a ground of %.3g x %.3g", summary.area,
+                         summary.ground_x, summary.ground_z);
+}
+
+std::vector<std::string> SummaryLines(const CanopySummary& summary, const LightModel& light) {
+  std::vector<std::string> lines = {OrgansLine(summary)};
   const double per_area = summary.area > 0 ? summary.absorbed / summary.area : 0;
   std::string absorbed =
       Format("absorbed: %.4g in all, %.4g per unit area", summary.absorbed, per_area);

@@ -22,4 +22,7 @@ struct CanopySummary {
 
 CanopySummary SummariseCanopy(const OrganTable& table, const ObjScene& scene);
 
+// "320 organs, area 2.134, over a ground of 2.6 x 1.6": the first line of a summary.
+std::string OrgansLine(const CanopySummary& summary);
+
 std::vector<std::string> SummaryLines(const CanopySummary& summary, const LightModel& light);

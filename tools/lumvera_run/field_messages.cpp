@@ -52,7 +52,9 @@ FieldLine ReadFieldLine(const std::string& line) {
 }
 
 std::string FilterFieldLine(MessageFilter& filter, const std::string& line, FieldLineKind kind) {
-  if (kind == FieldLineKind::PROGRESS || (kind == FieldLineKind::NOTE && filter.quiet)) return "";
+  if (kind == FieldLineKind::PROGRESS ||
+      (kind == FieldLineKind::NOTE && (filter.quiet || !filter.notes)))
+    return "";
   if (kind == FieldLineKind::OWN) return line + "\n";
   if (filter.cut_floods) {
     const std::string shape = Shape(line);

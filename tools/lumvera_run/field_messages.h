@@ -27,6 +27,7 @@ FieldLine ReadFieldLine(const std::string& line);
 
 struct MessageFilter {
   bool quiet = false;
+  bool notes = true;       // the start and end notes; off where several fields run in turn
   bool cut_floods = true;  // off when the user asked Lumvera for its verbose lines
   std::map<std::string, int> shapes_seen;
   std::uint64_t left_out = 0;

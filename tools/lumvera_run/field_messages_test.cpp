@@ -41,6 +41,13 @@ TEST(FieldMessagesTest, QuietKeepsOnlyWarningsAndErrors) {
     filter.quiet = quiet;
     EXPECT_EQ(Pass(filter, "Field process L initialized."),
               quiet ? "" : "lumvera-run: field: Field process L initialized.\n");
+    // Several fields in turn: their notes would only repeat; their warnings still show.
+    MessageFilter several;
+    several.quiet = quiet;
+    several.notes = false;
+    EXPECT_EQ(Pass(several, "Field process L initialized."), "");
+    EXPECT_EQ(Pass(several, "Lumvera - cannot add new material."),
+              "lumvera-run: field: Lumvera - cannot add new material.\n");
     EXPECT_EQ(Pass(filter, "Lumvera - progress: 1 of 2 rays."), "");
     EXPECT_EQ(Pass(filter, "Lumvera - cannot add new material."),
               "lumvera-run: field: Lumvera - cannot add new material.\n");

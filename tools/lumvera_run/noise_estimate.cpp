@@ -56,32 +56,40 @@ std::vector<double> OrganAbsorptance(const Organ& organ, const ObjScene& scene) 
   return absorptance;
 }
 
-NoiseEstimate EstimateNoise(const CommModule& answer, int samples, int runs, double density,
-                            const std::vector<double>& absorptance) {
-  double light = 0, variance = 0;
-  bool absorbs = false;
+LightVariance AnswerVariance(const CommModule& answer, int samples, int runs, double density,
+                             const std::vector<double>& absorptance) {
+  LightVariance sum;
   for (int k = 0; k < SampleCount(samples); ++k) {
     const int slot = runs > 1 ? 2 + 2 * k : k;
     if (slot >= answer.parameter_count) continue;
     const double value = answer.parameters[slot].value;
     const double a = k < static_cast<int>(absorptance.size()) ? absorptance[k] : 1.0;
-    absorbs = absorbs || a > 0;
-    light += value;
+    sum.absorbs = sum.absorbs || a > 0;
+    sum.light += value;
     if (runs > 1) {
       const double sd = slot + 1 < answer.parameter_count ? answer.parameters[slot + 1].value : 0;
-      variance += sd * sd / (runs - 1);
+      sum.variance += sd * sd / (runs - 1);
     } else if (density > 0) {
-      variance += a * std::max(value, 0.0) / density;
+      sum.variance += a * std::max(value, 0.0) / density;
     }
   }
+  return sum;
+}
+
+NoiseEstimate NoiseOf(const LightVariance& light) {
   NoiseEstimate noise;
-  if (light > 0) {
+  if (light.light > 0) {
     noise.known = true;
-    noise.relative = std::sqrt(variance) / light;
-  } else if (!absorbs) {
+    noise.relative = std::sqrt(light.variance) / light.light;
+  } else if (!light.absorbs) {
     noise.known = true;  // a side that keeps nothing answers 0 whatever the rays
   }
   return noise;
+}
+
+NoiseEstimate EstimateNoise(const CommModule& answer, int samples, int runs, double density,
+                            const std::vector<double>& absorptance) {
+  return NoiseOf(AnswerVariance(answer, samples, runs, density, absorptance));
 }
 
 std::string FewRaysWarning(const std::vector<NoisyOrgan>& organs, double density,

@@ -24,9 +24,24 @@ struct NoiseEstimate {
 // process's settings (field_settings).
 std::vector<double> OrganAbsorptance(const Organ& organ, const ObjScene& scene);
 
+// An answer's light summed over the spectrum samples (with several runs, the means), and
+// the variance of that sum.
+struct LightVariance {
+  double light = 0;
+  double variance = 0;
+  bool absorbs = false;  // a side of the organ keeps some of the light of some sample
+};
+
 // One run: a side that keeps a of what strikes it books a x the ray's weight, so
 // sample k's light has a variance of about a_k x light_k / density. Several runs: the
 // runs' deviation of each sample over sqrt(runs - 1).
+LightVariance AnswerVariance(const CommModule& answer, int samples, int runs, double density,
+                             const std::vector<double>& absorptance);
+
+// The standard error relative to the light; unknown when no light came back to an organ
+// that could absorb some.
+NoiseEstimate NoiseOf(const LightVariance& light);
+
 NoiseEstimate EstimateNoise(const CommModule& answer, int samples, int runs, double density,
                             const std::vector<double>& absorptance);
 

@@ -47,7 +47,34 @@ const char* const RUN_USAGE =
     "                       line at most every SECONDS (default 5)\n"
     "  --keep               keep the private working directory and say where it is\n"
     "  --quiet              only warnings and errors on the standard error stream\n"
-    "  --help               this text\n";
+    "  --help               this text\n"
+    "\n"
+    "Light at a place and a time, instead of the light of the specification file (which\n"
+    "must then have no \"light source\", \"sky file\" or \"rays from objects\" line): the\n"
+    "sun and the sky of every moment, each lit in a field of its own. The light columns\n"
+    "then count the light in units of the global irradiance: 1 per unit area is what an\n"
+    "unshaded horizontal black leaf absorbs. More columns give the absorbed light in\n"
+    "physical units: a rate for one moment, the sum over a day or a weather file.\n"
+    "  --site LAT,LON       the place, in degrees (north and east positive)\n"
+    "  --time T             one moment: YYYY-MM-DD HH:MM[:SS], optionally followed by its\n"
+    "                       offset from UTC (+02:00, Z)\n"
+    "  --day DATE           a day, YYYY-MM-DD, from midnight to midnight\n"
+    "  --interval MINUTES   the moments of --day, MINUTES apart (default 30)\n"
+    "  --weather FILE       the rows of a CSV weather file: time and global, optionally\n"
+    "                       direct (normal) and diffuse (horizontal), in W/m\xc2\xb2\n"
+    "  --tz ZONE            the offset from UTC of times without one (default UTC)\n"
+    "  --clearness K        without a weather file, the global light is K times the sun's\n"
+    "                       light on the horizontal outside the atmosphere (default 0.75)\n"
+    "  --sky MODEL          the sky of the diffuse light: uniform, overcast (default) or\n"
+    "                       cie:1 ... cie:15 (see lumvera-sky --help)\n"
+    "  --sky-columns N      the sky tables' elevations, 2 to 1000 (default 19)\n"
+    "  --sky-rows N         the sky tables' azimuths, 2 to 1000 (default 37)\n"
+    "  --north AXIS         the scene's axis that points north: +z (default), -z, +x or -x\n"
+    "                       (y is up); the picture's north arrow follows it\n"
+    "  --units UNIT         W (all solar radiation), PAR-W or PAR-umol (default)\n"
+    "  --par-share F        the PAR share of solar radiation (default 0.48)\n"
+    "  --par-photons Q      micromoles of photons per joule of PAR (default 4.57)\n"
+    "  --length-unit L      the length of one OBJ unit: m (default), cm, mm or metres\n";
 
 namespace {
 
@@ -105,6 +132,11 @@ bool ParseRunOptions(int argc, const char* const* argv, RunOptions& options, std
       options.keep = true;
     } else if (name == "--quiet") {
       options.quiet = true;
+    } else if (IsSiteOption(name)) {
+      const char* value = nullptr;
+      if (!TakeOptionValue(argc, argv, i, inline_value, value, error) ||
+          !TakeSiteOption(name, value, options.site, error))
+        return false;
     } else if (name == "--steps" || name == "--csv" || name == "--svg" || name == "--lumvera" ||
                name == "--view" || name == "--timeout" || name == "--scale" ||
                name == "--progress" || name == "--threads") {
@@ -167,5 +199,5 @@ bool ParseRunOptions(int argc, const char* const* argv, RunOptions& options, std
   }
   options.specification_path = files[0];
   options.scene_path = files[1];
-  return true;
+  return FinishSiteOptions(options.site, error);
 }

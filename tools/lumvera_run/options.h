@@ -3,6 +3,8 @@
 
 #include <string>
 
+#include "tools/lumvera_run/site_options.h"
+
 struct RunOptions {
   std::string specification_path;
   std::string scene_path;
@@ -22,6 +24,7 @@ struct RunOptions {
   bool keep = false;
   bool quiet = false;
   bool help = false;
+  SiteOptions site;  // light at a place and a time, with --site
 };
 
 // The usage text; its one %s is the program's name.

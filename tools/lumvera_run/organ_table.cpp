@@ -38,17 +38,35 @@ std::vector<std::string> HeaderCells(const OrganTable& table) {
   cells.push_back("absorbed per area");
   cells.push_back("relative");
   cells.push_back("noise %");
+  if (!table.physical_unit.empty()) {
+    cells.push_back("area (m\xc2\xb2)");
+    cells.push_back("absorbed (" + table.physical_unit + ")");
+    cells.push_back("absorbed per m\xc2\xb2 (" + table.physical_unit + ")");
+  }
   return cells;
 }
 
-std::vector<std::string> RowCells(const OrganTable& table, const OrganRow& row, const char* missing) {
+std::vector<std::string> RowCells(const OrganTable& table, const OrganRow& row,
+                                  const char* missing) {
   std::vector<std::string> cells = {row.name, Number(row.area)};
   for (std::size_t i = 0; i < table.value_names.size(); ++i)
     cells.push_back(row.answered && i < row.values.size() ? row.values[i] : missing);
   cells.push_back(row.answered ? Number(row.absorbed_per_area) : missing);
   cells.push_back(row.answered ? Known(row.relative, "%.3g", missing) : missing);
   cells.push_back(row.answered ? Known(row.noise_percent, "%.2g", missing) : missing);
+  if (!table.physical_unit.empty()) {
+    cells.push_back(Number(row.area_m2));
+    cells.push_back(row.answered ? Number(row.absorbed) : missing);
+    cells.push_back(row.answered ? Number(row.absorbed_per_m2) : missing);
+  }
   return cells;
+}
+
+// Characters of UTF-8 text: every byte but the continuation bytes of a character.
+std::size_t DisplayWidth(const std::string& text) {
+  std::size_t width = 0;
+  for (char c : text) width += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+  return width;
 }
 
 }  // namespace
@@ -104,12 +122,13 @@ void PrintOrganTable(std::FILE* out, const OrganTable& table) {
   for (const OrganRow& row : table.rows) lines.push_back(RowCells(table, row, "-"));
   std::vector<std::size_t> widths(lines[0].size(), 0);
   for (const auto& line : lines)
-    for (std::size_t c = 0; c < line.size(); ++c) widths[c] = std::max(widths[c], line[c].size());
+    for (std::size_t c = 0; c < line.size(); ++c)
+      widths[c] = std::max(widths[c], DisplayWidth(line[c]));
   for (const auto& line : lines) {
     std::string text;
     for (std::size_t c = 0; c < line.size(); ++c) {
       // Names to the left, numbers to the right.
-      const std::string pad(widths[c] - line[c].size(), ' ');
+      const std::string pad(widths[c] - DisplayWidth(line[c]), ' ');
       if (c > 0) text += "  ";
       text += c == 0 ? line[c] + pad : pad + line[c];
     }

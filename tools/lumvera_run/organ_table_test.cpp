@@ -62,6 +62,40 @@ TEST(OrganTableTest, PrintsAlignedRowsAndADashWithoutAnswer) {
             "stem       2        -        -                  -         -        -\n");
 }
 
+// A run at a place adds three columns in physical units; a character of several bytes
+// (µ, ²) takes one place in the alignment.
+TEST(OrganTableTest, PhysicalColumnsFollowAlignedByCharacters) {
+  std::vector<Organ> organs(2);
+  organs[0].name = "leaf";
+  organs[0].area = 100;
+  organs[1].name = "stem";
+  organs[1].area = 2;
+  std::vector<OrganAnswer> answers(2);
+  answers[0] = {true, Answer({50})};
+  OrganTable table = MakeOrganTable(organs, answers, 1, 1);
+  table.physical_unit = "\xc2\xb5mol/s PAR";
+  table.rows[0].area_m2 = 0.01;
+  table.rows[0].absorbed = 9.87654;
+  table.rows[0].absorbed_per_m2 = 987.654;
+  table.rows[1].area_m2 = 0.0002;
+  std::FILE* out = std::tmpfile();
+  ASSERT_NE(out, nullptr);
+  PrintOrganTable(out, table);
+  std::rewind(out);
+  char buffer[1024] = {};
+  std::size_t size = std::fread(buffer, 1, sizeof buffer - 1, out);
+  std::fclose(out);
+  // "absorbed (µmol/s PAR)" is 21 characters wide, "absorbed per m² (µmol/s PAR)" 28.
+  EXPECT_EQ(
+      std::string(buffer, size),
+      std::string("organ  area  light 1  absorbed per area  relative  noise %  area (m\xc2\xb2)  "
+                  "absorbed (\xc2\xb5mol/s PAR)  absorbed per m\xc2\xb2 (\xc2\xb5mol/s PAR)\n"
+                  "leaf    100       50                0.5         -        -       0.01") +
+          std::string(16, ' ') + "9.87654" + std::string(23, ' ') + "987.654\n" +
+          "stem      2        -                  -         -        -     0.0002" +
+          std::string(22, ' ') + "-" + std::string(29, ' ') + "-\n");
+}
+
 TEST(OrganTableTest, CsvQuotesNamesWithCommasAndQuotes) {
   std::vector<Organ> organs(2);
   organs[0].name = "leaf, \"upper\"";

@@ -48,8 +48,8 @@ std::string HearProgress(ProgressDisplay& display, std::uint64_t done, std::uint
     display.first_done = done;
   }
   if (now - display.step_start < display.settings.delay_seconds) return "";
-  const std::string head =
-      std::string(RUN_PROGRAM_NAME) + ": step " + std::to_string(display.step) + ": ";
+  const std::string head = std::string(RUN_PROGRAM_NAME) + ": " + display.settings.label + "step " +
+                           std::to_string(display.step) + ": ";
   const int percent = Percent(done, total);
   const std::string left = TimeLeft(display, done, total, now);
   if (display.settings.terminal) {

@@ -11,6 +11,7 @@ struct ProgressSettings {
   bool terminal = false;
   double delay_seconds = 2;          // a step shows progress once it has run this long
   double line_interval_seconds = 5;  // plain lines: at most one per this many seconds
+  std::string label;  // names the field before its steps ("sun: "), "" when there is one
 };
 
 struct ProgressDisplay {

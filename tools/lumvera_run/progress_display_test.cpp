@@ -10,7 +10,7 @@ namespace {
 
 ProgressDisplay Display(bool terminal, double delay, double interval) {
   ProgressDisplay display;
-  display.settings = ProgressSettings{terminal, delay, interval};
+  display.settings = ProgressSettings{terminal, delay, interval, ""};
   BeginProgressStep(display, 1, 100);  // the step begins at second 100
   return display;
 }
@@ -45,6 +45,11 @@ TEST(ProgressDisplayTest, ZeroSecondsShowsEveryReport) {
             "lumvera-run: step 1: 2000 of 2000 rays (100%)\n");
   EXPECT_EQ(HearProgress(display, 2000, 2000, 100),
             "lumvera-run: step 1: 2000 of 2000 rays (100%)\n");
+
+  // One of several fields of a run is named before its steps.
+  display.settings.label = "sun: ";
+  EXPECT_EQ(HearProgress(display, 500, 2000, 100),
+            "lumvera-run: sun: step 1: 500 of 2000 rays (25%)\n");
 }
 
 // On a terminal the bar is redrawn in place, taken off for a message and put back.

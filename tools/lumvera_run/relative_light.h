@@ -9,7 +9,9 @@
 #include "light/sky_mean_cosine.h"
 #include "model/settings.h"
 
-enum class LightKind { VERTICAL, SOURCES, SKY, FROM_OBJECTS };
+// SITE: the sun and the sky of a place over one or more moments, its light counted in
+// units of the global light.
+enum class LightKind { VERTICAL, SOURCES, SKY, FROM_OBJECTS, SITE };
 
 struct LightModel {
   LightKind kind = LightKind::VERTICAL;

@@ -3,6 +3,8 @@
 
 #include <unistd.h>
 
+#include <algorithm>
+#include <array>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
@@ -17,8 +19,8 @@
 #include "light/sky.h"
 #include "model/settings.h"
 #include "tools/lumvera_run/canopy_summary.h"
-#include "tools/lumvera_run/field_error_stream.h"
 #include "tools/lumvera_run/field_key.h"
+#include "tools/lumvera_run/field_run.h"
 #include "tools/lumvera_run/field_session.h"
 #include "tools/lumvera_run/interruption.h"
 #include "tools/lumvera_run/noise_estimate.h"
@@ -27,15 +29,20 @@
 #include "tools/lumvera_run/options.h"
 #include "tools/lumvera_run/organ_table.h"
 #include "tools/lumvera_run/relative_light.h"
-#include "tools/lumvera_run/run_directory.h"
+#include "tools/lumvera_run/run_say.h"
 #include "tools/lumvera_run/run_specification.h"
 #include "tools/lumvera_run/scene_modules.h"
-#include "tools/lumvera_run/specification_copy.h"
+#include "tools/lumvera_run/site_answers.h"
+#include "tools/lumvera_run/site_moments.h"
+#include "tools/lumvera_run/site_plan.h"
+#include "tools/lumvera_run/site_results.h"
+#include "tools/lumvera_run/site_run.h"
 #include "tools/lumvera_run/svg_picture.h"
+#include "tools/sky/scene_frame.h"
 
 namespace {
 
-void Say(const std::string& text) { std::fprintf(stderr, "%s: %s\n", RUN_PROGRAM_NAME, text.c_str()); }
+void Say(const std::string& text) { SayRun(text); }
 
 int Fail(const std::string& text) {
   Say(text);
@@ -73,12 +80,14 @@ void ReportMaterials(const ObjScene& scene, const std::vector<Organ>& organs) {
   }
   for (const std::string& name : scene.material_names) {
     if (!ReadMaterialNumbers(name).valid)
-      Say("material '" + name + "' is not a material number (N or N/M); its faces get the leaf material");
+      Say("material '" + name +
+          "' is not a material number (N or N/M); its faces get the leaf material");
   }
   for (const Organ& organ : organs) {
     if (organ.mixed_materials)
       Say("organ '" + organ.name + "' uses several materials; all its faces get '" +
-          scene.material_names[static_cast<std::size_t>(organ.material)] + "', the one most of them use");
+          scene.material_names[static_cast<std::size_t>(organ.material)] +
+          "', the one most of them use");
   }
 }
 
@@ -92,69 +101,14 @@ struct RunInput {
   LightModel light;
 };
 
-// What the field's standard error stream passes on, and how progress shows.
-FieldStreamSettings StreamSettings(const RunOptions& options) {
-  FieldStreamSettings settings;
-  settings.filter.quiet = options.quiet;
-  // Verbose lines were asked for, every one of them.
-  settings.filter.cut_floods = field_settings.verbose == 0;
-  settings.show_progress = !options.quiet;
-  settings.progress.terminal = isatty(STDERR_FILENO) != 0;
-  if (options.progress_seconds >= 0) {
-    settings.progress.delay_seconds = options.progress_seconds;
-    settings.progress.line_interval_seconds = options.progress_seconds;
-  }
-  return settings;
-}
-
 // Starts the field in a private working directory and runs the steps there.
-bool RunInPrivateDirectory(const RunInput& input, std::vector<OrganAnswer>& answers, std::string& error) {
-  std::error_code failed;
-  const std::filesystem::path user_directory = std::filesystem::current_path(failed);
-  if (failed) {
-    error = "cannot tell the current directory (" + failed.message() + ")";
-    return false;
-  }
-  std::string directory;
-  if (!MakeRunDirectory(user_directory.string(), directory, error)) return false;
-  const std::string specification_copy = directory + "/" + RUN_SPECIFICATION_FILE;
-  const bool progress = !input.options.quiet;
-  bool ok = WriteTextFile(directory + "/" + RUN_ENVIRONMENT_FILE,
-                          RunEnvironmentText(input.lumvera, progress), error) &&
-            CopySpecificationFile(input.options.specification_path, specification_copy,
-                                  USER_DIRECTORY_LINK, input.specification_lines, error);
-  if (ok && chdir(directory.c_str()) != 0) {
-    error = "cannot enter " + directory + " (" + std::strerror(errno) + ")";
-    ok = false;
-  }
-  FieldErrorStream field_stream(StreamSettings(input.options));
-  if (ok) {
-    SessionSettings settings;
-    settings.environment_path = RUN_ENVIRONMENT_FILE;
-    settings.steps = input.options.steps;
-    settings.timeout_seconds = input.options.timeout_seconds;
-    settings.answer_parameters = AnswerParameterCount(field_settings);
-    settings.material_parameter = field_settings.material_parameter;
-    settings.field_started = [&field_stream] { field_stream.Restore(); };
-    const std::size_t organ_count = input.organs.size();
-    const bool quiet = input.options.quiet;
-    auto report = [organ_count, quiet, &field_stream](int step, double seconds) {
-      if (quiet) return;
-      char line[128];
-      std::snprintf(line, sizeof line, "%s: step %d: %zu organs, %.2f s\n", RUN_PROGRAM_NAME, step,
-                    organ_count, seconds);
-      field_stream.EndStep(step, line);
-    };
-    ok = field_stream.Divert(error) &&
-         RunFieldSession(settings, input.scene, input.organs, report, answers, error);
-    std::filesystem::current_path(user_directory, failed);
-  }
-  field_stream.Finish();
-  if (input.options.keep) {
-    Say("working directory kept: " + directory);
-  } else {
-    RemoveRunDirectory(directory);
-  }
+bool RunInPrivateDirectory(const RunInput& input, std::vector<OrganAnswer>& answers,
+                           std::string& error) {
+  FieldRun run;
+  if (!OpenFieldRun(input.lumvera, !input.options.quiet, run, error)) return false;
+  const FieldJob job{&input.options, &input.scene, &input.organs, input.specification_lines, ""};
+  const bool ok = RunField(run, job, answers, error);
+  CloseFieldRun(run, input.options.keep);
   return ok;
 }
 
@@ -213,29 +167,75 @@ bool DrawPicture(const RunInput& input, const OrganTable& table, std::string& er
   PictureView view;
   view.azimuth_degrees = input.options.view_azimuth;
   view.elevation_degrees = input.options.view_elevation;
+  const std::array<double, 3> north = NorthVector(input.options.site.north);
+  std::copy(north.begin(), north.end(), view.north);
   const PictureScale scale{input.options.scale_fixed, input.options.scale_low,
                            input.options.scale_high};
   return WriteSvgPicture(input.options.svg_path, picture, view, scale, error);
 }
 
-int WriteResults(const RunInput& input, const std::vector<OrganAnswer>& answers) {
+// What a run found, ready to be written.
+struct RunResults {
+  OrganTable table;
+  std::vector<std::string> summary;
+  std::string few_rays;  // the warning about organs with too few rays, "" for none
+};
+
+RunResults PlainResults(const RunInput& input, const std::vector<OrganAnswer>& answers) {
+  RunResults results;
+  results.table = MakeOrganTable(input.organs, answers, field_settings.spectrum_samples,
+                                 field_settings.number_of_runs);
+  results.few_rays = AddRelativeAndNoise(input, answers, results.table);
+  results.summary = SummaryLines(SummariseCanopy(results.table, input.scene), input.light);
+  return results;
+}
+
+// The moments of a run at a place and the fields that light them.
+struct SiteInput {
+  SiteMoments moments;
+  SitePlan plan;
+};
+
+// Runs the fields of the place's sun and sky and adds up their answers into the results;
+// input.light becomes the place's light. A night starts no field.
+bool RunAtSite(RunInput& input, const SiteInput& site, RunResults& results, std::string& error) {
+  const SiteOptions& options = input.options.site;
   const int samples = field_settings.spectrum_samples;
   const int runs = field_settings.number_of_runs;
-  OrganTable table = MakeOrganTable(input.organs, answers, samples, runs);
-  const std::string few_rays = AddRelativeAndNoise(input, answers, table);
+  SiteAnswerSum sum =
+      StartAnswerSum(input.organs.size(), {samples, runs, AnswerParameterCount(field_settings)});
+  FieldRun run;
+  if (!site.plan.sessions.empty() && !OpenFieldRun(input.lumvera, !input.options.quiet, run, error))
+    return false;
+  const FieldJob job{&input.options, &input.scene, &input.organs, input.specification_lines, ""};
+  const bool ok = RunSiteFields(run, job, site.moments, site.plan, options, sum, error);
+  CloseFieldRun(run, input.options.keep);
+  if (!ok) return false;
+  const SiteLight light = MakeSiteLight(options, site.moments, site.plan);
+  input.light = SiteLightModel(options, site.moments, light, input.light.spectrum);
+  results.table = MakeOrganTable(input.organs, SummedAnswers(sum), samples, runs);
+  results.few_rays = FinishSiteTable(results.table, sum, light, input.light, input.organs, options,
+                                     field_settings.ray_density);
+  results.summary = SiteSummaryLines(SummariseCanopy(results.table, input.scene), results.table,
+                                     light, options, site.moments);
+  return true;
+}
+
+int WriteResults(const RunInput& input, const RunResults& results) {
+  const OrganTable& table = results.table;
   PrintOrganTable(stdout, table);
   std::printf("\n");
-  for (const std::string& line : SummaryLines(SummariseCanopy(table, input.scene), input.light))
-    std::printf("%s\n", line.c_str());
+  for (const std::string& line : results.summary) std::printf("%s\n", line.c_str());
   std::fflush(stdout);
   // A reader that went away (a broken pipe) ends the run as Ctrl-C does.
   if (InterruptingSignal() != 0) return 128 + InterruptingSignal();
   std::string error;
   int status = 0;
   for (const OrganRow& row : table.rows) {
-    if (!row.answered) Say("organ '" + row.name + "' got no answer (are its faces all degenerate?)");
+    if (!row.answered)
+      Say("organ '" + row.name + "' got no answer (are its faces all degenerate?)");
   }
-  if (!few_rays.empty()) Say(few_rays);
+  if (!results.few_rays.empty()) Say(results.few_rays);
   if (!input.options.csv_path.empty() && !WriteOrganCsv(input.options.csv_path, table, error))
     status = Fail(error);
   if (!input.options.svg_path.empty() && !DrawPicture(input, table, error)) status = Fail(error);
@@ -257,21 +257,32 @@ int RunLumveraRun(int argc, char** argv) {
     return 0;
   }
   std::error_code failed;
-  input.lumvera =
-      std::filesystem::absolute(FieldProgramPath(input.options), failed).lexically_normal().string();
+  input.lumvera = std::filesystem::absolute(FieldProgramPath(input.options), failed)
+                      .lexically_normal()
+                      .string();
   if (access(input.lumvera.c_str(), X_OK) != 0)
     return Fail("cannot run the field program " + input.lumvera + " (" + std::strerror(errno) +
                 "); name it with --lumvera PATH");
   SpecificationCheck check;
   std::vector<std::string> notes;
-  if (!SayAll(notes, ReadRunSpecification(input.options.specification_path, check, notes))) return 1;
+  if (!SayAll(notes, ReadRunSpecification(input.options.specification_path, check, notes)))
+    return 1;
+  const bool at_site = input.options.site.given;
+  SiteInput site;
+  if (at_site) {
+    notes = SiteConflicts(input.options.specification_path, check);
+    if (!SayAll(notes, notes.empty())) return 1;
+    if (!MakeSiteMoments(input.options.site, site.moments, error)) return Fail(error);
+    site.plan = PlanSessions(site.moments, input.options.site);
+  }
   // The sky file has been read by now: the run stops when it cannot be.
   const bool sky_usable = !check.sky_file.empty() && SkySamplingProblem(nullptr) == nullptr;
   input.light = DescribeLightModel(field_settings, sky_table, sky_usable, check.sky_file);
   input.obstacle_file = check.obstacles;
   if (!ReadObjFile(input.options.scene_path, input.scene, error)) return Fail(error);
   input.organs = CollectOrgans(input.scene);
-  if (input.organs.empty()) return Fail(input.options.scene_path + " has no faces; there is nothing to light");
+  if (input.organs.empty())
+    return Fail(input.options.scene_path + " has no faces; there is nothing to light");
   if (!SayAll(notes, FitDomainToScene(input.options.scene_path, check, input.scene, input.organs,
                                       input.specification_lines, notes)))
     return 1;
@@ -284,8 +295,10 @@ int RunLumveraRun(int argc, char** argv) {
   if (!ClaimFieldKey(error)) return Fail(error);
   std::snprintf(process_name, sizeof process_name, "%s", RUN_PROGRAM_NAME);
   std::vector<OrganAnswer> answers;
+  RunResults results;
   CatchInterruptions();
-  const bool ran = RunInPrivateDirectory(input, answers, error);
+  const bool ran = at_site ? RunAtSite(input, site, results, error)
+                           : RunInPrivateDirectory(input, answers, error);
   if (InterruptingSignal() != 0) {
     const std::string why =
         InterruptingSignal() == SIGPIPE ? "an output was closed" : "interrupted";
@@ -295,5 +308,6 @@ int RunLumveraRun(int argc, char** argv) {
     return 128 + InterruptingSignal();
   }
   if (!ran) return Fail(error);
-  return WriteResults(input, answers);
+  if (!at_site) results = PlainResults(input, answers);
+  return WriteResults(input, results);
 }

@@ -2,6 +2,8 @@
 // lumvera-run chooses when the file has none.
 #include "tools/lumvera_run/run_specification.h"
 
+#include <algorithm>
+
 #include "field/directive_table.h"
 #include "geometry/grid.h"
 #include "tools/lumvera_run/domain_check.h"
@@ -15,7 +17,8 @@ bool Given(const SpecificationCheck& check, const char* keyword) {
 
 std::size_t TriangleCount(const ObjScene& scene) {
   std::size_t triangles = 0;
-  for (const ObjFace& face : scene.faces) triangles += face.corner_count > 2 ? face.corner_count - 2 : 0;
+  for (const ObjFace& face : scene.faces)
+    triangles += face.corner_count > 2 ? face.corner_count - 2 : 0;
   return triangles;
 }
 
@@ -31,7 +34,8 @@ bool ReadRunSpecification(const std::string& path, SpecificationCheck& check,
   for (const SpecificationProblem& problem : check.problems)
     messages.push_back(path + ": line " + std::to_string(problem.line) + ": " + problem.text);
   if (!check.problems.empty()) {
-    messages.push_back("Lumvera is not started; docs/specification-file.md describes every directive");
+    messages.push_back(
+        "Lumvera is not started; docs/specification-file.md describes every directive");
     return false;
   }
   if (!SkyFileReadable(check, error)) {
@@ -85,4 +89,19 @@ bool FitDomainToScene(const std::string& scene_path, const SpecificationCheck& c
 std::string ThreadsLine(int threads, bool threads_given, const SpecificationCheck& check) {
   if (!threads_given && Given(check, "threads")) return "";
   return "threads: " + std::to_string(threads) + "\n";
+}
+
+std::vector<std::string> SiteConflicts(const std::string& path, const SpecificationCheck& check) {
+  std::vector<std::pair<int, const char*>> found;
+  for (const char* keyword : {"light source", "sky file", "rays from objects"}) {
+    const int line = check.directive_lines[FindDirective(keyword)];
+    if (line != 0) found.emplace_back(line, keyword);
+  }
+  std::sort(found.begin(), found.end());
+  std::vector<std::string> messages;
+  for (const auto& [line, keyword] : found)
+    messages.push_back(path + ": line " + std::to_string(line) + ": \"" + keyword +
+                       "\" cannot be used with --site, which lights the sun and the sky of every "
+                       "moment itself; leave it out of the file");
+  return messages;
 }

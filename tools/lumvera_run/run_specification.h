@@ -28,3 +28,8 @@ bool FitDomainToScene(const std::string& scene_path, const SpecificationCheck& c
 // when it gave none), unless the file has its own directive and --threads was not
 // given; then nothing.
 std::string ThreadsLine(int threads, bool threads_given, const SpecificationCheck& check);
+
+// The lines of the file that a run at a place cannot keep: its "light source", "sky file"
+// and "rays from objects" lines, since --site gives every moment its own sun and sky. One
+// message per directive, in the order of their lines; none when the file has none.
+std::vector<std::string> SiteConflicts(const std::string& path, const SpecificationCheck& check);

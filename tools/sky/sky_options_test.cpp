@@ -3,8 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 #include <vector>
+
+#include "tools/sun/solar_position.h"
 
 namespace {
 
@@ -62,7 +65,8 @@ TEST(SkyOptionsTest, RefusedCommandLinesSayWhy) {
        "a sky model is needed: --model MODEL (uniform, overcast, cie:1 to cie:15)"},
       {{"--model", "overcast"}, "the file to write is needed: -o FILE"},
       {{"--model", "cie:12", "-o", "sky.txt"},
-       "cie:12 brightens towards the sun: give the sun's place with --sun ELEVATION,AZIMUTH"},
+       "cie:12 brightens towards the sun: give the sun's place with --sun ELEVATION,AZIMUTH or "
+       "--site LAT,LON --time T"},
       {{"--model", "cie:16", "-o", "sky.txt"},
        "unknown sky model 'cie:16': the models are uniform, overcast and cie:1 to cie:15 (the CIE "
        "standard general skies)"},
@@ -100,6 +104,78 @@ TEST(SkyOptionsTest, SkiesTheSameInEveryAzimuthNeedNoSun) {
     SkyOptions options;
     std::string error;
     EXPECT_TRUE(Parse({"--model", model, "-o", "sky.txt"}, options, error)) << model << error;
+  }
+}
+
+// The sun's place from a site and a moment: the sun library's position, the time read in
+// the zone of --tz unless it names its own.
+TEST(SkyOptionsTest, SiteAndTimePlaceTheSun) {
+  SkyOptions options;
+  std::string error;
+  ASSERT_TRUE(Parse({"--model", "cie:12", "--site", "51.97,5.66", "--tz=+02:00", "--time",
+                     "2024-06-21 15:30", "-o", "sky.txt"},
+                    options, error))
+      << error;
+  const Instant time = LocalToInstant({2024, 6, 21}, (15 * 60 + 30) * 60, {120});
+  const SolarPosition sun = ComputeSolarPosition(time, 51.97, 5.66);
+  EXPECT_TRUE(options.moment_given);
+  EXPECT_EQ(options.time, time);
+  EXPECT_TRUE(options.request.sun_given);
+  EXPECT_EQ(options.request.sun_elevation, sun.elevation);
+  EXPECT_EQ(options.request.sun_azimuth, sun.azimuth);
+  EXPECT_GT(sun.azimuth, 180) << "the afternoon sun stands west of south";
+  char expected[160];
+  std::snprintf(expected, sizeof expected,
+                "the sun at 51.97,5.66 on 2024-06-21 15:30:00 UTC+02:00: %.2f degrees high at "
+                "compass azimuth %.2f",
+                sun.elevation, sun.azimuth);
+  EXPECT_EQ(SunMomentText(options), expected);
+
+  // A sky the same in every azimuth takes no sun, by day or by night.
+  SkyOptions overcast;
+  ASSERT_TRUE(Parse({"--model", "overcast", "--site", "51.97,5.66", "--time", "2024-06-21T23:00Z",
+                     "-o", "sky.txt"},
+                    overcast, error))
+      << error;
+  EXPECT_TRUE(overcast.moment_given);
+  EXPECT_FALSE(overcast.request.sun_given);
+}
+
+TEST(SkyOptionsTest, SiteAndTimeRefusalsSayWhy) {
+  const Instant night = LocalToInstant({2024, 6, 21}, 23 * 3600, {});
+  char below[200];
+  std::snprintf(below, sizeof below,
+                "the sun is %.2f degrees below the horizon at 51.97,5.66 on 2024-06-21 23:00:00 "
+                "UTC; cie:7 brightens towards the sun and needs it above the horizon",
+                -ComputeSolarPosition(night, 51.97, 5.66).elevation);
+  struct Case {
+    std::vector<const char*> words;
+    std::string error;
+  };
+  const Case cases[] = {
+      {{"--model", "cie:12", "--site", "52,5", "-o", "s"},
+       "--site needs --time T, the moment the sun is placed at"},
+      {{"--model", "cie:12", "--time", "2024-06-21 12:00", "-o", "s"},
+       "--time needs --site LAT,LON, the place the sun is seen from"},
+      {{"--model", "cie:12", "--sun", "30,180", "--tz", "+1", "-o", "s"}, "--tz needs --time T"},
+      {{"--model", "cie:12", "--sun", "30,180", "--site", "52,5", "--time", "2024-06-21 12:00",
+        "-o", "s"},
+       "--sun and --site cannot be used together: the sun's place comes from one of them"},
+      {{"--model", "cie:12", "--site", "52,185", "--time", "2024-06-21 12:00", "-o", "s"},
+       "--site: the longitude must be from -180 to 180 degrees (east positive), not 185"},
+      {{"--model", "cie:12", "--site", "52,5", "--time", "2024-06-31 12:00", "-o", "s"},
+       "--time: 2024-06-31 is not a date: June 2024 has 30 days"},
+      {{"--model", "cie:12", "--site", "52,5", "--time", "2024-06-21 12:00", "--tz", "+15", "-o",
+        "s"},
+       "--tz: time zone \"+15\" is more than 14 hours from UTC"},
+      {{"--model", "cie:7", "--site", "51.97,5.66", "--time", "2024-06-21 23:00", "-o", "s"},
+       below},
+  };
+  for (const Case& c : cases) {
+    SkyOptions options;
+    std::string error;
+    EXPECT_FALSE(Parse(c.words, options, error)) << c.error;
+    EXPECT_EQ(error, c.error);
   }
 }
 

@@ -50,8 +50,9 @@ int RunLumveraSky(int argc, char** argv) {
     return 0;
   }
   const SkyRequest& request = options.request;
-  if (request.sun_given && !SkyDependsOnSun(request.model))
-    Say(SkyModelName(request.model) + " is the same in every azimuth; --sun is not used");
+  if (!SkyDependsOnSun(request.model) && (request.sun_given || options.moment_given))
+    Say(SkyModelName(request.model) + " is the same in every azimuth; " +
+        (options.moment_given ? "--site and --time are" : "--sun is") + " not used");
   const SkyFile file = MakeSkyFile(request);
   const auto check = [&file](const std::string& written, std::string& why) {
     return ReadsBackAsBuilt(written, file.table, why);
@@ -60,6 +61,7 @@ int RunLumveraSky(int argc, char** argv) {
     Say(error);
     return 1;
   }
+  if (SkyDependsOnSun(request.model) && options.moment_given) Say(SunMomentText(options));
   for (const std::string& line : SkyFileReport(request, file, options.output_path)) Say(line);
   return 0;
 }

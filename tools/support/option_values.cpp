@@ -14,6 +14,18 @@ bool ParseWholeNumber(const char* text, long low, long high, long& value) {
   return true;
 }
 
+bool TakeWholeNumber(const std::string& name, const char* text, long low, long high, int& value,
+                     std::string& error) {
+  long number = 0;
+  if (!ParseWholeNumber(text, low, high, number)) {
+    error = name + " needs a whole number from " + std::to_string(low) + " to " +
+            std::to_string(high) + ", not '" + text + "'";
+    return false;
+  }
+  value = static_cast<int>(number);
+  return true;
+}
+
 bool ParseNumberPair(const char* text, double& first, double& second) {
   char* end = nullptr;
   first = std::strtod(text, &end);

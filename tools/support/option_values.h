@@ -7,6 +7,11 @@
 // The whole text as a decimal whole number from low to high.
 bool ParseWholeNumber(const char* text, long low, long high, long& value);
 
+// The same for the option `name` into an int: false with "NAME needs a whole number from LOW
+// to HIGH, not 'TEXT'".
+bool TakeWholeNumber(const std::string& name, const char* text, long low, long high, int& value,
+                     std::string& error);
+
 // The whole text as two finite numbers "A,B".
 bool ParseNumberPair(const char* text, double& first, double& second);
 

@@ -1,0 +1,435 @@
+// lumvera-run at a place and a time through the real programs: an unshaded horizontal black
+// leaf absorbs the global light of every moment and of a whole day, within the Monte Carlo
+// error of its rays, under every kind of sky; nights start no field; and every refusal says
+// why.
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <sys/wait.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "model/angles.h"
+#include "tools/sky/sky_file.h"
+#include "tools/sun/day_moments.h"
+#include "tools/sun/irradiance_split.h"
+#include "tools/sun/solar_position.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr double LATITUDE = 51.97;  // Wageningen
+constexpr double LONGITUDE = 5.66;
+constexpr TimeZone SUMMER_TIME{120};
+constexpr CivilDate MIDSUMMER{2024, 6, 21};
+constexpr double DENSITY = 20000;
+
+// A black square leaf of 1 m², horizontal at the origin, and no light of its own.
+const char* const BLACK_SPECIFICATION =
+    "seed: 5\n"
+    "ray density: 20000\n"
+    "leaf material (top): 0 0 0 0 1\n"
+    "leaf material (bottom): 0 0 0 0 1\n";
+const char* const LEAF =
+    "o leaf\nv -0.5 0 -0.5\nv -0.5 0 0.5\nv 0.5 0 0.5\nv 0.5 0 -0.5\nf 1 2 3 4\n";
+
+// The standard error of a field's answer for the leaf. Lumvera shoots trunc(pi R^2 density)
+// rays through a disc of radius R around the scene, R = sqrt(2)/2 for the unit square; each
+// hits the leaf with the chance of the leaf's shadow on the disc, its mean cosine of the
+// zenith over pi R^2, and brings 1 / density.
+double AnswerSigma(double mean_cosine) {
+  const double disc = PI / 2;
+  const double rays = std::floor(disc * DENSITY);
+  const double p = mean_cosine / disc;
+  return std::sqrt(rays * p * (1 - p)) / DENSITY;
+}
+
+// What the leaf should absorb (W, or J over a span) and the variance of what it does.
+struct Expected {
+  double light = 0;
+  double variance = 0;
+  double sigma() const { return std::sqrt(variance); }
+};
+
+SkyModel Model(const std::string& name) {
+  SkyModel model;
+  std::string error;
+  EXPECT_TRUE(ReadSkyModel(name, model, error)) << error;
+  return model;
+}
+
+// The mean cosine of the zenith of the sky table lumvera-run writes for the moment.
+double SkyMeanCosine(const SkyModel& model, const SolarPosition& sun) {
+  SkyRequest request;
+  request.model = model;
+  if (SkyDependsOnSun(model)) {
+    request.sun_given = true;
+    request.sun_elevation = std::max(sun.elevation, 0.0);
+    request.sun_azimuth = sun.azimuth;
+  }
+  return MakeSkyFile(request).table_mean_cosine;
+}
+
+// The light of a clear day (clearness 0.75) at instant, from the sun library.
+IrradianceSplit ClearLight(Instant instant, SolarPosition& sun) {
+  sun = ComputeSolarPosition(instant, LATITUDE, LONGITUDE);
+  return SplitGlobal(ClearDayGlobal(sun), sun);
+}
+
+// The moments' light on the leaf: the sun's beam in a field of its own per moment, the sky
+// in one per moment, or in one field for all when it does not follow the sun; the fields'
+// errors are independent.
+Expected ExpectedLight(const std::vector<Moment>& moments, const SkyModel& model) {
+  Expected expected;
+  double every_sky = 0;  // the diffuse light of a sky lit once, over its mean cosine
+  double every_cosine = 0;
+  for (const Moment& moment : moments) {
+    SolarPosition sun;
+    const IrradianceSplit light = ClearLight(moment.instant, sun);
+    const double w = moment.weight_seconds;
+    expected.light += w * light.global;
+    if (light.direct_normal > 0) {
+      const double cosine = light.direct_horizontal / light.direct_normal;
+      expected.variance += std::pow(w * light.direct_normal * AnswerSigma(cosine), 2);
+    }
+    if (light.diffuse_horizontal <= 0) continue;
+    const double cosine = SkyMeanCosine(model, sun);
+    if (SkyDependsOnSun(model)) {
+      expected.variance += std::pow(w * light.diffuse_horizontal / cosine * AnswerSigma(cosine), 2);
+    } else {
+      every_sky += w * light.diffuse_horizontal / cosine;
+      every_cosine = cosine;
+    }
+  }
+  expected.variance += std::pow(every_sky * AnswerSigma(every_cosine), 2);
+  return expected;
+}
+
+struct Result {
+  int status = -1;
+  std::string out;
+  std::string err;
+};
+
+// The CSV's rows by organ name, each the cells after the name.
+using Csv = std::map<std::string, std::vector<std::string>>;
+
+class LumveraSiteTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    std::string pattern = "/tmp/lumvera-site-test-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+    directory_ = pattern;
+    fs::create_directory(directory_ / "tmp");
+    WriteFile("spec.txt", BLACK_SPECIFICATION);
+    WriteFile("leaf.obj", LEAF);
+  }
+  void TearDown() override { fs::remove_all(directory_); }
+
+  void WriteFile(const std::string& name, const std::string& text) {
+    std::ofstream(directory_ / name) << text;
+  }
+  std::string ReadFile(const fs::path& name) {
+    std::ifstream file(directory_ / name);
+    return std::string(std::istreambuf_iterator<char>(file), {});
+  }
+
+  // Runs lumvera-run in the scratch directory with its own TMPDIR.
+  Result Run(const std::string& arguments) {
+    const std::string command = "cd '" + directory_.string() + "' || exit 99; export TMPDIR='" +
+                                (directory_ / "tmp").string() + "'; '" + LUMVERA_RUN_PROGRAM +
+                                "' " + arguments + " > out.txt 2> err.txt";
+    Result result;
+    const int status = std::system(command.c_str());
+    result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    result.out = ReadFile("out.txt");
+    result.err = ReadFile("err.txt");
+    return result;
+  }
+
+  Csv ReadCsv(const std::string& name) {
+    Csv rows;
+    std::istringstream text(ReadFile(name));
+    std::string line;
+    while (std::getline(text, line)) {
+      std::vector<std::string> cells(1);
+      for (char c : line) {
+        if (c == ',') {
+          cells.emplace_back();
+        } else {
+          cells.back() += c;
+        }
+      }
+      rows[cells[0]] = std::vector<std::string>(cells.begin() + 1, cells.end());
+    }
+    return rows;
+  }
+
+  // The leaf's absorbed light in W (J over a span) from a run with --units W and a CSV.
+  double Absorbed(const std::string& arguments) {
+    const Result r = Run("--units W --csv table.csv " + arguments + " spec.txt leaf.obj");
+    EXPECT_EQ(r.status, 0) << arguments << "\n" << r.err;
+    Csv csv = ReadCsv("table.csv");
+    if (csv["leaf"].size() != 8u) {
+      ADD_FAILURE() << arguments << ": " << ReadFile("table.csv");
+      return -1;
+    }
+    return std::stod(csv["leaf"][6]);
+  }
+
+  std::vector<std::string> LeftInTmp() {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(directory_ / "tmp")) {
+      const std::string name = entry.path().filename().string();
+      if (name.rfind("lumvera-run-keys-", 0) != 0) names.push_back(name);
+    }
+    return names;
+  }
+
+  fs::path directory_;
+};
+
+std::size_t Count(const std::string& text, const std::string& part) {
+  std::size_t count = 0;
+  for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
+    ++count;
+  return count;
+}
+
+class EnergyClosureTest : public LumveraSiteTest,
+                          public testing::WithParamInterface<const char*> {};
+
+// Morning, noon and afternoon, and a sun below 5 degrees whose light is all diffuse: the leaf
+// absorbs the global light G = direct + diffuse, each part from a field of its own.
+TEST_P(EnergyClosureTest, AnUnshadedBlackLeafAbsorbsTheGlobalLightOfEachMoment) {
+  const SkyModel model = Model(GetParam());
+  struct Case {
+    int hour, minute;
+  };
+  for (const Case c : {Case{5, 45}, Case{9, 0}, Case{13, 40}, Case{17, 30}}) {
+    const Instant instant = LocalToInstant(MIDSUMMER, (c.hour * 60 + c.minute) * 60, SUMMER_TIME);
+    SolarPosition sun;
+    const IrradianceSplit light = ClearLight(instant, sun);
+    if (c.hour == 5) {
+      ASSERT_GT(sun.elevation, 0);
+      ASSERT_LT(sun.elevation, DIRECT_MIN_ELEVATION);
+    }
+    const Expected expected = ExpectedLight({Moment{instant, 1}}, model);
+    ASSERT_DOUBLE_EQ(expected.light, light.global);
+    char time[64];
+    std::snprintf(time, sizeof time, "--time '2024-06-21 %02d:%02d' --tz +02:00", c.hour, c.minute);
+    const double absorbed = Absorbed(std::string(time) + " --site 51.97,5.66 --sky " + GetParam());
+    std::printf(
+        "%s %02d:%02d (sun %.1f deg): absorbed %.2f W, global %.2f W/m2, sigma %.2f, "
+        "%+.2f sigma\n",
+        GetParam(), c.hour, c.minute, sun.elevation, absorbed, light.global, expected.sigma(),
+        (absorbed - light.global) / expected.sigma());
+    EXPECT_NEAR(absorbed, light.global, 4 * expected.sigma()) << time;
+  }
+}
+
+// A whole day every hour: the day's integral against the sum of weights times G.
+TEST_P(EnergyClosureTest, AnUnshadedBlackLeafAbsorbsTheGlobalLightOfADay) {
+  const SkyModel model = Model(GetParam());
+  const std::vector<Moment> moments = DayMoments(MIDSUMMER, SUMMER_TIME, 60);
+  const Expected expected = ExpectedLight(moments, model);
+  const Result r = Run(std::string("--units W --csv table.csv --site 51.97,5.66 --day 2024-06-21 "
+                                   "--interval 60 --tz +02:00 --sky ") +
+                       GetParam() + " spec.txt leaf.obj");
+  ASSERT_EQ(r.status, 0) << r.err;
+  const double absorbed = std::stod(ReadCsv("table.csv")["leaf"][6]);
+  std::printf(
+      "%s, 2024-06-21: absorbed %.5g J, global %.5g J/m2, sigma %.3g (%.2f %%), %+.2f "
+      "sigma\n",
+      GetParam(), absorbed, expected.light, expected.sigma(),
+      100 * expected.sigma() / expected.light, (absorbed - expected.light) / expected.sigma());
+  EXPECT_NEAR(absorbed, expected.light, 4 * expected.sigma());
+  char global[32];
+  std::snprintf(global, sizeof global, "global %.4g J per m\xC2\xB2", expected.light);
+  EXPECT_NE(r.out.find(global), std::string::npos) << global << "\n" << r.out;
+}
+
+INSTANTIATE_TEST_SUITE_P(Skies, EnergyClosureTest, testing::Values("uniform", "overcast", "cie:12"),
+                         [](const testing::TestParamInfo<const char*>& info) {
+                           std::string name = info.param;
+                           name.erase(std::remove(name.begin(), name.end(), ':'), name.end());
+                           return name;
+                         });
+
+// Measured rows with both parts: the trapezoid rule over the rows, the parts as given.
+TEST_F(LumveraSiteTest, AWeatherFileIsLitRowByRowAndSummedByTheTrapezoidRule) {
+  WriteFile("june.csv",
+            "# Wageningen, 21 June 2024, local time\n"
+            "time;direct;diffuse;global\n"
+            "2024-06-21 10:00;650,5;120;0\n"
+            "2024-06-21 10:30;0;310;0\n"
+            "2024-06-21 11:30;720;140;0\n");
+  const double weights[] = {900, 2700, 1800};
+  const int minutes[] = {600, 630, 690};
+  Expected expected;
+  const double parts[3][2] = {{650.5, 120}, {0, 310}, {720, 140}};
+  const double cosine = SkyMeanCosine(Model("uniform"), {});
+  double sky = 0;
+  for (int i = 0; i < 3; ++i) {
+    const SolarPosition sun = ComputeSolarPosition(
+        LocalToInstant(MIDSUMMER, minutes[i] * 60, SUMMER_TIME), LATITUDE, LONGITUDE);
+    const IrradianceSplit light = CombineParts(parts[i][0], parts[i][1], sun);
+    expected.light += weights[i] * light.global;
+    if (light.direct_normal > 0)
+      expected.variance += std::pow(weights[i] * light.direct_normal *
+                                        AnswerSigma(light.direct_horizontal / light.direct_normal),
+                                    2);
+    sky += weights[i] * light.diffuse_horizontal / cosine;
+  }
+  expected.variance += std::pow(sky * AnswerSigma(cosine), 2);
+  const double absorbed =
+      Absorbed("--site 51.97,5.66 --weather june.csv --tz +02:00 --sky uniform");
+  EXPECT_NEAR(absorbed, expected.light, 4 * expected.sigma());
+}
+
+// A sky the same at every moment is lit in one field; a sky that follows the sun in one per
+// moment with diffuse light. The step lines name each field.
+TEST_F(LumveraSiteTest, ASkyTheSameAtEveryMomentIsLitOnce) {
+  const std::string day = "--site 51.97,5.66 --day 2024-06-21 --interval 120 --tz +02:00 ";
+  Result r = Run(day + "--sky overcast spec.txt leaf.obj");
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(Count(r.err, "lumvera-run: sky: step 1: 1 organs"), 1u) << r.err;
+  EXPECT_EQ(Count(r.err, "lumvera-run: sun: step 1: 1 organs"), 7u) << r.err;
+  EXPECT_NE(r.err.find("lumvera-run: the overcast sky is the same at every moment: one field "
+                       "lights it for all of them\n"),
+            std::string::npos)
+      << r.err;
+  EXPECT_NE(r.err.find("lumvera-run: 13 moments (5 without light), 7 fields for the sun and 1 "
+                       "for the sky\n"),
+            std::string::npos)
+      << r.err;
+  // The fields' own start and end notes would only repeat.
+  EXPECT_EQ(r.err.find("Field process"), std::string::npos) << r.err;
+
+  r = Run(day + "--sky cie:7 spec.txt leaf.obj");
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(Count(r.err, "lumvera-run: sky: step 1: 1 organs"), 8u) << r.err;
+  EXPECT_NE(r.err.find("lumvera-run: 13 moments (5 without light), 7 fields for the sun and 8 "
+                       "for the sky\n"),
+            std::string::npos)
+      << r.err;
+}
+
+// At night there is nothing to light: a field program that would fail is never started,
+// and the leaf absorbs nothing.
+TEST_F(LumveraSiteTest, ANightStartsNoField) {
+  const Instant night = LocalToInstant(MIDSUMMER, 3600, SUMMER_TIME);
+  const double below = -ComputeSolarPosition(night, LATITUDE, LONGITUDE).elevation;
+  WriteFile("spec.txt", std::string(BLACK_SPECIFICATION) +
+                            "domain size: 2x2x2\nposition: -1 -1 -1\ngrid size: 2x2x2\n");
+  const Result r =
+      Run(std::string("--lumvera '") + RUN_DYING_FIELD +
+          "' --csv table.csv --site 51.97,5.66 --time '2024-06-21 01:00' --tz +02:00 spec.txt "
+          "leaf.obj");
+  ASSERT_EQ(r.status, 0) << r.err;
+  char expected[256];
+  std::snprintf(expected, sizeof expected,
+                "lumvera-run: 2024-06-21 01:00:00 UTC+02:00: sun %.2f\xC2\xB0 below the horizon; "
+                "no light\n"
+                "lumvera-run: 1 moment (1 without light), 0 fields for the sun and 0 for the sky\n",
+                below);
+  EXPECT_EQ(r.err, expected);
+  EXPECT_EQ(ReadCsv("table.csv")["leaf"],
+            (std::vector<std::string>{"1", "0", "0", "", "", "1", "0", "0"}));
+  EXPECT_NE(r.out.find("absorbed: 0 \xC2\xB5mol/s PAR in all, 0 \xC2\xB5mol/s PAR per m\xC2\xB2 "
+                       "of organ\n"),
+            std::string::npos)
+      << r.out;
+  EXPECT_TRUE(LeftInTmp().empty());
+}
+
+// The beam comes from the compass direction of the sun, turned into the scene by --north: at
+// solar noon from the south, which is -z when north is +z and +z when north is -z.
+TEST_F(LumveraSiteTest, TheSunShinesFromItsCompassDirectionInTheScene) {
+  const SolarPosition sun =
+      ComputeSolarPosition(LocalToInstant(MIDSUMMER, 11 * 3600 + 38 * 60, {}), LATITUDE, LONGITUDE);
+  ASSERT_NEAR(sun.azimuth, 180, 1);
+  for (const char* north : {"+z", "-z"}) {
+    const Result r = Run(std::string("--keep --quiet --north ") + north +
+                         " --site 51.97,5.66 --time 2024-06-21T11:38Z spec.txt leaf.obj");
+    ASSERT_EQ(r.status, 0) << r.err;
+    const std::vector<std::string> kept = LeftInTmp();
+    ASSERT_EQ(kept.size(), 1u);
+    // The sun's field runs last: its copy of the specification file is the one left.
+    const std::string copy = ReadFile(fs::path("tmp") / kept[0] / "specification.txt");
+    const std::size_t line = copy.find("light source: ");
+    ASSERT_NE(line, std::string::npos) << copy;
+    double x = 0, y = 0, z = 0, intensity = 0;
+    ASSERT_EQ(
+        std::sscanf(copy.c_str() + line, "light source: %lf %lf %lf %lf", &x, &y, &z, &intensity),
+        4);
+    EXPECT_NEAR(std::hypot(x, y, z), 1, 1e-6);
+    const double horizontal = std::cos(Radians(sun.elevation));
+    EXPECT_NEAR(y, std::sin(Radians(sun.elevation)), 1e-6);
+    EXPECT_NEAR(x, 0, 0.02 * horizontal) << north;
+    EXPECT_NEAR(z, north[0] == '+' ? -horizontal : horizontal, 1e-3) << north;
+    EXPECT_EQ(intensity, 1);
+    fs::remove_all(directory_ / "tmp" / kept[0]);
+  }
+}
+
+// A file whose light the place would replace is refused, line by line.
+TEST_F(LumveraSiteTest, ASpecificationFileWithItsOwnLightIsRefused) {
+  WriteFile("spec.txt",
+            std::string(BLACK_SPECIFICATION) + "light source: 0 1 0 1\nsky file: sky.txt\n");
+  WriteFile("sky.txt", "2x2\n0 1\n1 1\n0 1\n1 1\n");
+  const Result r = Run("--site 51.97,5.66 --time '2024-06-21 12:00' spec.txt leaf.obj");
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err,
+            "lumvera-run: spec.txt: line 5: \"light source\" cannot be used with --site, which "
+            "lights the sun and the sky of every moment itself; leave it out of the file\n"
+            "lumvera-run: spec.txt: line 6: \"sky file\" cannot be used with --site, which "
+            "lights the sun and the sky of every moment itself; leave it out of the file\n");
+  EXPECT_EQ(r.out, "");
+}
+
+TEST_F(LumveraSiteTest, RefusalsSayWhyWithTheirStatus) {
+  WriteFile("bad.csv", "time,global\n2024-06-21 10:00,300\n2024-06-21 09:00,200\n");
+  struct Case {
+    const char* arguments;
+    int status;
+    const char* err;
+  };
+  const Case cases[] = {
+      {"--site 91,5 --time '2024-06-21 12:00'", 2,
+       "lumvera-run: --site: the latitude must be from -90 to 90 degrees, not 91\n"
+       "Try 'lumvera-run --help'.\n"},
+      {"--site 52,5 --time '2024-06-21 12:00' --tz CEST", 2,
+       "lumvera-run: --tz: unknown time zone \"CEST\": expected an offset from UTC such as Z, "
+       "UTC, +02:00, -0530, +2, UTC+01:00 or UTC-3 (named zones and daylight saving time are "
+       "not read)\nTry 'lumvera-run --help'.\n"},
+      {"--site 52,5 --day 2023-02-29", 2,
+       "lumvera-run: --day: 2023-02-29 is not a date: February 2023 has 28 days\n"
+       "Try 'lumvera-run --help'.\n"},
+      {"--site 52,5 --time '2024-06-21 12:00' --interval 30", 2,
+       "lumvera-run: --interval needs --day DATE\nTry 'lumvera-run --help'.\n"},
+      {"--time '2024-06-21 12:00'", 2,
+       "lumvera-run: --time needs --site LAT,LON\nTry 'lumvera-run --help'.\n"},
+      {"--site 52,5 --weather bad.csv", 1,
+       "lumvera-run: bad.csv:3: each time must come after the one before it: 2024-06-21 "
+       "09:00:00 UTC is not after 2024-06-21 10:00:00 UTC on line 2\n"},
+      {"--site 52,5 --weather missing.csv", 1,
+       "lumvera-run: missing.csv: cannot open the weather file (No such file or directory)\n"},
+  };
+  for (const Case& c : cases) {
+    const Result r = Run(std::string(c.arguments) + " spec.txt leaf.obj");
+    EXPECT_EQ(r.status, c.status) << c.arguments;
+    EXPECT_EQ(r.err, c.err) << c.arguments;
+    EXPECT_EQ(r.out, "") << c.arguments;
+  }
+}
+
+}  // namespace

@@ -1,0 +1,37 @@
+// The private working directory of a run and the fields started in it, one after another:
+// each reads its own copy of the user's specification file with the run's lines added.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "tools/lumvera_run/field_session.h"
+#include "tools/lumvera_run/obj_reader.h"
+#include "tools/lumvera_run/options.h"
+#include "tools/lumvera_run/scene_modules.h"
+
+struct FieldRun {
+  std::string user_directory;  // where the user started us; file names are relative to it
+  std::string directory;       // the private one
+};
+
+// Makes the private directory and its environment file for the field program at lumvera.
+// False with a message.
+bool OpenFieldRun(const std::string& lumvera, bool progress, FieldRun& run, std::string& error);
+
+// One field: what it lights and how it is shown.
+struct FieldJob {
+  const RunOptions* options = nullptr;
+  const ObjScene* scene = nullptr;
+  const std::vector<Organ>* organs = nullptr;
+  std::string appended;  // lines added to the copy of the specification file
+  std::string label;     // names the field before its steps ("sun: "), "" for the only one
+};
+
+// Copies the specification file with the job's lines into the private directory, starts the
+// field there and runs the steps; answers get each organ's last answer. False with a message.
+bool RunField(const FieldRun& run, const FieldJob& job, std::vector<OrganAnswer>& answers,
+              std::string& error);
+
+// Removes the private directory, or keeps it and says where it is.
+void CloseFieldRun(const FieldRun& run, bool keep);

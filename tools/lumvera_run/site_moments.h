@@ -1,0 +1,32 @@
+// The moments that a run at a place lights: each with its weight in time, where the sun
+// stands, and the light on a horizontal surface split into the sun's beam and the sky's.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "tools/lumvera_run/site_options.h"
+#include "tools/sun/irradiance_split.h"
+#include "tools/sun/solar_position.h"
+
+struct SiteMoment {
+  Instant instant;
+  // Seconds the moment stands for in the trapezoid rule; 1 for a single moment, whose
+  // rates are what the run reports.
+  double weight = 0;
+  SolarPosition sun;
+  IrradianceSplit light;  // W/m²
+};
+
+struct SiteMoments {
+  std::vector<SiteMoment> moments;
+  bool rates = false;  // a single moment: rates (W), not amounts over a span (J)
+};
+
+// The moments of --time (the clear-day light of --clearness), --day (the same, from midnight
+// to midnight at --interval) or --weather (the file's rows, split by the Erbs correlation
+// unless the file gives both parts). False with the weather file's message.
+bool MakeSiteMoments(const SiteOptions& options, SiteMoments& out, std::string& error);
+
+// The light of a clear day at instant: the global light of the clearness, split.
+SiteMoment ClearDayMoment(Instant instant, double weight, const Site& site, double clearness);

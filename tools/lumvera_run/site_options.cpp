@@ -1,0 +1,191 @@
+// Reading the site options: every value checked, then their combination.
+#include "tools/lumvera_run/site_options.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <string_view>
+
+#include "tools/sun/day_moments.h"
+#include "tools/sun/sun_options.h"
+#include "tools/sun/text_fields.h"
+#include "tools/support/option_values.h"
+
+namespace {
+
+constexpr const char* SITE_OPTIONS[] = {
+    "--site",  "--time",      "--day",       "--interval",    "--weather",
+    "--tz",    "--clearness", "--sky",       "--sky-columns", "--sky-rows",
+    "--north", "--units",     "--par-share", "--par-photons", "--length-unit"};
+
+struct NamedLength {
+  const char* name;
+  double metres;
+};
+constexpr NamedLength LENGTH_UNITS[] = {{"m", 1}, {"cm", 0.01}, {"mm", 0.001}};
+
+struct NamedUnit {
+  const char* name;
+  LightUnit unit;
+};
+constexpr NamedUnit LIGHT_UNITS[] = {{"W", LightUnit::SOLAR_WATTS},
+                                     {"PAR-W", LightUnit::PAR_WATTS},
+                                     {"PAR-umol", LightUnit::PAR_MICROMOLES}};
+
+// A number above 0 and at most high, the whole of text.
+bool ReadPositive(const char* text, double high, double& value) {
+  double read = 0;
+  if (!ReadDecimal(text, read) || !(read > 0) || read > high) return false;
+  value = read;
+  return true;
+}
+
+bool Refuse(const std::string& message, std::string& error) {
+  error = message;
+  return false;
+}
+
+bool TakeLengthUnit(const char* value, double& metres, std::string& error) {
+  for (const NamedLength& unit : LENGTH_UNITS) {
+    if (std::string_view(value) == unit.name) {
+      metres = unit.metres;
+      return true;
+    }
+  }
+  if (ReadPositive(value, 1e6, metres)) return true;
+  return Refuse(std::string("--length-unit needs m, cm, mm or the metres of one OBJ unit "
+                            "(a number above 0), not '") +
+                    value + "'",
+                error);
+}
+
+bool TakeLightUnit(const char* value, LightUnit& unit, std::string& error) {
+  for (const NamedUnit& named : LIGHT_UNITS) {
+    if (std::string_view(value) == named.name) {
+      unit = named.unit;
+      return true;
+    }
+  }
+  return Refuse(std::string("--units needs W, PAR-W or PAR-umol, not '") + value + "'", error);
+}
+
+bool Given(const SiteOptions& options, const char* name) {
+  return std::find(options.names.begin(), options.names.end(), name) != options.names.end();
+}
+
+// The spans given, in the order of the command line.
+std::vector<std::string> SpansGiven(const SiteOptions& options) {
+  std::vector<std::string> spans;
+  for (const std::string& name : options.names) {
+    if ((name == "--time" || name == "--day" || name == "--weather") &&
+        std::find(spans.begin(), spans.end(), name) == spans.end())
+      spans.push_back(name);
+  }
+  return spans;
+}
+
+}  // namespace
+
+bool IsSiteOption(const std::string& name) {
+  return std::find(std::begin(SITE_OPTIONS), std::end(SITE_OPTIONS), name) !=
+         std::end(SITE_OPTIONS);
+}
+
+bool TakeSiteOption(const std::string& name, const char* value, SiteOptions& options,
+                    std::string& error) {
+  options.names.push_back(name);
+  if (name == "--site") {
+    options.given = true;
+    return ReadSiteOption(value, options.site, error);
+  }
+  // Read once --tz is known, wherever it stands on the command line.
+  if (name == "--time" || name == "--day") {
+    (name == "--time" ? options.time_text : options.day_text) = value;
+    return true;
+  }
+  if (name == "--interval") {
+    if (ParseIntervalMinutes(value, options.interval_minutes, error)) return true;
+    return Refuse("--interval: " + error, error);
+  }
+  if (name == "--weather") {
+    if (*value == '\0') return Refuse("option --weather needs a file name", error);
+    options.weather_path = value;
+    return true;
+  }
+  if (name == "--tz") return ReadZoneOption(value, options.zone, error);
+  if (name == "--clearness") {
+    if (ReadPositive(value, 1, options.clearness)) return true;
+    return Refuse(
+        std::string("--clearness needs a number above 0 and at most 1, not '") + value + "'",
+        error);
+  }
+  if (name == "--sky") {
+    if (ReadSkyModel(value, options.sky, error)) return true;
+    return Refuse("--sky: " + error, error);
+  }
+  if (name == "--sky-columns")
+    return TakeWholeNumber(name, value, MIN_SKY_COLUMNS, MAX_SKY_COLUMNS, options.sky_columns,
+                           error);
+  if (name == "--sky-rows")
+    return TakeWholeNumber(name, value, MIN_SKY_ROWS, MAX_SKY_ROWS, options.sky_rows, error);
+  if (name == "--north") {
+    if (ReadNorthAxis(value, options.north, error)) return true;
+    return Refuse("--north: " + error, error);
+  }
+  if (name == "--units") return TakeLightUnit(value, options.unit, error);
+  if (name == "--par-share") {
+    if (ReadPositive(value, 1, options.par.par_share)) return true;
+    return Refuse(
+        std::string("--par-share needs a number above 0 and at most 1, not '") + value + "'",
+        error);
+  }
+  if (name == "--par-photons") {
+    if (ReadPositive(value, 1e6, options.par.micromoles_per_joule)) return true;
+    return Refuse(std::string("--par-photons needs the micromoles of one joule of PAR (a number "
+                              "above 0), not '") +
+                      value + "'",
+                  error);
+  }
+  return TakeLengthUnit(value, options.metres_per_unit, error);
+}
+
+bool FinishSiteOptions(SiteOptions& options, std::string& error) {
+  if (!options.given) {
+    // --north turns the picture's north arrow, with or without a site.
+    for (const std::string& name : options.names) {
+      if (name != "--north") return Refuse(name + " needs --site LAT,LON", error);
+    }
+    return true;
+  }
+  const std::vector<std::string> spans = SpansGiven(options);
+  if (spans.empty())
+    return Refuse("--site needs the moments to light: --time T, --day DATE or --weather FILE",
+                  error);
+  if (spans.size() > 1)
+    return Refuse(spans[0] + " and " + spans[1] +
+                      " cannot be used together: give one of --time, --day and --weather",
+                  error);
+  if (Given(options, "--interval") && spans[0] != "--day")
+    return Refuse("--interval needs --day DATE", error);
+  if (Given(options, "--clearness") && spans[0] == "--weather")
+    return Refuse("--clearness cannot be used with --weather: the weather file gives the light",
+                  error);
+  if (spans[0] == "--time") {
+    options.span = SiteSpan::TIME;
+    return ReadTimeOption(options.time_text, options.zone, options.time, error);
+  }
+  if (spans[0] == "--day") {
+    options.span = SiteSpan::DAY;
+    return ReadDayOption(options.day_text, options.day, error);
+  }
+  options.span = SiteSpan::WEATHER;
+  return true;
+}
+
+std::string LengthUnitText(double metres_per_unit) {
+  for (const NamedLength& unit : LENGTH_UNITS) {
+    if (metres_per_unit == unit.metres) return unit.name;
+  }
+  char text[32];
+  std::snprintf(text, sizeof text, "%g m", metres_per_unit);
+  return text;
+}

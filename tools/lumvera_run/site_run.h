@@ -1,0 +1,29 @@
+// Running the fields of a run at a place: each moment said with its sun and its light, the
+// fields of its sun and its sky started in turn, their answers added up at their worth.
+#pragma once
+
+#include <string>
+
+#include "tools/lumvera_run/field_run.h"
+#include "tools/lumvera_run/site_answers.h"
+#include "tools/lumvera_run/site_moments.h"
+#include "tools/lumvera_run/site_plan.h"
+
+// Runs every field of the plan in the private directory of run, each with the lines of base
+// and its own seed and light, and adds their answers to sum in units of the plan's global
+// light. Unless quiet, says each moment before its fields. False with a message when a
+// field fails, or with none when a signal stopped the run.
+bool RunSiteFields(const FieldRun& run, const FieldJob& base, const SiteMoments& moments,
+                   const SitePlan& plan, const SiteOptions& options, SiteAnswerSum& sum,
+                   std::string& error);
+
+// "2024-06-21 14:00:00 UTC+02:00: sun 58.21° high at azimuth 205.33°; global 650.1 W/m² =
+// direct 530.2 + diffuse 119.9", with "all diffuse" or "no light" where that is so.
+std::string MomentLine(const SiteMoment& moment, const TimeZone& zone);
+
+// "49 moments (17 without light), 32 fields for the sun and 1 for the sky".
+std::string FieldCountLine(const SiteMoments& moments, const SitePlan& plan);
+
+// The lines that give a field its light: "light source: x y z 1" towards the sun, or "sky
+// file: NAME".
+std::string LightSourceLine(const std::array<double, 3>& towards_sun);
