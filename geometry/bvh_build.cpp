@@ -63,11 +63,13 @@ class Builder {
     Span children[BVH_WIDTH];
     int count = 1;
     children[0] = {begin, end, BoxOf(begin, end)};
-    // Open the child with the largest surface until there are eight.
+    // Open the child with the largest surface until there are eight; what
+    // is left of four items or fewer is a leaf, of eight or fewer a leaf of
+    // two packets.
     while (count < BVH_WIDTH) {
       int widest = -1;
       for (int c = 0; c < count; ++c) {
-        if (children[c].Count() <= LEAF_ITEMS) continue;
+        if (children[c].Count() <= static_cast<std::uint32_t>(PACKET_LANES)) continue;
         if (widest < 0 || children[c].box.HalfArea() > children[widest].box.HalfArea()) widest = c;
       }
       if (widest < 0) break;
