@@ -62,10 +62,11 @@ const Directive DIRECTIVES[DIRECTIVE_COUNT] = {
      .settings = {{IN_GRID(grid_size), SettingType::INT3, {1.0f}, AtLeast(1)}},
      .arguments = "three whole numbers: cells along x, y and z, as 30x10x26",
      .units = "cells",
-     .effect = "How many voxel cells divide the domain. Each ray tests only the objects in the "
-               "cells it crosses, so cells about the size of a leaf keep a large canopy fast; one "
-               "cell makes every ray test every object. Numbers whose product is 0, or that are "
-               "below 1, are replaced by 1x1x1 with a message."},
+     .effect = "How many voxel cells divide the domain. Rays start only inside the cells, and a "
+               "message about an object sticking out names a cell. The rays are traced in a "
+               "structure of their own, built from the objects, so the grid changes neither the "
+               "answers nor the speed. Numbers whose product is 0, or that are below 1, are "
+               "replaced by 1x1x1 with a message."},
     {.keyword = "seed",
      .read = ReadSeed,
      .separators = Separators::A,
