@@ -1,6 +1,7 @@
 // The hierarchy's build: binned surface-area splits from the top down, eight
 // children a node, and a split that halves the items once a branch runs deep,
-// so that no ray's traversal outgrows its stack.
+// so that no ray's traversal outgrows its stack. Boxes and centres are held in
+// four lanes (x, y, z and one unused), so that one operation serves all axes.
 #include "geometry/bvh_build.h"
 
 #include <algorithm>
@@ -15,19 +16,19 @@ constexpr std::uint32_t LEAF_ITEMS = BVH_LEAF_PACKETS * PACKET_LANES;
 // heuristic: the hierarchy then stays within BVH_MAX_LEVELS.
 constexpr int HEURISTIC_LEVELS = BVH_MAX_LEVELS - 33;
 
-struct Box {
-  float low[3];
-  float high[3];
+constexpr float INF = std::numeric_limits<float>::infinity();
 
-  static Box Empty() {
-    const float inf = std::numeric_limits<float>::infinity();
-    return Box{{inf, inf, inf}, {-inf, -inf, -inf}};
-  }
-  void Grow(const float other_low[3], const float other_high[3]) {
-    for (int i = 0; i < 3; ++i) {
-      low[i] = std::min(low[i], other_low[i]);
-      high[i] = std::max(high[i], other_high[i]);
-    }
+using bvh_detail::Max;
+using bvh_detail::Min;
+
+struct Box {
+  Float4 low;
+  Float4 high;
+
+  static Box Empty() { return Box{Float4{INF, INF, INF, INF}, Float4{-INF, -INF, -INF, -INF}}; }
+  void Grow(const Box& other) {
+    low = Min(low, other.low);
+    high = Max(high, other.high);
   }
   double HalfArea() const {
     if (!(low[0] <= high[0])) return 0;
@@ -38,6 +39,15 @@ struct Box {
   }
 };
 
+// An item as the build moves it about: its box, and its id beside it.
+struct Entry {
+  Box box;
+  std::uint32_t id;
+};
+
+// The entries of the last build, kept so that the next allocates nothing.
+std::vector<Entry> entries;
+
 struct Span {
   std::uint32_t begin;
   std::uint32_t end;
@@ -45,17 +55,41 @@ struct Span {
   std::uint32_t Count() const { return end - begin; }
 };
 
-// The centre of an item's box on an axis, without overflow for any finite box.
-float Centre(const BvhItem& item, int axis) {
-  return 0.5f * item.low[axis] + 0.5f * item.high[axis];
+// The centre of an entry's box, without overflow for any finite box.
+Float4 Centre(const Entry& entry) {
+  const Float4 half = {0.5f, 0.5f, 0.5f, 0.5f};
+  return half * entry.box.low + half * entry.box.high;
 }
 
 // A leaf is one packet of four lanes: that is what a leaf costs to test.
 double Packets(std::uint32_t count) { return (count + PACKET_LANES - 1) / PACKET_LANES; }
 
+// Maps centres to bins on every axis. A spread too narrow for single
+// precision gives an infinite scale: its bins are clamped, and a NaN falls in
+// the first.
+struct Binning {
+  Float4 low;
+  Float4 scale;
+
+  Binning(const Box& centres) {
+    low = centres.low;
+    for (int i = 0; i < 4; ++i) {
+      const float spread = centres.high[i] - centres.low[i];
+      scale[i] = i < 3 && spread > 0 ? BINS * (1 - 1e-6f) / spread : 0.0f;
+    }
+  }
+  Int4 Of(const Entry& entry) const {
+    const Float4 zero = {0, 0, 0, 0};
+    const Float4 last = {BINS - 1, BINS - 1, BINS - 1, BINS - 1};
+    // Max takes its second operand when the first is a NaN.
+    const Float4 bin = Min(Max((Centre(entry) - low) * scale, zero), last);
+    return __builtin_convertvector(bin, Int4);
+  }
+};
+
 class Builder {
  public:
-  Builder(std::vector<BvhItem>& items, Bvh& out) : items_(items), out_(out) {}
+  explicit Builder(Bvh& out) : out_(out) {}
 
   std::int32_t Node(std::uint32_t begin, std::uint32_t end, int level) {
     const std::int32_t index = static_cast<std::int32_t>(out_.nodes.size());
@@ -103,35 +137,41 @@ class Builder {
   }
 
  private:
-  Box BoxOf(std::uint32_t begin, std::uint32_t end) const {
+  static Box BoxOf(std::uint32_t begin, std::uint32_t end) {
     Box box = Box::Empty();
-    for (std::uint32_t k = begin; k < end; ++k) box.Grow(items_[k].low, items_[k].high);
+    for (std::uint32_t k = begin; k < end; ++k) box.Grow(entries[k].box);
     return box;
+  }
+
+  static Box CentresOf(std::uint32_t begin, std::uint32_t end) {
+    Box centres = Box::Empty();
+    for (std::uint32_t k = begin; k < end; ++k) {
+      const Float4 centre = Centre(entries[k]);
+      centres.Grow(Box{centre, centre});
+    }
+    return centres;
   }
 
   std::int32_t Leaf(const Span& span) {
     const auto first = static_cast<std::uint32_t>(out_.leaves.size() / PACKET_LANES);
     const auto packets = static_cast<std::uint32_t>(Packets(span.Count()));
     for (std::uint32_t lane = 0; lane < packets * PACKET_LANES; ++lane)
-      out_.leaves.push_back(lane < span.Count() ? items_[span.begin + lane].id : NO_RECORD);
+      out_.leaves.push_back(lane < span.Count() ? entries[span.begin + lane].id : NO_RECORD);
     return BvhLeaf(first, static_cast<int>(packets));
   }
 
   // Splits a span of more than one item into two non-empty runs: `span`
   // keeps the first, `upper` receives the second.
   void Split(Span& span, int level, Span& upper) {
-    float low[3], high[3];
-    CentreBounds(span.begin, span.end, low, high);
+    const Box centres = CentresOf(span.begin, span.end);
     if (level < HEURISTIC_LEVELS) {
+      const Binning binning(centres);
       Binned best = {0, 0, Box::Empty(), Box::Empty()};
-      if (BestBinnedSplit(span, low, high, best)) {
-        const int axis = best.axis;
-        const float scale = BinScale(low[axis], high[axis]);
+      if (BestBinnedSplit(span, binning, best)) {
         const auto middle = std::partition(
-            items_.begin() + span.begin, items_.begin() + span.end, [&](const BvhItem& item) {
-              return BinOf(Centre(item, axis), low[axis], scale) < best.bin;
-            });
-        const auto at = static_cast<std::uint32_t>(middle - items_.begin());
+            entries.begin() + span.begin, entries.begin() + span.end,
+            [&](const Entry& entry) { return binning.Of(entry)[best.axis] < best.bin; });
+        const auto at = static_cast<std::uint32_t>(middle - entries.begin());
         if (at > span.begin && at < span.end) {
           upper = {at, span.end, best.upper};
           span = {span.begin, at, best.lower};
@@ -139,29 +179,9 @@ class Builder {
         }
       }
     }
-    const std::uint32_t at = Halve(span.begin, span.end, low, high);
+    const std::uint32_t at = Halve(span.begin, span.end, centres);
     upper = {at, span.end, BoxOf(at, span.end)};
     span = {span.begin, at, BoxOf(span.begin, at)};
-  }
-
-  void CentreBounds(std::uint32_t begin, std::uint32_t end, float low[3], float high[3]) const {
-    for (int i = 0; i < 3; ++i) {
-      low[i] = std::numeric_limits<float>::infinity();
-      high[i] = -std::numeric_limits<float>::infinity();
-    }
-    for (std::uint32_t k = begin; k < end; ++k)
-      for (int i = 0; i < 3; ++i) {
-        low[i] = std::min(low[i], Centre(items_[k], i));
-        high[i] = std::max(high[i], Centre(items_[k], i));
-      }
-  }
-
-  // A spread too narrow for single precision gives an infinite scale; its
-  // bins are then clamped, and a NaN falls in the first.
-  static float BinScale(float low, float high) { return BINS * (1 - 1e-6f) / (high - low); }
-  static int BinOf(float centre, float low, float scale) {
-    const float bin = std::max(0.0f, (centre - low) * scale);
-    return static_cast<int>(std::min(bin, BINS - 1.0f));
   }
 
   // The cheapest split found: its axis, the first bin of the second run and
@@ -175,33 +195,29 @@ class Builder {
 
   // Bins the items' centres on every axis in one pass and weighs each bin
   // boundary by the surface area heuristic.
-  bool BestBinnedSplit(const Span& span, const float low[3], const float high[3],
-                       Binned& best) const {
-    float scale[3];
+  static bool BestBinnedSplit(const Span& span, const Binning& binning, Binned& best) {
     Box boxes[3][BINS];
     std::uint32_t counts[3][BINS] = {};
-    for (int axis = 0; axis < 3; ++axis) {
-      scale[axis] = high[axis] > low[axis] ? BinScale(low[axis], high[axis]) : 0.0f;
-      for (Box& box : boxes[axis]) box = Box::Empty();
-    }
+    for (auto& axis : boxes)
+      for (Box& box : axis) box = Box::Empty();
     for (std::uint32_t k = span.begin; k < span.end; ++k) {
-      const BvhItem& item = items_[k];
+      const Entry& entry = entries[k];
+      const Int4 bin = binning.Of(entry);
       for (int axis = 0; axis < 3; ++axis) {
-        const int bin = BinOf(Centre(item, axis), low[axis], scale[axis]);
-        boxes[axis][bin].Grow(item.low, item.high);
-        ++counts[axis][bin];
+        boxes[axis][bin[axis]].Grow(entry.box);
+        ++counts[axis][bin[axis]];
       }
     }
     double cheapest = std::numeric_limits<double>::infinity();
     for (int axis = 0; axis < 3; ++axis) {
-      if (!(high[axis] > low[axis])) continue;
+      if (!(binning.scale[axis] > 0)) continue;
       // The boxes and costs of the runs below each bin boundary.
       Box below[BINS];
       double below_cost[BINS];
       Box box = Box::Empty();
       std::uint32_t count = 0;
       for (int b = 0; b < BINS - 1; ++b) {
-        box.Grow(boxes[axis][b].low, boxes[axis][b].high);
+        box.Grow(boxes[axis][b]);
         count += counts[axis][b];
         below[b + 1] = box;
         below_cost[b + 1] =
@@ -210,7 +226,7 @@ class Builder {
       box = Box::Empty();
       count = 0;
       for (int b = BINS - 1; b > 0; --b) {
-        box.Grow(boxes[axis][b].low, boxes[axis][b].high);
+        box.Grow(boxes[axis][b]);
         count += counts[axis][b];
         if (count == 0 || count == span.Count()) continue;
         const double cost = below_cost[b] + box.HalfArea() * Packets(count);
@@ -224,32 +240,37 @@ class Builder {
   }
 
   // The lower half by centre along the widest axis, ties by id.
-  std::uint32_t Halve(std::uint32_t begin, std::uint32_t end, const float low[3],
-                      const float high[3]) {
+  static std::uint32_t Halve(std::uint32_t begin, std::uint32_t end, const Box& centres) {
     int axis = 0;
     for (int i = 1; i < 3; ++i)
-      if (high[i] - low[i] > high[axis] - low[axis]) axis = i;
+      if (centres.high[i] - centres.low[i] > centres.high[axis] - centres.low[axis]) axis = i;
     const std::uint32_t middle = begin + (end - begin) / 2;
-    std::nth_element(items_.begin() + begin, items_.begin() + middle, items_.begin() + end,
-                     [axis](const BvhItem& a, const BvhItem& b) {
-                       const float ca = Centre(a, axis);
-                       const float cb = Centre(b, axis);
+    std::nth_element(entries.begin() + begin, entries.begin() + middle, entries.begin() + end,
+                     [axis](const Entry& a, const Entry& b) {
+                       const float ca = Centre(a)[axis];
+                       const float cb = Centre(b)[axis];
                        return ca < cb || (ca == cb && a.id < b.id);
                      });
     return middle;
   }
 
-  std::vector<BvhItem>& items_;
   Bvh& out_;
 };
 
 }  // namespace
 
-void BuildBvh(std::vector<BvhItem>& items, Bvh& out) {
+void BuildBvh(const std::vector<BvhItem>& items, Bvh& out) {
   out.nodes.clear();
   out.leaves.clear();
   if (items.empty()) return;
+  entries.resize(items.size());
+  for (std::size_t k = 0; k < items.size(); ++k) {
+    const BvhItem& item = items[k];
+    entries[k] = {{Float4{item.low[0], item.low[1], item.low[2], 0.0f},
+                   Float4{item.high[0], item.high[1], item.high[2], 0.0f}},
+                  item.id};
+  }
   out.nodes.reserve(items.size() / 2 + 1);
   out.leaves.reserve(items.size() * 2 + PACKET_LANES);
-  Builder(items, out).Node(0, static_cast<std::uint32_t>(items.size()), 0);
+  Builder(out).Node(0, static_cast<std::uint32_t>(items.size()), 0);
 }

@@ -21,6 +21,6 @@ struct Bvh {
   std::vector<std::uint32_t> leaves;  // PACKET_LANES per leaf
 };
 
-// Builds the hierarchy of `items` (reordered in the process). The shape
-// depends on the items and their order only, never on the machine.
-void BuildBvh(std::vector<BvhItem>& items, Bvh& out);
+// Builds the hierarchy of `items`. The shape depends on the items and their
+// order only, never on the machine.
+void BuildBvh(const std::vector<BvhItem>& items, Bvh& out);
