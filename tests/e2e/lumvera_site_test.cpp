@@ -3,8 +3,6 @@
 // error of its rays, under every kind of sky; nights start no field; and every refusal says
 // why.
 #include <gtest/gtest.h>
-#include <stdlib.h>
-#include <sys/wait.h>
 
 #include <algorithm>
 #include <cmath>
@@ -17,6 +15,7 @@
 #include <vector>
 
 #include "model/angles.h"
+#include "tests/e2e/scratch_directory.h"
 #include "tools/sky/sky_file.h"
 #include "tools/sun/day_moments.h"
 #include "tools/sun/irradiance_split.h"
@@ -113,88 +112,29 @@ Expected ExpectedLight(const std::vector<Moment>& moments, const SkyModel& model
   return expected;
 }
 
-struct Result {
-  int status = -1;
-  std::string out;
-  std::string err;
-};
-
-// The CSV's rows by organ name, each the cells after the name.
-using Csv = std::map<std::string, std::vector<std::string>>;
-
-class LumveraSiteTest : public testing::Test {
+class LumveraSiteTest : public ScratchDirectoryTest {
  protected:
   void SetUp() override {
-    std::string pattern = "/tmp/lumvera-site-test-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    directory_ = pattern;
-    fs::create_directory(directory_ / "tmp");
+    ScratchDirectoryTest::SetUp();
     WriteFile("spec.txt", BLACK_SPECIFICATION);
     WriteFile("leaf.obj", LEAF);
   }
-  void TearDown() override { fs::remove_all(directory_); }
 
-  void WriteFile(const std::string& name, const std::string& text) {
-    std::ofstream(directory_ / name) << text;
-  }
-  std::string ReadFile(const fs::path& name) {
-    std::ifstream file(directory_ / name);
-    return std::string(std::istreambuf_iterator<char>(file), {});
-  }
-
-  // Runs lumvera-run in the scratch directory with its own TMPDIR.
-  Result Run(const std::string& arguments) {
-    const std::string command = "cd '" + directory_.string() + "' || exit 99; export TMPDIR='" +
-                                (directory_ / "tmp").string() + "'; '" + LUMVERA_RUN_PROGRAM +
-                                "' " + arguments + " > out.txt 2> err.txt";
-    Result result;
-    const int status = std::system(command.c_str());
-    result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    result.out = ReadFile("out.txt");
-    result.err = ReadFile("err.txt");
-    return result;
-  }
-
-  Csv ReadCsv(const std::string& name) {
-    Csv rows;
-    std::istringstream text(ReadFile(name));
-    std::string line;
-    while (std::getline(text, line)) {
-      std::vector<std::string> cells(1);
-      for (char c : line) {
-        if (c == ',') {
-          cells.emplace_back();
-        } else {
-          cells.back() += c;
-        }
-      }
-      rows[cells[0]] = std::vector<std::string>(cells.begin() + 1, cells.end());
-    }
-    return rows;
+  ProgramResult Run(const std::string& arguments) {
+    return RunProgram(LUMVERA_RUN_PROGRAM, arguments);
   }
 
   // The leaf's absorbed light in W (J over a span) from a run with --units W and a CSV.
   double Absorbed(const std::string& arguments) {
-    const Result r = Run("--units W --csv table.csv " + arguments + " spec.txt leaf.obj");
+    const ProgramResult r = Run("--units W --csv table.csv " + arguments + " spec.txt leaf.obj");
     EXPECT_EQ(r.status, 0) << arguments << "\n" << r.err;
-    Csv csv = ReadCsv("table.csv");
+    CsvRows csv = ReadCsv("table.csv");
     if (csv["leaf"].size() != 8u) {
       ADD_FAILURE() << arguments << ": " << ReadFile("table.csv");
       return -1;
     }
     return std::stod(csv["leaf"][6]);
   }
-
-  std::vector<std::string> LeftInTmp() {
-    std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(directory_ / "tmp")) {
-      const std::string name = entry.path().filename().string();
-      if (name.rfind("lumvera-run-keys-", 0) != 0) names.push_back(name);
-    }
-    return names;
-  }
-
-  fs::path directory_;
 };
 
 std::size_t Count(const std::string& text, const std::string& part) {
@@ -241,9 +181,10 @@ TEST_P(EnergyClosureTest, AnUnshadedBlackLeafAbsorbsTheGlobalLightOfADay) {
   const SkyModel model = Model(GetParam());
   const std::vector<Moment> moments = DayMoments(MIDSUMMER, SUMMER_TIME, 60);
   const Expected expected = ExpectedLight(moments, model);
-  const Result r = Run(std::string("--units W --csv table.csv --site 51.97,5.66 --day 2024-06-21 "
-                                   "--interval 60 --tz +02:00 --sky ") +
-                       GetParam() + " spec.txt leaf.obj");
+  const ProgramResult r =
+      Run(std::string("--units W --csv table.csv --site 51.97,5.66 --day 2024-06-21 "
+                      "--interval 60 --tz +02:00 --sky ") +
+          GetParam() + " spec.txt leaf.obj");
   ASSERT_EQ(r.status, 0) << r.err;
   const double absorbed = std::stod(ReadCsv("table.csv")["leaf"][6]);
   std::printf(
@@ -299,7 +240,7 @@ TEST_F(LumveraSiteTest, AWeatherFileIsLitRowByRowAndSummedByTheTrapezoidRule) {
 // moment with diffuse light. The step lines name each field.
 TEST_F(LumveraSiteTest, ASkyTheSameAtEveryMomentIsLitOnce) {
   const std::string day = "--site 51.97,5.66 --day 2024-06-21 --interval 120 --tz +02:00 ";
-  Result r = Run(day + "--sky overcast spec.txt leaf.obj");
+  ProgramResult r = Run(day + "--sky overcast spec.txt leaf.obj");
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(Count(r.err, "lumvera-run: sky: step 1: 1 organs"), 1u) << r.err;
   EXPECT_EQ(Count(r.err, "lumvera-run: sun: step 1: 1 organs"), 7u) << r.err;
@@ -330,7 +271,7 @@ TEST_F(LumveraSiteTest, ANightStartsNoField) {
   const double below = -ComputeSolarPosition(night, LATITUDE, LONGITUDE).elevation;
   WriteFile("spec.txt", std::string(BLACK_SPECIFICATION) +
                             "domain size: 2x2x2\nposition: -1 -1 -1\ngrid size: 2x2x2\n");
-  const Result r =
+  const ProgramResult r =
       Run(std::string("--lumvera '") + RUN_DYING_FIELD +
           "' --csv table.csv --site 51.97,5.66 --time '2024-06-21 01:00' --tz +02:00 spec.txt "
           "leaf.obj");
@@ -358,8 +299,8 @@ TEST_F(LumveraSiteTest, TheSunShinesFromItsCompassDirectionInTheScene) {
       ComputeSolarPosition(LocalToInstant(MIDSUMMER, 11 * 3600 + 38 * 60, {}), LATITUDE, LONGITUDE);
   ASSERT_NEAR(sun.azimuth, 180, 1);
   for (const char* north : {"+z", "-z"}) {
-    const Result r = Run(std::string("--keep --quiet --north ") + north +
-                         " --site 51.97,5.66 --time 2024-06-21T11:38Z spec.txt leaf.obj");
+    const ProgramResult r = Run(std::string("--keep --quiet --north ") + north +
+                                " --site 51.97,5.66 --time 2024-06-21T11:38Z spec.txt leaf.obj");
     ASSERT_EQ(r.status, 0) << r.err;
     const std::vector<std::string> kept = LeftInTmp();
     ASSERT_EQ(kept.size(), 1u);
@@ -386,7 +327,7 @@ TEST_F(LumveraSiteTest, ASpecificationFileWithItsOwnLightIsRefused) {
   WriteFile("spec.txt",
             std::string(BLACK_SPECIFICATION) + "light source: 0 1 0 1\nsky file: sky.txt\n");
   WriteFile("sky.txt", "2x2\n0 1\n1 1\n0 1\n1 1\n");
-  const Result r = Run("--site 51.97,5.66 --time '2024-06-21 12:00' spec.txt leaf.obj");
+  const ProgramResult r = Run("--site 51.97,5.66 --time '2024-06-21 12:00' spec.txt leaf.obj");
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.err,
             "lumvera-run: spec.txt: line 5: \"light source\" cannot be used with --site, which "
@@ -425,7 +366,7 @@ TEST_F(LumveraSiteTest, RefusalsSayWhyWithTheirStatus) {
        "lumvera-run: missing.csv: cannot open the weather file (No such file or directory)\n"},
   };
   for (const Case& c : cases) {
-    const Result r = Run(std::string(c.arguments) + " spec.txt leaf.obj");
+    const ProgramResult r = Run(std::string(c.arguments) + " spec.txt leaf.obj");
     EXPECT_EQ(r.status, c.status) << c.arguments;
     EXPECT_EQ(r.err, c.err) << c.arguments;
     EXPECT_EQ(r.out, "") << c.arguments;

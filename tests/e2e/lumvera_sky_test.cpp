@@ -2,8 +2,6 @@
 // reader, every failure ends with a message and its status, and lumvera-run lights a
 // black leaf under one of its skies as the table says.
 #include <gtest/gtest.h>
-#include <stdlib.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -17,6 +15,7 @@
 
 #include "light/sky.h"
 #include "light/sky_mean_cosine.h"
+#include "tests/e2e/scratch_directory.h"
 #include "tools/sky/sky_file.h"
 #include "tools/sun/solar_position.h"
 
@@ -24,55 +23,12 @@ namespace {
 
 namespace fs = std::filesystem;
 
-struct Result {
-  int status = -1;
-  std::string out;
-  std::string err;
-};
-
-class LumveraSkyTest : public testing::Test {
+class LumveraSkyTest : public ScratchDirectoryTest {
  protected:
-  void SetUp() override {
-    std::string pattern = "/tmp/lumvera-sky-test-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    directory_ = pattern;
-    fs::create_directory(directory_ / "tmp");
+  ProgramResult Run(const char* program, const std::string& arguments) {
+    return RunProgram(program, arguments);
   }
-  void TearDown() override { fs::remove_all(directory_); }
-
-  std::string Path(const std::string& name) const { return (directory_ / name).string(); }
-  void WriteFile(const std::string& name, const std::string& text) {
-    std::ofstream(directory_ / name) << text;
-  }
-  std::string ReadFile(const std::string& name) {
-    std::ifstream file(directory_ / name);
-    return std::string(std::istreambuf_iterator<char>(file), {});
-  }
-  std::vector<std::string> Names() const {
-    std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(directory_))
-      names.push_back(entry.path().filename().string());
-    std::sort(names.begin(), names.end());
-    return names;
-  }
-
-  // Runs a program of the build in the scratch directory, with its own TMPDIR.
-  Result Run(const char* program, const std::string& arguments) {
-    const std::string command = "cd '" + directory_.string() + "' || exit 99; export TMPDIR='" +
-                                (directory_ / "tmp").string() + "'; '" + program + "' " +
-                                arguments + " > out.txt 2> err.txt";
-    Result result;
-    const int status = std::system(command.c_str());
-    result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    result.out = ReadFile("out.txt");
-    result.err = ReadFile("err.txt");
-    fs::remove(directory_ / "out.txt");
-    fs::remove(directory_ / "err.txt");
-    return result;
-  }
-  Result Sky(const std::string& arguments) { return Run(LUMVERA_SKY_PROGRAM, arguments); }
-
-  fs::path directory_;
+  ProgramResult Sky(const std::string& arguments) { return Run(LUMVERA_SKY_PROGRAM, arguments); }
 };
 
 // The report the program prints for a request, from the library's own figures.
@@ -85,7 +41,8 @@ std::string Report(const SkyRequest& request, const std::string& path) {
 }
 
 TEST_F(LumveraSkyTest, WritesAFileThatLumveraReadsAndDrawsFrom) {
-  const Result r = Sky("--model cie:12 --sun 30,135 --north -x --columns 10 --rows 13 -o sky.txt");
+  const ProgramResult r =
+      Sky("--model cie:12 --sun 30,135 --north -x --columns 10 --rows 13 -o sky.txt");
   ASSERT_EQ(r.status, 0) << r.err;
   SkyRequest request;
   request.model = {SkyKind::CIE, 12};
@@ -113,7 +70,7 @@ TEST_F(LumveraSkyTest, WritesAFileThatLumveraReadsAndDrawsFrom) {
 
 TEST_F(LumveraSkyTest, ReplacesAnOldFileWhole) {
   WriteFile("sky.txt", "an old sky\n");
-  const Result r = Sky("--model overcast --output=sky.txt");
+  const ProgramResult r = Sky("--model overcast --output=sky.txt");
   ASSERT_EQ(r.status, 0) << r.err;
   SkyRequest request;
   request.model = {SkyKind::OVERCAST, 0};
@@ -122,7 +79,7 @@ TEST_F(LumveraSkyTest, ReplacesAnOldFileWhole) {
 }
 
 TEST_F(LumveraSkyTest, HelpGoesToTheStandardOutput) {
-  const Result r = Sky("--help");
+  const ProgramResult r = Sky("--help");
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(
       r.out.rfind(
@@ -153,7 +110,7 @@ TEST_F(LumveraSkyTest, FailuresEndWithAMessageAndTheirStatus) {
        "lumvera-sky: cannot write missing/sky.txt (No such file or directory)\n"},
   };
   for (const Case& c : cases) {
-    const Result r = Sky(c.arguments);
+    const ProgramResult r = Sky(c.arguments);
     EXPECT_EQ(r.status, c.status) << c.arguments;
     EXPECT_EQ(r.err, c.err) << c.arguments;
     EXPECT_EQ(Names(), std::vector<std::string>{"tmp"}) << c.arguments;
@@ -161,7 +118,7 @@ TEST_F(LumveraSkyTest, FailuresEndWithAMessageAndTheirStatus) {
 }
 
 TEST_F(LumveraSkyTest, ASkyTheSameInEveryAzimuthSaysTheSunIsNotUsed) {
-  const Result r = Sky("--model cie:1 --sun 40,10 -o sky.txt");
+  const ProgramResult r = Sky("--model cie:1 --sun 40,10 -o sky.txt");
   ASSERT_EQ(r.status, 0) << r.err;
   SkyRequest request;
   request.model = {SkyKind::CIE, 1};
@@ -175,7 +132,7 @@ TEST_F(LumveraSkyTest, ASkyTheSameInEveryAzimuthSaysTheSunIsNotUsed) {
 // --site and --time place the sun where it stands then: the file is the one --sun would
 // write for that place of the sun, and the report says where that is.
 TEST_F(LumveraSkyTest, SiteAndTimePlaceTheSunOfThatMoment) {
-  const Result r =
+  const ProgramResult r =
       Sky("--model cie:12 --site 51.97,5.66 --time '2024-06-21 09:30' --tz +02:00 -o sky.txt");
   ASSERT_EQ(r.status, 0) << r.err;
   const SolarPosition sun =
@@ -194,7 +151,7 @@ TEST_F(LumveraSkyTest, SiteAndTimePlaceTheSunOfThatMoment) {
   EXPECT_EQ(r.err, line + Report(request, "sky.txt"));
 
   // Before sunrise there is no sun to brighten towards.
-  const Result night =
+  const ProgramResult night =
       Sky("--model cie:12 --site 51.97,5.66 --time 2024-06-21T03:00+02:00 -o night.txt");
   EXPECT_EQ(night.status, 2);
   EXPECT_NE(night.err.find("below the horizon at 51.97,5.66 on 2024-06-21 01:00:00 UTC; cie:12 "
@@ -207,7 +164,7 @@ TEST_F(LumveraSkyTest, SiteAndTimePlaceTheSunOfThatMoment) {
 // A black horizontal leaf under a clear sky with a low sun absorbs, per unit area, the
 // mean cosine of the directions drawn from the table; lumvera-run names that value.
 TEST_F(LumveraSkyTest, ABlackLeafUnderTheSkyAbsorbsItsMeanCosine) {
-  const Result sky = Sky("--model cie:12 --sun 20,200 -o sky.txt");
+  const ProgramResult sky = Sky("--model cie:12 --sun 20,200 -o sky.txt");
   ASSERT_EQ(sky.status, 0) << sky.err;
   ASSERT_TRUE(ReadSkyFile(Path("sky.txt").c_str()));
   const double mean_cosine = MeanSkyCosine(sky_table);
@@ -217,7 +174,7 @@ TEST_F(LumveraSkyTest, ABlackLeafUnderTheSkyAbsorbsItsMeanCosine) {
             "leaf material (top): 0 0 0 0 1\nleaf material (bottom): 0 0 0 0 1\n");
   WriteFile("leaf.obj",
             "o leaf\nv -0.5 0 -0.5\nv -0.5 0 0.5\nv 0.5 0 0.5\nv 0.5 0 -0.5\nf 1 2 3 4\n");
-  const Result r = Run(LUMVERA_RUN_PROGRAM, "--quiet --csv table.csv spec.txt leaf.obj");
+  const ProgramResult r = Run(LUMVERA_RUN_PROGRAM, "--quiet --csv table.csv spec.txt leaf.obj");
   ASSERT_EQ(r.status, 0) << r.err;
   std::istringstream csv(ReadFile("table.csv"));
   std::string line;
