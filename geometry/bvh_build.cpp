@@ -45,7 +45,7 @@ struct Entry {
   std::uint32_t id;
 };
 
-// The entries of the last build, kept so that the next allocates nothing.
+// The entries of the build under way.
 std::vector<Entry> entries;
 
 struct Span {
@@ -273,4 +273,5 @@ void BuildBvh(const std::vector<BvhItem>& items, Bvh& out) {
   out.nodes.reserve(items.size() / 2 + 1);
   out.leaves.reserve(items.size() * 2 + PACKET_LANES);
   Builder(out).Node(0, static_cast<std::uint32_t>(items.size()), 0);
+  std::vector<Entry>().swap(entries);
 }

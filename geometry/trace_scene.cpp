@@ -19,14 +19,13 @@ TraceScene trace_scene;
 // 0 while it was never built.
 std::uint64_t built_generation = 0;
 
-// What a build works on, kept from step to step so that a new scene reuses
-// the memory of the last one instead of faulting in new pages.
+// What a build works on: the records are one more copy of the scene's
+// geometry, so they live only while the structure is built.
 struct BuildScratch {
   std::vector<IntersectionRecord> records;
   std::vector<BvhItem> items;
   Bvh bvh;
 };
-BuildScratch scratch;
 
 void CopyGeometry(const Grid& grid, TraceScene& out) {
   for (int i = 0; i < 3; ++i) {
@@ -100,7 +99,7 @@ void FillPackets(const Bvh& bvh, const std::vector<IntersectionRecord>& records,
 void BuildTraceScene(const Grid& grid, TraceScene& out) {
   const std::size_t count = grid_entries.size();
   try {
-    BuildScratch& work = scratch;
+    BuildScratch work;
     CopyGeometry(grid, out);
     work.records.resize(count);
     for (std::size_t e = 0; e < count; ++e)
@@ -108,7 +107,7 @@ void BuildTraceScene(const Grid& grid, TraceScene& out) {
     const double scale = CoordinateScale(grid, work.records);
     CollectItems(work.records, scale, work.items);
     BuildBvh(work.items, work.bvh);
-    out.nodes.swap(work.bvh.nodes);  // the old nodes stay as scratch for the next build
+    out.nodes.swap(work.bvh.nodes);
     FillPackets(work.bvh, work.records, out);
     out.primitives.assign(grid_entries.begin(), grid_entries.end());
   } catch (const std::bad_alloc&) {
