@@ -2,7 +2,10 @@
 // back to the masters.
 #pragma once
 
-struct Grid;
+#include "model/status.h"
 
-// Runs the step's light simulation and answers every query group.
-void AnswerQueries(Grid& grid);
+struct LightScene;
+
+// Runs the step's light simulation and answers every query group. Fails as
+// the light simulation does, before any answer is sent.
+Status AnswerQueries(LightScene& scene);

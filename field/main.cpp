@@ -12,6 +12,21 @@
 #include "field/progress_report.h"
 #include "field/query_list.h"
 #include "field/specification_file.h"
+#include "light/light_scene.h"
+
+namespace {
+
+// The field's one light scene: its settings, grid, primitives, sky and queries.
+LightScene field_scene;
+
+// A failure ends the field as every fatal error does: its message, status 0.
+int Fail(const Status& status) {
+  std::fputs(status.message.c_str(), stderr);
+  std::fflush(stderr);
+  return 0;
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
 #if defined(__GLIBC__)
@@ -22,11 +37,17 @@ int main(int argc, char** argv) {
   // The communication library edits the argument list; the name is kept first.
   const std::string program_name = argc > 0 && argv[0] != nullptr ? argv[0] : "Lumvera";
   FieldInitialize(&argc, &argv);
-  if (TakeProgressSwitch(argc, argv)) EnableProgressReports(PROGRESS_INTERVAL_SECONDS);
-  ReadSpecificationFile(argc, argv);
+  if (TakeProgressSwitch(argc, argv)) EnableProgressReports(field_scene, PROGRESS_INTERVAL_SECONDS);
+  if (argc < 2) {
+    PrintUsage();
+    return 0;
+  }
+  Status status = ReadSpecificationFile(field_scene, argv[1]);
+  if (!status.ok()) return Fail(status);
   std::fprintf(stderr, "Field process %s initialized.\n", program_name.c_str());
-  ProcessData();
-  FreeGridAndQueries();
+  status = ProcessData(field_scene);
+  if (!status.ok()) return Fail(status);
+  FreeGridAndQueries(field_scene);
   std::fprintf(stderr, "Field process %s exiting.\n", program_name.c_str());
   FieldTerminate();
   // A normal end is reported as 1; fatal errors end the process with 0.

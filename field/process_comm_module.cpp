@@ -9,9 +9,11 @@
 #include <cstring>
 
 #include "comm/communication.h"
-#include "field/material.h"
+#include "specification/material.h"
 #include "field/query_list.h"
+#include "field/module_primitives.h"
 #include "geometry/grid.h"
+#include "light/light_scene.h"
 #include "geometry/primitive.h"
 #include "geometry/vector.h"
 #include "model/message.h"
@@ -30,24 +32,24 @@ int TruncateToInt(float value) {
 }
 
 // Fills the query at index count without committing it.
-Query& StartQuery(int master, int module_id, const CommModule& comm) {
-  Query& query = query_list.queries[query_list.count];
+Query& StartQuery(LightScene& scene, int master, int module_id, const CommModule& comm) {
+  Query& query = scene.queries.queries[scene.queries.count];
   std::memset(&query, 0, sizeof query);
   query.primitive = nullptr;
   query.module_id = module_id;
   query.master = master;
   query.parameter_count = comm.parameter_count;
-  for (int k = 0; k < field_settings.spectrum_samples && k < MAX_SPECTRUM_SAMPLES; ++k) {
+  for (int k = 0; k < scene.settings.spectrum_samples && k < MAX_SPECTRUM_SAMPLES; ++k) {
     query.ray_counts[k] = k < comm.parameter_count ? TruncateToInt(comm.parameters[k].value) : 0;
   }
   return query;
 }
 
-void CommitQuery() { ++query_list.count; }
+void CommitQuery(LightScene& scene) { ++scene.queries.count; }
 
 // A triangle's query in rays-from-objects mode emits from the triangle itself,
 // with its own area and normal, so it sees the sky as a 'P' query would.
-void SetTriangleEmission(Query& query, const Primitive& prim) {
+void SetTriangleEmission(const FieldSettings& settings, Query& query, const Primitive& prim) {
   const float* v = prim.vertices;
   float edge1[3], edge2[3], cross[3];
   for (int c = 0; c < 3; ++c) {
@@ -60,15 +62,17 @@ void SetTriangleEmission(Query& query, const Primitive& prim) {
   }
   CrossProduct(edge1, edge2, cross);
   query.emission_area = 0.5f * std::sqrt(DotProduct(cross, cross));
-  query.emission_exponent = field_settings.default_emission_exponent;
+  query.emission_exponent = settings.default_emission_exponent;
   query.emission_triangle = true;
 }
 
 // One query per fan triangle (v0, v[d+1], v[d+2]) of the polygon.
-void AddPolygonFan(Grid& grid, int master, int module_id, ModulePair two_modules,
-                   const float (*vertex)[3], int n) {
+Status AddPolygonFan(LightScene& scene, int master, int module_id, ModulePair two_modules,
+                     const float (*vertex)[3], int n) {
+  const FieldSettings& settings = scene.settings;
   const CommModule& comm = two_modules[0];
-  EnsureQueryCapacity(n - 2);
+  Status status = EnsureQueryCapacity(scene, n - 2);
+  if (!status.ok()) return status;
   for (int d = 0; d + 2 < n; ++d) {
     float triangle[9];
     for (int c = 0; c < 3; ++c) {
@@ -76,20 +80,23 @@ void AddPolygonFan(Grid& grid, int master, int module_id, ModulePair two_modules
       triangle[3 + c] = vertex[d + 1][c];
       triangle[6 + c] = vertex[d + 2][c];
     }
-    Query& query = StartQuery(master, module_id, comm);
+    Query& query = StartQuery(scene, master, module_id, comm);
     int top_mat = -1;
     int bot_mat = -1;
-    Primitive* prim = AddTriangleByVertices(grid, triangle, two_modules[1],
-                                            field_settings.material_parameter, &top_mat, &bot_mat);
+    Primitive* prim = nullptr;
+    status = AddTriangleByVertices(scene, triangle, two_modules[1], settings.material_parameter,
+                                   &prim, &top_mat, &bot_mat);
+    if (!status.ok()) return status;
     if (prim == nullptr) {
       LumveraMessage("didn't manage to add a triangle to the grid.\n");
       continue;
     }
-    AssignMaterials(*prim, top_mat, bot_mat);
+    AssignMaterials(settings, *prim, top_mat, bot_mat);
     if (comm.parameter_count > 0) query.primitive = prim;
-    if (field_settings.rays_from_objects) SetTriangleEmission(query, *prim);
-    CommitQuery();
+    if (settings.rays_from_objects) SetTriangleEmission(settings, query, *prim);
+    CommitQuery(scene);
   }
+  return {};
 }
 
 // Reads x, y, z from the first three blank- or tab-separated tokens; false
@@ -104,14 +111,16 @@ bool ParseVertex(char* line, float out[3]) {
   return true;
 }
 
-// The data-block path; true when at least one polygon of three or more
-// vertices was read, which makes the following module unused. Each line is
-// read where the link received it: it is done with before the next is read.
-bool ProcessDataBlock(Grid& grid, int master, int module_id, ModulePair two_modules) {
+// The data-block path; *read is true when at least one polygon of three or
+// more vertices was read, which makes the following module unused. Each line
+// is read where the link received it: it is done with before the next is read.
+Status ProcessDataBlock(LightScene& scene, int master, int module_id, ModulePair two_modules,
+                        bool* read) {
+  *read = false;
   int line_master = master;
   char* line = NextStringFromMaster(&line_master);
-  if (line == nullptr) return false;
-  if (field_settings.verbose != 0) LumveraMessage("expecting triangles.\n");
+  if (line == nullptr) return {};
+  if (scene.settings.verbose != 0) LumveraMessage("expecting triangles.\n");
   bool triangles_read = false;
   float vertex[MAX_POLYGON_VERTICES][3];
   while (line != nullptr) {
@@ -133,17 +142,19 @@ bool ProcessDataBlock(Grid& grid, int master, int module_id, ModulePair two_modu
     }
     if (n >= 3) {
       triangles_read = true;
-      AddPolygonFan(grid, master, module_id, two_modules, vertex, n);
+      Status status = AddPolygonFan(scene, master, module_id, two_modules, vertex, n);
+      if (!status.ok()) return status;
     }
     if (line != nullptr && !std::isalpha(static_cast<unsigned char>(line[0]))) {
       // The line that ended the vertex list is no polygon: skip it.
       line = NextStringFromMaster(&line_master);
     }
   }
-  if (!triangles_read && field_settings.verbose != 0) {
+  if (!triangles_read && scene.settings.verbose != 0) {
     LumveraMessage("no triangles read. Trying to process the module behind ?E.\n");
   }
-  return triangles_read;
+  *read = triangles_read;
+  return {};
 }
 
 bool TurtleComplete(const TurtleState& turtle) {
@@ -167,7 +178,8 @@ float ParameterOrZero(const CommModule& module, int k) {
 }
 
 // The emitting rhombus of a rays-from-objects query, from its 'P' module.
-void SetRhombusEmission(Query& query, const TurtleState& turtle, const CommModule& p) {
+void SetRhombusEmission(const FieldSettings& settings, Query& query, const TurtleState& turtle,
+                        const CommModule& p) {
   const float w = ParameterOrZero(p, 0);
   const float l = ParameterOrZero(p, 1);
   query.emission_area = w * l;
@@ -178,62 +190,70 @@ void SetRhombusEmission(Query& query, const TurtleState& turtle, const CommModul
     query.emission_edge2[c] = w * turtle.heading[c] - (0.5f * l) * turtle.left[c];
   }
   query.emission_exponent =
-      p.parameter_count == 3 ? p.parameters[2].value : field_settings.default_emission_exponent;
+      p.parameter_count == 3 ? p.parameters[2].value : settings.default_emission_exponent;
 }
 
-void ChangeLightSpectrum(const CommModule& l) {
+void ChangeLightSpectrum(FieldSettings& settings, const CommModule& l) {
   std::fprintf(stderr, "Changing light spectrum to: ");
-  for (int k = 0; k < field_settings.spectrum_samples && k < l.parameter_count; ++k) {
-    field_settings.source_spectrum[k].intensity = l.parameters[k].value;
+  for (int k = 0; k < settings.spectrum_samples && k < l.parameter_count; ++k) {
+    settings.source_spectrum[k].intensity = l.parameters[k].value;
     std::fprintf(stderr, "%g, ", static_cast<double>(l.parameters[k].value));
   }
   std::fprintf(stderr, "\n");
 }
 
-void ProcessTurtleModule(Grid& grid, int master, int module_id, ModulePair two_modules,
-                         const TurtleState& turtle) {
-  if (!TurtleComplete(turtle)) return;
+Status ProcessTurtleModule(LightScene& scene, int master, int module_id, ModulePair two_modules,
+                           const TurtleState& turtle) {
+  FieldSettings& settings = scene.settings;
+  if (!TurtleComplete(turtle)) return {};
   const CommModule& comm = two_modules[0];
   const CommModule& following = two_modules[1];
   bool committed = false;
   if (comm.parameter_count > 0) {
-    EnsureQueryCapacity(1);
-    Query& query = StartQuery(master, module_id, comm);
-    if (field_settings.rays_from_objects) {
+    Status status = EnsureQueryCapacity(scene, 1);
+    if (!status.ok()) return status;
+    Query& query = StartQuery(scene, master, module_id, comm);
+    if (settings.rays_from_objects) {
       if (turtle.left_count < 3) {
         LumveraMessage("turtle left vector wasn't sent to the environment.\n");
-        return;
+        return {};
       }
       if (following.symbol[0] != 'P') {
         LumveraMessage("only 'P' can follow a query in rays-from-object mode.\n");
-        return;
+        return {};
       }
-      SetRhombusEmission(query, turtle, following);
+      SetRhombusEmission(settings, query, turtle, following);
     }
-    CommitQuery();
+    CommitQuery(scene);
     committed = true;
     // The object of a rays-from-objects query emits light; it is no obstacle.
-    if (field_settings.rays_from_objects) return;
+    if (settings.rays_from_objects) return {};
   }
   if (following.symbol[0] == 'L') {
-    ChangeLightSpectrum(following);
-    return;
+    ChangeLightSpectrum(settings, following);
+    return {};
   }
   int top_mat = -1;
   int bot_mat = -1;
-  Primitive* prim = AddModulePrimitive(grid, turtle, following, &top_mat, &bot_mat);
+  Primitive* prim = nullptr;
+  Status status = AddModulePrimitive(scene, turtle, following, &prim, &top_mat, &bot_mat);
+  if (!status.ok()) return status;
+  QueryList& list = scene.queries;
   if (prim == nullptr) {
-    if (committed) --query_list.count;
-    return;
+    if (committed) --list.count;
+    return {};
   }
-  AssignMaterials(*prim, top_mat, bot_mat);
-  if (comm.parameter_count > 0) query_list.queries[query_list.count - 1].primitive = prim;
+  AssignMaterials(settings, *prim, top_mat, bot_mat);
+  if (comm.parameter_count > 0) list.queries[list.count - 1].primitive = prim;
+  return {};
 }
 
 }  // namespace
 
-void ProcessCommModule(Grid& grid, int master, int module_id, ModulePair two_modules,
-                       const TurtleState& turtle) {
-  if (ProcessDataBlock(grid, master, module_id, two_modules)) return;
-  ProcessTurtleModule(grid, master, module_id, two_modules, turtle);
+Status ProcessCommModule(LightScene& scene, int master, int module_id, ModulePair two_modules,
+                         const TurtleState& turtle) {
+  bool read = false;
+  Status status = ProcessDataBlock(scene, master, module_id, two_modules, &read);
+  if (!status.ok() || read) return status;
+  return ProcessTurtleModule(scene, master, module_id, two_modules, turtle);
 }

@@ -11,7 +11,7 @@
 #include "field/query_list.h"
 #include "geometry/grid.h"
 #include "geometry/primitive.h"
-#include "light/ray_blocks.h"
+#include "light/light_scene.h"
 #include "model/message.h"
 #include "model/settings.h"
 
@@ -33,15 +33,19 @@ void PrintModulePair(const ModulePair two_modules) {
 }
 
 // The scene of a new step: only the obstacles of the primitive file.
-void RebuildScene() {
-  AllocateGridAndQueries();
-  ResetFieldPrimitives();
-  FillGrid(grid);
+Status RebuildScene(LightScene& scene) {
+  Status status = AllocateGridAndQueries(scene);
+  if (!status.ok()) return status;
+  if (!ResetPrimitiveList(scene.field_primitives))
+    return Failure("Not enough memory for array of primitives!\n");
+  FillGrid(scene.settings, scene.grid, scene.file_primitives);
+  return {};
 }
 
 }  // namespace
 
-void ProcessData() {
+Status ProcessData(LightScene& scene) {
+  const FieldSettings& settings = scene.settings;
   // Kept across steps: turtle items that the master does not send keep
   // what they held.
   int master = 0;
@@ -49,29 +53,35 @@ void ProcessData() {
   ModulePair two_modules = {};
   TurtleState turtle = {};
   for (std::uint32_t step = 0;; ++step) {
-    current_run.step = step;
+    scene.run.step = step;
     bool got_data = false;
-    hits = 0;
-    if (field_settings.verbose != 0) LumveraMessage("start processing data.\n");
-    if (field_settings.remove_objects) RebuildScene();
+    scene.hits = 0;
+    if (settings.verbose != 0) LumveraMessage("start processing data.\n");
+    if (settings.remove_objects) {
+      Status status = RebuildScene(scene);
+      if (!status.ok()) return status;
+    }
     BeginTransmission();
     while (ReadCommModule(&master, &module_id, two_modules, &turtle)) {
       got_data = true;
-      if (field_settings.verbose != 0) PrintModulePair(two_modules);
-      ProcessCommModule(grid, master, static_cast<int>(module_id), two_modules, turtle);
+      if (settings.verbose != 0) PrintModulePair(two_modules);
+      Status status =
+          ProcessCommModule(scene, master, static_cast<int>(module_id), two_modules, turtle);
+      if (!status.ok()) return status;
     }
     SkipStringsOfStep();
     if (got_data) {
-      BeginStepProgress(query_list.count);
-      AnswerQueries(grid);
-      EndStepProgress();
-      if (field_settings.verbose != 0) {
-        LumveraMessage("total number of hits: %ld\n", static_cast<long>(hits));
+      BeginStepProgress(scene, scene.queries.count);
+      Status status = AnswerQueries(scene);
+      if (!status.ok()) return status;
+      EndStepProgress(scene);
+      if (settings.verbose != 0) {
+        LumveraMessage("total number of hits: %ld\n", static_cast<long>(scene.hits));
         LumveraMessage("data processed.\n");
       }
-    } else if (field_settings.verbose != 0) {
+    } else if (settings.verbose != 0) {
       LumveraMessage("no data input.\n");
     }
-    if (EndTransmission() != 0) return;
+    if (EndTransmission() != 0) return {};
   }
 }

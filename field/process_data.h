@@ -1,7 +1,11 @@
 // The main loop of the field process: one pass per simulation step.
 #pragma once
 
+#include "model/status.h"
+
+struct LightScene;
+
 // Rebuilds the scene (while objects are removed), collects the step's
 // modules, answers them and closes the transmission; returns when the master
-// has finished.
-void ProcessData();
+// has finished, or at once when memory runs out or the light simulation fails.
+Status ProcessData(LightScene& scene);

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <mutex>
 
+#include "light/light_scene.h"
 #include "light/progress.h"
 #include "light/shoot_tally.h"
 #include "model/message.h"
@@ -45,7 +46,7 @@ void Report(std::uint64_t done, std::uint64_t total) {
   progress.last_report = Clock::now();
 }
 
-void HearRays(std::uint64_t done, std::uint64_t total) {
+void HearRays(void*, std::uint64_t done, std::uint64_t total) {
   std::lock_guard<std::mutex> lock(progress_mutex);
   if (done >= total) {
     progress.finished_rays += total;
@@ -69,19 +70,20 @@ bool TakeProgressSwitch(int& argc, char** argv) {
   return true;
 }
 
-void EnableProgressReports(double interval_seconds) {
+void EnableProgressReports(LightScene& scene, double interval_seconds) {
   std::lock_guard<std::mutex> lock(progress_mutex);
   progress.interval_seconds = interval_seconds;
-  ray_progress_hook = HearRays;
+  scene.progress = {HearRays, nullptr};
 }
 
-void DisableProgressReports() { ray_progress_hook = nullptr; }
+void DisableProgressReports(LightScene& scene) { scene.progress = {nullptr, nullptr}; }
 
-void BeginStepProgress(int query_count) {
-  if (ray_progress_hook != HearRays) return;
-  const FieldSettings& settings = field_settings;
+void BeginStepProgress(const LightScene& scene, int query_count) {
+  if (scene.progress.hook != HearRays) return;
+  const FieldSettings& settings = scene.settings;
   std::uint64_t passes = settings.number_of_runs > 1 ? settings.number_of_runs : 1;
-  if (!settings.one_ray_per_spectrum) passes *= static_cast<std::uint64_t>(SpectrumSampleCount());
+  if (!settings.one_ray_per_spectrum)
+    passes *= static_cast<std::uint64_t>(SpectrumSampleCount(settings));
   if (settings.rays_from_objects) passes *= query_count > 0 ? query_count : 0;
   std::lock_guard<std::mutex> lock(progress_mutex);
   const double interval = progress.interval_seconds;
@@ -91,8 +93,8 @@ void BeginStepProgress(int query_count) {
   progress.last_report = Clock::now();
 }
 
-void EndStepProgress() {
-  if (ray_progress_hook != HearRays) return;
+void EndStepProgress(const LightScene& scene) {
+  if (scene.progress.hook != HearRays) return;
   std::lock_guard<std::mutex> lock(progress_mutex);
   Report(RaysDone(), RaysDone());
 }

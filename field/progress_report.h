@@ -3,6 +3,8 @@
 // standard error stream. A master that does not ask sees Lumvera as it always was.
 #pragma once
 
+struct LightScene;
+
 #include <cstdint>
 
 constexpr const char* PROGRESS_SWITCH = "-progress";
@@ -15,11 +17,11 @@ bool TakeProgressSwitch(int& argc, char** argv);
 
 // Turns the reports on (interval in seconds; 0 reports every ray count the shooting
 // loops tell) or off.
-void EnableProgressReports(double interval_seconds);
-void DisableProgressReports();
+void EnableProgressReports(LightScene& scene, double interval_seconds);
+void DisableProgressReports(LightScene& scene);
 
 // Around a step's light simulation: the total is estimated from the passes the step
 // will shoot (per run, per spectrum sample unless one ray carries them all, and per
 // query in the rays-from-objects mode); the last report gives the rays shot.
-void BeginStepProgress(int query_count);
-void EndStepProgress();
+void BeginStepProgress(const LightScene& scene, int query_count);
+void EndStepProgress(const LightScene& scene);

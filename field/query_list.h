@@ -1,29 +1,24 @@
 // The query list: every object whose received light goes back to a master in
-// this step, and the creation and release of the grid's cell array with it.
+// this step, and the opening and closing of the scene's grid with it.
 #pragma once
 
 #include "model/query.h"
+#include "model/status.h"
+
+struct LightScene;
 
 // The list starts with room for this many queries and doubles when full.
 constexpr int INITIAL_QUERY_CAPACITY = 1000;
 
-struct QueryList {
-  Query* queries;  // null while the list is absent
-  int count;
-  int capacity;
-};
+// Frees the old query list, then makes a new one and opens the grid for the
+// step; the list is left empty. The new list starts with the room the old one
+// had grown to for its queries (at least INITIAL_QUERY_CAPACITY); an old list
+// of just that room is kept. Fails when memory runs out.
+Status AllocateGridAndQueries(LightScene& scene);
 
-// The one query list of the process.
-extern QueryList query_list;
-
-// Frees the old cell array and query list, then creates both; the list is
-// left empty and the cells are undefined until FillGrid clears them. The new
-// list starts with the room the old one had grown to for its queries (at
-// least INITIAL_QUERY_CAPACITY); an old list of just that room is kept.
-void AllocateGridAndQueries();
-
-// Frees every leaf item, the cell array and the query list.
-void FreeGridAndQueries();
+// Closes the grid and frees the query list.
+void FreeGridAndQueries(LightScene& scene);
 
 // Makes room for n more queries, doubling the capacity as often as needed.
-void EnsureQueryCapacity(int n);
+// Fails when memory runs out.
+Status EnsureQueryCapacity(LightScene& scene, int n);

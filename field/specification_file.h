@@ -4,23 +4,17 @@
 
 #include <cstdio>
 
-#include "field/directive_reading.h"
-#include "field/directive_table.h"
+#include "specification/specification_stream.h"
+#include "model/status.h"
 
-// Sets every setting to its default, reads the file argv[1] (argc as left by
-// FieldInitialize), prepares the grid, the cell array and query list, the
-// light sources, and enters the obstacles into the grid. Without a file name
-// prints the usage text on the standard output and ends the process (status 0).
-void ReadSpecificationFile(int argc, char** argv);
+struct LightScene;
 
-// Reads the directives and material lines of an open stream into the
-// settings, which keep what they held before. With open_named_files false the
-// obstacle and sky files that directives name are left unread, so the reader
-// touches nothing but the stream.
-void ReadSpecificationStream(std::FILE* file, bool open_named_files);
+// The usage text, on the standard output, for a field started without a
+// specification file.
+void PrintUsage();
 
-// Reads an open stream into the settings as lumvera-run's copy of it reaches
-// Lumvera: comment lines left out, the files it names unread. Prints nothing;
-// everything Lumvera would report, correct or ignore goes into check, with
-// the line number in the stream.
-void CheckSpecificationStream(std::FILE* file, SpecificationCheck& check);
+// Sets every setting of the scene to its default, reads the file at path,
+// prepares the grid and query list, the light sources, and enters the
+// obstacles into the grid. Fails when memory runs out.
+Status ReadSpecificationFile(LightScene& scene, const char* path);
+

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <cstdlib>
 
-#include "field/light_sources.h"
+#include "specification/light_sources.h"
 #include "field/query_list.h"
 #include "field/specification_file.h"
 #include "fuzz/fuzz_input.h"

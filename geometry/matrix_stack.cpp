@@ -1,4 +1,4 @@
-// The process-wide matrix stack and the transformations built on it.
+// The matrix stack and the transformations built on it.
 #include "geometry/matrix_stack.h"
 
 #include <cmath>
@@ -8,79 +8,77 @@
 #include "geometry/vector.h"
 #include "model/angles.h"
 
-MatrixStack matrix_stack = {{}, -1};
-
 namespace {
 
-float* Current() { return matrix_stack.matrices[matrix_stack.top]; }
+float* Current(MatrixStack& stack) { return stack.matrices[stack.top]; }
 
 // The first use of the stack puts one identity matrix on it.
-void EnsureStack() {
-  if (matrix_stack.top == -1) ResetMatrixStack();
+void EnsureStack(MatrixStack& stack) {
+  if (stack.top == -1) ResetMatrixStack(stack);
 }
 
 }  // namespace
 
-void ResetMatrixStack() {
-  matrix_stack.top = 0;
-  IdentityMatrix(matrix_stack.matrices[0]);
+void ResetMatrixStack(MatrixStack& stack) {
+  stack.top = 0;
+  IdentityMatrix(stack.matrices[0]);
 }
 
-int PushMatrix() {
-  EnsureStack();
-  if (matrix_stack.top >= MATRIX_STACK_DEPTH - 1) {
+int PushMatrix(MatrixStack& stack) {
+  EnsureStack(stack);
+  if (stack.top >= MATRIX_STACK_DEPTH - 1) {
     std::fprintf(stderr, "Error: matrix stack full. PushMatrix ignored.\n");
     return 0;
   }
-  std::memcpy(matrix_stack.matrices[matrix_stack.top + 1], Current(), sizeof(Matrix4));
-  matrix_stack.top++;
+  std::memcpy(stack.matrices[stack.top + 1], Current(stack), sizeof(Matrix4));
+  stack.top++;
   return 1;
 }
 
-int PopMatrix() {
-  if (matrix_stack.top == -1) {
-    ResetMatrixStack();
+int PopMatrix(MatrixStack& stack) {
+  if (stack.top == -1) {
+    ResetMatrixStack(stack);
     return 0;
   }
-  if (matrix_stack.top == 0) {
+  if (stack.top == 0) {
     std::fprintf(stderr, "Error: the last matrix cannot be popped.\n");
     return 0;
   }
-  matrix_stack.top--;
+  stack.top--;
   return 1;
 }
 
-void GetMatrix(float* out) {
-  EnsureStack();
-  if (out != nullptr) std::memcpy(out, Current(), sizeof(Matrix4));
+void GetMatrix(MatrixStack& stack, float* out) {
+  EnsureStack(stack);
+  if (out != nullptr) std::memcpy(out, Current(stack), sizeof(Matrix4));
 }
 
-void MultMatrix(const Matrix4 m) {
-  EnsureStack();
+void MultMatrix(MatrixStack& stack, const Matrix4 m) {
+  EnsureStack(stack);
   Matrix4 previous;
-  std::memcpy(previous, Current(), sizeof previous);
-  MultiplyMatrices(m, previous, Current());
+  std::memcpy(previous, Current(stack), sizeof previous);
+  MultiplyMatrices(m, previous, Current(stack));
 }
 
-void Translate(const float t[3]) {
+void Translate(MatrixStack& stack, const float t[3]) {
   Matrix4 m;
   IdentityMatrix(m);
   m[12] = t[0];
   m[13] = t[1];
   m[14] = t[2];
-  MultMatrix(m);
+  MultMatrix(stack, m);
 }
 
-void Scale(const float s[3]) {
+void Scale(MatrixStack& stack, const float s[3]) {
   Matrix4 m = {};
   m[0] = s[0];
   m[5] = s[1];
   m[10] = s[2];
   m[15] = 1.0f;
-  MultMatrix(m);
+  MultMatrix(stack, m);
 }
 
-void Rotate(const float r[4]) {
+void Rotate(MatrixStack& stack, const float r[4]) {
   // A frame whose first axis is the rotation axis; the rotation about that
   // first axis is carried into world coordinates by the frame and its inverse.
   float reference[3] = {1.0f, 1.0f, 1.0f};
@@ -115,5 +113,5 @@ void Rotate(const float r[4]) {
   MultiplyMatrices(invmat, rot, auxmat);
   Matrix4 rotation;
   MultiplyMatrices(auxmat, mat, rotation);
-  MultMatrix(rotation);
+  MultMatrix(stack, rotation);
 }

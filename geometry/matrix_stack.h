@@ -1,5 +1,5 @@
-// The process-wide matrix stack that places the primitives of the primitive
-// file, in the manner of a graphics library's immediate mode.
+// The matrix stack that places the primitives of the primitive file, in the
+// manner of a graphics library's immediate mode.
 #pragma once
 
 #include "geometry/matrix.h"
@@ -9,22 +9,20 @@ constexpr int MATRIX_STACK_DEPTH = 50;
 struct MatrixStack {
   Matrix4 matrices[MATRIX_STACK_DEPTH];
   // Slot of the current matrix; -1 until the first use puts the identity there.
-  int top;
+  int top = -1;
 };
 
-extern MatrixStack matrix_stack;
-
 // One identity matrix, everything pushed before is dropped.
-void ResetMatrixStack();
+void ResetMatrixStack(MatrixStack& stack);
 // Saves a copy of the current matrix; 1 on success, 0 when the stack is full.
-int PushMatrix();
+int PushMatrix(MatrixStack& stack);
 // Returns to the matrix saved last; 0 when there is none to return to.
-int PopMatrix();
+int PopMatrix(MatrixStack& stack);
 // Copies the current matrix into out (nothing happens when out is null).
-void GetMatrix(float* out);
+void GetMatrix(MatrixStack& stack, float* out);
 // current = m x current: the transformation given last acts on points first.
-void MultMatrix(const Matrix4 m);
-void Translate(const float t[3]);
-void Scale(const float s[3]);
+void MultMatrix(MatrixStack& stack, const Matrix4 m);
+void Translate(MatrixStack& stack, const float t[3]);
+void Scale(MatrixStack& stack, const float s[3]);
 // r = angle in degrees, then the axis x, y, z; right-handed.
-void Rotate(const float r[4]);
+void Rotate(MatrixStack& stack, const float r[4]);

@@ -7,28 +7,28 @@
 #include <cstdlib>
 #include <cstring>
 #include <limits>
+#include <string>
 
 #include "geometry/grid.h"
 #include "geometry/vector.h"
 
-PrimitiveList file_primitives = {nullptr, nullptr};
-PrimitiveList field_primitives = {nullptr, nullptr};
-
 namespace {
 
+constexpr const char* NO_MEMORY_FOR_PRIMITIVES = "Not enough memory for array of primitives!\n";
+
+// Null when memory runs out.
 PrimitiveBlock* NewBlock(std::int32_t index) {
   PrimitiveBlock* block = static_cast<PrimitiveBlock*>(std::malloc(sizeof(PrimitiveBlock)));
-  if (block == nullptr) {
-    std::fprintf(stderr, "Not enough memory for array of primitives!\n");
-    std::exit(0);
-  }
+  if (block == nullptr) return nullptr;
   block->count = 0;
   block->index = index;
   block->next = nullptr;
   return block;
 }
 
-void FreeList(PrimitiveList& list) {
+}  // namespace
+
+void FreePrimitiveList(PrimitiveList& list) {
   PrimitiveBlock* block = list.first;
   while (block != nullptr) {
     PrimitiveBlock* next = block->next;
@@ -39,46 +39,24 @@ void FreeList(PrimitiveList& list) {
   list.current = nullptr;
 }
 
-void ResetList(PrimitiveList& list) {
-  FreeList(list);
+bool ResetPrimitiveList(PrimitiveList& list) {
+  FreePrimitiveList(list);
   list.first = NewBlock(0);
   list.current = list.first;
+  return list.first != nullptr;
 }
 
-// Zero-based material number from a module parameter: value - 1, truncated
-// toward zero (0.5 gives 0, not -1). A value no int can hold names no
-// material, like -1.
-int MaterialNumber(const CommModule& module, int k) {
-  const float number = module.parameters[k].value - 1.0f;
-  if (!(number > -2147483648.0f && number < 2147483648.0f)) return -1;
-  return static_cast<int>(number);
-}
-
-}  // namespace
-
-void ResetFieldPrimitives() { ResetList(field_primitives); }
-
-void ResetAllPrimitives() {
-  ResetList(file_primitives);
-  ResetList(field_primitives);
-}
-
-void FreeAllPrimitives() {
-  FreeList(file_primitives);
-  FreeList(field_primitives);
-}
-
-int AddPrimitive(std::uint8_t type, int n, PrimitiveList& list, const float* values) {
-  if (list.current == nullptr) ResetList(list);  // a list never reset gets its first block
+Status AddPrimitive(const FieldSettings& settings, std::uint8_t type, int n, PrimitiveList& list,
+                    const float* values) {
+  // A list never reset gets its first block.
+  if (list.current == nullptr && !ResetPrimitiveList(list)) return Failure(NO_MEMORY_FOR_PRIMITIVES);
   if (list.current->count == PRIMITIVES_PER_BLOCK) {
     PrimitiveBlock* block = NewBlock(list.current->index + 1);
+    if (block == nullptr) return Failure(NO_MEMORY_FOR_PRIMITIVES);
     list.current->next = block;
     list.current = block;
   }
-  if (n > MAX_PRIMITIVE_FLOATS) {
-    std::fprintf(stderr, "Not enough memory for %d floats!\n", n);
-    std::exit(0);
-  }
+  if (n > MAX_PRIMITIVE_FLOATS) return Failure("Not enough memory for " + std::to_string(n) + " floats!\n");
   Primitive& prim = list.current->prims[list.current->count];
   std::memset(&prim, 0, sizeof prim);
   if (n > 0) std::memcpy(prim.vertices, values, static_cast<std::size_t>(n) * sizeof(float));
@@ -98,87 +76,21 @@ int AddPrimitive(std::uint8_t type, int n, PrimitiveList& list, const float* val
     }
   }
   prim.type = type;
-  prim.materials[0] = &field_settings.material_table[0];
-  prim.materials[1] = &field_settings.material_table[0];
+  prim.materials[0] = &settings.material_table[0];
+  prim.materials[1] = &settings.material_table[0];
 
-  if (field_settings.verbose) {
+  if (settings.verbose) {
     std::fprintf(stderr, " %d parameter(s) read:", n);
     for (int i = 0; i < n; i++) std::fprintf(stderr, " %g", values[i]);
     std::fprintf(stderr, "\n");
   }
   list.current->count++;
-  return 1;
+  return {};
 }
 
 Primitive* LastPrimitive(const PrimitiveList& list) {
   if (list.current == nullptr || list.current->count == 0) return nullptr;
   return &list.current->prims[list.current->count - 1];
-}
-
-void TurtleMatrix(const TurtleState& turtle, Matrix4 out) {
-  IdentityMatrix(out);
-  float side[3];
-  CrossProduct(turtle.heading, turtle.up, side);
-  for (int c = 0; c < 3; c++) {
-    out[c] = turtle.up[c];
-    out[4 + c] = turtle.heading[c];
-    out[8 + c] = side[c];
-    out[12 + c] = turtle.position[c];
-  }
-}
-
-Primitive* AddModulePrimitive(Grid& grid, const TurtleState& turtle, const CommModule& module,
-                              int* top, int* bottom) {
-  const bool triangle = std::strcmp(module.symbol, "T") == 0;
-  const bool polygon = std::strcmp(module.symbol, "P") == 0;
-  if (!triangle && !polygon) return nullptr;
-  if (module.parameter_count < 2) return nullptr;
-  const float w = module.parameters[0].value;
-  const float h = module.parameters[1].value;
-  Matrix4 invmatrix;
-  TurtleMatrix(turtle, invmatrix);
-  // A triangle shows its matrix even when its size then refuses it.
-  if (triangle && field_settings.verbose == 2) PrintMatrix("Primitive's invmatrix", invmatrix);
-  if (w == 0.0f || h == 0.0f) return nullptr;
-  if (polygon && field_settings.verbose == 2) PrintMatrix("Primitive's invmatrix", invmatrix);
-
-  float pars[MAX_PRIMITIVE_FLOATS];
-  if (triangle) {
-    if (field_settings.verbose) std::fprintf(stderr, "Field - adding triangle (%g, %g)\n", w, h);
-    const float frame[9] = {0, 0, -w, 0, 0, w, 0, h, 0};
-    for (int k = 0; k < 3; k++) TransformPoint(frame + 3 * k, invmatrix, pars + 3 * k);
-    AddPrimitive(PRIM_TRIANGLE, 9, field_primitives, pars);
-  } else {
-    if (field_settings.verbose) std::fprintf(stderr, "Field - adding polygon (%g, %g)\n", w, h);
-    const float frame[12] = {0, 0, 0, 0, h / 2, w, 0, h, 0, 0, h / 2, -w};
-    for (int k = 0; k < 4; k++) TransformPoint(frame + 3 * k, invmatrix, pars + 3 * k);
-    AddPrimitive(PRIM_POLYGON, 12, field_primitives, pars);
-  }
-  Primitive* prim = LastPrimitive(field_primitives);
-
-  *top = -1;
-  *bottom = -1;
-  if (module.parameter_count >= 3) *top = MaterialNumber(module, 2);
-  if (module.parameter_count >= 4) *bottom = MaterialNumber(module, 3);
-  AddToGrid(grid, prim);
-  return prim;
-}
-
-Primitive* AddTriangleByVertices(Grid& grid, const float vertices[9], const CommModule& following,
-                                 int k, int* top, int* bottom) {
-  if (field_settings.verbose)
-    std::fprintf(stderr, "Field - adding triangle specified by vertices\n");
-  AddPrimitive(PRIM_TRIANGLE, 9, field_primitives, vertices);
-  Primitive* prim = LastPrimitive(field_primitives);
-  *top = -1;
-  *bottom = -1;
-  if (k >= 0 && k < following.parameter_count && k < MAX_MODULE_PARAMETERS) {
-    *top = MaterialNumber(following, k);
-    if (following.parameter_count >= k + 2 && k + 1 < MAX_MODULE_PARAMETERS)
-      *bottom = MaterialNumber(following, k + 1);
-  }
-  AddToGrid(grid, prim);
-  return prim;
 }
 
 int PrimitiveCorners(const Primitive& prim) {
@@ -230,7 +142,7 @@ bool PrimitiveBounds(const Primitive& prim, float box[6]) {
   return true;
 }
 
-void PrimitiveBox(const Primitive& prim, float box[6], Grid& grid) {
+void PrimitiveBox(const FieldSettings& settings, const Primitive& prim, float box[6], Grid& grid) {
   if (!PrimitiveBounds(prim, box)) {
     // No builder makes another type.
     std::fprintf(stderr, "Cannot determine the bounding box of primitive of type %d\n", prim.type);
@@ -252,7 +164,7 @@ void PrimitiveBox(const Primitive& prim, float box[6], Grid& grid) {
     }
   }
 
-  const bool verbose = field_settings.verbose != 0;
+  const bool verbose = settings.verbose != 0;
   for (int k = 0; k < num_vertices; k++) {
     const float* p = v + 3 * k;
     if (grid.sphere_radius < 0.0f) {

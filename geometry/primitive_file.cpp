@@ -35,47 +35,47 @@ bool ReadStatement(PrimitiveStream& stream, float* data, int n, const char* warn
   return false;
 }
 
-void CarryOut(PrimitiveStream& stream, const char* keyword) {
-  const bool verbose = field_settings.verbose != 0;
+void CarryOut(PrimitiveStream& stream, const char* keyword, PrimitiveTarget& target) {
+  const bool verbose = target.settings->verbose != 0;
   float loc_data[PRIMITIVE_DATA_SIZE];
   if (std::strcmp(keyword, "polygon") == 0) {
     if (verbose) std::fprintf(stderr, "Polygon:");
-    if (!ReadFilePrimitive(stream, PRIM_POLYGON, 12, file_primitives))
+    if (!ReadFilePrimitive(stream, PRIM_POLYGON, 12, target) && target.status.ok())
       std::fprintf(stderr, "Error reading polygon.\n");
   } else if (std::strcmp(keyword, "triangle") == 0) {
     if (verbose) std::fprintf(stderr, "Triangle:");
-    if (!ReadFilePrimitive(stream, PRIM_TRIANGLE, 9, file_primitives))
+    if (!ReadFilePrimitive(stream, PRIM_TRIANGLE, 9, target) && target.status.ok())
       std::fprintf(stderr, "Error reading triangle.\n");
   } else if (std::strcmp(keyword, "material") == 0) {
     const int count = ReadFloats(stream, loc_data, 17);
     if (verbose) std::fprintf(stderr, "Material read (%d parameters).\n", count);
   } else if (std::strcmp(keyword, "pushmatrix") == 0) {
-    PushMatrix();
+    PushMatrix(stream.stack);
     if (verbose) std::fprintf(stderr, "PushMatrix.\n");
   } else if (std::strcmp(keyword, "popmatrix") == 0) {
-    PopMatrix();
+    PopMatrix(stream.stack);
     if (verbose) std::fprintf(stderr, "PopMatrix.\n");
   } else if (std::strcmp(keyword, "translate") == 0) {
     if (ReadStatement(stream, loc_data, 3, "Warning: translate needs three parameters!\n")) {
-      Translate(loc_data);
+      Translate(stream.stack, loc_data);
       if (verbose)
         std::fprintf(stderr, "Translate: %g %g %g.\n", loc_data[0], loc_data[1], loc_data[2]);
     }
   } else if (std::strcmp(keyword, "rotate") == 0) {
     if (ReadStatement(stream, loc_data, 4, "Warning: rotate needs four parameters!\n")) {
-      Rotate(loc_data);
+      Rotate(stream.stack, loc_data);
       if (verbose)
         std::fprintf(stderr, "Rotate: %g %g %g %g.\n", loc_data[0], loc_data[1], loc_data[2],
                      loc_data[3]);
     }
   } else if (std::strcmp(keyword, "scale") == 0) {
     if (ReadStatement(stream, loc_data, 3, "Warning: scale needs three parameters!\n")) {
-      Scale(loc_data);
+      Scale(stream.stack, loc_data);
       if (verbose) std::fprintf(stderr, "Scale:%g %g %g.\n", loc_data[0], loc_data[1], loc_data[2]);
     }
   } else if (std::strcmp(keyword, "multmatrix") == 0) {
     if (ReadStatement(stream, loc_data, 16, "Warning: multmatrix needs 16 parameters!\n")) {
-      MultMatrix(loc_data);
+      MultMatrix(stream.stack, loc_data);
       if (verbose) std::fprintf(stderr, "MultMatrix.\n");
     }
   } else {
@@ -126,19 +126,19 @@ int ReadFloats(PrimitiveStream& stream, float* out, int n) {
   return count;
 }
 
-int ReadFilePrimitive(PrimitiveStream& stream, std::uint8_t type, int n, PrimitiveList& list) {
+int ReadFilePrimitive(PrimitiveStream& stream, std::uint8_t type, int n, PrimitiveTarget& target) {
   if (n > PRIMITIVE_DATA_SIZE) n = PRIMITIVE_DATA_SIZE;
   float loc_data[PRIMITIVE_DATA_SIZE];
   if (ReadFloats(stream, loc_data, n) < n) return 0;
   Matrix4 invmatrix;
-  GetMatrix(invmatrix);
+  GetMatrix(stream.stack, invmatrix);
   float placed[PRIMITIVE_DATA_SIZE];
   for (int k = 0; k + 2 < n; k += 3) TransformPoint(loc_data + k, invmatrix, placed + k);
-  AddPrimitive(type, n, list, placed);
-  return 1;
+  target.status = AddPrimitive(*target.settings, type, n, *target.obstacles, placed);
+  return target.status.ok() ? 1 : 0;
 }
 
-int ReadPrimitiveFile(const char* name, int reset) {
+int ReadPrimitiveFile(const char* name, int reset, PrimitiveTarget& target) {
   if (name == nullptr || name[0] == '\0') return 0;
   // A file that is not there would reach the preprocessor, fail, and leave an
   // empty text that replaces every obstacle read so far.
@@ -162,24 +162,28 @@ int ReadPrimitiveFile(const char* name, int reset) {
   std::remove(tmpfile);  // the open stream keeps the text readable
 #endif
 
-  ReadPreprocessedPrimitives(stream.file, reset);
+  ReadPreprocessedPrimitives(stream.file, reset, target);
   std::fclose(stream.file);
 #ifdef _WIN32
   std::remove(tmpfile);  // Windows removes no file that is still open
 #endif
-  if (field_settings.verbose) std::fprintf(stderr, "3D primitive file read.\n");
+  if (!target.status.ok()) return 0;
+  if (target.settings->verbose) std::fprintf(stderr, "3D primitive file read.\n");
   return 1;
 }
 
-void ReadPreprocessedPrimitives(std::FILE* file, int reset) {
+void ReadPreprocessedPrimitives(std::FILE* file, int reset, PrimitiveTarget& target) {
   PrimitiveStream stream = {};
   stream.file = file;
-  if (reset) ResetAllPrimitives();
-  ResetMatrixStack();
-  while (ReadPrimitiveWord(stream)) {
+  if (reset && !(ResetPrimitiveList(*target.obstacles) && ResetPrimitiveList(*target.others))) {
+    target.status = Failure("Not enough memory for array of primitives!\n");
+    return;
+  }
+  ResetMatrixStack(stream.stack);
+  while (target.status.ok() && ReadPrimitiveWord(stream)) {
     if (stream.word[0] == '#')
       SkipLine(stream.file);
     else
-      CarryOut(stream, stream.word);  // a cut word is too long for any keyword
+      CarryOut(stream, stream.word, target);  // a cut word is too long for any keyword
   }
 }

@@ -5,7 +5,19 @@
 #include <cstdint>
 #include <cstdio>
 
+#include "geometry/matrix_stack.h"
 #include "geometry/primitive.h"
+#include "model/status.h"
+
+// Where a file's primitives go: made with the settings into the obstacles; a
+// reset empties both lists first. A failure that stops the reading (memory
+// ran out) is left in status.
+struct PrimitiveTarget {
+  const FieldSettings* settings;
+  PrimitiveList* obstacles;
+  PrimitiveList* others;
+  Status status;
+};
 
 // Words, the terminating zero included, fit into this many characters.
 constexpr int PRIMITIVE_WORD_SIZE = 1024;
@@ -19,25 +31,28 @@ struct PrimitiveStream {
   char word[PRIMITIVE_WORD_SIZE];
   bool word_pending;   // word holds a word read but not yet used
   bool word_too_long;  // word was cut: it matches no keyword and no number
+  MatrixStack stack;   // every text starts from one identity matrix
 };
 
-// Reads the named file through the preprocessor into file_primitives; reset
-// empties both primitive lists first. 1 when the file was read, 0 when there
-// is no name, the preprocessor cannot be started or its output not opened.
-int ReadPrimitiveFile(const char* name, int reset);
+// Reads the named file through the preprocessor into the target's obstacles;
+// reset empties both lists first. 1 when the file was read, 0 when there is
+// no name, the preprocessor cannot be started, its output not opened or the
+// target's status tells of a failure.
+int ReadPrimitiveFile(const char* name, int reset, PrimitiveTarget& target);
 
 // The statements of text the preprocessor has already made, from an open
-// stream (left open): reset empties both primitive lists first; every text
-// starts from one identity matrix.
-void ReadPreprocessedPrimitives(std::FILE* file, int reset);
+// stream (left open): reset empties both lists first; every text starts from
+// one identity matrix. Stops at a failure, left in the target's status.
+void ReadPreprocessedPrimitives(std::FILE* file, int reset, PrimitiveTarget& target);
 
 // Reads up to n numbers; stops at the first word that is no number and keeps
 // it for the next read. Returns how many numbers were read.
 int ReadFloats(PrimitiveStream& stream, float* out, int n);
 
 // Reads exactly n numbers, places them by the current matrix and stores one
-// primitive of the type; 0 (and nothing stored) when fewer are found.
-int ReadFilePrimitive(PrimitiveStream& stream, std::uint8_t type, int n, PrimitiveList& list);
+// primitive of the type; 0 (and nothing stored) when fewer are found or it
+// cannot be stored (the target's status then says why).
+int ReadFilePrimitive(PrimitiveStream& stream, std::uint8_t type, int n, PrimitiveTarget& target);
 
 // Next word of the stream into stream.word; false at the end of the text.
 bool ReadPrimitiveWord(PrimitiveStream& stream);

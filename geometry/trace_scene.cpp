@@ -4,7 +4,6 @@
 
 #include <cmath>
 #include <cstdio>
-#include <cstdlib>
 #include <limits>
 #include <new>
 
@@ -13,11 +12,6 @@
 #include "geometry/primitive.h"
 
 namespace {
-
-TraceScene trace_scene;
-// One more than the grid generation the process's structure was built from;
-// 0 while it was never built.
-std::uint64_t built_generation = 0;
 
 // What a build works on: the records are one more copy of the scene's
 // geometry, so they live only while the structure is built.
@@ -35,12 +29,7 @@ void CopyGeometry(const Grid& grid, TraceScene& out) {
     out.cell_size[i] = grid.cell_size[i];
   }
   out.max_length = grid.max_length;
-  out.has_cells = grid.cells != nullptr;
-}
-
-void OutOfMemory() {
-  std::fprintf(stderr, "Scene3d - cannot allocate memory for the tracing structure!\n");
-  std::exit(0);
+  out.has_cells = grid.ready;
 }
 
 // The largest magnitude of a coordinate a hit can have: the domain's corners
@@ -61,14 +50,14 @@ double CoordinateScale(const Grid& grid, const std::vector<IntersectionRecord>& 
 // rounding of a box test or a hit point at this scale, and rounded outward.
 // A primitive of no known type, or one with a coordinate that is not finite,
 // is never struck and is left out.
-void CollectItems(const std::vector<IntersectionRecord>& records, double scale,
+void CollectItems(const Grid& grid, const std::vector<IntersectionRecord>& records, double scale,
                   std::vector<BvhItem>& items) {
   const double margin = GRID_MARGIN + 1e-6 * scale;
   const float inf = std::numeric_limits<float>::infinity();
   items.clear();
   for (std::size_t e = 0; e < records.size(); ++e) {
     float box[6];
-    if (records[e].corners == 0 || !PrimitiveBounds(*grid_entries[e], box)) continue;
+    if (records[e].corners == 0 || !PrimitiveBounds(*grid.entries[e], box)) continue;
     BvhItem item;
     bool finite = true;
     for (int i = 0; i < 3; ++i) {
@@ -82,48 +71,38 @@ void CollectItems(const std::vector<IntersectionRecord>& records, double scale,
 }
 
 // One packet per leaf of the hierarchy, in the order the leaves were made.
-void FillPackets(const Bvh& bvh, const std::vector<IntersectionRecord>& records, TraceScene& out) {
+void FillPackets(const Grid& grid, const Bvh& bvh, const std::vector<IntersectionRecord>& records,
+                 TraceScene& out) {
   out.packets.resize(bvh.leaves.size() / PACKET_LANES);
   for (std::size_t k = 0; k < out.packets.size(); ++k) {
     for (int lane = 0; lane < PACKET_LANES; ++lane) {
       const std::uint32_t id = bvh.leaves[k * PACKET_LANES + lane];
       const bool used = id != NO_RECORD;
       SetPacketLane(out.packets[k], lane, used ? &records[id] : nullptr, id,
-                    used ? grid_entries[id] : nullptr);
+                    used ? grid.entries[id] : nullptr);
     }
   }
 }
 
 }  // namespace
 
-void BuildTraceScene(const Grid& grid, TraceScene& out) {
-  const std::size_t count = grid_entries.size();
+Status BuildTraceScene(const Grid& grid, TraceScene& out) {
+  const std::size_t count = grid.entries.size();
   try {
     BuildScratch work;
     CopyGeometry(grid, out);
     work.records.resize(count);
     for (std::size_t e = 0; e < count; ++e)
-      work.records[e] = MakeIntersectionRecord(*grid_entries[e]);
+      work.records[e] = MakeIntersectionRecord(*grid.entries[e]);
     const double scale = CoordinateScale(grid, work.records);
-    CollectItems(work.records, scale, work.items);
+    CollectItems(grid, work.records, scale, work.items);
     BuildBvh(work.items, work.bvh);
     out.nodes.swap(work.bvh.nodes);
-    FillPackets(work.bvh, work.records, out);
-    out.primitives.assign(grid_entries.begin(), grid_entries.end());
+    FillPackets(grid, work.bvh, work.records, out);
+    out.primitives.assign(grid.entries.begin(), grid.entries.end());
   } catch (const std::bad_alloc&) {
-    OutOfMemory();
+    out = TraceScene{};
+    return Failure("Scene3d - cannot allocate memory for the tracing structure!\n");
   }
-}
-
-const TraceScene& CurrentTraceScene(const Grid& grid) {
-  if (built_generation != grid_generation + 1) {
-    BuildTraceScene(grid, trace_scene);
-    built_generation = grid_generation + 1;
-  }
-  return trace_scene;
-}
-
-void FreeTraceScene() {
-  trace_scene = TraceScene{};
-  built_generation = 0;
+  return {};
 }

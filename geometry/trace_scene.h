@@ -8,6 +8,7 @@
 
 #include "geometry/bvh_node.h"
 #include "geometry/candidate_packet.h"
+#include "model/status.h"
 
 struct Grid;
 struct Primitive;
@@ -20,7 +21,7 @@ struct TraceScene {
   float domain_size[3];
   double cell_size[3];
   float max_length;
-  bool has_cells;  // false while the grid has no cell array: no ray is in it
+  bool has_cells;  // false while the grid is not ready: no ray is in it
   // Node 0 is the root; none while the scene holds no primitive that can be
   // struck. A leaf is a packet.
   std::vector<BvhNode> nodes;
@@ -31,12 +32,5 @@ struct TraceScene {
 };
 
 // Builds the tracing structure of every primitive entered into the grid since
-// its cells were last emptied.
-void BuildTraceScene(const Grid& grid, TraceScene& out);
-
-// The process's tracing structure for the grid, built anew only when the grid
-// or its primitives changed since it was last built.
-const TraceScene& CurrentTraceScene(const Grid& grid);
-
-// Frees the process's tracing structure.
-void FreeTraceScene();
+// it was last emptied. Fails, leaving `out` empty, when memory runs out.
+Status BuildTraceScene(const Grid& grid, TraceScene& out);

@@ -8,9 +8,6 @@ constexpr std::uint64_t RANDOM_MULTIPLIER = 0x5DEECE66DULL;
 constexpr std::uint64_t RANDOM_ADDEND = 11;
 constexpr std::uint64_t RANDOM_MASK = (std::uint64_t{1} << 48) - 1;
 
-// The value of the last "seed"; block streams start from it.
-std::uint32_t last_seed = 0;
-
 // A 64-bit mixing step (SplitMix64's finaliser): every input bit reaches
 // every output bit, so neighbouring blocks get unrelated streams.
 std::uint64_t Mix(std::uint64_t z) {
@@ -22,18 +19,13 @@ std::uint64_t Mix(std::uint64_t z) {
 
 }  // namespace
 
-RandomStream random_stream = {0, 0, 0, false};
-
-void SeedRandom(std::int32_t v) {
-  last_seed = static_cast<std::uint32_t>(v);
-  random_stream.x =
+void SeedRandom(RandomStream& stream, std::int32_t v) {
+  stream.x =
       ((static_cast<std::uint64_t>(static_cast<std::uint32_t>(v)) << 16) | 0x330EU) & RANDOM_MASK;
-  random_stream.multiplier = RANDOM_MULTIPLIER;
-  random_stream.addend = RANDOM_ADDEND;
-  random_stream.initialized = true;
+  stream.multiplier = RANDOM_MULTIPLIER;
+  stream.addend = RANDOM_ADDEND;
+  stream.initialized = true;
 }
-
-std::uint32_t LastSeed() { return last_seed; }
 
 double NextRandom(RandomStream& stream) {
   if (!stream.initialized) {
@@ -46,8 +38,8 @@ double NextRandom(RandomStream& stream) {
   return static_cast<double>(stream.x) * (1.0 / 281474976710656.0);
 }
 
-RandomStream BlockStream(const BlockKey& key) {
-  std::uint64_t h = Mix(last_seed);
+RandomStream BlockStream(std::uint32_t seed, const BlockKey& key) {
+  std::uint64_t h = Mix(seed);
   h = Mix(h ^ key.step);
   h = Mix(h ^ key.run);
   h = Mix(h ^ key.block);

@@ -12,26 +12,22 @@
 #include "light/progress.h"
 #include "light/shoot_tally.h"
 #include "model/settings.h"
+#include "model/status.h"
 
-struct TraceScene;
+struct LightScene;
 struct WalkContext;
 
 // Rays per block; part of what a seed's answers depend on.
 constexpr std::uint32_t RAYS_PER_BLOCK = 1024;
 
-// The step and the run of the light simulation going on, which the blocks'
-// streams depend on; set by whoever runs it.
-struct RunPlace {
-  std::uint32_t step;
-  std::uint32_t run;
-};
-extern RunPlace current_run;
-
 // True when the rays go in blocks: the specification file asked for threads.
-inline bool RaysInBlocks() { return field_settings.threads >= 0; }
+inline bool RaysInBlocks(const FieldSettings& settings) { return settings.threads >= 0; }
 
 // The threads that trace blocks: the directive's number, every core for 0.
-int BlockThreads();
+int BlockThreads(const FieldSettings& settings);
+
+// What a step that was asked to stop fails with.
+constexpr const char* STEP_STOPPED = "the light simulation was stopped.\n";
 
 // Light a block brings back to one query of the rays-from-objects mode.
 struct QueryShare {
@@ -53,11 +49,14 @@ using TraceBlock = std::function<void(std::uint64_t block, WalkContext& walk, Bl
 // Takes a block's tally, in block order.
 using MergeBlock = std::function<void(const BlockTally& tally)>;
 
-// Traces blocks first_block .. first_block + count - 1 of the current run on
-// the scene, and adds, block after block in order, their absorbed light to
-// the primitives, their interactions to `hits` and their tallies to `merge`.
-void RunBlocks(const TraceScene& scene, std::uint64_t first_block, std::uint64_t count,
-               const TraceBlock& trace, const MergeBlock& merge);
+// Traces blocks first_block .. first_block + count - 1 of the scene's current
+// run on its tracing structure (built), and adds, block after block in order,
+// their absorbed light to the primitives, their interactions to the scene's
+// `hits` and their tallies to `merge`. Fails with the first failed block's
+// text in block order, or when the scene was asked to stop; blocks after it
+// are not merged.
+Status RunBlocks(LightScene& scene, std::uint64_t first_block, std::uint64_t count,
+                 const TraceBlock& trace, const MergeBlock& merge);
 
 // The blocks that `rays` rays fill.
 inline std::uint64_t BlocksFor(std::uint64_t rays) {
@@ -87,9 +86,10 @@ void BlockRays(const Pass& pass, std::uint64_t block, std::uint32_t* first, std:
 // block is merged: blocks are merged in order, so every ray of its pass up
 // to it is done.
 template <typename Pass>
-void NoteBlockMerged(const Pass* passes, int pass_count, std::uint64_t block) {
+void NoteBlockMerged(const RayProgress& progress, const Pass* passes, int pass_count,
+                     std::uint64_t block) {
   const Pass& pass = passes[PassOfBlock(passes, pass_count, block)];
   std::uint32_t first, count;
   BlockRays(pass, block, &first, &count);
-  NoteRayProgress(static_cast<std::uint64_t>(first) + count, pass.rays);
+  NoteRayProgress(progress, static_cast<std::uint64_t>(first) + count, pass.rays);
 }

@@ -4,7 +4,6 @@
 
 #include <cmath>
 #include <cstdio>
-#include <cstdlib>
 
 #include "geometry/primitive.h"
 #include "light/random.h"
@@ -19,7 +18,7 @@ namespace {
 // bound is only reached when rounding keeps every draw on the plane itself.
 constexpr int MAX_LOBE_ATTEMPTS = 1000;
 
-bool TraceOn() { return field_settings.verbose == 2; }
+bool TraceOn(const FieldSettings& settings) { return settings.verbose == 2; }
 
 // cos between the incoming ray and the normal; positive on the front side.
 float IncidentCos(const Ray& ray, const float norm[3]) {
@@ -30,19 +29,19 @@ float IncidentCos(const Ray& ray, const float norm[3]) {
 int StrikeSide(WalkContext& walk, float cos_in, std::int32_t depth) {
   int side = cos_in > 0 ? 0 : 1;
   ++walk.hits;
-  if (TraceOn()) {
+  if (TraceOn(*walk.settings)) {
     LumveraMessage("hit at depth %d\n", depth);
     LumveraMessage("side: %d\n", side);
   }
   return side;
 }
 
-bool DepthLimitReached(std::int32_t depth) {
-  return field_settings.maximum_depth >= 0 && depth >= field_settings.maximum_depth;
+bool DepthLimitReached(const FieldSettings& settings, std::int32_t depth) {
+  return settings.maximum_depth >= 0 && depth >= settings.maximum_depth;
 }
 
-bool AbsorptionCounts(std::int32_t depth) {
-  return !(field_settings.no_direct_light && depth == 1);
+bool AbsorptionCounts(const FieldSettings& settings, std::int32_t depth) {
+  return !(settings.no_direct_light && depth == 1);
 }
 
 // Moves the origin to the hit and turns the normal towards the incoming ray.
@@ -60,21 +59,25 @@ void ExactDirection(const Ray& ray, bool reflect, float cos_in, const float norm
 }
 
 // The spawned ray's direction around `axis` with exponent a0; sign is +1 for a
-// reflection, -1 for a transmission. Returns the lobe angle (0 when exact).
-float NewDirection(RandomStream& random, Ray& ray, const float axis[3], float a0, int sign,
+// reflection, -1 for a transmission. Returns the lobe angle (0 when exact),
+// or LOBE_WITHOUT_AXIS.
+float NewDirection(WalkContext& walk, Ray& ray, const float axis[3], float a0, int sign,
                    const float norm[3]) {
+  const FieldSettings& settings = *walk.settings;
+  RandomStream& random = *walk.random;
   if (a0 < 0) {
     for (int i = 0; i < 3; ++i) ray.dir[i] = axis[i];
     return 0;
   }
-  if (field_settings.reflectance_model != REFLECTANCE_BLINN &&
-      field_settings.reflectance_model != REFLECTANCE_PHONG) {
-    float beta = SampleLobeDirection(random, norm, a0, ray.dir);
+  if (settings.reflectance_model != REFLECTANCE_BLINN &&
+      settings.reflectance_model != REFLECTANCE_PHONG) {
+    float beta = SampleLobeDirection(settings, random, norm, a0, ray.dir);
     for (int i = 0; i < 3; ++i) ray.dir[i] *= static_cast<float>(sign);
     return beta;
   }
   for (int attempt = 0; attempt < MAX_LOBE_ATTEMPTS; ++attempt) {
-    float beta = SampleLobeDirection(random, axis, a0, ray.dir);
+    float beta = SampleLobeDirection(settings, random, axis, a0, ray.dir);
+    if (beta == LOBE_WITHOUT_AXIS) return beta;
     float side = ray.dir[0] * norm[0] + ray.dir[1] * norm[1] + ray.dir[2] * norm[2];
     if (sign * side > 0) return beta;
   }
@@ -82,8 +85,8 @@ float NewDirection(RandomStream& random, Ray& ray, const float axis[3], float a0
   return 0;
 }
 
-void ReportSpawn(const Ray& ray) {
-  if (!TraceOn()) return;
+void ReportSpawn(const FieldSettings& settings, const Ray& ray) {
+  if (!TraceOn(settings)) return;
   LumveraMessage("spawning a new ray (%g, %g, %g) (%g, %g, %g).\n", ray.pt[0], ray.pt[1], ray.pt[2],
                  ray.dir[0], ray.dir[1], ray.dir[2]);
 }
@@ -123,25 +126,32 @@ void CorrectLobe(Ray& ray, int n, const float power[MAX_SPECTRUM_SAMPLES], float
   }
 }
 
+// Ends the walk's rays when a lobe had no axis to be drawn around.
+std::int32_t LobeFailed(WalkContext& walk) {
+  walk.failure = LOBE_FAILURE;
+  return 0;
+}
+
 }  // namespace
 
 std::int32_t ScatterSpectrum(WalkContext& walk, Ray& ray, std::int32_t depth, float t,
                              float norm[3], const StruckSurface& surface) {
+  const FieldSettings& settings = *walk.settings;
   RandomStream& random = *walk.random;
   float cos_in = IncidentCos(ray, norm);
   const Material& material = *surface.materials[StrikeSide(walk, cos_in, depth)];
-  const int n = SpectrumSampleCount();
+  const int n = SpectrumSampleCount(settings);
   float* w = ray.ray_spectrum;
 
   float d[MAX_SPECTRUM_SAMPLES];
   for (int s = 0; s < n; ++s) d[s] = material.reflectance[s] + material.transmittance[s];
 
-  const float threshold = field_settings.roulette_threshold;
+  const float threshold = settings.roulette_threshold;
   if (threshold > 0) {
     float sum = 0;
     for (int s = 0; s < n; ++s) sum += w[s];
     if (sum <= n * threshold) {
-      const float kill = field_settings.roulette_kill_probability;
+      const float kill = settings.roulette_kill_probability;
       // A killed ray books nothing and carries nothing on: the survivors'
       // scaling already carries its share, so booking it too would create light.
       if (NextRandom(random) < kill) {
@@ -152,10 +162,10 @@ std::int32_t ScatterSpectrum(WalkContext& walk, Ray& ray, std::int32_t depth, fl
     }
   }
 
-  if (AbsorptionCounts(depth)) {
+  if (AbsorptionCounts(settings, depth)) {
     for (int s = 0; s < n; ++s) surface.absorbed[s] += (1 - d[s]) * w[s];
   }
-  if (DepthLimitReached(depth)) return 0;
+  if (DepthLimitReached(settings, depth)) return 0;
 
   float share_r[MAX_SPECTRUM_SAMPLES];
   float share_t[MAX_SPECTRUM_SAMPLES];
@@ -177,7 +187,7 @@ std::int32_t ScatterSpectrum(WalkContext& walk, Ray& ray, std::int32_t depth, fl
 
   // In double, so that a draw below 1 can never reach the whole of sumR.
   const bool reflect = NextRandom(random) * sum < sumR;
-  if (!reflect && TraceOn()) LumveraMessage("transmitted ray.\n");
+  if (!reflect && TraceOn(settings)) LumveraMessage("transmitted ray.\n");
   float axis[3];
   ExactDirection(ray, reflect, cos_in, norm, axis);
 
@@ -192,17 +202,19 @@ std::int32_t ScatterSpectrum(WalkContext& walk, Ray& ray, std::int32_t depth, fl
     if (d[s] > 0) w[s] = (part[s] / d[s]) / branch_share * w[s];
   }
 
-  const float beta = NewDirection(random, ray, axis, a0, reflect ? 1 : -1, norm);
+  const float beta = NewDirection(walk, ray, axis, a0, reflect ? 1 : -1, norm);
+  if (beta == LOBE_WITHOUT_AXIS) return LobeFailed(walk);
   // An exact direction serves every sample alike, so only a drawn lobe is
   // corrected for samples with other exponents.
   if (a0 >= 0) CorrectLobe(ray, n, power, a0, beta);
 
-  ReportSpawn(ray);
+  ReportSpawn(settings, ray);
   return 1;
 }
 
 std::int32_t ScatterSample(WalkContext& walk, Ray& ray, std::int32_t depth, float t, float norm[3],
                            const StruckSurface& surface) {
+  const FieldSettings& settings = *walk.settings;
   RandomStream& random = *walk.random;
   float cos_in = IncidentCos(ray, norm);
   const Material& material = *surface.materials[StrikeSide(walk, cos_in, depth)];
@@ -215,9 +227,9 @@ std::int32_t ScatterSample(WalkContext& walk, Ray& ray, std::int32_t depth, floa
   double u = NextRandom(random);
 
   float w = ray.ray_spectrum[0];
-  const float threshold = field_settings.roulette_threshold;
+  const float threshold = settings.roulette_threshold;
   if (threshold > 0 && w <= threshold) {
-    const float kill = field_settings.roulette_kill_probability;
+    const float kill = settings.roulette_kill_probability;
     if (NextRandom(random) < kill) {  // books nothing and carries nothing, as above
       ray.ray_spectrum[0] = 0;
       return 0;
@@ -226,8 +238,8 @@ std::int32_t ScatterSample(WalkContext& walk, Ray& ray, std::int32_t depth, floa
     ray.ray_spectrum[0] = w;
   }
 
-  if (AbsorptionCounts(depth)) surface.absorbed[s] += (1 - d) * w;
-  if (DepthLimitReached(depth)) return 0;
+  if (AbsorptionCounts(settings, depth)) surface.absorbed[s] += (1 - d) * w;
+  if (DepthLimitReached(settings, depth)) return 0;
   if (d == 0) return 0;
 
   ray.ray_spectrum[0] = w * d;
@@ -235,13 +247,14 @@ std::int32_t ScatterSample(WalkContext& walk, Ray& ray, std::int32_t depth, floa
   MoveToHit(ray, t, cos_in, norm);
 
   const bool reflect = u < r;
-  if (!reflect && TraceOn()) LumveraMessage("transmitted ray.\n");
+  if (!reflect && TraceOn(settings)) LumveraMessage("transmitted ray.\n");
   float axis[3];
   ExactDirection(ray, reflect, cos_in, norm, axis);
   const float a0 = reflect ? material.spec_power[s] : material.trans_power[s];
-  NewDirection(random, ray, axis, a0, reflect ? 1 : -1, norm);
+  if (NewDirection(walk, ray, axis, a0, reflect ? 1 : -1, norm) == LOBE_WITHOUT_AXIS)
+    return LobeFailed(walk);
 
-  ReportSpawn(ray);
+  ReportSpawn(settings, ray);
   return 1;
 }
 
@@ -252,8 +265,8 @@ using ScatterOnSurface = std::int32_t (*)(WalkContext&, Ray&, std::int32_t, floa
 
 }  // namespace
 
-float SampleLobeDirection(RandomStream& random, const float axis[3], float exponent,
-                          float result[3]) {
+float SampleLobeDirection(const FieldSettings& settings, RandomStream& random, const float axis[3],
+                          float exponent, float result[3]) {
   if (exponent < 0) {
     for (int i = 0; i < 3; ++i) result[i] = axis[i];
     return 0;
@@ -261,7 +274,7 @@ float SampleLobeDirection(RandomStream& random, const float axis[3], float expon
   const double alpha = 2 * PI * NextRandom(random);
   const double u2 = NextRandom(random);
   double beta;
-  switch (field_settings.reflectance_model) {
+  switch (settings.reflectance_model) {
     case REFLECTANCE_BLINN:
       beta = 2 * std::acos(std::pow(1 - u2, 1.0 / (exponent + 2.0)));
       break;
@@ -276,10 +289,7 @@ float SampleLobeDirection(RandomStream& random, const float axis[3], float expon
   // A frame (x, axis, y) built from the first component that is large enough.
   int i = 0;
   while (i < 3 && !(std::fabs(axis[i]) >= 0.5f)) ++i;
-  if (i == 3) {
-    std::fprintf(stderr, "radiance - internal error 1e.\n");
-    std::exit(0);
-  }
+  if (i == 3) return LOBE_WITHOUT_AXIS;
   float x[3];
   x[i] = -axis[(i + 1) % 3];
   x[(i + 1) % 3] = axis[i];
@@ -292,7 +302,7 @@ float SampleLobeDirection(RandomStream& random, const float axis[3], float expon
   const float vec[3] = {static_cast<float>(std::sin(beta) * std::cos(alpha)),
                         static_cast<float>(std::cos(beta)),
                         static_cast<float>(std::sin(beta) * std::sin(alpha))};
-  if (TraceOn()) {
+  if (TraceOn(settings)) {
     LumveraMessage("alpha=%g, beta=%g, vec=(%g, %g, %g).\n", alpha * DEGREES_PER_RADIAN,
                    beta * DEGREES_PER_RADIAN, vec[0], vec[1], vec[2]);
   }

@@ -10,6 +10,7 @@
 
 #include "geometry/grid.h"
 #include "geometry/trace_scene.h"
+#include "light/light_scene.h"
 #include "light/progress.h"
 #include "light/random.h"
 #include "light/ray.h"
@@ -69,15 +70,15 @@ void PlaceRay(RandomStream& random, const Target& target, const StratumLayout& l
 }
 
 // Rays first .. first + count - 1 of the pass, traced by the walk.
-void ShootPassRays(const TraceScene& scene, WalkContext& walk, const Target& target,
+void ShootPassRays(const LightScene& scene, WalkContext& walk, const Target& target,
                    const Pass& pass, std::uint32_t first, std::uint32_t count, bool report,
                    ShootTally& tally) {
-  const FieldSettings& settings = field_settings;
+  const FieldSettings& settings = scene.settings;
   const bool stratified = settings.stratified_sampling;
-  const int n = SpectrumSampleCount();
+  const int n = SpectrumSampleCount(settings);
   Ray ray = {};
-  for (std::uint32_t i = first; i < first + count; ++i) {
-    if (report) NoteRayProgress(i + 1, pass.rays);
+  for (std::uint32_t i = first; i < first + count && !WalkShouldEnd(scene, walk, i); ++i) {
+    if (report) NoteRayProgress(scene.progress, i + 1, pass.rays);
     PlaceRay(*walk.random, target, pass.layout, stratified, i, ray);
     ray.pt[1] = target.top;
     ray.dir[0] = 0.0f;
@@ -98,16 +99,16 @@ void ShootPassRays(const TraceScene& scene, WalkContext& walk, const Target& tar
                        ray.pt[1], ray.pt[2]);
       }
     }
-    tally.hits += static_cast<std::uint32_t>(TraceRay(scene, walk, ray));
+    tally.hits += static_cast<std::uint32_t>(TraceRay(scene.trace, walk, ray));
     ++tally.rays_traced;
-    KeepDepositsFew(walk, scene);
+    KeepDepositsFew(walk, scene.trace);
   }
 }
 
 // The passes of a run of `count` rays: one carrying every sample, or one per
 // sample with count x intensity rays.
-int MakePasses(std::uint32_t count, const Target& target, Pass passes[MAX_SPECTRUM_SAMPLES]) {
-  const FieldSettings& settings = field_settings;
+int MakePasses(const FieldSettings& settings, std::uint32_t count, const Target& target,
+               Pass passes[MAX_SPECTRUM_SAMPLES]) {
   const bool stratified = settings.stratified_sampling;
   const StratumLayout none = {{0, 0}, {0.0f, 0.0f}};
   if (settings.one_ray_per_spectrum) {
@@ -115,7 +116,7 @@ int MakePasses(std::uint32_t count, const Target& target, Pass passes[MAX_SPECTR
     if (stratified) passes[0].layout = MakeStratumLayout(count, target.range[0], target.range[1]);
     return 1;
   }
-  const int n = SpectrumSampleCount();
+  const int n = SpectrumSampleCount(settings);
   for (int s = 0; s < n; ++s) {
     // A real number of rays: 10.5 rays are rays 0 to 10. Single precision,
     // as the intensity itself, so that 3000 rays at 0.1 are 300 and not 301.
@@ -140,8 +141,9 @@ StratumLayout MakeStratumLayout(double m, float range_x, float range_z) {
   return layout;
 }
 
-void ShootFromAbove(Grid& grid) {
-  const FieldSettings& settings = field_settings;
+Status ShootFromAbove(LightScene& scene) {
+  const FieldSettings& settings = scene.settings;
+  const Grid& grid = scene.grid;
   Target target;
   for (int k = 0; k < 2; ++k) {
     const int axis = 2 * k;  // x, then z
@@ -160,12 +162,16 @@ void ShootFromAbove(Grid& grid) {
     LumveraMessage("shooting %d rays.\n", static_cast<int>(count));
   }
 
-  const TraceScene& scene = CurrentTraceScene(grid);
+  Status status = UpdateTraceScene(scene);
+  if (!status.ok()) return status;
   Pass passes[MAX_SPECTRUM_SAMPLES];
-  const int pass_count = MakePasses(count, target, passes);
-  const ShootTally tally = ShootPasses(
+  const int pass_count = MakePasses(settings, count, target, passes);
+  ShootTally tally;
+  status = ShootPasses(
       scene, passes, pass_count,
       [&](WalkContext& walk, const Pass& pass, std::uint32_t first, std::uint32_t rays, bool report,
-          ShootTally& out) { ShootPassRays(scene, walk, target, pass, first, rays, report, out); });
-  ReportHitShare(tally);
+          ShootTally& out) { ShootPassRays(scene, walk, target, pass, first, rays, report, out); },
+      tally);
+  if (status.ok()) ReportHitShare(settings, tally);
+  return status;
 }

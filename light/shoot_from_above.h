@@ -2,7 +2,9 @@
 // every primitive: the shooting mode without sky and light sources.
 #pragma once
 
-struct Grid;
+#include "model/status.h"
+
+struct LightScene;
 
 // How far below the top of the domain the vertical rays start.
 constexpr float TOP_OFFSET = 0.0001f;
@@ -19,5 +21,6 @@ struct StratumLayout {
 StratumLayout MakeStratumLayout(double m, float range_x, float range_z);
 
 // Shoots one run of vertical rays, ray_density per unit area of the
-// primitives' box, leaving the absorbed light in the primitives.
-void ShootFromAbove(Grid& grid);
+// primitives' box, leaving the absorbed light in the primitives. Fails when
+// the tracing structure cannot be built, a walk fails or the caller stops it.
+Status ShootFromAbove(LightScene& scene);

@@ -9,14 +9,14 @@
 #include <cstdint>
 #include <vector>
 
-#include "comm/comm_module.h"
-#include "geometry/grid.h"
+#include "light/light_scene.h"
 #include "geometry/trace_scene.h"
 #include "light/progress.h"
 #include "light/random.h"
 #include "light/ray.h"
 #include "light/ray_blocks.h"
 #include "light/scatter.h"
+#include "light/shoot_passes.h"
 #include "light/shoot_tally.h"
 #include "light/trace_ray.h"
 #include "light/walk_context.h"
@@ -65,9 +65,8 @@ struct QueryPlan {
 
 // The ray counts, from the object's area or from the module's parameters when
 // they ask for at least one ray; may rewrite the query's counts.
-QueryPlan PlanQuery(Query& query) {
-  const FieldSettings& settings = field_settings;
-  const int n = SpectrumSampleCount();
+QueryPlan PlanQuery(const FieldSettings& settings, Query& query) {
+  const int n = SpectrumSampleCount(settings);
   QueryPlan plan = {};
   if (settings.version == 1.0f) {
     plan.base = static_cast<double>(query.emission_area) * settings.ray_density * PI;
@@ -118,8 +117,12 @@ QueryPlan PlanQuery(Query& query) {
 // parallelogram, just off the surface. A triangular emitter folds the far
 // half of the parallelogram back onto itself, so its origins stay uniform on
 // the triangle.
-void StartRay(RandomStream& random, const Query& query, const float axis[3], Ray& ray) {
-  SampleLobeDirection(random, axis, query.emission_exponent, ray.dir);
+// False when the lobe has no axis it can be drawn around.
+bool StartRay(const FieldSettings& settings, RandomStream& random, const Query& query,
+              const float axis[3], Ray& ray) {
+  if (SampleLobeDirection(settings, random, axis, query.emission_exponent, ray.dir) ==
+      LOBE_WITHOUT_AXIS)
+    return false;
   double u = NextRandom(random);
   double v = NextRandom(random);
   if (query.emission_triangle && u + v > 1) {
@@ -130,20 +133,23 @@ void StartRay(RandomStream& random, const Query& query, const float axis[3], Ray
     ray.pt[i] = static_cast<float>(query.emission_origin[i] + u * query.emission_edge1[i] +
                                    v * query.emission_edge2[i] + EMISSION_OFFSET * ray.dir[i]);
   }
+  return true;
 }
 
 // Rays first .. first + count - 1 of the query's passes, one after another;
 // each ray's weights, whatever way its walk ended, go to `sums`.
-void ShootQueryRays(const TraceScene& scene, WalkContext& walk, const Query& query,
+void ShootQueryRays(const LightScene& scene, WalkContext& walk, const Query& query,
                     const QueryPlan& plan, std::uint64_t first, std::uint64_t count, bool report,
                     float sums[MAX_SPECTRUM_SAMPLES], ShootTally& tally) {
-  const int n = SpectrumSampleCount();
-  const bool whole_spectrum = field_settings.one_ray_per_spectrum;
+  const FieldSettings& settings = scene.settings;
+  const int n = SpectrumSampleCount(settings);
+  const bool whole_spectrum = settings.one_ray_per_spectrum;
   std::uint64_t pass_start = 0;
   for (int p = 0; p < plan.passes && count > 0; ++p) {
     const std::uint64_t pass_end = pass_start + plan.pass_rays[p];
     for (; first < pass_end && count > 0; ++first, --count) {
-      if (report) NoteRayProgress(first - pass_start + 1, plan.pass_rays[p]);
+      if (WalkShouldEnd(scene, walk, first)) return;
+      if (report) NoteRayProgress(scene.progress, first - pass_start + 1, plan.pass_rays[p]);
       Ray ray = {};
       if (whole_spectrum) {
         for (int s = 0; s < n; ++s) ray.ray_spectrum[s] = plan.weight[s];
@@ -151,15 +157,18 @@ void ShootQueryRays(const TraceScene& scene, WalkContext& walk, const Query& que
         ray.sample = p;
         ray.ray_spectrum[0] = 1.0f;
       }
-      StartRay(*walk.random, query, plan.axis, ray);
-      if (field_settings.verbose == 2) {
+      if (!StartRay(settings, *walk.random, query, plan.axis, ray)) {
+        walk.failure = LOBE_FAILURE;
+        return;
+      }
+      if (settings.verbose == 2) {
         LumveraMessage("tracing ray %d from (%g, %g, %g) in dir (%g, %g, %g)\n",
                        static_cast<int>(pass_end - first), ray.pt[0], ray.pt[1], ray.pt[2],
                        ray.dir[0], ray.dir[1], ray.dir[2]);
       }
-      tally.hits += static_cast<std::uint32_t>(TraceRay(scene, walk, ray));
+      tally.hits += static_cast<std::uint32_t>(TraceRay(scene.trace, walk, ray));
       ++tally.rays_traced;
-      KeepDepositsFew(walk, scene);
+      KeepDepositsFew(walk, scene.trace);
       if (whole_spectrum) {
         for (int s = 0; s < n; ++s) sums[s] += ray.ray_spectrum[s];
       } else {
@@ -170,51 +179,56 @@ void ShootQueryRays(const TraceScene& scene, WalkContext& walk, const Query& que
   }
 }
 
-// The sums divided into the query's values, each slot marked set.
-void FinishQuery(const Query& query, const QueryPlan& plan, const float sums[MAX_SPECTRUM_SAMPLES],
-                 CommModule& answer) {
-  const int n = SpectrumSampleCount();
+// The sums divided into the query's values.
+void FinishQuery(const FieldSettings& settings, const Query& query, const QueryPlan& plan,
+                 const float sums[MAX_SPECTRUM_SAMPLES], float values[MAX_SPECTRUM_SAMPLES]) {
+  const int n = SpectrumSampleCount(settings);
   for (int s = 0; s < n; ++s) {
-    answer.parameters[s].value = sums[s];
+    values[s] = sums[s];
     if (plan.largest >= 1) {
-      if (query.ray_counts[s] >= 1)
-        answer.parameters[s].value /= static_cast<float>(query.ray_counts[s]);
-    } else if (field_settings.ray_density > 0) {
-      answer.parameters[s].value /= field_settings.ray_density;
+      if (query.ray_counts[s] >= 1) values[s] /= static_cast<float>(query.ray_counts[s]);
+    } else if (settings.ray_density > 0) {
+      values[s] /= settings.ray_density;
     }
-    answer.parameters[s].is_set = 1;
   }
 }
 
 }  // namespace
 
-void ShootFromQuery(Grid& grid, Query& query, CommModule& answer) {
-  const QueryPlan plan = PlanQuery(query);
+Status ShootFromQuery(LightScene& scene, Query& query, float values[MAX_SPECTRUM_SAMPLES]) {
+  const FieldSettings& settings = scene.settings;
+  const QueryPlan plan = PlanQuery(settings, query);
   float sums[MAX_SPECTRUM_SAMPLES] = {};
   ShootTally tally = {0, 0};
   if (plan.emits) {
-    const TraceScene& scene = CurrentTraceScene(grid);
-    WalkContext& walk = SequentialWalk();
+    Status status = UpdateTraceScene(scene);
+    if (!status.ok()) return status;
+    WalkContext& walk = SequentialWalk(scene);
     ShootQueryRays(scene, walk, query, plan, 0, plan.rays, true, sums, tally);
-    FlushWalk(walk, scene);
+    FlushWalk(walk, scene.trace, scene.hits);
+    status = SequentialEnd(scene);
+    if (!status.ok()) return status;
   }
-  FinishQuery(query, plan, sums, answer);
-  ReportHitShare(tally);
+  FinishQuery(settings, query, plan, sums, values);
+  ReportHitShare(settings, tally);
+  return {};
 }
 
-void ShootFromQueries(Grid& grid, Query* queries, int count, CommModule* answers) {
+Status ShootFromQueries(LightScene& scene, Query* queries, int count, float* values) {
+  const FieldSettings& settings = scene.settings;
   // Every query's rays one after another: the blocks run across queries, so
   // that objects of a few rays each still fill whole blocks.
   std::vector<QueryPlan> plans(static_cast<std::size_t>(count));
   std::vector<std::uint64_t> starts(static_cast<std::size_t>(count) + 1, 0);
   for (int q = 0; q < count; ++q) {
-    plans[q] = PlanQuery(queries[q]);
+    plans[q] = PlanQuery(settings, queries[q]);
     starts[q + 1] = starts[q] + (plans[q].emits ? plans[q].rays : 0);
   }
-  const TraceScene& scene = CurrentTraceScene(grid);
+  Status status = UpdateTraceScene(scene);
+  if (!status.ok()) return status;
   std::vector<float> sums(static_cast<std::size_t>(count) * MAX_SPECTRUM_SAMPLES, 0.0f);
   std::vector<ShootTally> tallies(static_cast<std::size_t>(count), ShootTally{0, 0});
-  RunBlocks(
+  status = RunBlocks(
       scene, 0, BlocksFor(starts[count]),
       [&](std::uint64_t block, WalkContext& walk, BlockTally& out) {
         std::uint64_t ray = block * RAYS_PER_BLOCK;
@@ -237,7 +251,7 @@ void ShootFromQueries(Grid& grid, Query* queries, int count, CommModule* answers
       [&, merged = std::uint64_t{0}](const BlockTally& in) mutable {
         // All queries' rays count as one pass.
         const std::uint64_t done = std::min((++merged) * RAYS_PER_BLOCK, starts[count]);
-        NoteRayProgress(done, starts[count]);
+        NoteRayProgress(scene.progress, done, starts[count]);
         for (const QueryShare& share : in.queries) {
           for (int s = 0; s < MAX_SPECTRUM_SAMPLES; ++s) {
             sums[share.query * MAX_SPECTRUM_SAMPLES + s] += share.value[s];
@@ -245,10 +259,13 @@ void ShootFromQueries(Grid& grid, Query* queries, int count, CommModule* answers
           AddTally(tallies[share.query], share.tally);
         }
       });
+  if (!status.ok()) return status;
   for (int q = 0; q < count; ++q) {
-    answers[q] = CommModule{};
-    FinishQuery(queries[q], plans[q], &sums[static_cast<std::size_t>(q) * MAX_SPECTRUM_SAMPLES],
-                answers[q]);
-    ReportHitShare(tallies[q]);
+    float* out = values + static_cast<std::size_t>(q) * MAX_SPECTRUM_SAMPLES;
+    for (int s = 0; s < MAX_SPECTRUM_SAMPLES; ++s) out[s] = 0.0f;
+    FinishQuery(settings, queries[q], plans[q],
+                &sums[static_cast<std::size_t>(q) * MAX_SPECTRUM_SAMPLES], out);
+    ReportHitShare(settings, tallies[q]);
   }
+  return {};
 }

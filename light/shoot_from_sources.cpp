@@ -9,6 +9,7 @@
 
 #include "geometry/grid.h"
 #include "geometry/trace_scene.h"
+#include "light/light_scene.h"
 #include "light/progress.h"
 #include "light/random.h"
 #include "light/ray.h"
@@ -28,16 +29,16 @@ namespace {
 // Keeps the grid's bounding sphere when it is no larger than the sphere
 // around the primitives' box; otherwise replaces it by that sphere. Either is
 // then cut to the sphere around the domain when that one is smaller.
-void ChooseSphere(Grid& grid) {
+void ChooseSphere(const FieldSettings& settings, Grid& grid) {
   float range[3];
   for (int i = 0; i < 3; ++i) range[i] = grid.bbox_max[i] - grid.bbox_min[i];
   const float box_radius =
       std::sqrt(range[0] * range[0] + range[1] * range[1] + range[2] * range[2]) / 2.0f;
   if (grid.sphere_radius <= box_radius) {
-    if (field_settings.verbose)
+    if (settings.verbose)
       LumveraMessage("bounding sphere is smaller than the sphere around bounding box \n");
   } else {
-    if (field_settings.verbose)
+    if (settings.verbose)
       LumveraMessage("sphere around bounding box is smaller than the bounding sphere\n");
     grid.sphere_radius = box_radius;
     for (int i = 0; i < 3; ++i)
@@ -64,9 +65,9 @@ struct Aim {
   float face_radius;  // periodic: half the diagonal of the top face
 };
 
-Aim AimAt(const Grid& grid) {
+Aim AimAt(const FieldSettings& settings, const Grid& grid) {
   Aim aim = {};
-  aim.periodic = field_settings.periodic_canopy;
+  aim.periodic = settings.periodic_canopy;
   for (int i = 0; i < 3; ++i) aim.center[i] = grid.sphere_center[i];
   aim.radius = grid.sphere_radius;
   if (aim.periodic) {
@@ -97,15 +98,16 @@ struct Pass {
 
 // Rays first .. first + count - 1 of the pass, numbered from the pass's count
 // down to 1 in the trace lines.
-void ShootPassRays(Grid& grid, const TraceScene& scene, WalkContext& walk, const Aim& aim,
-                   bool from_sky, const Pass& pass, std::uint32_t first, std::uint32_t count,
-                   bool report, ShootTally& tally) {
+void ShootPassRays(const LightScene& scene, WalkContext& walk, const Aim& aim, bool from_sky,
+                   const Pass& pass, std::uint32_t first, std::uint32_t count, bool report,
+                   ShootTally& tally) {
+  const Grid& grid = scene.grid;
   RandomStream& random = *walk.random;
-  for (std::uint32_t i = first; i < first + count; ++i) {
-    if (report) NoteRayProgress(i + 1, pass.rays);  // dropped rays count as done
+  for (std::uint32_t i = first; i < first + count && !WalkShouldEnd(scene, walk, i); ++i) {
+    if (report) NoteRayProgress(scene.progress, i + 1, pass.rays);  // dropped rays count as done
     Ray ray = pass.start;
     float xvec[3], yvec[3];
-    PickSourceDirection(random, from_sky, ray.dir, xvec, yvec);
+    PickSourceDirection(scene.settings, scene.sky, random, from_sky, ray.dir, xvec, yvec);
     double x = 0.0, y = 0.0;
     SampleDisc(random, aim.radius, &x, &y);
     float center[3];
@@ -113,30 +115,29 @@ void ShootPassRays(Grid& grid, const TraceScene& scene, WalkContext& walk, const
     for (int k = 0; k < 3; ++k) {
       ray.pt[k] = static_cast<float>(center[k] + x * xvec[k] + y * yvec[k]);
     }
-    if (!EnterGrid(grid, ray.pt, ray.dir)) continue;
-    if (field_settings.verbose == 2) {
+    if (!EnterGrid(scene.settings, grid, ray.pt, ray.dir)) continue;
+    if (scene.settings.verbose == 2) {
       LumveraMessage("tracing ray %d from (%g, %g, %g)\n", static_cast<int>(pass.rays - i),
                      ray.pt[0], ray.pt[1], ray.pt[2]);
     }
-    tally.hits += static_cast<std::uint32_t>(TraceRay(scene, walk, ray));
+    tally.hits += static_cast<std::uint32_t>(TraceRay(scene.trace, walk, ray));
     ++tally.rays_traced;
-    KeepDepositsFew(walk, scene);
+    KeepDepositsFew(walk, scene.trace);
   }
 }
 
 }  // namespace
 
-void PickSourceDirection(RandomStream& random, bool from_sky, float dir[3], float xvec[3],
-                         float yvec[3]) {
+void PickSourceDirection(const FieldSettings& settings, const SkyTable& sky, RandomStream& random,
+                         bool from_sky, float dir[3], float xvec[3], float yvec[3]) {
   if (from_sky) {
     float towards_sky[3];
-    SampleSkyDirection(random, towards_sky, xvec, yvec);
+    SampleSkyDirection(sky, random, towards_sky, xvec, yvec);
     // The sky shines into the scene: the light travels against the vector
     // that points to the drawn patch.
     for (int i = 0; i < 3; ++i) dir[i] = -towards_sky[i];
     return;
   }
-  const FieldSettings& settings = field_settings;
   double rest = NextRandom(random) - settings.light_sources[0].weight;
   int j = 0;
   while (!(rest < 0) && j < settings.light_source_count - 1) {
@@ -161,7 +162,7 @@ void SampleDisc(RandomStream& random, float radius, double* x, double* y) {
   *y = radius * b;
 }
 
-bool EnterGrid(const Grid& grid, float pt[3], const float dir[3]) {
+bool EnterGrid(const FieldSettings& settings, const Grid& grid, float pt[3], const float dir[3]) {
   float dist[3];
   bool crosses = false;
   for (int i = 0; i < 3; ++i) {
@@ -187,7 +188,7 @@ bool EnterGrid(const Grid& grid, float pt[3], const float dir[3]) {
   if (dist[e] < 0) return false;
   // A ray entering a periodic canopy through a side face is the image of one
   // that enters the top face elsewhere: counted again, it would add light.
-  if (field_settings.periodic_canopy && e != 1) return false;
+  if (settings.periodic_canopy && e != 1) return false;
   const float move = dist[e] * ENTRY_PUSH;
   for (int i = 0; i < 3; ++i) pt[i] += dir[i] * move;
   for (int i = 0; i < 3; ++i) {
@@ -197,23 +198,21 @@ bool EnterGrid(const Grid& grid, float pt[3], const float dir[3]) {
   return true;
 }
 
-void ShootFromSources(Grid& grid) {
-  const FieldSettings& settings = field_settings;
-  const bool from_sky = settings.sky_loaded && SkyCanBeSampled();
-  if (!from_sky && settings.light_source_count < 1) {
-    ShootFromAbove(grid);
-    return;
-  }
-  ChooseSphere(grid);
+Status ShootFromSources(LightScene& scene) {
+  const FieldSettings& settings = scene.settings;
+  Grid& grid = scene.grid;
+  const bool from_sky = settings.sky_loaded && SkyCanBeSampled(scene.sky);
+  if (!from_sky && settings.light_source_count < 1) return ShootFromAbove(scene);
+  ChooseSphere(settings, grid);
   if (settings.verbose) {
     std::fprintf(stderr, "All primitives are in sphere at: (%g,%g,%g) rad %g\n",
                  grid.sphere_center[0], grid.sphere_center[1], grid.sphere_center[2],
                  grid.sphere_radius);
   }
-  const Aim aim = AimAt(grid);
+  const Aim aim = AimAt(settings, grid);
   const float pi = static_cast<float>(PI);
   const float base = aim.radius * pi * aim.radius * settings.ray_density;
-  const int n = SpectrumSampleCount();
+  const int n = SpectrumSampleCount(settings);
 
   Pass passes[MAX_SPECTRUM_SAMPLES];
   int pass_count = 0;
@@ -230,12 +229,16 @@ void ShootFromSources(Grid& grid) {
     }
   }
 
-  const TraceScene& scene = CurrentTraceScene(grid);
-  const ShootTally tally =
-      ShootPasses(scene, passes, pass_count,
-                  [&](WalkContext& walk, const Pass& pass, std::uint32_t first, std::uint32_t rays,
-                      bool report, ShootTally& out) {
-                    ShootPassRays(grid, scene, walk, aim, from_sky, pass, first, rays, report, out);
-                  });
-  ReportHitShare(tally);
+  Status status = UpdateTraceScene(scene);
+  if (!status.ok()) return status;
+  ShootTally tally;
+  status = ShootPasses(
+      scene, passes, pass_count,
+      [&](WalkContext& walk, const Pass& pass, std::uint32_t first, std::uint32_t rays, bool report,
+          ShootTally& out) {
+        ShootPassRays(scene, walk, aim, from_sky, pass, first, rays, report, out);
+      },
+      tally);
+  if (status.ok()) ReportHitShare(settings, tally);
+  return status;
 }

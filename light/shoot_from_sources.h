@@ -4,8 +4,12 @@
 #pragma once
 
 #include "light/random.h"
+#include "model/status.h"
 
+struct FieldSettings;
 struct Grid;
+struct LightScene;
+struct SkyTable;
 
 // EnterGrid moves the origin this factor of the entry distance, just inside
 // the entry face.
@@ -17,8 +21,8 @@ constexpr float ENTRY_PARALLEL = 1e-10f;
 // to each other. From the sky (when from_sky) the ray travels from the drawn
 // patch of sky into the scene; otherwise one draw picks a light source by
 // its weight.
-void PickSourceDirection(RandomStream& random, bool from_sky, float dir[3], float xvec[3],
-                         float yvec[3]);
+void PickSourceDirection(const FieldSettings& settings, const SkyTable& sky, RandomStream& random,
+                         bool from_sky, float dir[3], float xvec[3], float yvec[3]);
 
 // A point of the disc of the given radius, uniform by rejection: two draws a
 // try.
@@ -28,10 +32,10 @@ void SampleDisc(RandomStream& random, float radius, double* x, double* y);
 // through which the ray enters. True when it enters the domain; a direction
 // without any component beyond ENTRY_PARALLEL enters nothing. In a periodic
 // canopy only the top and bottom faces let light in.
-bool EnterGrid(const Grid& grid, float pt[3], const float dir[3]);
+bool EnterGrid(const FieldSettings& settings, const Grid& grid, float pt[3], const float dir[3]);
 
 // Shoots one run of parallel rays, ray_density per unit area of the disc
 // around the scene (in a periodic canopy, of the disc around the top face). A sky table that cannot
 // be sampled is passed over (with a message): then the light sources shine alone, and without them
-// the rays fall vertically as in ShootFromAbove.
-void ShootFromSources(Grid& grid);
+// the rays fall vertically as in ShootFromAbove. Fails as ShootFromAbove does.
+Status ShootFromSources(LightScene& scene);

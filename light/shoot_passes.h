@@ -1,36 +1,58 @@
 // Shooting passes of rays one after another, the way a run's rays go: as the
-// process's one sequential stream, or in numbered blocks (when the
+// scene's one sequential stream, or in numbered blocks (when the
 // specification file asks for threads) whose tallies are merged in order.
 #pragma once
 
 #include <cstdint>
+#include <utility>
 
+#include "light/light_scene.h"
 #include "light/ray_blocks.h"
 #include "light/shoot_tally.h"
 #include "light/trace_ray.h"
 #include "light/walk_context.h"
 
+// Rays between looks at whether the caller asked the step to stop.
+constexpr std::uint32_t RAYS_BETWEEN_STOP_CHECKS = 1024;
+
+// Whether a shooting loop should end before ray i: its walk failed, or the
+// caller asked the step to stop.
+inline bool WalkShouldEnd(const LightScene& scene, const WalkContext& walk, std::uint64_t i) {
+  return walk.failure != nullptr || (i % RAYS_BETWEEN_STOP_CHECKS == 0 && StopAsked(scene));
+}
+
+// The failure of the scene's sequential walk once it has been flushed, or
+// STEP_STOPPED when the caller asked the step to stop.
+inline Status SequentialEnd(LightScene& scene) {
+  if (scene.sequential_walk.failure != nullptr)
+    return Failure(std::exchange(scene.sequential_walk.failure, nullptr));
+  if (StopAsked(scene)) return Failure(STEP_STOPPED);
+  return {};
+}
+
 // A Pass has `rays` and `first_block`; ShootPasses numbers the blocks, each
 // pass's from where the last one's end. shoot(walk, pass, first, count,
 // report, tally) traces rays first .. first + count - 1 of a pass; report
-// is true for the sequential stream, whose progress it tells itself.
+// is true for the sequential stream, whose progress it tells itself. The
+// scene's tracing structure must be built.
 template <typename Pass, typename ShootRays>
-ShootTally ShootPasses(const TraceScene& scene, Pass* passes, int pass_count,
-                       const ShootRays& shoot) {
-  ShootTally tally = {0, 0};
-  if (pass_count == 0) return tally;
-  if (!RaysInBlocks()) {
-    WalkContext& walk = SequentialWalk();
-    for (int p = 0; p < pass_count; ++p) shoot(walk, passes[p], 0, passes[p].rays, true, tally);
-    FlushWalk(walk, scene);
-    return tally;
+Status ShootPasses(LightScene& scene, Pass* passes, int pass_count, const ShootRays& shoot,
+                   ShootTally& tally) {
+  tally = {0, 0};
+  if (pass_count == 0) return {};
+  if (!RaysInBlocks(scene.settings)) {
+    WalkContext& walk = SequentialWalk(scene);
+    for (int p = 0; p < pass_count && !WalkShouldEnd(scene, walk, 0); ++p)
+      shoot(walk, passes[p], 0, passes[p].rays, true, tally);
+    FlushWalk(walk, scene.trace, scene.hits);
+    return SequentialEnd(scene);
   }
   std::uint64_t blocks = 0;
   for (int p = 0; p < pass_count; ++p) {
     passes[p].first_block = blocks;
     blocks += BlocksFor(passes[p].rays);
   }
-  RunBlocks(
+  return RunBlocks(
       scene, 0, blocks,
       [&](std::uint64_t block, WalkContext& walk, BlockTally& out) {
         const Pass& pass = passes[PassOfBlock(passes, pass_count, block)];
@@ -40,7 +62,6 @@ ShootTally ShootPasses(const TraceScene& scene, Pass* passes, int pass_count,
       },
       [&, merged = std::uint64_t{0}](const BlockTally& in) mutable {
         AddTally(tally, in.shot);
-        NoteBlockMerged(passes, pass_count, merged++);
+        NoteBlockMerged(scene.progress, passes, pass_count, merged++);
       });
-  return tally;
 }

@@ -4,8 +4,8 @@
 #include "model/message.h"
 #include "model/settings.h"
 
-void ReportHitShare(const ShootTally& tally) {
-  if (!field_settings.verbose) return;
+void ReportHitShare(const FieldSettings& settings, const ShootTally& tally) {
+  if (!settings.verbose) return;
   const double share =
       tally.rays_traced > 0 ? 100.0 * tally.hits / static_cast<double>(tally.rays_traced) : 0.0;
   LumveraMessage("%.2f%% rays hit an object (%ld out of %ld rays).\n", share,

@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+struct FieldSettings;
+
 struct ShootTally {
   std::uint32_t rays_traced;
   std::uint32_t hits;  // sum of TraceRay's results
@@ -16,7 +18,7 @@ inline void AddTally(ShootTally& to, const ShootTally& from) {
 
 // When verbose is on, prints the share of traced rays that hit an object.
 // With no ray traced the share is given as 0.00%.
-void ReportHitShare(const ShootTally& tally);
+void ReportHitShare(const FieldSettings& settings, const ShootTally& tally);
 
 // A ray count for a real number of rays: truncated toward zero; NaN and
 // negative values give 0, values beyond the 32-bit range the largest count.

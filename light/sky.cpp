@@ -13,8 +13,6 @@
 #include "model/message.h"
 #include "text/tokenizer.h"
 
-SkyTable sky_table = {0, 0, nullptr};
-
 namespace {
 
 // Sky file lines are read in pieces of at most this many characters.
@@ -25,12 +23,6 @@ constexpr const char* SAMPLE_SEPARATORS = " ,\n";
 // Larger tables are refused as if memory had run out (a table of this size
 // already takes a gigabyte).
 constexpr std::int64_t MAX_SKY_SAMPLES = std::int64_t{1} << 27;
-
-// Set once the reasons why the current table cannot be sampled were printed,
-// so that a step with many runs says it once.
-bool sky_sampling_reported = false;
-// Set once the missing table was reported by LookupSky.
-bool sky_lookup_reported = false;
 
 // Reads the next piece of a line; false at the end of the file.
 bool ReadSkyLine(std::FILE* file, char* line) {
@@ -74,7 +66,7 @@ bool ReadSkySamples(std::FILE* file, int samples_per_row, int rows, SkySample* s
 
 }  // namespace
 
-bool ReadSkyStream(std::FILE* file, const char* name) {
+bool ReadSkyStream(SkyTable& sky_table, std::FILE* file, const char* name) {
   char line[SKY_LINE_LENGTH + 1];
   bool have_header = false;
   while (ReadSkyLine(file, line)) {
@@ -120,25 +112,27 @@ bool ReadSkyStream(std::FILE* file, const char* name) {
   sky_table.samples_per_row = samples_per_row;
   sky_table.rows = rows;
   sky_table.samples = samples;
-  sky_sampling_reported = false;
+  sky_table.sampling_reported = false;
   return true;
 }
 
 namespace {
 
-float Cumulative(int column, int row) {
+float Cumulative(const SkyTable& sky_table, int column, int row) {
   return sky_table.samples[static_cast<std::int64_t>(row) * sky_table.samples_per_row + column]
       .cumulative;
 }
 
 // True when the last row rises from column k - 1 to column k, so that a draw
 // can land between them.
-bool RowRisesAt(int k) {
+bool RowRisesAt(const SkyTable& sky_table, int k) {
   const int last = sky_table.rows - 1;
-  return Cumulative(k, last) > Cumulative(k - 1, last);
+  return Cumulative(sky_table, k, last) > Cumulative(sky_table, k - 1, last);
 }
 
-bool ColumnRises(int q) { return Cumulative(q, sky_table.rows - 1) > Cumulative(q, 0); }
+bool ColumnRises(const SkyTable& sky_table, int q) {
+  return Cumulative(sky_table, q, sky_table.rows - 1) > Cumulative(sky_table, q, 0);
+}
 
 // The last index k in [1, count) where value(k) > value(k - 1), or 0.
 template <typename Rises>
@@ -149,9 +143,9 @@ int LastRisingStep(int count, Rises rises) {
   return 0;
 }
 
-void ReportUnusableSky(const char* reason, int column) {
-  if (sky_sampling_reported) return;
-  sky_sampling_reported = true;
+void ReportUnusableSky(SkyTable& sky_table, const char* reason, int column) {
+  if (sky_table.sampling_reported) return;
+  sky_table.sampling_reported = true;
   if (column < 0) {
     LumveraMessage("the sky table cannot be sampled: %s. No rays come from the sky.\n", reason);
   } else {
@@ -162,31 +156,41 @@ void ReportUnusableSky(const char* reason, int column) {
 
 }  // namespace
 
-bool ReadSkyFile(const char* name) {
+bool ReadSkyFile(SkyTable& table, const char* name) {
   std::FILE* file = std::fopen(name, "r");
   if (file == nullptr) {
     std::fprintf(stderr, "Cannot open sky file %s.\n", name);
     return false;
   }
-  const bool ok = ReadSkyStream(file, name);
+  const bool ok = ReadSkyStream(table, file, name);
   std::fclose(file);
   return ok;
 }
 
-const char* SkySamplingProblem(int* column) {
+void FreeSkyTable(SkyTable& table) {
+  delete[] table.samples;
+  table.samples = nullptr;
+  table.samples_per_row = 0;
+  table.rows = 0;
+  table.sampling_reported = false;
+  table.lookup_reported = false;
+}
+
+const char* SkySamplingProblem(const SkyTable& sky_table, int* column) {
   if (column != nullptr) *column = -1;
   if (sky_table.samples == nullptr) return "no sky file was read";
   const int n = sky_table.samples_per_row;
   const int r = sky_table.rows;
   if (n < 2 || r < 2) return "it needs at least two samples per row and two rows";
-  if (LastRisingStep(n, RowRisesAt) == 0)
+  const auto row_rises = [&](int k) { return RowRisesAt(sky_table, k); };
+  if (LastRisingStep(n, row_rises) == 0)
     return "the cumulative weights of its last row do not rise";
   // A draw between columns k - 1 and k goes on in one of the two; each of
   // them must rise from row 0 to the last row.
   for (int k = 1; k < n; ++k) {
-    if (!RowRisesAt(k)) continue;
+    if (!RowRisesAt(sky_table, k)) continue;
     for (int q = k - 1; q <= k; ++q) {
-      if (!ColumnRises(q)) {
+      if (!ColumnRises(sky_table, q)) {
         if (column != nullptr) *column = q;
         return "the cumulative weights do not rise down column";
       }
@@ -195,25 +199,27 @@ const char* SkySamplingProblem(int* column) {
   return nullptr;
 }
 
-bool SkyCanBeSampled() {
+bool SkyCanBeSampled(SkyTable& table) {
   int column = -1;
-  const char* problem = SkySamplingProblem(&column);
+  const char* problem = SkySamplingProblem(table, &column);
   if (problem == nullptr) return true;
-  ReportUnusableSky(problem, column);
+  ReportUnusableSky(table, problem, column);
   return false;
 }
 
-void SampleSkyDirection(float v[3], float xvec[3], float yvec[3]) {
-  SampleSkyDirection(random_stream, v, xvec, yvec);
-}
-
-void SampleSkyDirection(RandomStream& random, float v[3], float xvec[3], float yvec[3]) {
+void SampleSkyDirection(const SkyTable& sky_table, RandomStream& random, float v[3], float xvec[3],
+                        float yvec[3]) {
+  const auto Cumulative = [&](int column, int row) {
+    return sky_table.samples[static_cast<std::int64_t>(row) * sky_table.samples_per_row + column]
+        .cumulative;
+  };
+  const auto row_rises = [&](int k) { return RowRisesAt(sky_table, k); };
   const int n = sky_table.samples_per_row;
   const int r = sky_table.rows;
   double zen = 0.0;
   double az = 0.0;
   const int last_step =
-      sky_table.samples == nullptr || n < 2 || r < 2 ? 0 : LastRisingStep(n, RowRisesAt);
+      sky_table.samples == nullptr || n < 2 || r < 2 ? 0 : LastRisingStep(n, row_rises);
   const double u1 = NextRandom(random);
   if (last_step > 0) {
     const int last = r - 1;
@@ -234,7 +240,7 @@ void SampleSkyDirection(RandomStream& random, float v[3], float xvec[3], float y
 
     const int q = f < 0.5 ? k - 1 : k;
     const double u2 = NextRandom(random);
-    const auto column_rises = [q](int m) { return Cumulative(q, m) > Cumulative(q, m - 1); };
+    const auto column_rises = [&, q](int m) { return Cumulative(q, m) > Cumulative(q, m - 1); };
     const int last_row_step = LastRisingStep(r, column_rises);
     if (last_row_step > 0) {
       const float bottom = Cumulative(q, 0);
@@ -266,11 +272,10 @@ void SampleSkyDirection(RandomStream& random, float v[3], float xvec[3], float y
   yvec[2] = static_cast<float>(-cz * ca);
 }
 
-float LookupSky(const float dir[3]) {
+float LookupSky(const SkyTable& sky_table, const float dir[3]) {
   if (dir[1] < 0.0f) return 0.0f;
   if (sky_table.samples == nullptr) {
-    if (!sky_lookup_reported) {
-      sky_lookup_reported = true;
+    if (!sky_table.lookup_reported.exchange(true, std::memory_order_relaxed)) {
       LumveraMessage("no sky table was read: rays leaving the scene see a sky of 1.\n");
     }
     return 1.0f;

@@ -3,6 +3,7 @@
 // that leave the scene.
 #pragma once
 
+#include <atomic>
 #include <cstdio>
 
 #include "light/random.h"
@@ -17,38 +18,42 @@ struct SkySample {
 struct SkyTable {
   int samples_per_row;
   int rows;
-  SkySample* samples;  // null while no complete table was read
+  SkySample* samples;  // null while no complete table was read; owned
+  // Set once why the table cannot be sampled was said, so that a step with
+  // many runs says it once.
+  bool sampling_reported;
+  // Set once a lookup said that no table was read; walks on several threads
+  // may set it together.
+  mutable std::atomic<bool> lookup_reported;
 };
 
-// The one sky table of the process.
-extern SkyTable sky_table;
-
-// Reads the sky file; true when the whole table was read. A failed read keeps
-// the table read before, if any.
-bool ReadSkyFile(const char* name);
+// Reads the sky file into the table; true when the whole table was read. A
+// failed read keeps the table read before, if any.
+bool ReadSkyFile(SkyTable& table, const char* name);
 
 // The same on an open stream (left open); name is the file's name in the
 // messages.
-bool ReadSkyStream(std::FILE* file, const char* name);
+bool ReadSkyStream(SkyTable& table, std::FILE* file, const char* name);
+
+// Frees the table's samples and leaves it as if none was ever read.
+void FreeSkyTable(SkyTable& table);
 
 // True when SampleSkyDirection can draw from the table: at least two columns
 // and rows, a rising last row and rising columns wherever a draw can land.
 // Otherwise prints why (once per table) and returns false.
-bool SkyCanBeSampled();
+bool SkyCanBeSampled(SkyTable& table);
 
 // Why SampleSkyDirection cannot draw from the table, without a word; null when it
 // can. column (when not null) gets the column the reason names, or -1.
-const char* SkySamplingProblem(int* column);
+const char* SkySamplingProblem(const SkyTable& table, int* column);
 
 // Draws a direction towards the sky in proportion to the cumulative weights:
 // v points from the scene to the sky (v[1] >= 0); xvec and yvec are unit
 // vectors perpendicular to v and to each other (yvec = v x xvec).
 // Two draws from the stream. Only for a table SkyCanBeSampled accepts.
-void SampleSkyDirection(RandomStream& random, float v[3], float xvec[3], float yvec[3]);
-
-// The same, drawing from the process's stream.
-void SampleSkyDirection(float v[3], float xvec[3], float yvec[3]);
+void SampleSkyDirection(const SkyTable& table, RandomStream& random, float v[3], float xvec[3],
+                        float yvec[3]);
 
 // The sky's value seen by a ray travelling in direction dir: 0 for a
 // downward direction; 1 (an even sky) while no complete table was read.
-float LookupSky(const float dir[3]);
+float LookupSky(const SkyTable& table, const float dir[3]);

@@ -5,12 +5,14 @@
 #include <cmath>
 #include <cstdio>
 #include <limits>
+#include <utility>
 
 #include "geometry/bvh_node.h"
 #include "geometry/candidate_packet.h"
 #include "geometry/grid.h"
 #include "geometry/primitive.h"
 #include "geometry/trace_scene.h"
+#include "light/light_scene.h"
 #include "light/scatter.h"
 #include "light/sky.h"
 #include "light/walk_context.h"
@@ -61,15 +63,17 @@ DomainExit ExitOfDomain(const TraceScene& scene, const float pt[3], const float 
 }
 
 // The weights a ray carries in the samples it is scored for.
-int CarriedSamples() { return field_settings.one_ray_per_spectrum ? SpectrumSampleCount() : 1; }
+int CarriedSamples(const FieldSettings& settings) {
+  return settings.one_ray_per_spectrum ? SpectrumSampleCount(settings) : 1;
+}
 
 // Ends a ray inside the grid. A ray from an object scores only the sky it
 // reaches, so one that ends inside (absorbed, out of depth or search length)
 // brings back nothing.
-std::int32_t EndOfRay(Ray& ray, std::int32_t result) {
-  if (field_settings.verbose == 2) LumveraMessage("end of ray.\n");
-  if (!field_settings.rays_from_objects) return result;
-  for (int s = 0; s < CarriedSamples(); ++s) ray.ray_spectrum[s] = 0;
+std::int32_t EndOfRay(const FieldSettings& settings, Ray& ray, std::int32_t result) {
+  if (settings.verbose == 2) LumveraMessage("end of ray.\n");
+  if (!settings.rays_from_objects) return result;
+  for (int s = 0; s < CarriedSamples(settings); ++s) ray.ray_spectrum[s] = 0;
   return 0;
 }
 
@@ -91,13 +95,10 @@ void ReportObjectOutside(const TraceScene& scene, std::int32_t depth, const Doma
 }
 
 // A ray from an object that leaves the grid brings back the sky it looks at.
-void PickUpSky(Ray& ray) {
-  const float sky = LookupSky(ray.dir);
-  for (int s = 0; s < CarriedSamples(); ++s) ray.ray_spectrum[s] *= sky;
+void PickUpSky(const WalkContext& walk, Ray& ray) {
+  const float sky = LookupSky(*walk.sky, ray.dir);
+  for (int s = 0; s < CarriedSamples(*walk.settings); ++s) ray.ray_spectrum[s] *= sky;
 }
-
-// The walk that TraceRay(grid, ray) and the unsplit shooting modes share.
-WalkContext sequential_walk = {};
 
 // The nearest primitive a ray meets.
 struct Nearest {
@@ -245,7 +246,7 @@ struct Segment {
 // segment as it was.
 Segment SearchSegment(const TraceScene& scene, WalkContext& context, Ray& ray,
                       std::uint32_t last_hit) {
-  const bool periodic = field_settings.periodic_canopy;
+  const bool periodic = context.settings->periodic_canopy;
   const float search = periodic ? PeriodicSearchLength(scene.position[1], scene.domain_size[1],
                                                        scene.max_length, ray)
                                 : scene.max_length;
@@ -272,13 +273,14 @@ Segment SearchSegment(const TraceScene& scene, WalkContext& context, Ray& ray,
 }  // namespace
 
 std::int32_t TraceRay(const TraceScene& scene, WalkContext& context, Ray& ray) {
+  const FieldSettings& settings = *context.settings;
   if (!OriginInGrid(scene, ray)) {
     // A ray from an object that starts outside the scene has left it already:
     // it brings back the sky of its direction, not its whole weight.
-    if (field_settings.rays_from_objects) PickUpSky(ray);
+    if (settings.rays_from_objects) PickUpSky(context, ray);
     return 0;
   }
-  const bool whole_spectrum = field_settings.one_ray_per_spectrum;
+  const bool whole_spectrum = settings.one_ray_per_spectrum;
   std::int32_t depth = 1;
   std::uint32_t last_hit = NO_RECORD;  // record of the previous interaction
   std::int32_t result = 0;
@@ -291,12 +293,12 @@ std::int32_t TraceRay(const TraceScene& scene, WalkContext& context, Ray& ray) {
       if (hit.record != NO_RECORD)
         ReportObjectOutside(scene, depth, segment.exit, segment.search, hit.distance, ray.pt,
                             ray.dir);
-      if (field_settings.rays_from_objects) PickUpSky(ray);
+      if (settings.rays_from_objects) PickUpSky(context, ray);
       return result;
     }
     if (hit.record == NO_RECORD) {
-      if (!field_settings.periodic_canopy) LumveraMessage("internal error 1.\n");
-      return EndOfRay(ray, result);
+      if (!settings.periodic_canopy) LumveraMessage("internal error 1.\n");
+      return EndOfRay(settings, ray, result);
     }
     result = 1;
     last_hit = hit.record;
@@ -307,7 +309,9 @@ std::int32_t TraceRay(const TraceScene& scene, WalkContext& context, Ray& ray) {
                        : ScatterSample(context, ray, depth, hit.distance, hit.normal, surface);
     Absorb(context, hit.record, absorbed);
     ++depth;
-    if (!goes_on) return EndOfRay(ray, result);
+    // A walk that failed says nothing more: the step ends with its failure.
+    if (context.failure != nullptr) return result;
+    if (!goes_on) return EndOfRay(settings, ray, result);
   }
 }
 
@@ -332,16 +336,18 @@ bool FirstHit(const TraceScene& scene, WalkContext& context, const Ray& ray, std
   return true;
 }
 
-WalkContext& SequentialWalk() {
-  PrepareWalk(sequential_walk, &random_stream);
-  sequential_walk.hands_over_early = true;
-  return sequential_walk;
+WalkContext& SequentialWalk(LightScene& scene) {
+  PrepareWalk(scene.sequential_walk, scene.settings, scene.sky, &scene.random);
+  scene.sequential_walk.hands_over_early = true;
+  return scene.sequential_walk;
 }
 
-std::int32_t TraceRay(Grid& grid, Ray& ray) {
-  const TraceScene& scene = CurrentTraceScene(grid);
-  WalkContext& walk = SequentialWalk();
-  const std::int32_t result = TraceRay(scene, walk, ray);
-  FlushWalk(walk, scene);
-  return result;
+Status TraceRay(LightScene& scene, Ray& ray, std::int32_t* result) {
+  Status status = UpdateTraceScene(scene);
+  if (!status.ok()) return status;
+  WalkContext& walk = SequentialWalk(scene);
+  *result = TraceRay(scene.trace, walk, ray);
+  FlushWalk(walk, scene.trace, scene.hits);
+  if (walk.failure != nullptr) return Failure(std::exchange(walk.failure, nullptr));
+  return {};
 }

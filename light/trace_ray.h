@@ -5,8 +5,9 @@
 #include <cstdint>
 
 #include "light/ray.h"
+#include "model/status.h"
 
-struct Grid;
+struct LightScene;
 struct TraceScene;
 struct WalkContext;
 
@@ -41,11 +42,12 @@ float PeriodicSearchLength(float bottom, float height, float max_length, const R
 bool FirstHit(const TraceScene& scene, WalkContext& walk, const Ray& ray, std::uint32_t* record,
               float* distance);
 
-// The same through the process's grid, as one sequential walk: draws from the
-// process's stream, and the absorbed light and interactions go straight to
-// the primitives and the step's `hits`.
-std::int32_t TraceRay(Grid& grid, Ray& ray);
+// The same on the scene, as one sequential walk: draws from the scene's
+// stream, and the absorbed light and interactions go straight to the
+// primitives and the step's `hits`. Builds the tracing structure when the
+// scene changed; `result` gets the walk's.
+Status TraceRay(LightScene& scene, Ray& ray, std::int32_t* result);
 
-// The process's sequential walk, sized for the scene: what the shooting modes
+// The scene's sequential walk, sized for the scene: what the shooting modes
 // use when the rays are not split into blocks.
-WalkContext& SequentialWalk();
+WalkContext& SequentialWalk(LightScene& scene);

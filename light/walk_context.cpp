@@ -5,7 +5,10 @@
 #include "geometry/primitive.h"
 #include "geometry/trace_scene.h"
 
-void PrepareWalk(WalkContext& walk, RandomStream* random) {
+void PrepareWalk(WalkContext& walk, const FieldSettings& settings, const SkyTable& sky,
+                 RandomStream* random) {
+  walk.settings = &settings;
+  walk.sky = &sky;
   walk.random = random;
   if (walk.deposits.capacity() < DEPOSITS_HELD) walk.deposits.reserve(DEPOSITS_HELD);
 }
@@ -14,7 +17,7 @@ void AddDeposits(const std::vector<Deposit>& deposits, const TraceScene& scene) 
   for (const Deposit& d : deposits) scene.primitives[d.record]->intensity[d.sample] += d.amount;
 }
 
-void FlushWalk(WalkContext& walk, const TraceScene& scene) {
+void FlushWalk(WalkContext& walk, const TraceScene& scene, std::int32_t& hits) {
   AddDeposits(walk.deposits, scene);
   walk.deposits.clear();
   hits += walk.hits;

@@ -1,7 +1,8 @@
 // What a ray walk writes while it runs, kept apart from the scene it reads:
 // the random stream it draws from, its count of interactions and the light it
-// has absorbed. Walks with contexts of their
-// own can run on several threads at once over one scene.
+// has absorbed; and what it follows besides the tracing structure, the
+// settings and the sky. Walks with contexts of their own can run on several
+// threads at once over one scene.
 #pragma once
 
 #include <cstdint>
@@ -10,6 +11,7 @@
 #include "light/random.h"
 #include "model/settings.h"
 
+struct SkyTable;
 struct TraceScene;
 
 // Light absorbed by a record in one spectrum sample at one interaction.
@@ -20,6 +22,8 @@ struct Deposit {
 };
 
 struct WalkContext {
+  const FieldSettings* settings;
+  const SkyTable* sky;
   RandomStream* random;   // the stream every draw of the walk comes from
   std::int32_t hits;      // ray-surface interactions
   std::uint32_t segment;  // serial of the current segment
@@ -30,10 +34,15 @@ struct WalkContext {
   // True for a walk whose deposits may go to the primitives whenever they
   // pile up: one that is not a block among others.
   bool hands_over_early;
+  // Set by an interaction that cannot go on (a lobe without an axis): the
+  // walk's rays end, and the step fails with this text.
+  const char* failure;
 };
 
-// Sets the context's stream and gives its deposits their room.
-void PrepareWalk(WalkContext& walk, RandomStream* random);
+// Sets what the walk follows and its stream, and gives its deposits their
+// room.
+void PrepareWalk(WalkContext& walk, const FieldSettings& settings, const SkyTable& sky,
+                 RandomStream* random);
 
 // Counts a new segment of a ray.
 inline void NextSegment(WalkContext& walk) { ++walk.segment; }
@@ -53,7 +62,7 @@ void AddDeposits(const std::vector<Deposit>& deposits, const TraceScene& scene);
 
 // Adds the walk's deposits and its interactions to the primitives and the
 // step's `hits`, and empties both.
-void FlushWalk(WalkContext& walk, const TraceScene& scene);
+void FlushWalk(WalkContext& walk, const TraceScene& scene, std::int32_t& hits);
 
 // The deposits a walk may hold before it hands them over: enough to keep the
 // hand-over rare, few enough to keep its memory small.

@@ -26,3 +26,10 @@ struct Query {
   // emission_origin, +edge1 and +edge2 rather than the whole parallelogram.
   bool emission_triangle;
 };
+
+// The queries of a step, in the order they came.
+struct QueryList {
+  Query* queries;  // null while the list is absent
+  int count;
+  int capacity;
+};

@@ -66,15 +66,8 @@ struct FieldSettings {
   int threads = -1;
 };
 
-// The one settings record of the process. Reading a specification file sets
-// every field to its default first, so nothing relies on static initialisation.
-extern FieldSettings field_settings;
-
-// Ray-surface interactions of the current step, over all its runs.
-extern std::int32_t hits;
-
 // The number of spectrum samples, kept within the per-sample arrays.
-inline int SpectrumSampleCount() {
-  const int n = field_settings.spectrum_samples;
+inline int SpectrumSampleCount(const FieldSettings& settings) {
+  const int n = settings.spectrum_samples;
   return n < 0 ? 0 : (n > MAX_SPECTRUM_SAMPLES ? MAX_SPECTRUM_SAMPLES : n);
 }

@@ -8,7 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "geometry/grid.h"
+#include "specification/light_specification.h"
 #include "geometry/primitive.h"
 #include "tools/lumvera_run/obstacle_faces.h"
 
@@ -91,12 +91,12 @@ void AddToBox(Box& box, const Box& other) {
   AddToBox(box, high);
 }
 
-Domain DomainFromSettings() {
+Domain DomainFromSpecification(const LightSpecification& spec) {
   Domain domain;
   for (int c = 0; c < 3; ++c) {
-    domain.size[c] = grid.domain_size[c];
-    domain.position[c] = grid.position[c];
-    domain.cells[c] = grid.grid_size[c];
+    domain.size[c] = spec.domain_size[c];
+    domain.position[c] = spec.position[c];
+    domain.cells[c] = spec.grid_size[c];
   }
   return domain;
 }

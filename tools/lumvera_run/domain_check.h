@@ -3,6 +3,8 @@
 // grid lumvera-run chooses when the file gives none.
 #pragma once
 
+struct LightSpecification;
+
 #include <cstddef>
 #include <string>
 #include <vector>
@@ -27,8 +29,8 @@ struct Domain {
   int cells[3];
 };
 
-// The domain, position and grid size the field's settings now hold.
-Domain DomainFromSettings();
+// The domain, position and grid size of a specification.
+Domain DomainFromSpecification(const LightSpecification& spec);
 
 // The box of the corners of every face of the scene.
 Box SceneBox(const ObjScene& scene);

@@ -18,13 +18,14 @@
 namespace {
 
 // What the field's standard error stream passes on, and how progress shows.
-FieldStreamSettings StreamSettings(const RunOptions& options, const std::string& label) {
+FieldStreamSettings StreamSettings(const RunOptions& options, const FieldSettings& field,
+                                   const std::string& label) {
   FieldStreamSettings settings;
   settings.filter.quiet = options.quiet;
   // One of several fields: their start and end notes would only repeat.
   settings.filter.notes = label.empty();
   // Verbose lines were asked for, every one of them.
-  settings.filter.cut_floods = field_settings.verbose == 0;
+  settings.filter.cut_floods = field.verbose == 0;
   settings.show_progress = !options.quiet;
   settings.progress.terminal = isatty(STDERR_FILENO) != 0;
   settings.progress.label = label;
@@ -64,13 +65,13 @@ bool RunField(const FieldRun& run, const FieldJob& job, std::vector<OrganAnswer>
     error = "cannot enter " + run.directory + " (" + std::strerror(errno) + ")";
     return false;
   }
-  FieldErrorStream field_stream(StreamSettings(options, job.label));
+  FieldErrorStream field_stream(StreamSettings(options, job.spec->settings, job.label));
   SessionSettings settings;
   settings.environment_path = RUN_ENVIRONMENT_FILE;
   settings.steps = options.steps;
   settings.timeout_seconds = options.timeout_seconds;
-  settings.answer_parameters = AnswerParameterCount(field_settings);
-  settings.material_parameter = field_settings.material_parameter;
+  settings.answer_parameters = AnswerParameterCount(job.spec->settings);
+  settings.material_parameter = job.spec->settings.material_parameter;
   settings.field_started = [&field_stream] { field_stream.Restore(); };
   const std::size_t organ_count = job.organs->size();
   const bool quiet = options.quiet;

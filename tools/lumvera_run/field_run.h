@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "specification/light_specification.h"
 #include "tools/lumvera_run/field_session.h"
 #include "tools/lumvera_run/obj_reader.h"
 #include "tools/lumvera_run/options.h"
@@ -22,6 +23,7 @@ bool OpenFieldRun(const std::string& lumvera, bool progress, FieldRun& run, std:
 // One field: what it lights and how it is shown.
 struct FieldJob {
   const RunOptions* options = nullptr;
+  const LightSpecification* spec = nullptr;  // the specification file as lumvera-run read it
   const ObjScene* scene = nullptr;
   const std::vector<Organ>* organs = nullptr;
   std::string appended;  // lines added to the copy of the specification file

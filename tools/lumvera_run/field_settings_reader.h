@@ -5,14 +5,14 @@
 
 #include <string>
 
-#include "field/directive_reading.h"
+#include "light/sky.h"
+#include "specification/light_specification.h"
 
-// Reads the file with the field core's own directive table into field_settings and the
-// grid settings, without starting anything of the field and without a message; check
-// gets every line Lumvera would not understand, correct or ignore. False with a
-// message when the file cannot be opened.
-bool ReadFieldSettings(const std::string& path, SpecificationCheck& check, std::string& error);
+// Reads the file with the field core's own directive table into spec, without starting
+// anything of the field and without a message; spec.check gets every line Lumvera would
+// not understand, correct or ignore. False with a message when the file cannot be opened.
+bool ReadFieldSettings(const std::string& path, LightSpecification& spec, std::string& error);
 
-// Reads the sky file that the specification file names, as Lumvera will: false (after
-// the sky reader's own message) when Lumvera would light the scene without it.
-bool SkyFileReadable(const SpecificationCheck& check, std::string& error);
+// Reads the sky file that the specification file names into sky, as Lumvera will: false
+// (after the sky reader's own message) when Lumvera would light the scene without it.
+bool SkyFileReadable(const SpecificationCheck& check, SkyTable& sky, std::string& error);

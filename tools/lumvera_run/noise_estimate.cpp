@@ -5,7 +5,7 @@
 #include <cmath>
 #include <cstdio>
 
-#include "field/material.h"
+#include "specification/material.h"
 #include "geometry/primitive.h"
 
 namespace {
@@ -30,8 +30,8 @@ std::string DensityText(double density) {
 
 }  // namespace
 
-std::vector<double> OrganAbsorptance(const Organ& organ, const ObjScene& scene) {
-  const FieldSettings& settings = field_settings;
+std::vector<double> OrganAbsorptance(const Organ& organ, const ObjScene& scene,
+                                     const FieldSettings& settings) {
   int top = -1, bottom = -1;
   if (organ.material >= 0 && settings.material_parameter >= 0 &&
       settings.material_parameter < MAX_MODULE_PARAMETERS) {
@@ -43,7 +43,7 @@ std::vector<double> OrganAbsorptance(const Organ& organ, const ObjScene& scene) 
     }
   }
   Primitive sides{};
-  AssignMaterials(sides, top, bottom);
+  AssignMaterials(settings, sides, top, bottom);
   std::vector<double> absorptance;
   for (int k = 0; k < SampleCount(settings.spectrum_samples); ++k) {
     double most = 0;

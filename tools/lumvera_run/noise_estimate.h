@@ -21,8 +21,9 @@ struct NoiseEstimate {
 
 // The fraction of the light striking it that each spectrum sample's more absorbing
 // side of the organ keeps, with the materials the field gives the organ under the
-// process's settings (field_settings).
-std::vector<double> OrganAbsorptance(const Organ& organ, const ObjScene& scene);
+// settings.
+std::vector<double> OrganAbsorptance(const Organ& organ, const ObjScene& scene,
+                                     const FieldSettings& settings);
 
 // An answer's light summed over the spectrum samples (with several runs, the means), and
 // the variance of that sum.

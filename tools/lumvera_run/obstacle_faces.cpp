@@ -21,9 +21,15 @@ std::vector<ObstacleFace> CollectObstacleFaces(const PrimitiveList& list) {
 bool ReadObstacleFaces(const std::string& path, std::vector<ObstacleFace>& faces,
                        std::string& error) {
   faces.clear();
-  const bool read = ReadPrimitiveFile(path.c_str(), 1) != 0;
-  if (read) faces = CollectObstacleFaces(file_primitives);
-  FreeAllPrimitives();
+  // Made with default settings: only the corners are kept.
+  const FieldSettings settings = {};
+  PrimitiveList obstacles = {};
+  PrimitiveList others = {};
+  PrimitiveTarget target = {&settings, &obstacles, &others, {}};
+  const bool read = ReadPrimitiveFile(path.c_str(), 1, target) != 0;
+  if (read) faces = CollectObstacleFaces(obstacles);
+  FreePrimitiveList(obstacles);
+  FreePrimitiveList(others);
   if (!read) error = "cannot read the obstacles of " + path;
   return read;
 }

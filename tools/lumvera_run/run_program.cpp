@@ -66,14 +66,15 @@ std::string FieldProgramPath(const RunOptions& options) {
 }
 
 // Notes about materials the field will not see as the OBJ names them; each said once.
-void ReportMaterials(const ObjScene& scene, const std::vector<Organ>& organs) {
+void ReportMaterials(const FieldSettings& settings, const ObjScene& scene,
+                     const std::vector<Organ>& organs) {
   if (scene.material_names.empty()) return;
-  if (field_settings.material_parameter < 0) {
+  if (settings.material_parameter < 0) {
     Say("the scene names materials (usemtl) but the specification file has no "
         "\"material parameter\" directive; every face gets the leaf material");
     return;
   }
-  if (field_settings.material_parameter >= MAX_MODULE_PARAMETERS) {
+  if (settings.material_parameter >= MAX_MODULE_PARAMETERS) {
     Say("the \"material parameter\" is beyond the 20 parameters of a module; "
         "every face gets the leaf material");
     return;
@@ -91,8 +92,19 @@ void ReportMaterials(const ObjScene& scene, const std::vector<Organ>& organs) {
   }
 }
 
+// The sky table that the specification file names, read as Lumvera will read it.
+struct ReadSky {
+  SkyTable table = {};
+  ReadSky() = default;
+  ReadSky(const ReadSky&) = delete;
+  ReadSky& operator=(const ReadSky&) = delete;
+  ~ReadSky() { FreeSkyTable(table); }
+};
+
 struct RunInput {
   RunOptions options;
+  LightSpecification spec;
+  ReadSky sky;
   std::string lumvera;
   ObjScene scene;
   std::vector<Organ> organs;
@@ -106,7 +118,8 @@ bool RunInPrivateDirectory(const RunInput& input, std::vector<OrganAnswer>& answ
                            std::string& error) {
   FieldRun run;
   if (!OpenFieldRun(input.lumvera, !input.options.quiet, run, error)) return false;
-  const FieldJob job{&input.options, &input.scene, &input.organs, input.specification_lines, ""};
+  const FieldJob job{&input.options, &input.spec, &input.scene, &input.organs,
+                     input.specification_lines, ""};
   const bool ok = RunField(run, job, answers, error);
   CloseFieldRun(run, input.options.keep);
   return ok;
@@ -116,7 +129,7 @@ bool RunInPrivateDirectory(const RunInput& input, std::vector<OrganAnswer>& answ
 // warning about organs with too few rays, "" when there is none.
 std::string AddRelativeAndNoise(const RunInput& input, const std::vector<OrganAnswer>& answers,
                                 OrganTable& table) {
-  const FieldSettings& settings = field_settings;
+  const FieldSettings& settings = input.spec.settings;
   const LightModel& light = input.light;
   std::vector<NoisyOrgan> noisy;
   for (std::size_t o = 0; o < table.rows.size(); ++o) {
@@ -127,7 +140,7 @@ std::string AddRelativeAndNoise(const RunInput& input, const std::vector<OrganAn
     if (light.kind == LightKind::FROM_OBJECTS) continue;
     const NoiseEstimate noise =
         EstimateNoise(answers[o].module, settings.spectrum_samples, settings.number_of_runs,
-                      settings.ray_density, OrganAbsorptance(input.organs[o], input.scene));
+                      settings.ray_density, OrganAbsorptance(input.organs[o], input.scene, settings));
     if (noise.known) row.noise_percent = 100 * noise.relative;
     noisy.push_back({row.name, noise, row.area});
   }
@@ -183,8 +196,8 @@ struct RunResults {
 
 RunResults PlainResults(const RunInput& input, const std::vector<OrganAnswer>& answers) {
   RunResults results;
-  results.table = MakeOrganTable(input.organs, answers, field_settings.spectrum_samples,
-                                 field_settings.number_of_runs);
+  results.table = MakeOrganTable(input.organs, answers, input.spec.settings.spectrum_samples,
+                                 input.spec.settings.number_of_runs);
   results.few_rays = AddRelativeAndNoise(input, answers, results.table);
   results.summary = SummaryLines(SummariseCanopy(results.table, input.scene), input.light);
   return results;
@@ -200,14 +213,16 @@ struct SiteInput {
 // input.light becomes the place's light. A night starts no field.
 bool RunAtSite(RunInput& input, const SiteInput& site, RunResults& results, std::string& error) {
   const SiteOptions& options = input.options.site;
-  const int samples = field_settings.spectrum_samples;
-  const int runs = field_settings.number_of_runs;
+  const FieldSettings& settings = input.spec.settings;
+  const int samples = settings.spectrum_samples;
+  const int runs = settings.number_of_runs;
   SiteAnswerSum sum =
-      StartAnswerSum(input.organs.size(), {samples, runs, AnswerParameterCount(field_settings)});
+      StartAnswerSum(input.organs.size(), {samples, runs, AnswerParameterCount(settings)});
   FieldRun run;
   if (!site.plan.sessions.empty() && !OpenFieldRun(input.lumvera, !input.options.quiet, run, error))
     return false;
-  const FieldJob job{&input.options, &input.scene, &input.organs, input.specification_lines, ""};
+  const FieldJob job{&input.options, &input.spec, &input.scene, &input.organs,
+                     input.specification_lines, ""};
   const bool ok = RunSiteFields(run, job, site.moments, site.plan, options, sum, error);
   CloseFieldRun(run, input.options.keep);
   if (!ok) return false;
@@ -215,7 +230,7 @@ bool RunAtSite(RunInput& input, const SiteInput& site, RunResults& results, std:
   input.light = SiteLightModel(options, site.moments, light, input.light.spectrum);
   results.table = MakeOrganTable(input.organs, SummedAnswers(sum), samples, runs);
   results.few_rays = FinishSiteTable(results.table, sum, light, input.light, input.organs, options,
-                                     field_settings.ray_density);
+                                     settings.ray_density);
   results.summary = SiteSummaryLines(SummariseCanopy(results.table, input.scene), results.table,
                                      light, options, site.moments);
   return true;
@@ -263,10 +278,11 @@ int RunLumveraRun(int argc, char** argv) {
   if (access(input.lumvera.c_str(), X_OK) != 0)
     return Fail("cannot run the field program " + input.lumvera + " (" + std::strerror(errno) +
                 "); name it with --lumvera PATH");
-  SpecificationCheck check;
   std::vector<std::string> notes;
-  if (!SayAll(notes, ReadRunSpecification(input.options.specification_path, check, notes)))
+  if (!SayAll(notes, ReadRunSpecification(input.options.specification_path, input.spec,
+                                          input.sky.table, notes)))
     return 1;
+  const SpecificationCheck& check = input.spec.check;
   const bool at_site = input.options.site.given;
   SiteInput site;
   if (at_site) {
@@ -276,21 +292,22 @@ int RunLumveraRun(int argc, char** argv) {
     site.plan = PlanSessions(site.moments, input.options.site);
   }
   // The sky file has been read by now: the run stops when it cannot be.
-  const bool sky_usable = !check.sky_file.empty() && SkySamplingProblem(nullptr) == nullptr;
-  input.light = DescribeLightModel(field_settings, sky_table, sky_usable, check.sky_file);
+  const bool sky_usable =
+      !check.sky_file.empty() && SkySamplingProblem(input.sky.table, nullptr) == nullptr;
+  input.light = DescribeLightModel(input.spec.settings, input.sky.table, sky_usable, check.sky_file);
   input.obstacle_file = check.obstacles;
   if (!ReadObjFile(input.options.scene_path, input.scene, error)) return Fail(error);
   input.organs = CollectOrgans(input.scene);
   if (input.organs.empty())
     return Fail(input.options.scene_path + " has no faces; there is nothing to light");
-  if (!SayAll(notes, FitDomainToScene(input.options.scene_path, check, input.scene, input.organs,
-                                      input.specification_lines, notes)))
+  if (!SayAll(notes, FitDomainToScene(input.options.scene_path, input.spec, input.scene,
+                                      input.organs, input.specification_lines, notes)))
     return 1;
   // The light runs on every core unless told otherwise: the answers for a seed are
   // the same for any number of threads.
   input.specification_lines +=
       ThreadsLine(input.options.threads, input.options.threads_given, check);
-  ReportMaterials(input.scene, input.organs);
+  ReportMaterials(input.spec.settings, input.scene, input.organs);
 
   if (!ClaimFieldKey(error)) return Fail(error);
   std::snprintf(process_name, sizeof process_name, "%s", RUN_PROGRAM_NAME);

@@ -4,8 +4,7 @@
 
 #include <algorithm>
 
-#include "field/directive_table.h"
-#include "geometry/grid.h"
+#include "specification/directive_table.h"
 #include "tools/lumvera_run/domain_check.h"
 #include "tools/lumvera_run/field_settings_reader.h"
 
@@ -24,13 +23,14 @@ std::size_t TriangleCount(const ObjScene& scene) {
 
 }  // namespace
 
-bool ReadRunSpecification(const std::string& path, SpecificationCheck& check,
+bool ReadRunSpecification(const std::string& path, LightSpecification& spec, SkyTable& sky,
                           std::vector<std::string>& messages) {
   std::string error;
-  if (!ReadFieldSettings(path, check, error)) {
+  if (!ReadFieldSettings(path, spec, error)) {
     messages.push_back(error);
     return false;
   }
+  const SpecificationCheck& check = spec.check;
   for (const SpecificationProblem& problem : check.problems)
     messages.push_back(path + ": line " + std::to_string(problem.line) + ": " + problem.text);
   if (!check.problems.empty()) {
@@ -38,16 +38,17 @@ bool ReadRunSpecification(const std::string& path, SpecificationCheck& check,
         "Lumvera is not started; docs/specification-file.md describes every directive");
     return false;
   }
-  if (!SkyFileReadable(check, error)) {
+  if (!SkyFileReadable(check, sky, error)) {
     messages.push_back(error);
     return false;
   }
   return true;
 }
 
-bool FitDomainToScene(const std::string& scene_path, const SpecificationCheck& check,
+bool FitDomainToScene(const std::string& scene_path, LightSpecification& spec,
                       const ObjScene& scene, const std::vector<Organ>& organs,
                       std::string& appended, std::vector<std::string>& messages) {
+  const SpecificationCheck& check = spec.check;
   std::vector<Box> obstacles;
   std::string error;
   if (!check.obstacles.empty() && !ReadObstacleBoxes(check.obstacles, obstacles, error)) {
@@ -56,7 +57,7 @@ bool FitDomainToScene(const std::string& scene_path, const SpecificationCheck& c
   }
   Box everything = SceneBox(scene);
   for (const Box& box : obstacles) AddToBox(everything, box);
-  const Domain domain = DomainFromSettings();
+  const Domain domain = DomainFromSpecification(spec);
 
   if (!Given(check, "domain size") && !Given(check, "position")) {
     Domain derived = DerivedDomain(everything, TriangleCount(scene));
@@ -67,9 +68,9 @@ bool FitDomainToScene(const std::string& scene_path, const SpecificationCheck& c
     appended = DomainSizeText(derived) + "\n" + PositionText(derived) + "\n";
     if (!grid_given) appended += GridSizeText(derived) + "\n";
     for (int c = 0; c < 3; ++c) {
-      grid.domain_size[c] = derived.size[c];
-      grid.position[c] = derived.position[c];
-      grid.grid_size[c] = derived.cells[c];
+      spec.domain_size[c] = derived.size[c];
+      spec.position[c] = derived.position[c];
+      spec.grid_size[c] = derived.cells[c];
     }
     messages.push_back("the specification file gives no domain; around " + scene_path +
                        (obstacles.empty() ? "" : " and its obstacles") + " lumvera-run uses " +

@@ -5,7 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "field/directive_reading.h"
+#include "light/sky.h"
+#include "specification/directive_reading.h"
+#include "specification/light_specification.h"
 #include "tools/lumvera_run/obj_reader.h"
 #include "tools/lumvera_run/scene_modules.h"
 
@@ -13,14 +15,14 @@
 // opened, or when Lumvera would not understand, correct or ignore any of its lines
 // (each named with its line), or could not read its sky file; messages then holds
 // every line to print.
-bool ReadRunSpecification(const std::string& path, SpecificationCheck& check,
+bool ReadRunSpecification(const std::string& path, LightSpecification& spec, SkyTable& sky,
                           std::vector<std::string>& messages);
 
 // Fits the domain to the scene and its obstacles. With neither "domain size" nor
 // "position" in the file, chooses a domain (and, without "grid size", a grid) around
 // everything, puts its lines into appended for Lumvera's copy and says so in messages;
 // true. Otherwise false, with one message, when an organ or an obstacle sticks out.
-bool FitDomainToScene(const std::string& scene_path, const SpecificationCheck& check,
+bool FitDomainToScene(const std::string& scene_path, LightSpecification& spec,
                       const ObjScene& scene, const std::vector<Organ>& organs,
                       std::string& appended, std::vector<std::string>& messages);
 

@@ -104,13 +104,14 @@ bool RunSiteFields(const FieldRun& run, const FieldJob& base, const SiteMoments&
                    std::string& error) {
   const bool quiet = base.options->quiet;
   NoiseInputs noise;
-  noise.samples = field_settings.spectrum_samples;
-  noise.runs = field_settings.number_of_runs;
-  noise.density = field_settings.ray_density;
+  const FieldSettings& settings = base.spec->settings;
+  noise.samples = settings.spectrum_samples;
+  noise.runs = settings.number_of_runs;
+  noise.density = settings.ray_density;
   for (const Organ& organ : *base.organs)
-    noise.absorptance.push_back(OrganAbsorptance(organ, *base.scene));
+    noise.absorptance.push_back(OrganAbsorptance(organ, *base.scene, settings));
   // The user's seed, or 0: each field takes the next one.
-  const std::uint32_t first_seed = LastSeed();
+  const std::uint32_t first_seed = base.spec->seeded ? static_cast<std::uint32_t>(base.spec->seed) : 0;
   std::size_t next = 0;
   auto run_fields_of = [&](int moment) {
     for (; next < plan.sessions.size() && plan.sessions[next].moment == moment; ++next) {

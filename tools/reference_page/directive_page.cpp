@@ -2,7 +2,7 @@
 // reader does.
 #include "tools/reference_page/directive_page.h"
 
-#include "field/directive_table.h"
+#include "specification/directive_table.h"
 
 namespace {
 

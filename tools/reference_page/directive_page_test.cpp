@@ -8,7 +8,7 @@
 #include <sstream>
 #include <string>
 
-#include "field/directive_table.h"
+#include "specification/directive_table.h"
 
 namespace {
 

@@ -21,14 +21,19 @@ void Say(const std::string& text) {
 bool ReadsBackAsBuilt(const std::string& written, const ModelSkyTable& table, std::string& error) {
   error =
       "the table written does not read back as built, a fault of " + std::string(SKY_PROGRAM_NAME);
-  if (!ReadSkyFile(written.c_str())) return false;
+  struct ReadBack {
+    SkyTable table = {};
+    ~ReadBack() { FreeSkyTable(table); }
+  } read_back;
+  SkyTable& sky_table = read_back.table;
+  if (!ReadSkyFile(sky_table, written.c_str())) return false;
   if (sky_table.samples_per_row != table.columns || sky_table.rows != table.rows) return false;
   for (std::size_t k = 0; k < table.samples.size(); ++k) {
     if (sky_table.samples[k].cumulative != table.samples[k].cumulative ||
         sky_table.samples[k].radiance != table.samples[k].radiance)
       return false;
   }
-  if (const char* problem = SkySamplingProblem(nullptr); problem != nullptr) {
+  if (const char* problem = SkySamplingProblem(sky_table, nullptr); problem != nullptr) {
     error = std::string("Lumvera could not draw from the table written: ") + problem;
     return false;
   }

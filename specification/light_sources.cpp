@@ -1,5 +1,5 @@
 // Directional light sources after the specification file has been read.
-#include "field/light_sources.h"
+#include "specification/light_sources.h"
 
 #include <cmath>
 
@@ -26,10 +26,10 @@ void PrepareLightSourceAxes(LightSource& source) {
 
 }  // namespace
 
-void PrepareLightSources() {
-  const int count = field_settings.light_source_count;
+void PrepareLightSources(FieldSettings& settings) {
+  const int count = settings.light_source_count;
   if (count <= 0) return;
-  LightSource* sources = field_settings.light_sources;
+  LightSource* sources = settings.light_sources;
   float sum = 0.0f;
   for (int i = 0; i < count; ++i) sum += sources[i].weight;
   for (int i = 0; i < count; ++i) PrepareLightSourceAxes(sources[i]);

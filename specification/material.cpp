@@ -1,11 +1,12 @@
 // Materials of the specification file and the rule that picks a primitive's
 // front and back materials.
-#include "field/material.h"
+#include "specification/material.h"
 
 #include <cstdio>
 
-#include "field/directive_reading.h"
+#include "specification/directive_reading.h"
 #include "geometry/primitive.h"
+#include "light/light_scene.h"
 #include "model/message.h"
 #include "model/settings.h"
 
@@ -80,11 +81,12 @@ void CorrectMaterialSample(const DirectiveReading& reading, Material& material, 
 
 void ReadMaterial(DirectiveReading& reading, int index) {
   if (index < 0 || index >= MAX_MATERIALS) return;
-  Material& material = field_settings.material_table[index];
+  FieldSettings& settings = reading.file.scene.settings;
+  Material& material = settings.material_table[index];
   char line[SPECIFICATION_LINE_SIZE];
   char* sample_cursor = nullptr;
   DirectiveReading sample_reading{reading.file, reading.index, reading.cursor};
-  const int samples = field_settings.spectrum_samples;
+  const int samples = settings.spectrum_samples;
   for (int s = 0; s < samples && s < MAX_SPECTRUM_SAMPLES; ++s) {
     if (s > 0) {
       if (!NextSpecificationPiece(reading.file.lines, line)) {
@@ -101,9 +103,9 @@ void ReadMaterial(DirectiveReading& reading, int index) {
   }
 }
 
-void AssignMaterials(Primitive& prim, int top_mat, int bot_mat) {
-  const Material* table = field_settings.material_table;
-  const int count = field_settings.material_count;
+void AssignMaterials(const FieldSettings& settings, Primitive& prim, int top_mat, int bot_mat) {
+  const Material* table = settings.material_table;
+  const int count = settings.material_count;
   const Material* front = (top_mat >= 0 && top_mat < count) ? &table[top_mat] : &table[0];
   const Material* back = (bot_mat >= 0 && bot_mat < count) ? &table[bot_mat] : front;
   prim.materials[0] = front;

@@ -1,7 +1,7 @@
 // The readers of the directives' arguments. Each stores what Lumvera has always
 // stored; while lumvera-run checks a file, each also notes what Lumvera would
 // correct, skip or not understand.
-#include "field/directive_reading.h"
+#include "specification/directive_reading.h"
 
 #include <cerrno>
 #include <climits>
@@ -11,8 +11,9 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "field/material.h"
+#include "specification/material.h"
 #include "geometry/grid.h"
+#include "light/light_scene.h"
 #include "geometry/primitive_file.h"
 #include "light/random.h"
 #include "light/sky.h"
@@ -118,8 +119,8 @@ NumberKind KindOf(SettingType type) {
                                                                      : NumberKind::INT;
 }
 
-void StoreNumber(const SettingField& field, int slot, const char* token) {
-  void* at = SettingAddress(field);
+void StoreNumber(LightScene& scene, const SettingField& field, int slot, const char* token) {
+  void* at = SettingAddress(field, scene);
   switch (field.type) {
     case SettingType::INT8:
       static_cast<std::int8_t*>(at)[slot] = static_cast<std::int8_t>(TokenToInt(token));
@@ -193,7 +194,7 @@ bool TakeSwitchWord(DirectiveReading& reading) {
   }
   const SettingField& field = directive.settings[0];
   if (IsListedWord(directive.words, word)) {
-    *static_cast<bool*>(SettingAddress(field)) = field.defaults[0] == 0.0f;
+    *static_cast<bool*>(SettingAddress(field, reading.file.scene)) = field.defaults[0] == 0.0f;
   } else if (!IsListedWord(directive.default_words, word)) {
     NoteProblem(reading, Quoted(word) + " is not one of: " + WordList(directive));
   }
@@ -218,7 +219,7 @@ void ReadNumberArguments(DirectiveReading& reading) {
         NoteMissing(reading, needed == 1 ? "a number" : std::to_string(needed) + " numbers", found);
         return;
       }
-      StoreNumber(field, slot, token);
+      StoreNumber(reading.file.scene, field, slot, token);
       ++found;
     }
   }
@@ -237,7 +238,7 @@ void ReadChoice(DirectiveReading& reading) {
   int code = 1;
   for (std::string listed = NextWord(&list); !listed.empty(); listed = NextWord(&list), ++code) {
     if (listed == word) {
-      *static_cast<std::int8_t*>(SettingAddress(directive.settings[0])) = static_cast<std::int8_t>(code);
+      *static_cast<std::int8_t*>(SettingAddress(directive.settings[0], reading.file.scene)) = static_cast<std::int8_t>(code);
       return;
     }
   }
@@ -246,7 +247,7 @@ void ReadChoice(DirectiveReading& reading) {
 
 void ReadGridSize(DirectiveReading& reading) {
   const SettingField& field = DIRECTIVES[reading.index].settings[0];
-  std::int32_t* size = static_cast<std::int32_t*>(SettingAddress(field));
+  std::int32_t* size = static_cast<std::int32_t*>(SettingAddress(field, reading.file.scene));
   bool all_given = true;
   for (int read = 0; read < 3; ++read) {
     const char* token = nullptr;
@@ -276,7 +277,7 @@ void ReadSeed(DirectiveReading& reading) {
   }
   // Read as 64 bits on every system (a Windows long has 32), so that a seed beyond 32 bits
   // keeps the same low bits, and so the same rays, everywhere.
-  SeedRandom(static_cast<std::int32_t>(std::strtoll(token, nullptr, 10)));
+  SeedScene(reading.file.scene, static_cast<std::int32_t>(std::strtoll(token, nullptr, 10)));
 }
 
 void ReadObstacles(DirectiveReading& reading) {
@@ -286,7 +287,11 @@ void ReadObstacles(DirectiveReading& reading) {
     return;
   }
   if (reading.file.check != nullptr) reading.file.check->obstacles = name;
-  if (reading.file.open_named_files) ReadPrimitiveFile(name, 1);
+  if (!reading.file.open_named_files) return;
+  LightScene& scene = reading.file.scene;
+  PrimitiveTarget target = {&scene.settings, &scene.file_primitives, &scene.field_primitives, {}};
+  ReadPrimitiveFile(name, 1, target);
+  if (!target.status.ok() && reading.file.status.ok()) reading.file.status = target.status;
 }
 
 void ReadSkyFileName(DirectiveReading& reading) {
@@ -296,7 +301,8 @@ void ReadSkyFileName(DirectiveReading& reading) {
     return;
   }
   if (reading.file.check != nullptr) reading.file.check->sky_file = name;
-  if (reading.file.open_named_files && ReadSkyFile(name)) field_settings.sky_loaded = true;
+  LightScene& scene = reading.file.scene;
+  if (reading.file.open_named_files && ReadSkyFile(scene.sky, name)) scene.settings.sky_loaded = true;
 }
 
 void ReadLeafMaterialTop(DirectiveReading& reading) {
@@ -310,13 +316,13 @@ void ReadLeafMaterialBottom(DirectiveReading& reading) {
 }
 
 void ReadNewMaterial(DirectiveReading& reading) {
-  if (field_settings.material_count >= MAX_MATERIALS) {
+  if (reading.file.scene.settings.material_count >= MAX_MATERIALS) {
     ReaderMessage(reading.file, "cannot add new material.\n");
     NoteProblem(reading, "the table of 256 materials is full; the directive is ignored");
     return;
   }
   NotePerSampleValues(reading);
-  const int index = field_settings.material_count++;
+  const int index = reading.file.scene.settings.material_count++;
   ReadMaterial(reading, index);
 }
 
@@ -330,18 +336,18 @@ void ReadSpectrumSamples(DirectiveReading& reading) {
     ReaderMessage(reading.file, "spectrum samples must be from 1 to %d! %d used.\n",
                   MAX_SPECTRUM_SAMPLES, used);
   }
-  if (reading.file.per_sample_line != 0 && used != field_settings.spectrum_samples) {
+  if (reading.file.per_sample_line != 0 && used != reading.file.scene.settings.spectrum_samples) {
     NoteProblem(reading, "must come before line " + std::to_string(reading.file.per_sample_line) +
                              ", which already read values for " +
-                             std::to_string(field_settings.spectrum_samples) + " sample(s)");
+                             std::to_string(reading.file.scene.settings.spectrum_samples) + " sample(s)");
   }
-  field_settings.spectrum_samples = used;
+  reading.file.scene.settings.spectrum_samples = used;
 }
 
 void ReadSourceSpectrum(DirectiveReading& reading) {
   static constexpr ValueRange WAVELENGTHS = Above(0);
   NotePerSampleValues(reading);
-  const int samples = field_settings.spectrum_samples;
+  const int samples = reading.file.scene.settings.spectrum_samples;
   for (int i = 0; i < samples; ++i) {
     const std::string sample = "sample " + std::to_string(i + 1);
     const char* token = nullptr;
@@ -350,13 +356,13 @@ void ReadSourceSpectrum(DirectiveReading& reading) {
       NoteMissing(reading, std::to_string(2 * samples) + " numbers (a wavelength and an intensity per sample)", 2 * i);
       return;
     }
-    field_settings.source_spectrum[i].wavelength = TokenToFloat(token);
+    reading.file.scene.settings.source_spectrum[i].wavelength = TokenToFloat(token);
     if (!TakeNumber(reading, SEPARATORS_A, NumberKind::FLOAT, INTENSITIES, sample + " intensity",
                     token)) {
       NoteMissing(reading, std::to_string(2 * samples) + " numbers (a wavelength and an intensity per sample)", 2 * i + 1);
       return;
     }
-    field_settings.source_spectrum[i].intensity = TokenToFloat(token);
+    reading.file.scene.settings.source_spectrum[i].intensity = TokenToFloat(token);
   }
 }
 
@@ -367,19 +373,19 @@ void ReadRaysFromObjects(DirectiveReading& reading) {
   if (!TakeNumber(reading, SEPARATORS_A, NumberKind::FLOAT, DIRECTIVES[reading.index].settings[1].range,
                   "the emission exponent", token))
     return;
-  field_settings.default_emission_exponent = TokenToFloat(token);
+  reading.file.scene.settings.default_emission_exponent = TokenToFloat(token);
 }
 
 void ReadMaterialParameter(DirectiveReading& reading) {
   int parameter = 0;
   if (!TakeWholeNumber(reading, parameter)) return;
   // The file counts parameters from 1.
-  field_settings.material_parameter = parameter > INT_MIN ? parameter - 1 : INT_MIN;
+  reading.file.scene.settings.material_parameter = parameter > INT_MIN ? parameter - 1 : INT_MIN;
 }
 
 void ReadNumberOfRuns(DirectiveReading& reading) {
-  if (!TakeWholeNumber(reading, field_settings.number_of_runs)) return;
-  if (field_settings.number_of_runs < 1) field_settings.number_of_runs = 1;
+  if (!TakeWholeNumber(reading, reading.file.scene.settings.number_of_runs)) return;
+  if (reading.file.scene.settings.number_of_runs < 1) reading.file.scene.settings.number_of_runs = 1;
 }
 
 // Anything but a whole number from 0 to MAX_THREADS would start no thread or
@@ -397,19 +403,19 @@ void ReadThreads(DirectiveReading& reading) {
                   "threads must be a whole number from 0 (every core) to %d, not %s! One "
                   "sequential stream used.\n",
                   MAX_THREADS, token);
-    field_settings.threads = static_cast<int>(field.defaults[0]);
+    reading.file.scene.settings.threads = static_cast<int>(field.defaults[0]);
     return;
   }
-  field_settings.threads = static_cast<int>(threads);
+  reading.file.scene.settings.threads = static_cast<int>(threads);
 }
 
 void ReadLightSource(DirectiveReading& reading) {
-  if (field_settings.light_source_count >= MAX_LIGHT_SOURCES) {
+  if (reading.file.scene.settings.light_source_count >= MAX_LIGHT_SOURCES) {
     ReaderMessage(reading.file, "too many light sources. Ignored.\n");
     NoteProblem(reading, "there are already 50 light sources; this one is ignored");
     return;
   }
-  LightSource& source = field_settings.light_sources[field_settings.light_source_count];
+  LightSource& source = reading.file.scene.settings.light_sources[reading.file.scene.settings.light_source_count];
   source.direction[0] = source.direction[1] = source.direction[2] = 0.0f;
   source.weight = 1.0f;
   const std::string needed = "4 numbers (a direction towards the light and an intensity)";
@@ -428,5 +434,5 @@ void ReadLightSource(DirectiveReading& reading) {
   source.weight = TokenToFloat(token);
   if (source.direction[0] == 0.0f && source.direction[1] == 0.0f && source.direction[2] == 0.0f)
     NoteProblem(reading, "the direction 0 0 0 points nowhere");
-  ++field_settings.light_source_count;
+  ++reading.file.scene.settings.light_source_count;
 }

@@ -8,6 +8,7 @@
 #include <string>
 
 struct DirectiveReading;
+struct LightScene;
 
 // The record that holds a setting.
 enum class SettingRecord : std::uint8_t { SETTINGS, GRID };
@@ -87,10 +88,10 @@ const char* NearestDirective(const std::string& name);
 
 // Every setting of the table to its default (the three grid settings and the
 // leaf materials included), and everything else in the settings record to zero.
-void SetDefaultSettings();
+void SetDefaultSettings(LightScene& scene);
 
-// Where a setting lives in the process-wide records.
-void* SettingAddress(const SettingField& field);
+// Where a setting lives in the scene's records.
+void* SettingAddress(const SettingField& field, LightScene& scene);
 
 // "from 1 to 5", "more than 0", ... ; empty when every number is accepted.
 std::string RangeText(const ValueRange& range);

@@ -6,9 +6,12 @@
 #include <string>
 #include <vector>
 
-#include "field/directive_table.h"
+#include "specification/directive_table.h"
 #include "model/message.h"
+#include "model/status.h"
 #include "text/tokenizer.h"
+
+struct LightScene;
 
 // Separators of a directive's name: blanks belong to the name.
 inline constexpr const char* NAME_SEPARATORS = "\t:";
@@ -55,10 +58,12 @@ struct SpecificationLines {
 bool NextSpecificationPiece(SpecificationLines& lines, char* piece);
 
 struct SpecificationReading {
+  LightScene& scene;  // what the directives set
   SpecificationLines lines;
   bool open_named_files;
   SpecificationCheck* check;  // null while Lumvera reads: its messages are printed
   int per_sample_line = 0;    // first directive that read per-sample values, 0 none
+  Status status = {};         // a failure that ends the reading (memory ran out)
 };
 
 // One directive being read: its row and the rest of its line.

@@ -1,6 +1,6 @@
 // The table of directives, and what is derived from it alone: the defaults,
 // the lookup of a name and the texts of ranges and defaults.
-#include "field/directive_table.h"
+#include "specification/directive_table.h"
 
 #include <algorithm>
 #include <cctype>
@@ -8,8 +8,9 @@
 #include <cstring>
 #include <vector>
 
-#include "field/directive_reading.h"
+#include "specification/directive_reading.h"
 #include "geometry/grid.h"
+#include "light/light_scene.h"
 #include "model/settings.h"
 
 namespace {
@@ -358,18 +359,18 @@ const char* NearestDirective(const std::string& name) {
   return best <= std::max<std::size_t>(2, wanted.size() / 3) ? nearest : nullptr;
 }
 
-void* SettingAddress(const SettingField& field) {
-  char* base = field.record == SettingRecord::GRID ? reinterpret_cast<char*>(&grid)
-                                                   : reinterpret_cast<char*>(&field_settings);
+void* SettingAddress(const SettingField& field, LightScene& scene) {
+  char* base = field.record == SettingRecord::GRID ? reinterpret_cast<char*>(&scene.grid)
+                                                   : reinterpret_cast<char*>(&scene.settings);
   return base + field.offset;
 }
 
-void SetDefaultSettings() {
-  field_settings = FieldSettings{};
+void SetDefaultSettings(LightScene& scene) {
+  scene.settings = FieldSettings{};
   for (const Directive& directive : DIRECTIVES) {
     for (const SettingField& field : directive.settings) {
       if (field.name == nullptr) continue;
-      void* at = SettingAddress(field);
+      void* at = SettingAddress(field, scene);
       const float* d = field.defaults;
       switch (field.type) {
         case SettingType::BOOL:

@@ -3,6 +3,7 @@
 #pragma once
 
 struct DirectiveReading;
+struct FieldSettings;
 struct Primitive;
 
 // Reads entry index of the material table, one sample per line for
@@ -16,4 +17,4 @@ void ReadMaterial(DirectiveReading& reading, int index);
 // Gives a new primitive its front and back materials from the zero-based
 // numbers top_mat and bot_mat (-1 for none): an invalid front becomes the
 // leaf top material, an invalid back the same material as the front.
-void AssignMaterials(Primitive& prim, int top_mat, int bot_mat);
+void AssignMaterials(const FieldSettings& settings, Primitive& prim, int top_mat, int bot_mat);

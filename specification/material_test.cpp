@@ -1,7 +1,7 @@
 // Tests of the material table: reading samples from the specification file,
 // the corrections and their order, cut-short samples, and the choice of a new
 // primitive's front and back materials.
-#include "field/material.h"
+#include "specification/material.h"
 
 #include <gtest/gtest.h>
 

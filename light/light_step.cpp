@@ -1,0 +1,131 @@
+// The runs of a step's light simulation and the light each query group
+// received in them.
+#include "light/light_step.h"
+
+#include <cstdint>
+#include <vector>
+
+#include "geometry/primitive.h"
+#include "light/light_scene.h"
+#include "light/ray_blocks.h"
+#include "light/shoot_from_above.h"
+#include "light/shoot_from_query.h"
+#include "light/shoot_from_sources.h"
+#include "model/message.h"
+#include "model/settings.h"
+
+namespace {
+
+void ResetSums(QueryList& list, int n) {
+  for (int i = 0; i < list.count; ++i) {
+    Query& query = list.queries[i];
+    query.ratio_sum = 0;
+    query.ratio_sum_sq = 0;
+    for (int k = 0; k < n; ++k) {
+      query.sum[k] = 0;
+      query.sum_sq[k] = 0;
+    }
+  }
+}
+
+void ResetQueriedPrimitives(QueryList& list, int n) {
+  for (int i = 0; i < list.count; ++i) {
+    Primitive* prim = list.queries[i].primitive;
+    if (prim == nullptr) continue;
+    for (int k = 0; k < n; ++k) prim->intensity[k] = 0.0f;
+  }
+}
+
+// Every query's values in this run, MAX_SPECTRUM_SAMPLES per query, in list
+// order. Rays from objects in blocks are shot for all queries at once.
+Status RunValues(LightScene& scene, int n, std::vector<float>& values) {
+  const FieldSettings& settings = scene.settings;
+  QueryList& list = scene.queries;
+  values.assign(static_cast<std::size_t>(list.count) * MAX_SPECTRUM_SAMPLES, 0.0f);
+  if (settings.rays_from_objects) {
+    if (RaysInBlocks(settings)) return ShootFromQueries(scene, list.queries, list.count, values.data());
+    for (int i = 0; i < list.count; ++i) {
+      Status status = ShootFromQuery(scene, list.queries[i],
+                                     &values[static_cast<std::size_t>(i) * MAX_SPECTRUM_SAMPLES]);
+      if (!status.ok()) return status;
+    }
+    return {};
+  }
+  // Without a positive density no ray was shot and nothing was received.
+  if (!(settings.ray_density > 0)) return {};
+  for (int i = 0; i < list.count; ++i) {
+    const Primitive* prim = list.queries[i].primitive;
+    if (prim == nullptr) continue;
+    for (int k = 0; k < n; ++k) {
+      values[static_cast<std::size_t>(i) * MAX_SPECTRUM_SAMPLES + k] =
+          prim->intensity[k] / settings.ray_density;
+    }
+  }
+  return {};
+}
+
+// Adds this run's values of every group to its head. A group is one object
+// (the triangles of one polygon), so the ratio and the squares are taken of
+// the group's totals: summing the members' own ratios would give an object
+// of n triangles n times its ratio, and its deviation would not be its own.
+Status CollectRun(LightScene& scene, int n, int runs) {
+  QueryList& list = scene.queries;
+  std::vector<float> values;
+  Status status = RunValues(scene, n, values);
+  if (!status.ok()) return status;
+  int head = 0;
+  while (head < list.count) {
+    const int end = QueryGroupEnd(list, head);
+    double total[MAX_SPECTRUM_SAMPLES] = {};
+    for (int i = head; i < end; ++i) {
+      for (int k = 0; k < n; ++k)
+        total[k] += values[static_cast<std::size_t>(i) * MAX_SPECTRUM_SAMPLES + k];
+    }
+    Query& sums = list.queries[head];
+    for (int k = 0; k < n; ++k) {
+      sums.sum[k] += total[k];
+      sums.sum_sq[k] += total[k] * total[k];
+    }
+    if (runs > 1 && n > 1 && total[1] > 0) {
+      const double ratio = total[0] / total[1];
+      sums.ratio_sum += ratio;
+      sums.ratio_sum_sq += ratio * ratio;
+    }
+    head = end;
+  }
+  return {};
+}
+
+}  // namespace
+
+int QueryGroupEnd(const QueryList& list, int head) {
+  int i = head + 1;
+  while (i < list.count && list.queries[i].module_id == list.queries[head].module_id &&
+         list.queries[i].master == list.queries[head].master) {
+    ++i;
+  }
+  return i;
+}
+
+Status RunLightStep(LightScene& scene) {
+  const FieldSettings& settings = scene.settings;
+  QueryList& list = scene.queries;
+  const int n = SpectrumSampleCount(settings);
+  const int runs = settings.number_of_runs < 1 ? 1 : settings.number_of_runs;
+
+  ResetSums(list, n);
+  for (int run = 0; run < runs; ++run) {
+    scene.run.run = static_cast<std::uint32_t>(run);
+    ResetQueriedPrimitives(list, n);
+    if (!settings.rays_from_objects) {
+      Status status = settings.sky_loaded || settings.light_source_count > 0
+                          ? ShootFromSources(scene)
+                          : ShootFromAbove(scene);
+      if (!status.ok()) return status;
+    }
+    if (settings.verbose) LumveraMessage("starting answering %d querie(s).\n", list.count);
+    Status status = CollectRun(scene, n, runs);
+    if (!status.ok()) return status;
+  }
+  return {};
+}

@@ -1,0 +1,20 @@
+// A step's light simulation over all its runs, and what each query group
+// received: the queries of one object (the triangles of one polygon) follow
+// each other with the same module and master, and their sums are kept in the
+// group's first query.
+#pragma once
+
+#include "model/query.h"
+#include "model/status.h"
+
+struct LightScene;
+
+// The index after the group that starts at `head`.
+int QueryGroupEnd(const QueryList& list, int head);
+
+// Runs the scene's runs of the light model and leaves in each group's first
+// query the sums over the runs of the group's values per spectrum sample, of
+// their squares and, with several runs and samples, of the ratio of sample 0
+// to sample 1 and its square. Fails when the tracing structure cannot be
+// built, a walk fails or the caller stops the step.
+Status RunLightStep(LightScene& scene);
