@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "geometry/primitive.h"
+#include "light/test_scene.h"
 
 namespace {
 
@@ -45,7 +46,7 @@ class GridTest : public testing::Test {
   std::vector<int> CellsHolding(const Primitive* prim) {
     std::vector<int> cells;
     for (std::int64_t i = 0; i < GridCellCount(grid); i++)
-      for (LeafItem* item = grid.cells[i]; item; item = item->next)
+      for (LeafItem* item = GridChains().cells[i]; item; item = item->next)
         if (item->prim == prim) cells.push_back(static_cast<int>(i));
     return cells;
   }
@@ -72,7 +73,7 @@ TEST_F(GridTest, PrepareDerivesTheFields) {
   }
   EXPECT_EQ(grid.sphere_radius, -1.0f);
   EXPECT_EQ(GridCellCount(grid), 40);
-  for (int i = 0; i < 40; i++) EXPECT_EQ(grid.cells[i], nullptr);
+  for (int i = 0; i < 40; i++) EXPECT_EQ(GridChains().cells[i], nullptr);
 }
 
 TEST_F(GridTest, RangeOfCellsOnX) {
@@ -160,11 +161,11 @@ TEST_F(GridTest, NewestItemStandsFirstInEveryCell) {
   AddToGrid(grid, first);
   AddToGrid(grid, second);
   for (int i = 0; i < 27; i++) {
-    ASSERT_NE(grid.cells[i], nullptr);
-    EXPECT_EQ(grid.cells[i]->prim, second);
-    ASSERT_NE(grid.cells[i]->next, nullptr);
-    EXPECT_EQ(grid.cells[i]->next->prim, first);
-    EXPECT_EQ(grid.cells[i]->next->next, nullptr);
+    ASSERT_NE(GridChains().cells[i], nullptr);
+    EXPECT_EQ(GridChains().cells[i]->prim, second);
+    ASSERT_NE(GridChains().cells[i]->next, nullptr);
+    EXPECT_EQ(GridChains().cells[i]->next->prim, first);
+    EXPECT_EQ(GridChains().cells[i]->next->next, nullptr);
   }
   // The cell index is x + y*nx + z*nx*ny.
   const float small[9] = {2.1f, 0.1f, 1.1f, 2.9f, 0.5f, 1.1f, 2.1f, 0.9f, 1.9f};
@@ -189,11 +190,11 @@ TEST_F(GridTest, FillGridEntersTheObstaclesAgain) {
   EXPECT_EQ(out.rfind("Start filling the grid.\n", 0), 0u);
   EXPECT_EQ(out.substr(out.size() - 13), "Grid filled.\n");
   for (int x : {1, 2}) {
-    ASSERT_NE(grid.cells[x], nullptr);
-    EXPECT_EQ(grid.cells[x]->prim, b);
-    ASSERT_NE(grid.cells[x]->next, nullptr);
-    EXPECT_EQ(grid.cells[x]->next->prim, a);
-    EXPECT_EQ(grid.cells[x]->next->next, nullptr);
+    ASSERT_NE(GridChains().cells[x], nullptr);
+    EXPECT_EQ(GridChains().cells[x]->prim, b);
+    ASSERT_NE(GridChains().cells[x]->next, nullptr);
+    EXPECT_EQ(GridChains().cells[x]->next->prim, a);
+    EXPECT_EQ(GridChains().cells[x]->next->next, nullptr);
   }
   EXPECT_TRUE(CellsHolding(field).empty());
 }

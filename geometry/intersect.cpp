@@ -20,14 +20,3 @@ IntersectionRecord MakeIntersectionRecord(const Primitive& prim) {
   }
   return r;
 }
-
-float IntersectPrimitive(const float origin[3], const float direction[3], float max_t,
-                         const Primitive* primitive, float normal_out[3]) {
-  if (primitive == nullptr) return -1.0f;
-  const IntersectionRecord record = MakeIntersectionRecord(*primitive);
-  float t;
-  if (!MeetsOutline(origin, direction, max_t, record, &t)) return -1.0f;
-  // Written for every point in the outline, the one at t = 0 included.
-  for (int i = 0; i < 3; ++i) normal_out[i] = record.normal[i];
-  return t > 0.0f ? t : -1.0f;
-}

@@ -22,12 +22,6 @@ static_assert(sizeof(IntersectionRecord) == 64, "one record per cache line");
 // The record of a primitive.
 IntersectionRecord MakeIntersectionRecord(const Primitive& prim);
 
-// The ray parameter t (in units of direction's length) where the ray meets the
-// primitive, or -1 when it misses, when t is 0 or when t > max_t. On a hit in
-// the outline, normal_out receives the primitive's stored normal.
-float IntersectPrimitive(const float origin[3], const float direction[3], float max_t,
-                         const Primitive* primitive, float normal_out[3]);
-
 // The inside tests are inline: they run for every primitive a ray meets.
 
 // +1 when the 2D point lies on the non-negative side of the edge a->b, else -1.
@@ -70,8 +64,8 @@ inline bool MeetsOutline(const float origin[3], const float direction[3], float 
   return r.corners == 4 ? InsideQuadrilateral(point, r.vert) : InsideTriangle(point, r.vert);
 }
 
-// IntersectPrimitive on the primitive's record, without the normal: a hit's
-// normal is the record's.
+// The ray parameter t where the ray meets the record's primitive, or -1 when
+// it misses, when t is 0 or when t > max_t.
 inline float IntersectRecord(const float origin[3], const float direction[3], float max_t,
                              const IntersectionRecord& r) {
   float t;

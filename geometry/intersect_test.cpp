@@ -9,6 +9,7 @@
 #include <random>
 
 #include "geometry/primitive.h"
+#include "light/test_scene.h"
 
 namespace {
 

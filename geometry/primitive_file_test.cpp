@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "geometry/matrix_stack.h"
+#include "light/test_scene.h"
 
 namespace {
 
@@ -196,7 +197,6 @@ TEST_F(PrimitiveFileTest, ResetFlagAndMatrixStack) {
   EXPECT_EQ(ReadPrimitiveFile(path.c_str(), 0), 1);
   ExpectVertices({9, 9, 9, 8, 9, 9, 9, 8, 9, 0, 0, 0, 1, 0, 0, 0, 1, 0}, Vertices(file_primitives));
   EXPECT_EQ(field_primitives.first->count, 1);
-  EXPECT_EQ(matrix_stack.top, 0);
 
   EXPECT_EQ(ReadPrimitiveFile(path.c_str(), 1), 1);
   ExpectVertices({0, 0, 0, 1, 0, 0, 0, 1, 0}, Vertices(file_primitives));

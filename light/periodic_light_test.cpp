@@ -8,7 +8,6 @@
 #include <cmath>
 #include <random>
 
-#include "comm/comm_module.h"
 #include "geometry/primitive.h"
 #include "geometry/vector.h"
 #include "light/shoot_from_above.h"
@@ -216,13 +215,13 @@ TEST(PeriodicLightTest, RaysFromAnUnshadedObjectSeeTheOpenSkyAtAnyHeight) {
     query.emission_edge1[0] = 0.2f;
     query.emission_edge2[2] = 0.2f;
     query.emission_area = 0.04f;
-    CommModule answer = {};
-    ShootFromQuery(grid, query, answer);
+    float answer[MAX_SPECTRUM_SAMPLES] = {};
+    ExpectOk(ShootFromQuery(test_light, query, answer));
     // Every ray reaches the sky and brings back 0.5; a shallow one wraps round
     // the sides many times on its way, and not one in ten thousand is lost.
     EXPECT_GT(query.ray_counts[0], 50000);
-    EXPECT_LE(answer.parameters[0].value, 0.5f);
-    EXPECT_GT(answer.parameters[0].value, 0.5f * (1 - 1e-4f));
+    EXPECT_LE(answer[0], 0.5f);
+    EXPECT_GT(answer[0], 0.5f * (1 - 1e-4f));
   }
 }
 

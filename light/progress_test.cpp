@@ -18,7 +18,7 @@ using namespace test_scene;
 
 std::vector<std::pair<std::uint64_t, std::uint64_t>> heard;
 
-void Listen(std::uint64_t done, std::uint64_t total) { heard.emplace_back(done, total); }
+void Listen(void*, std::uint64_t done, std::uint64_t total) { heard.emplace_back(done, total); }
 
 class RayProgressTest : public testing::Test {
  protected:
@@ -29,9 +29,9 @@ class RayProgressTest : public testing::Test {
     UseGrid(4, 2, 4, low, size);
     AddHorizontalLeaf(-1, -1.5f, 1, 1.5f, 0);  // 2 x 3
     heard.clear();
-    ray_progress_hook = Listen;
+    test_light.progress = {Listen, nullptr};
   }
-  void TearDown() override { ray_progress_hook = nullptr; }
+  void TearDown() override { test_light.progress = {nullptr, nullptr}; }
 };
 
 // 9000 rays for sample 1 and 4500 for sample 2, each its own pass.

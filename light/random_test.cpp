@@ -1,5 +1,6 @@
 // The generator's sequences, which fix every ray the light model shoots.
 #include "light/random.h"
+#include "light/test_scene.h"
 
 #include <gtest/gtest.h>
 

@@ -10,7 +10,6 @@
 #include <string>
 #include <vector>
 
-#include "comm/comm_module.h"
 #include "geometry/primitive.h"
 #include "geometry/vector.h"
 #include "light/random.h"
@@ -167,10 +166,11 @@ Outcome Shoot(const Model& model, int threads) {
       query.emission_edge2[2] = 0.05f;
       query.emission_area = 0.0025f;
     }
-    std::vector<CommModule> answers(queries.size());
-    ShootFromQueries(grid, queries.data(), static_cast<int>(queries.size()), answers.data());
-    for (const CommModule& answer : answers) {
-      for (int s = 0; s < 2; ++s) outcome.answers.push_back(answer.parameters[s].value);
+    std::vector<float> values(queries.size() * MAX_SPECTRUM_SAMPLES);
+    ExpectOk(ShootFromQueries(test_light, queries.data(), static_cast<int>(queries.size()),
+                              values.data()));
+    for (std::size_t q = 0; q < queries.size(); ++q) {
+      for (int s = 0; s < 2; ++s) outcome.answers.push_back(values[q * MAX_SPECTRUM_SAMPLES + s]);
     }
   } else if (field_settings.sky_loaded || field_settings.light_source_count > 0) {
     ShootFromSources(grid);

@@ -11,16 +11,17 @@
 #include "light/random.h"
 #include "light/walk_context.h"
 #include "model/angles.h"
+#include "light/test_scene.h"
 
 namespace {
 
-// An interaction on a primitive outside any walk: the process's stream, the
-// step's `hits` and the primitive's own `intensity`.
+// An interaction on a primitive outside any walk: the test scene's stream,
+// the step's `hits` and the primitive's own `intensity`.
 template <typename Scatter>
 std::int32_t OnPrimitive(Scatter scatter, Ray& ray, std::int32_t depth, float t, float norm[3],
                          Primitive& prim) {
   WalkContext walk = {};
-  walk.random = &random_stream;
+  PrepareWalk(walk, field_settings, sky_table, &random_stream);
   const StruckSurface surface = {prim.materials, prim.intensity};
   const std::int32_t goes_on = scatter(walk, ray, depth, t, norm, surface);
   hits += walk.hits;
@@ -34,7 +35,7 @@ std::int32_t ScatterSample(Ray& ray, std::int32_t depth, float t, float norm[3],
   return OnPrimitive(::ScatterSample, ray, depth, t, norm, prim);
 }
 float SampleLobeDirection(const float axis[3], float exponent, float result[3]) {
-  return ::SampleLobeDirection(random_stream, axis, exponent, result);
+  return ::SampleLobeDirection(field_settings, random_stream, axis, exponent, result);
 }
 
 Material Uniform(float r, float spec_power, float t, float trans_power) {
@@ -489,11 +490,21 @@ TEST_F(ScatterTest, NegativeExponentGivesTheAxisWithoutDrawing) {
   EXPECT_EQ(NextRandom(), d.u[0]);
 }
 
-TEST_F(ScatterTest, ShortAxisEndsTheProgram) {
+// A lobe needs an axis of unit length: a short one cannot be drawn around,
+// and the walk that met it fails with the program's message instead of going
+// on with a made-up direction.
+TEST_F(ScatterTest, ShortAxisFailsTheWalk) {
   const float axis[3] = {0.4f, 0.4f, 0.4f};
   float out[3];
-  EXPECT_EXIT(SampleLobeDirection(axis, 1, out), testing::ExitedWithCode(0),
-              "^radiance - internal error 1e\\.\n$");
+  EXPECT_EQ(SampleLobeDirection(axis, 1, out), LOBE_WITHOUT_AXIS);
+
+  top = Uniform(1, 1, 0, 0);  // every ray reflected, round a drawn lobe
+  float norm[3] = {0.4f, 0.4f, 0.4f};
+  WalkContext walk = {};
+  PrepareWalk(walk, field_settings, sky_table, &random_stream);
+  const StruckSurface surface = {prim.materials, prim.intensity};
+  EXPECT_EQ(::ScatterSpectrum(walk, ray, 1, 1.0f, norm, surface), 0);
+  EXPECT_STREQ(walk.failure, "radiance - internal error 1e.\n");
 }
 
 TEST_F(ScatterTest, TraceLinesAtVerboseTwo) {

@@ -7,7 +7,6 @@
 #include <cmath>
 #include <string>
 
-#include "comm/comm_module.h"
 #include "light/sky.h"
 #include "light/test_scene.h"
 #include "model/query.h"
@@ -30,8 +29,7 @@ class ShootFromQueryTest : public testing::Test {
     query.emission_edge1[0] = 0.1f;
     query.emission_edge2[2] = 0.1f;
     query.emission_area = 0.01f;
-    answer = CommModule{};
-    answer.parameter_count = 5;
+    for (float& value : answer) value = 0.0f;
   }
 
   // A sky of one sample: the same value in every upward direction.
@@ -42,7 +40,7 @@ class ShootFromQueryTest : public testing::Test {
   }
 
   Query query;
-  CommModule answer;
+  float answer[MAX_SPECTRUM_SAMPLES];
 };
 
 struct CountCase {
@@ -100,18 +98,17 @@ TEST_F(ShootFromQueryTest, RayCountsAndDivisors) {
     field_settings.verbose = 1;
     query.ray_counts[0] = c.ray_counts[0];
     query.ray_counts[1] = c.ray_counts[1];
-    answer = CommModule{};
-    answer.parameters[0].value = 99;
+    for (float& value : answer) value = 0.0f;
+    answer[2] = 99;
     testing::internal::CaptureStderr();
-    ShootFromQuery(grid, query, answer);
+    ExpectOk(ShootFromQuery(test_light, query, answer));
     const std::string err = testing::internal::GetCapturedStderr();
     EXPECT_EQ(err.substr(0, err.find('\n') + 1), c.shooting) << c.name;
     for (int s = 0; s < 2; ++s) {
       EXPECT_EQ(query.ray_counts[s], c.counts_after[s]) << c.name;
-      EXPECT_NEAR(answer.parameters[s].value, c.values[s], 1e-5f) << c.name << " sample " << s;
-      EXPECT_EQ(answer.parameters[s].is_set, 1) << c.name;
+      EXPECT_NEAR(answer[s], c.values[s], 1e-5f) << c.name << " sample " << s;
     }
-    EXPECT_EQ(answer.parameters[2].is_set, 0) << c.name;
+    EXPECT_EQ(answer[2], 99) << c.name;  // beyond the samples: left alone
   }
 }
 
@@ -129,11 +126,11 @@ TEST_F(ShootFromQueryTest, RaysUnderAnOpenSkyPickUpItsValue) {
   query.emission_edge2[2] = 1.0f;
   field_settings.ray_density = 20000;  // 10000 rays
   SeedRandom(23);
-  ShootFromQuery(grid, query, answer);
+  ExpectOk(ShootFromQuery(test_light, query, answer));
   EXPECT_EQ(query.ray_counts[0], 10000);
   // The sum over the rays is divided by the density: twice the value is
   // the mean per ray.
-  EXPECT_NEAR(answer.parameters[0].value * 2.0, 0.5, 4 * 0.5 / std::sqrt(10000.0));
+  EXPECT_NEAR(answer[0] * 2.0, 0.5, 4 * 0.5 / std::sqrt(10000.0));
 }
 
 // A lobe exponent below 0 sends every ray along the normal.
@@ -144,10 +141,10 @@ TEST_F(ShootFromQueryTest, NegativeExponentShootsAlongTheNormal) {
   query.emission_exponent = -1;
   field_settings.verbose = 2;
   testing::internal::CaptureStderr();
-  ShootFromQuery(grid, query, answer);
+  ExpectOk(ShootFromQuery(test_light, query, answer));
   const std::string err = testing::internal::GetCapturedStderr();
   EXPECT_NE(err.find("in dir (0, 1, 0)"), std::string::npos) << err;
-  EXPECT_NEAR(answer.parameters[0].value, 0.25f, 1e-6f);
+  EXPECT_NEAR(answer[0], 0.25f, 1e-6f);
 }
 
 // An object only sees the sky its rays reach: under a black roof the whole
@@ -156,8 +153,8 @@ TEST_F(ShootFromQueryTest, RaysAbsorbedOnTheWayBringBackNoSky) {
   UseEvenSky(0.7f);
   AddHorizontalLeaf(-1, -1, 1, 1, 0);  // black, over the whole domain
   query.emission_exponent = -1;         // every ray straight up into the roof
-  ShootFromQuery(grid, query, answer);
-  EXPECT_EQ(answer.parameters[0].value, 0.0f);
+  ExpectOk(ShootFromQuery(test_light, query, answer));
+  EXPECT_EQ(answer[0], 0.0f);
 
   // With a roof over half of the emitter, half of the rays reach the sky.
   ResetAllPrimitives();
@@ -166,9 +163,9 @@ TEST_F(ShootFromQueryTest, RaysAbsorbedOnTheWayBringBackNoSky) {
   UseGrid(2, 2, 2, low, size);
   AddHorizontalLeaf(-1, -1, 0.05f, 1, 0);
   field_settings.ray_density = 50000;
-  ShootFromQuery(grid, query, answer);
+  ExpectOk(ShootFromQuery(test_light, query, answer));
   const double n = std::trunc(0.01 * 50000 * M_PI);  // rays of version 1 for this emitter
-  EXPECT_NEAR(answer.parameters[0].value, 0.35, 4 * 0.7 * std::sqrt(0.25 / n));
+  EXPECT_NEAR(answer[0], 0.35, 4 * 0.7 * std::sqrt(0.25 / n));
 }
 
 // A triangle emits from itself only: a black roof over the other half of its
@@ -186,26 +183,25 @@ TEST_F(ShootFromQueryTest, TriangleEmitsFromItselfOnly) {
   query.emission_area = 0.5f;
   query.emission_exponent = -1;
   query.emission_triangle = true;
-  ShootFromQuery(grid, query, answer);
-  EXPECT_NEAR(answer.parameters[0].value, 0.7f, 1e-4);  // every ray reaches the sky
+  ExpectOk(ShootFromQuery(test_light, query, answer));
+  EXPECT_NEAR(answer[0], 0.7f, 1e-4);  // every ray reaches the sky
 
   // As a parallelogram, about half of its rays go into the roof.
   query.emission_triangle = false;
-  ShootFromQuery(grid, query, answer);
-  EXPECT_LT(answer.parameters[0].value, 0.6f);
+  ExpectOk(ShootFromQuery(test_light, query, answer));
+  EXPECT_LT(answer[0], 0.6f);
 }
 
 TEST_F(ShootFromQueryTest, QueryWithoutEmissionDirectionIsAnsweredWithZero) {
   UseEvenSky(1);
   query.emission_normal[1] = 0;
-  answer.parameters[0].value = 5;
+  answer[0] = 5;
   testing::internal::CaptureStderr();
-  ShootFromQuery(grid, query, answer);
+  ExpectOk(ShootFromQuery(test_light, query, answer));
   EXPECT_EQ(testing::internal::GetCapturedStderr(),
             "Lumvera - a query without emission direction sends no rays; it is answered with "
             "0.\n");
-  EXPECT_EQ(answer.parameters[0].value, 0.0f);
-  EXPECT_EQ(answer.parameters[0].is_set, 1);
+  EXPECT_EQ(answer[0], 0.0f);
 }
 
 }  // namespace

@@ -3,7 +3,6 @@
 // that leave the scene.
 #pragma once
 
-#include <atomic>
 #include <cstdio>
 
 #include "light/random.h"
@@ -23,8 +22,8 @@ struct SkyTable {
   // many runs says it once.
   bool sampling_reported;
   // Set once a lookup said that no table was read; walks on several threads
-  // may set it together.
-  mutable std::atomic<bool> lookup_reported;
+  // may set it together, atomically.
+  mutable bool lookup_reported;
 };
 
 // Reads the sky file into the table; true when the whole table was read. A

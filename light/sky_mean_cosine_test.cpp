@@ -9,6 +9,7 @@
 
 #include "light/test_sky.h"
 #include "model/angles.h"
+#include "light/test_scene.h"
 
 namespace {
 

@@ -11,6 +11,7 @@
 
 #include "light/random.h"
 #include "model/angles.h"
+#include "light/test_scene.h"
 
 namespace {
 

@@ -56,7 +56,7 @@ class TraceRayTest : public testing::Test {
     const float low[3] = {0, 0, 0};
     const float size[3] = {sx, sy, sz};
     test_scene::UseGrid(nx, ny, nz, low, size);
-    ASSERT_NE(grid.cells, nullptr);
+    ASSERT_TRUE(grid.ready);
   }
 
   static Primitive* Add(std::uint8_t type, int n, const float* v, int material) {
