@@ -14,6 +14,7 @@
 #include "field/query_list.h"
 #include "light/sky.h"
 #include "light/test_scene.h"
+#include "field/test_field.h"
 
 namespace {
 

@@ -12,6 +12,7 @@
 #include "geometry/grid.h"
 #include "geometry/primitive.h"
 #include "light/test_scene.h"
+#include "field/test_field.h"
 
 namespace {
 

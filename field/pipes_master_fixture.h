@@ -11,6 +11,7 @@
 
 #include "comm/communication.h"
 #include "field/specification_file.h"
+#include "field/test_field.h"
 
 namespace pipes_master_fixture {
 

@@ -16,6 +16,7 @@
 #include "geometry/grid.h"
 #include "geometry/primitive.h"
 #include "model/settings.h"
+#include "field/test_field.h"
 
 namespace {
 

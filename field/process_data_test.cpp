@@ -15,6 +15,7 @@
 #include "comm/communication.h"
 #include "field/pipes_master_fixture.h"
 #include "field/specification_file.h"
+#include "field/test_field.h"
 
 namespace {
 

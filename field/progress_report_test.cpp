@@ -10,6 +10,7 @@
 
 #include "light/progress.h"
 #include "model/settings.h"
+#include "field/test_field.h"
 
 namespace {
 
@@ -26,7 +27,7 @@ class ProgressReportTest : public testing::Test {
   static std::string Step(int queries, std::initializer_list<std::pair<int, int>> calls) {
     testing::internal::CaptureStderr();
     BeginStepProgress(queries);
-    for (const auto& [done, total] : calls) NoteRayProgress(done, total);
+    for (const auto& [done, total] : calls) NoteRayProgress(test_light.progress, done, total);
     EndStepProgress();
     return testing::internal::GetCapturedStderr();
   }

@@ -8,6 +8,7 @@
 
 #include "geometry/grid.h"
 #include "model/settings.h"
+#include "field/test_field.h"
 
 namespace {
 
@@ -23,20 +24,20 @@ void PrepareSmallGrid(int nx, int ny, int nz) {
   PrepareGrid(grid);
 }
 
-TEST(QueryList, AllocateMakesAnEmptyListAndTheCells) {
+TEST(QueryList, AllocateMakesAnEmptyListAndOpensTheGrid) {
   PrepareSmallGrid(3, 2, 2);
   AllocateGridAndQueries();
   EXPECT_EQ(query_list.count, 0);
   EXPECT_EQ(query_list.capacity, INITIAL_QUERY_CAPACITY);
   ASSERT_NE(query_list.queries, nullptr);
-  ASSERT_NE(grid.cells, nullptr);
+  ASSERT_TRUE(grid.ready);
   query_list.count = 5;
   // A rebuild starts again with no query.
   AllocateGridAndQueries();
   EXPECT_EQ(query_list.count, 0);
   FreeGridAndQueries();
   EXPECT_EQ(query_list.queries, nullptr);
-  EXPECT_EQ(grid.cells, nullptr);
+  EXPECT_FALSE(grid.ready);
   FreeGridAndQueries();  // freeing twice is harmless
 }
 
@@ -89,7 +90,7 @@ TEST(QueryList, ARebuildStartsWithTheRoomTheLastStepNeeded) {
   query_list.count = 10;
   AllocateGridAndQueries();
   EXPECT_EQ(query_list.capacity, INITIAL_QUERY_CAPACITY);
-  ASSERT_NE(grid.cells, nullptr);
+  ASSERT_TRUE(grid.ready);
   field_settings.verbose = 0;
 }
 

@@ -14,6 +14,7 @@
 #include "geometry/primitive.h"
 #include "light/random.h"
 #include "model/settings.h"
+#include "field/test_field.h"
 
 namespace {
 
@@ -278,8 +279,8 @@ TEST(SpecificationFile, DefaultsAreSetEveryTime) {
     EXPECT_EQ(grid.domain_size[axis], 2.0f);
     EXPECT_EQ(grid.position[axis], -1.0f);
   }
-  // The scene is ready: cells, an empty query list and an empty field list.
-  EXPECT_NE(grid.cells, nullptr);
+  // The scene is ready: an open grid, an empty query list and an empty field list.
+  EXPECT_TRUE(grid.ready);
   EXPECT_NE(query_list.queries, nullptr);
   EXPECT_EQ(query_list.count, 0);
   EXPECT_EQ(LastPrimitive(field_primitives), nullptr);
@@ -342,10 +343,10 @@ TEST(SpecificationFile, ObstaclesEnterTheGrid) {
   }
   EXPECT_EQ(count, 2);
   // One cell: both obstacles stand in its chain, the last entered first.
-  ASSERT_NE(grid.cells[0], nullptr);
-  EXPECT_EQ(grid.cells[0]->prim->type, PRIM_POLYGON);
-  ASSERT_NE(grid.cells[0]->next, nullptr);
-  EXPECT_EQ(grid.cells[0]->next->prim->type, PRIM_TRIANGLE);
+  ASSERT_NE(GridChains().cells[0], nullptr);
+  EXPECT_EQ(GridChains().cells[0]->prim->type, PRIM_POLYGON);
+  ASSERT_NE(GridChains().cells[0]->next, nullptr);
+  EXPECT_EQ(GridChains().cells[0]->next->prim->type, PRIM_TRIANGLE);
 }
 
 TEST(SpecificationFile, VerboseReport) {
@@ -371,13 +372,14 @@ TEST(SpecificationFile, MissingFileKeepsTheDefaults) {
   EXPECT_EQ(testing::internal::GetCapturedStderr(),
             "Lumvera - cannot open specification file /nonexistent/spec.txt.\n");
   EXPECT_EQ(grid.grid_size[0], 1);
-  EXPECT_NE(grid.cells, nullptr);
+  EXPECT_TRUE(grid.ready);
 }
 
-TEST(SpecificationFileDeathTest, NoFileNamedEndsWithStatus0) {
-  char program[] = "Lumvera";
-  char* argv[] = {program, nullptr};
-  EXPECT_EXIT(ReadSpecificationFile(1, argv), testing::ExitedWithCode(0), "");
+TEST(SpecificationFile, UsageGoesToTheStandardOutput) {
+  testing::internal::CaptureStdout();
+  PrintUsage();
+  EXPECT_EQ(testing::internal::GetCapturedStdout(),
+            "Lumvera - not enough arguments!\nUSAGE: Lumvera -e environment_file specification_file\n");
 }
 
 }  // namespace

@@ -8,9 +8,9 @@
 #include <cstdio>
 #include <string>
 
-#include "field/specification_file.h"
 #include "geometry/primitive.h"
 #include "model/settings.h"
+#include "specification/test_specification.h"
 
 namespace {
 
@@ -21,10 +21,12 @@ std::string ReadSpecificationText(const std::string& text) {
   EXPECT_NE(file, nullptr);
   std::fputs(text.c_str(), file);
   std::fclose(file);
-  char program[] = "Lumvera";
-  char* argv[] = {program, path.data(), nullptr};
   testing::internal::CaptureStderr();
-  ReadSpecificationFile(2, argv);
+  SetDefaultSettings();
+  std::FILE* read = std::fopen(path.c_str(), "r");
+  EXPECT_NE(read, nullptr);
+  ReadSpecificationStream(read, true);
+  std::fclose(read);
   std::remove(path.c_str());  // read whole: nothing is left in the temporary directory
   return testing::internal::GetCapturedStderr();
 }

@@ -11,6 +11,7 @@
 #include "field/specification_file.h"
 #include "geometry/grid.h"
 #include "model/settings.h"
+#include "specification/test_specification.h"
 
 namespace {
 

@@ -1,0 +1,32 @@
+// Test helper: the field's calls on the test program's own scene
+// (light/test_scene.h), which stands for the field program's one scene.
+#pragma once
+
+#include "comm/comm_module.h"
+#include "field/answer_queries.h"
+#include "field/process_comm_module.h"
+#include "field/process_data.h"
+#include "field/progress_report.h"
+#include "field/query_list.h"
+#include "field/specification_file.h"
+#include "specification/test_specification.h"
+
+inline QueryList& query_list = test_light.queries;
+
+inline void ProcessCommModule(Grid&, int master, int module_id, ModulePair two_modules,
+                              const TurtleState& turtle) {
+  ExpectOk(ProcessCommModule(test_light, master, module_id, two_modules, turtle));
+}
+inline void AnswerQueries(Grid&) { ExpectOk(AnswerQueries(test_light)); }
+inline void AllocateGridAndQueries() { ExpectOk(AllocateGridAndQueries(test_light)); }
+inline void FreeGridAndQueries() { FreeGridAndQueries(test_light); }
+inline void EnsureQueryCapacity(int n) { ExpectOk(EnsureQueryCapacity(test_light, n)); }
+inline void ProcessData() { ExpectOk(ProcessData(test_light)); }
+// As the field's start reads the file its command line names.
+inline void ReadSpecificationFile(int, char** argv) {
+  ExpectOk(ReadSpecificationFile(test_light, argv[1]));
+}
+inline void EnableProgressReports(double interval) { EnableProgressReports(test_light, interval); }
+inline void DisableProgressReports() { DisableProgressReports(test_light); }
+inline void BeginStepProgress(int queries) { BeginStepProgress(test_light, queries); }
+inline void EndStepProgress() { EndStepProgress(test_light); }
