@@ -6,6 +6,7 @@
 
 #include "geometry/grid.h"
 #include "geometry/primitive.h"
+#include "light/test_scene.h"
 
 namespace {
 

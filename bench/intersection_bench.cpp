@@ -8,6 +8,7 @@
 
 #include "geometry/intersect.h"
 #include "geometry/primitive.h"
+#include "light/test_scene.h"
 
 namespace {
 

@@ -21,6 +21,7 @@
 #include "light/trace_ray.h"
 #include "light/walk_context.h"
 #include "model/settings.h"
+#include "light/test_scene.h"
 
 #ifdef LUMVERA_WITH_EMBREE
 #include <embree3/rtcore.h>

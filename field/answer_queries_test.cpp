@@ -13,7 +13,6 @@
 #include "comm/communication.h"
 #include "field/query_list.h"
 #include "light/sky.h"
-#include "light/test_scene.h"
 #include "field/test_field.h"
 
 namespace {
@@ -47,6 +46,8 @@ class AnswerQueriesTest : public testing::Test {
     sent.clear();
     queries.clear();
   }
+  // The list borrowed the test's queries; the scene must not free them.
+  void TearDown() override { query_list = QueryList{}; }
 
   // Adds a query of `parameter_count` parameters for module `module_id`.
   void AddQuery(int module_id, int parameter_count, Primitive* prim) {

@@ -12,6 +12,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string_view>
 
@@ -22,9 +23,8 @@
 #include "field/specification_file.h"
 #include "fuzz/fuzz_input.h"
 #include "geometry/grid.h"
-#include "geometry/matrix_stack.h"
 #include "geometry/primitive.h"
-#include "light/random.h"
+#include "light/light_scene.h"
 #include "model/settings.h"
 
 namespace {
@@ -67,33 +67,38 @@ std::FILE* OpenText(std::string_view text) {
   return OpenFuzzInput(reinterpret_cast<const std::uint8_t*>(text.data()), text.size());
 }
 
+// The scene the master's modules build; the module loop's callback has no
+// other way to reach it.
+LightScene fuzz_scene;
+
 // The default settings and an empty scene.
-void PrepareScene(bool rays_from_objects) {
-  FreeGridAndQueries();
-  SetDefaultSettings();
-  field_settings.rays_from_objects = rays_from_objects;
-  SeedRandom(1);
-  ResetMatrixStack();
-  PrepareGrid(grid);
-  AllocateGridAndQueries();
-  ResetAllPrimitives();
-  FillGrid(grid);
+void PrepareScene(LightScene& scene, bool rays_from_objects) {
+  FreeGridAndQueries(scene);
+  SetDefaultSettings(scene);
+  scene.settings.rays_from_objects = rays_from_objects;
+  SeedScene(scene, 1);
+  PrepareGrid(scene.grid);
+  if (!AllocateGridAndQueries(scene).ok()) std::abort();
+  ResetPrimitiveList(scene.file_primitives);
+  ResetPrimitiveList(scene.field_primitives);
+  FillGrid(scene.settings, scene.grid, scene.file_primitives);
 }
 
 // Each module goes into the scene and the query list as in the field's main
 // loop, and every module with parameters is answered.
 int CollectModule(CommModule* two_modules, TurtleState* turtle) {
-  ProcessCommModule(grid, current_master, 0, two_modules, *turtle);
+  if (!ProcessCommModule(fuzz_scene, current_master, 0, two_modules, *turtle).ok()) std::abort();
   return 1;
 }
 
 // Vertical rays over the domain at the default intensity, a few per unit area,
 // on the primitives and queries the master's modules made.
-void LightTheScene() {
-  field_settings.rays_from_objects = false;
-  field_settings.ray_density = 4.0f;
-  for (SourceSpectrumSample& sample : field_settings.source_spectrum) sample.intensity = 1.0f;
-  AnswerQueries(grid);
+void LightTheScene(LightScene& scene) {
+  FieldSettings& settings = scene.settings;
+  settings.rays_from_objects = false;
+  settings.ray_density = 4.0f;
+  for (SourceSpectrumSample& sample : settings.source_spectrum) sample.intensity = 1.0f;
+  if (!AnswerQueries(scene).ok()) std::abort();
 }
 
 }  // namespace
@@ -116,13 +121,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   master.in_fp = input;
   master.out_fp = sink;
   masters_in_use = 1;
-  PrepareScene(parts.rays_from_objects);
+  PrepareScene(fuzz_scene, parts.rays_from_objects);
   ProcessCommModules(CollectModule);
-  LightTheScene();
+  LightTheScene(fuzz_scene);
   std::fclose(input);
   master_table[0].in_fp = nullptr;
   master_table[0].out_fp = nullptr;
   ClearMasterTable();
-  FreeGridAndQueries();
+  FreeGridAndQueries(fuzz_scene);
   return 0;
 }

@@ -12,19 +12,24 @@
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   std::FILE* file = OpenFuzzInput(data, size);
   if (file == nullptr) return 0;
-  field_settings.verbose = 1;  // the verbose lines print the numbers read
-  ReadPreprocessedPrimitives(file, 1);
+  FieldSettings settings = {};
+  settings.verbose = 1;  // the verbose lines print the numbers read
+  PrimitiveList obstacles = {};
+  PrimitiveList others = {};
+  PrimitiveTarget target = {&settings, &obstacles, &others, {}};
+  ReadPreprocessedPrimitives(file, 1, target);
   std::fclose(file);
   // The obstacles go into a small grid as at the end of the specification file.
+  Grid grid = {};
   for (int axis = 0; axis < 3; ++axis) {
     grid.grid_size[axis] = 4;
     grid.domain_size[axis] = 2.0f;
     grid.position[axis] = -1.0f;
   }
   PrepareGrid(grid);
-  if (AllocateGridCells(grid)) {
-    FillGrid(grid);
-    FreeGridCells(grid);
-  }
+  OpenGrid(grid);
+  FillGrid(settings, grid, obstacles);
+  FreePrimitiveList(obstacles);
+  FreePrimitiveList(others);
   return 0;
 }

@@ -8,19 +8,20 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   // Each input starts without a table, as the program does.
-  delete[] sky_table.samples;
-  sky_table = {0, 0, nullptr};
+  SkyTable sky = {};
   std::FILE* file = OpenFuzzInput(data, size);
   if (file == nullptr) return 0;
-  const bool read = ReadSkyStream(file, "sky");
+  const bool read = ReadSkyStream(sky, file, "sky");
   std::fclose(file);
   if (!read) return 0;
-  SeedRandom(1);
-  if (SkyCanBeSampled()) {
+  RandomStream random = {};
+  SeedRandom(random, 1);
+  if (SkyCanBeSampled(sky)) {
     float v[3], xvec[3], yvec[3];
-    for (int draw = 0; draw < 4; ++draw) SampleSkyDirection(v, xvec, yvec);
+    for (int draw = 0; draw < 4; ++draw) SampleSkyDirection(sky, random, v, xvec, yvec);
   }
   const float directions[][3] = {{0, 1, 0}, {1, 0, 0}, {0.6f, 0.8f, 0}, {0, -1, 0}, {0, 1.5f, 0}};
-  for (const float* dir : directions) LookupSky(dir);
+  for (const float* dir : directions) LookupSky(sky, dir);
+  FreeSkyTable(sky);
   return 0;
 }

@@ -11,6 +11,7 @@
 #include "fuzz/fuzz_input.h"
 #include "geometry/grid.h"
 #include "geometry/primitive.h"
+#include "light/light_scene.h"
 #include "model/settings.h"
 
 namespace {
@@ -21,14 +22,16 @@ constexpr std::int64_t MAX_FUZZ_CELLS = 1 << 16;
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  FreeGridAndQueries();
-  SetDefaultSettings();
+  static LightScene scene;
+  FreeGridAndQueries(scene);
+  SetDefaultSettings(scene);
   std::FILE* file = OpenFuzzInput(data, size);
   if (file == nullptr) return 0;
-  ReadSpecificationStream(file, false);
+  if (!ReadSpecificationStream(scene, file, false).ok()) std::abort();
   std::fclose(file);
+  Grid& grid = scene.grid;
   // The limits every table of the settings is sized by.
-  const FieldSettings& s = field_settings;
+  const FieldSettings& s = scene.settings;
   if (s.spectrum_samples < 1 || s.spectrum_samples > MAX_SPECTRUM_SAMPLES ||
       s.material_count < 2 || s.material_count > MAX_MATERIALS || s.light_source_count < 0 ||
       s.light_source_count > MAX_LIGHT_SOURCES || s.number_of_runs < 1) {
@@ -38,12 +41,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (grid.grid_size[axis] < 1) std::abort();
   }
   PrepareGrid(grid);
-  PrepareLightSources();
+  PrepareLightSources(scene.settings);
   if (GridCellCount(grid) <= MAX_FUZZ_CELLS) {
-    AllocateGridAndQueries();
-    ResetAllPrimitives();
-    FillGrid(grid);
-    FreeGridAndQueries();
+    if (!AllocateGridAndQueries(scene).ok()) std::abort();
+    ResetPrimitiveList(scene.file_primitives);
+    ResetPrimitiveList(scene.field_primitives);
+    FillGrid(scene.settings, grid, scene.file_primitives);
+    FreeGridAndQueries(scene);
   }
   return 0;
 }

@@ -18,6 +18,7 @@
 #include "tests/e2e/scratch_directory.h"
 #include "tools/sky/sky_file.h"
 #include "tools/sun/solar_position.h"
+#include "light/test_scene.h"
 
 namespace {
 

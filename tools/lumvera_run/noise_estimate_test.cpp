@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "field/specification_file.h"
+#include "specification/test_specification.h"
 
 namespace {
 
@@ -56,9 +57,9 @@ TEST(NoiseEstimateTest, AbsorptanceComesFromTheMaterialsTheFieldGives) {
   scene.material_names = {"3"};
   Organ organ;
   organ.material = 0;
-  EXPECT_NEAR(OrganAbsorptance(organ, scene)[0], 0.1, 1e-6);
+  EXPECT_NEAR(OrganAbsorptance(organ, scene, field_settings)[0], 0.1, 1e-6);
   field_settings.material_parameter = 1;
-  EXPECT_NEAR(OrganAbsorptance(organ, scene)[0], 0.5, 1e-6);
+  EXPECT_NEAR(OrganAbsorptance(organ, scene, field_settings)[0], 0.5, 1e-6);
 }
 
 TEST(NoiseEstimateTest, OneWarningNamesTheNoisyOrgansAndTheDensityThatWouldDo) {

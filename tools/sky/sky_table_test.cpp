@@ -15,6 +15,7 @@
 #include "model/angles.h"
 #include "platform/platform.h"
 #include "tools/sky/sky_integral.h"
+#include "light/test_scene.h"
 
 namespace {
 
