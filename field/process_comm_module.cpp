@@ -14,6 +14,7 @@
 #include "field/module_primitives.h"
 #include "geometry/grid.h"
 #include "light/light_scene.h"
+#include "light/shoot_from_query.h"
 #include "geometry/primitive.h"
 #include "geometry/vector.h"
 #include "model/message.h"
@@ -47,25 +48,6 @@ Query& StartQuery(LightScene& scene, int master, int module_id, const CommModule
 
 void CommitQuery(LightScene& scene) { ++scene.queries.count; }
 
-// A triangle's query in rays-from-objects mode emits from the triangle itself,
-// with its own area and normal, so it sees the sky as a 'P' query would.
-void SetTriangleEmission(const FieldSettings& settings, Query& query, const Primitive& prim) {
-  const float* v = prim.vertices;
-  float edge1[3], edge2[3], cross[3];
-  for (int c = 0; c < 3; ++c) {
-    query.emission_origin[c] = v[c];
-    edge1[c] = v[3 + c] - v[c];
-    edge2[c] = v[6 + c] - v[c];
-    query.emission_edge1[c] = edge1[c];
-    query.emission_edge2[c] = edge2[c];
-    query.emission_normal[c] = prim.normal[c];
-  }
-  CrossProduct(edge1, edge2, cross);
-  query.emission_area = 0.5f * std::sqrt(DotProduct(cross, cross));
-  query.emission_exponent = settings.default_emission_exponent;
-  query.emission_triangle = true;
-}
-
 // One query per fan triangle (v0, v[d+1], v[d+2]) of the polygon.
 Status AddPolygonFan(LightScene& scene, int master, int module_id, ModulePair two_modules,
                      const float (*vertex)[3], int n) {
@@ -93,7 +75,7 @@ Status AddPolygonFan(LightScene& scene, int master, int module_id, ModulePair tw
     }
     AssignMaterials(settings, *prim, top_mat, bot_mat);
     if (comm.parameter_count > 0) query.primitive = prim;
-    if (settings.rays_from_objects) SetTriangleEmission(settings, query, *prim);
+    if (settings.rays_from_objects) SetTriangleEmission(settings, *prim, query);
     CommitQuery(scene);
   }
   return {};

@@ -34,19 +34,6 @@ class PrimitiveTest : public testing::Test {
   }
 };
 
-void ExpectVertices(const Primitive& prim, const std::vector<float>& expected) {
-  for (size_t i = 0; i < expected.size(); i++)
-    EXPECT_NEAR(prim.vertices[i], expected[i], 1e-6f) << "float " << i;
-}
-
-int CellChainLength(int x, int y, int z) {
-  int n = 0;
-  for (LeafItem* item = GridChains().cells[x + y * grid.strides[1] + z * grid.strides[2]]; item;
-       item = item->next)
-    n++;
-  return n;
-}
-
 TEST_F(PrimitiveTest, BlocksOf500NeverMove) {
   const float v[9] = {1, 1, 1, 2, 1, 1, 1, 2, 1};
   ASSERT_EQ(AddPrimitive(PRIM_TRIANGLE, 9, field_primitives, v), 1);

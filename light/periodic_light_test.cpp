@@ -65,7 +65,7 @@ void UseSource(double zenith) {
 void UseEvenSky() {
   constexpr int columns = 181;
   delete[] sky_table.samples;
-  sky_table = SkyTable{columns, 2, new SkySample[2 * columns]};
+  sky_table = SkyTable{columns, 2, new SkySample[2 * columns], false, false};
   for (int i = 0; i < columns; ++i) {
     const double elevation = i * (PI / 2) / (columns - 1);
     sky_table.samples[i] = {0.0f, 1.0f};

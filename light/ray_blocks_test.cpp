@@ -80,7 +80,7 @@ void BuildCanopy() {
 void UseSky() {
   constexpr int columns = 19, rows = 5;
   delete[] sky_table.samples;
-  sky_table = SkyTable{columns, rows, new SkySample[columns * rows]};
+  sky_table = SkyTable{columns, rows, new SkySample[columns * rows], false, false};
   for (int j = 0; j < rows; ++j) {
     for (int i = 0; i < columns; ++i) {
       const float weight = static_cast<float>((i + 1) * (j + 1)) / (columns * rows);

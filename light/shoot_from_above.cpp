@@ -172,6 +172,7 @@ Status ShootFromAbove(LightScene& scene) {
       [&](WalkContext& walk, const Pass& pass, std::uint32_t first, std::uint32_t rays, bool report,
           ShootTally& out) { ShootPassRays(scene, walk, target, pass, first, rays, report, out); },
       tally);
+  scene.rays += tally.rays_traced;
   if (status.ok()) ReportHitShare(settings, tally);
   return status;
 }

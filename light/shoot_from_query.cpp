@@ -9,6 +9,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "geometry/primitive.h"
+#include "geometry/vector.h"
 #include "light/light_scene.h"
 #include "geometry/trace_scene.h"
 #include "light/progress.h"
@@ -206,6 +208,7 @@ Status ShootFromQuery(LightScene& scene, Query& query, float values[MAX_SPECTRUM
     WalkContext& walk = SequentialWalk(scene);
     ShootQueryRays(scene, walk, query, plan, 0, plan.rays, true, sums, tally);
     FlushWalk(walk, scene.trace, scene.hits);
+    scene.rays += tally.rays_traced;
     status = SequentialEnd(scene);
     if (!status.ok()) return status;
   }
@@ -265,7 +268,27 @@ Status ShootFromQueries(LightScene& scene, Query* queries, int count, float* val
     for (int s = 0; s < MAX_SPECTRUM_SAMPLES; ++s) out[s] = 0.0f;
     FinishQuery(settings, queries[q], plans[q],
                 &sums[static_cast<std::size_t>(q) * MAX_SPECTRUM_SAMPLES], out);
+    scene.rays += tallies[q].rays_traced;
     ReportHitShare(settings, tallies[q]);
   }
   return {};
+}
+
+// A triangle's query in rays-from-objects mode emits from the triangle itself,
+// with its own area and normal, so it sees the sky as a 'P' query would.
+void SetTriangleEmission(const FieldSettings& settings, const Primitive& prim, Query& query) {
+  const float* v = prim.vertices;
+  float edge1[3], edge2[3], cross[3];
+  for (int c = 0; c < 3; ++c) {
+    query.emission_origin[c] = v[c];
+    edge1[c] = v[3 + c] - v[c];
+    edge2[c] = v[6 + c] - v[c];
+    query.emission_edge1[c] = edge1[c];
+    query.emission_edge2[c] = edge2[c];
+    query.emission_normal[c] = prim.normal[c];
+  }
+  CrossProduct(edge1, edge2, cross);
+  query.emission_area = 0.5f * std::sqrt(DotProduct(cross, cross));
+  query.emission_exponent = settings.default_emission_exponent;
+  query.emission_triangle = true;
 }

@@ -6,10 +6,15 @@
 #include "model/status.h"
 
 struct LightScene;
+struct Primitive;
 struct Query;
 
 // How far along its direction a ray from an object starts off the surface.
 constexpr float EMISSION_OFFSET = 1e-5f;
+
+// A triangle's query emits from the triangle itself, with its own area and
+// normal, so that it sees the sky as a parallelogram's query would.
+void SetTriangleEmission(const FieldSettings& settings, const Primitive& prim, Query& query);
 
 // Shoots the rays of one query from its emitting parallelogram and writes
 // the mean weight they bring back, per spectrum sample, into values 0 ..

@@ -239,6 +239,7 @@ Status ShootFromSources(LightScene& scene) {
         ShootPassRays(scene, walk, aim, from_sky, pass, first, rays, report, out);
       },
       tally);
+  scene.rays += tally.rays_traced;
   if (status.ok()) ReportHitShare(settings, tally);
   return status;
 }

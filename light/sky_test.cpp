@@ -72,7 +72,7 @@ TEST(SkyFileTest, ReadsTablesAndReportsEveryFailure) {
   };
   for (const ReadCase& c : cases) {
     delete[] sky_table.samples;
-    sky_table = {0, 0, nullptr};
+    sky_table = {0, 0, nullptr, false, false};
     const std::string path = WriteFile(c.name, c.text);
     testing::internal::CaptureStderr();
     const bool ok = ReadSkyFile(path.c_str());

@@ -13,6 +13,6 @@ struct TestSky {
     const int n = static_cast<int>(last_row.size());
     for (int i = 0; i < n; ++i) samples.push_back({0, 1});
     for (int i = 0; i < n; ++i) samples.push_back({last_row[i], 1});
-    table = {n, 2, samples.data()};
+    table = {n, 2, samples.data(), false, false};
   }
 };

@@ -344,7 +344,7 @@ TEST_F(TraceRayTest, DepthLimitsTheBouncesBetweenMirrors) {
 TEST_F(TraceRayTest, RaysFromObjectsPickUpTheSky) {
   // The table owns its samples, as one read from a file does.
   delete[] sky_table.samples;
-  sky_table = SkyTable{3, 1, new SkySample[3]{{0, 0.9f}, {0.5f, 0.5f}, {1, 0.2f}}};
+  sky_table = SkyTable{3, 1, new SkySample[3]{{0, 0.9f}, {0.5f, 0.5f}, {1, 0.2f}}, false, false};
   field_settings.rays_from_objects = true;
   SetMaterial(LEAF_TOP, 1, -1, 0, -1);
   MakeGrid(2, 2, 2, 2, 2, 2);

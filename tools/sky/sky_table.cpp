@@ -90,7 +90,7 @@ ModelSkyTable BuildSkyTable(const SkyModel& model, const SunAngles& sun, int col
 }
 
 SkyTable ViewSkyTable(ModelSkyTable& table) {
-  return {table.columns, table.rows, table.samples.data()};
+  return {table.columns, table.rows, table.samples.data(), false, false};
 }
 
 std::string SkyTableLines(const ModelSkyTable& table) {

@@ -1,0 +1,137 @@
+// Lumvera's light engine as a library: a scene of triangles and quads grouped
+// into organs, the light model of a specification, and a light step that
+// gives each organ and primitive the light it absorbed. Its answers are the
+// field program's, bit for bit, for the same scene, specification and seed.
+// Several scenes may live in one program and be lit at once from several
+// threads. Errors come back as values: nothing here ends the program.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace lumvera {
+
+// Success, or the message that says what went wrong.
+struct Status {
+  std::string message;  // empty on success
+  bool ok() const { return message.empty(); }
+};
+
+// The light model: the directives of a specification file, kept as their
+// lines and read with the field program's own directive table.
+class Specification {
+ public:
+  Specification();
+
+  // The directives of a text, or of a file (false with the reason when it
+  // cannot be opened). Lines the field would not understand, correct or
+  // ignore are kept in problems().
+  static Specification FromText(const std::string& text);
+  static Status FromFile(const std::string& path, Specification& out);
+
+  // Adds a directive line "keyword: value", as written in a file; a repeated
+  // directive ("light source", "material") adds one more line.
+  void Add(const std::string& keyword, const std::string& value);
+
+  // The keyword of a directive from its keyword name: lower case, blanks as
+  // underscores, other signs dropped ("leaf material (top)" is
+  // "leaf_material_top"). Empty, with the nearest directive in `nearest`,
+  // when no directive has that name.
+  static std::string KeywordOf(const std::string& name, std::string* nearest);
+
+  // Every line as the field reads it, and what it would not understand,
+  // correct or ignore: "line N: text", in the words lumvera-run prints.
+  const std::string& Text() const { return text_; }
+  std::vector<std::string> Problems() const;
+
+  // A few settings the callers ask for most.
+  int SpectrumSamples() const;
+  int NumberOfRuns() const;
+  double RayDensity() const;
+  int MaterialParameter() const;  // zero-based, -1 without a "material parameter" line
+  bool GivesDomain() const;  // "domain size" or "position" given
+
+ private:
+  friend class Scene;
+  struct Value;
+  void Parse();
+  std::string text_;
+  std::shared_ptr<const Value> value_;
+};
+
+// What a light step gives back.
+struct LightResult {
+  int samples = 0;  // spectrum samples of every row
+  std::vector<std::string> organ_names;
+  // organs x samples: each organ's absorbed light as the field sends it to a
+  // master (six significant digits), per spectrum sample; with several runs
+  // the mean over the runs.
+  std::vector<double> organ_light;
+  // organs x samples: the standard deviation over the runs (several runs only).
+  std::vector<double> organ_light_sd;
+  std::vector<double> organ_area;  // one-sided, of the triangles the organ is made of
+  // primitives x samples: the light each triangle absorbed in the last run,
+  // per unit of the density of rays, in the order the triangles were made.
+  std::vector<double> primitive_light;
+  std::vector<std::int32_t> primitive_organ;  // the organ of each triangle
+  std::uint64_t rays = 0;          // rays traced, over all runs
+  std::uint64_t interactions = 0;  // ray-surface interactions, over all runs
+};
+
+// How a step runs: its seed and threads (the specification's when not given;
+// without a "threads" line, every core; -1 is the one sequential stream).
+struct LightOptions {
+  std::optional<std::int32_t> seed;
+  std::optional<int> threads;
+  // Set from another thread to give the step up between blocks of rays.
+  const std::atomic<bool>* stop = nullptr;
+};
+
+// A scene: organs of triangles and quads under the light model of a
+// specification. Its domain and grid are the specification's, or, when it
+// gives neither "domain size" nor "position", chosen around everything as
+// lumvera-run chooses them.
+class Scene {
+ public:
+  explicit Scene(const Specification& spec);
+  ~Scene();
+  Scene(const Scene&) = delete;
+  Scene& operator=(const Scene&) = delete;
+
+  // Adds an organ. vertices: vertex_count x 3 coordinates; faces: face_count
+  // faces of corners_per_face (3 or 4) vertex indices each, every face a fan
+  // of triangles from its first corner. top and bottom number the materials
+  // of its two sides as modules do (1 the leaf top, 2 the leaf bottom, 3 the
+  // first "material" line); 0 leaves a side to the rule of the field (the
+  // leaf top; the bottom as the top). Fails, adding nothing, for indices out
+  // of range, coordinates that are not finite or an unknown face size.
+  Status AddOrgan(const std::string& name, const float* vertices, std::size_t vertex_count,
+                  const std::int32_t* faces, std::size_t face_count, int corners_per_face,
+                  int top, int bottom, int* organ_index = nullptr);
+
+  // The same for faces of any size: corner_counts[f] corners each, their
+  // indices one face after another.
+  Status AddOrganPolygons(const std::string& name, const float* vertices,
+                          std::size_t vertex_count, const std::int32_t* corners,
+                          const std::uint32_t* corner_counts, std::size_t face_count, int top,
+                          int bottom, int* organ_index = nullptr);
+
+  std::size_t OrganCount() const;
+  std::size_t TriangleCount() const;
+
+  // Lights the scene: one step of the specification's runs. Fails with the
+  // field's message when a leaf sticks out of a domain the specification
+  // gives, the sky file cannot be read, memory runs out or the step is
+  // stopped.
+  Status Light(const LightOptions& options, LightResult& result);
+
+ private:
+  struct State;
+  std::unique_ptr<State> state_;
+};
+
+}  // namespace lumvera

@@ -1,0 +1,170 @@
+// The library's scene: the light a black leaf absorbs, two scenes lit at once
+// on two threads, the step given up on request, and bad input as values.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cmath>
+#include <thread>
+#include <vector>
+
+#include "lumvera/lumvera.h"
+
+namespace {
+
+using lumvera::LightOptions;
+using lumvera::LightResult;
+using lumvera::Scene;
+using lumvera::Specification;
+
+// A 2 x 1 x 2 domain, black leaves; vertical rays of intensity 1.
+const char* const OPEN_BED =
+    "domain size: 2x1x2\n"
+    "position: -1 0 -1\n"
+    "grid size: 8x4x8\n"
+    "ray density: 20000\n"
+    "seed: 3\n"
+    "leaf material (top): 0 0 0 0 1.4\n"
+    "leaf material (bottom): 0 0 0 0 1.4\n";
+
+// A horizontal square of side s at height y, centred on (x, z), as one quad.
+void AddSquare(Scene& scene, const char* name, float x, float y, float z, float s) {
+  const float h = s / 2;
+  const float vertices[] = {x - h, y, z - h, x - h, y, z + h, x + h, y, z + h, x + h, y, z - h};
+  const std::int32_t quad[] = {0, 1, 2, 3};
+  ASSERT_TRUE(scene.AddOrgan(name, vertices, 4, quad, 1, 4, 0, 0).ok());
+}
+
+LightResult Lit(Scene& scene, LightOptions options = {}) {
+  LightResult result;
+  const lumvera::Status status = scene.Light(options, result);
+  EXPECT_TRUE(status.ok()) << status.message;
+  return result;
+}
+
+// An unshaded black leaf of area A absorbs A under vertical rays of intensity
+// 1; one under it, half covered, absorbs half its area.
+TEST(LibraryScene, BlackLeavesAbsorbTheLightOfTheirUnshadedArea) {
+  Scene scene(Specification::FromText(OPEN_BED));
+  AddSquare(scene, "top", -0.25f, 0.8f, 0, 0.5f);
+  AddSquare(scene, "below", 0, 0.4f, 0, 0.5f);
+  const LightResult result = Lit(scene);
+  ASSERT_EQ(result.organ_names.size(), 2u);
+  ASSERT_EQ(result.samples, 1);
+  // Poisson noise of the rays that reach an area a: sqrt(a * density) rays.
+  const double sigma = std::sqrt(0.25 * 20000) / 20000;
+  EXPECT_NEAR(result.organ_light[0], 0.25, 4 * sigma);
+  EXPECT_NEAR(result.organ_light[1], 0.125, 4 * sigma);
+  EXPECT_DOUBLE_EQ(result.organ_area[0], 0.25);
+  EXPECT_EQ(result.primitive_organ, (std::vector<std::int32_t>{0, 0, 1, 1}));
+  EXPECT_GT(result.rays, 0u);
+  EXPECT_GT(result.interactions, 0u);
+}
+
+// Two scenes in one process, lit at the same time on two threads, each give
+// the answers they give alone.
+TEST(LibraryScene, TwoScenesLitAtOnceGiveTheirOwnAnswers) {
+  const std::string scattering = std::string(OPEN_BED) +
+                                 "leaf material (top): 0.35 0 0.55 0 1.4\n"
+                                 "maximum depth: -1\n"
+                                 "roulette: 0.1 0.5\n";
+  Scene a(Specification::FromText(scattering));
+  Scene b(Specification::FromText(OPEN_BED));
+  for (int i = 0; i < 6; ++i) {
+    AddSquare(a, "a", -0.6f + 0.2f * i, 0.2f + 0.1f * i, 0, 0.4f);
+    AddSquare(b, "b", 0.5f - 0.15f * i, 0.7f - 0.1f * i, 0.1f, 0.3f);
+  }
+  const LightResult alone_a = Lit(a, {std::nullopt, 2, nullptr});
+  const LightResult alone_b = Lit(b, {std::nullopt, 1, nullptr});
+  LightResult together_a, together_b;
+  std::thread first([&] { together_a = Lit(a, {std::nullopt, 2, nullptr}); });
+  std::thread second([&] { together_b = Lit(b, {std::nullopt, 1, nullptr}); });
+  first.join();
+  second.join();
+  EXPECT_EQ(together_a.organ_light, alone_a.organ_light);
+  EXPECT_EQ(together_a.primitive_light, alone_a.primitive_light);
+  EXPECT_EQ(together_a.interactions, alone_a.interactions);
+  EXPECT_EQ(together_b.organ_light, alone_b.organ_light);
+  EXPECT_EQ(together_b.interactions, alone_b.interactions);
+  EXPECT_NE(together_a.organ_light, together_b.organ_light);
+}
+
+// The answers of a seed are the same on any number of threads, and the one
+// sequential stream is a stream of its own.
+TEST(LibraryScene, ThreadCountsGiveTheSameAnswers) {
+  Scene scene(Specification::FromText(std::string(OPEN_BED) + "leaf material (top): 0.3 0 0.3 0 1.4\n"));
+  for (int i = 0; i < 5; ++i) AddSquare(scene, "leaf", -0.5f + 0.25f * i, 0.2f + 0.15f * i, 0, 0.4f);
+  const LightResult one = Lit(scene, {std::nullopt, 1, nullptr});
+  const LightResult three = Lit(scene, {std::nullopt, 3, nullptr});
+  EXPECT_EQ(one.organ_light, three.organ_light);
+  EXPECT_EQ(one.interactions, three.interactions);
+  const LightResult sequential = Lit(scene, {std::nullopt, -1, nullptr});
+  EXPECT_EQ(sequential.rays, one.rays);
+  EXPECT_NE(sequential.organ_light, one.organ_light);
+  // Each step starts from the seed again.
+  EXPECT_EQ(Lit(scene, {std::nullopt, -1, nullptr}).organ_light, sequential.organ_light);
+}
+
+TEST(LibraryScene, AStepAskedToStopFails) {
+  Scene scene(Specification::FromText(OPEN_BED));
+  AddSquare(scene, "leaf", 0, 0.5f, 0, 1);
+  const std::atomic<bool> stop{true};
+  for (const int threads : {-1, 2}) {
+    LightResult result;
+    const lumvera::Status status = scene.Light({std::nullopt, threads, &stop}, result);
+    EXPECT_EQ(status.message, "the light simulation was stopped.\n") << threads;
+  }
+}
+
+TEST(LibraryScene, BadInputIsRefusedWithAMessage) {
+  Scene scene(Specification::FromText(OPEN_BED));
+  const float vertices[] = {0, 0.5f, 0, 1, 0.5f, 0, 0, 0.5f, 1};
+  const float not_finite[] = {0, NAN, 0, 1, 0.5f, 0, 0, 0.5f, 1};
+  const std::int32_t good[] = {0, 1, 2};
+  const std::int32_t bad[] = {0, 1, 3};
+  struct Case {
+    const float* vertices;
+    const std::int32_t* faces;
+    int corners;
+    const char* message;
+  } cases[] = {
+      {vertices, bad, 3, "organ 'x': face 0 names vertex 3 of 3"},
+      {not_finite, good, 3, "organ 'x': vertex 0 has a coordinate that is not finite"},
+      {vertices, good, 5, "faces must have 3 or 4 corners, not 5"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(scene.AddOrgan("x", c.vertices, 3, c.faces, 1, c.corners, 0, 0).message, c.message);
+  }
+  EXPECT_EQ(scene.OrganCount(), 0u);
+
+  const float outside[] = {0, 0.5f, 0, 3, 0.5f, 0, 0, 0.5f, 1};
+  ASSERT_TRUE(scene.AddOrgan("far", outside, 3, good, 1, 3, 0, 0).ok());
+  LightResult result;
+  EXPECT_EQ(scene.Light({}, result).message,
+            "organ 'far' sticks out of the domain at (3, 0.5, 0); domain size: 4.06x1x2.06 and "
+            "position: -1 0 -1 would hold everything");
+}
+
+// Without a domain, the scene gets the one lumvera-run would choose.
+TEST(LibraryScene, WithoutADomainOneIsChosenAroundTheScene) {
+  Scene scene(Specification::FromText(
+      "ray density: 10000\nseed: 1\nleaf material (top): 0 0 0 0 1.4\n"));
+  AddSquare(scene, "leaf", 10, 5, -3, 1);
+  const LightResult result = Lit(scene);
+  const double sigma = std::sqrt(10000.0) / 10000;
+  EXPECT_NEAR(result.organ_light[0], 1.0, 4 * sigma);
+}
+
+TEST(LibrarySpecification, KeywordNamesAndProblems) {
+  std::string nearest;
+  EXPECT_EQ(Specification::KeywordOf("leaf_material_top", &nearest), "leaf material (top)");
+  EXPECT_EQ(Specification::KeywordOf("ray_density", &nearest), "ray density");
+  EXPECT_EQ(Specification::KeywordOf("raydensity", &nearest), "");
+  EXPECT_EQ(nearest, "ray density");
+  const Specification spec = Specification::FromText("ray density: 100\nray densty: 3\n");
+  ASSERT_EQ(spec.Problems().size(), 1u);
+  EXPECT_EQ(spec.Problems()[0],
+            "line 2: unknown directive 'ray densty'; did you mean 'ray density'?");
+  EXPECT_EQ(spec.RayDensity(), 100);
+}
+
+}  // namespace
