@@ -255,6 +255,27 @@ TEST_F(LumveraRunTest, SpecificationProblemsStopTheRunWithTheirLines) {
   EXPECT_TRUE(LeftInTmp().empty());
 }
 
+// A thousands separator or a decimal comma is read by Lumvera as two numbers: a density of
+// 100 and black leaves, with exit status 0. The run stops before Lumvera starts instead.
+TEST_F(LumveraRunTest, NumbersLumveraWouldReadOtherwiseStopTheRun) {
+  WriteFile("spec.txt", BOX + "ray density: 100,000\nleaf material (top): 0,08 0 0,06 0 1,4\n");
+  int v = 0;
+  WriteFile("good.obj", Rectangle("leaf", 0, 0, 1, 1, 0, v));
+  const ProgramResult r = Run("spec.txt good.obj");
+  EXPECT_EQ(r.status, 1);
+  const std::string advice =
+      ", since a comma separates numbers for it; write numbers without thousands separators "
+      "and decimals with a point (100000, 0.08)\n";
+  EXPECT_EQ(r.err,
+            "lumvera-run: spec.txt: line 8: ray density: Lumvera reads '100,000' as 100 and "
+            "ignores '000'" + advice +
+            "lumvera-run: spec.txt: line 9: leaf material (top): Lumvera reads '0,08 0 0,06 0 "
+            "1,4' as 0 8 0 0 6 and ignores '0 1 4'" + advice +
+            "lumvera-run: Lumvera is not started; docs/specification-file.md describes every "
+            "directive\n");
+  EXPECT_EQ(r.out, "");
+}
+
 // A leaf that reaches out of the domain would get light only on its part inside, with
 // exit status 0. The run stops instead, and the domain it suggests lights the whole leaf.
 TEST_F(LumveraRunTest, OrganOutsideTheDomainStopsTheRunWithADomainThatHoldsIt) {
