@@ -236,6 +236,34 @@ TEST_F(LumveraSiteTest, AWeatherFileIsLitRowByRowAndSummedByTheTrapezoidRule) {
   EXPECT_NEAR(absorbed, expected.light, 4 * expected.sigma());
 }
 
+// A logger's file of hour-ending means: a pyranometer's offset below 0 at night and a missing
+// value run with a note each; every row's sun stands half an hour before its time, and each
+// row counts an hour (the missing one bridged by its neighbours).
+TEST_F(LumveraSiteTest, ALoggersFileWithOffsetsAndGapsIsReadWithNotes) {
+  WriteFile("logger.csv",
+            "time;global\n"
+            "2024-06-21 04:00;-0,8\n"
+            "2024-06-21 10:00;500\n"
+            "2024-06-21 11:00;NA\n"
+            "2024-06-21 12:00;700\n");
+  ProgramResult r = Run("--units W --csv table.csv --site 51.97,5.66 --weather logger.csv "
+                        "--tz +02:00 --timestamps end --sky uniform spec.txt leaf.obj");
+  ASSERT_EQ(r.status, 0) << r.err;
+  for (const char* note :
+       {"lumvera-run: logger.csv: the light of each row is its global column, split into direct "
+        "and diffuse by the correlation of Erbs, Klein and Duffie\n",
+        "lumvera-run: logger.csv: 1 row has an irradiance from -20 W/m\xc2\xb2 to below 0, read "
+        "as 0 (the first on line 2)\n",
+        "lumvera-run: logger.csv: 1 row is skipped for a missing value (the first on line 4); "
+        "the light between the rows around a gap is taken as a straight line\n",
+        "lumvera-run: 2024-06-21 09:30:00 UTC+02:00: sun "})
+    EXPECT_NE(r.err.find(note), std::string::npos) << note << "\n" << r.err;
+  // The moments at 03:30, 09:30 and 11:30 weigh 3.5 h, 4 h and 1.5 h: 4 x 500 + 1.5 x 700
+  // W h/m², which the leaf absorbs within its rays' error (well under 1 %).
+  const double expected = (4 * 500 + 1.5 * 700) * 3600.0;
+  EXPECT_NEAR(std::stod(ReadCsv("table.csv")["leaf"][6]), expected, 0.01 * expected);
+}
+
 // A sky the same at every moment is lit in one field; a sky that follows the sun in one per
 // moment with diffuse light. The step lines name each field.
 TEST_F(LumveraSiteTest, ASkyTheSameAtEveryMomentIsLitOnce) {

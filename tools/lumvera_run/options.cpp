@@ -62,6 +62,8 @@ const char* const RUN_USAGE =
     "  --interval MINUTES   the moments of --day, MINUTES apart (default 30)\n"
     "  --weather FILE       the rows of a CSV weather file: time and global, optionally\n"
     "                       direct (normal) and diffuse (horizontal), in W/m\xc2\xb2\n"
+    "  --timestamps T       what a weather file's time stands for: instant (default), or\n"
+    "                       end or centre of the interval whose mean the row is\n"
     "  --tz ZONE            the offset from UTC of times without one (default UTC)\n"
     "  --clearness K        without a weather file, the global light is K times the sun's\n"
     "                       light on the horizontal outside the atmosphere (default 0.75)\n"

@@ -273,6 +273,7 @@ int RunLumveraRun(int argc, char** argv) {
     notes = SiteConflicts(input.options.specification_path, check);
     if (!SayAll(notes, notes.empty())) return 1;
     if (!MakeSiteMoments(input.options.site, site.moments, error)) return Fail(error);
+    SayAll(site.moments.notes, true);
     site.plan = PlanSessions(site.moments, input.options.site);
   }
   // The sky file has been read by now: the run stops when it cannot be.

@@ -13,7 +13,7 @@
 namespace {
 
 constexpr const char* SITE_OPTIONS[] = {
-    "--site",  "--time",      "--day",       "--interval",    "--weather",
+    "--site",  "--time",      "--day",       "--interval",    "--weather",   "--timestamps",
     "--tz",    "--clearness", "--sky",       "--sky-columns", "--sky-rows",
     "--north", "--units",     "--par-share", "--par-photons", "--length-unit"};
 
@@ -111,6 +111,7 @@ bool TakeSiteOption(const std::string& name, const char* value, SiteOptions& opt
     options.weather_path = value;
     return true;
   }
+  if (name == "--timestamps") return ParseTimestampMeaning(value, options.timestamps, error);
   if (name == "--tz") return ReadZoneOption(value, options.zone, error);
   if (name == "--clearness") {
     if (ReadPositive(value, 1, options.clearness)) return true;
@@ -166,6 +167,8 @@ bool FinishSiteOptions(SiteOptions& options, std::string& error) {
                   error);
   if (Given(options, "--interval") && spans[0] != "--day")
     return Refuse("--interval needs --day DATE", error);
+  if (Given(options, "--timestamps") && spans[0] != "--weather")
+    return Refuse("--timestamps needs --weather FILE", error);
   if (Given(options, "--clearness") && spans[0] == "--weather")
     return Refuse("--clearness cannot be used with --weather: the weather file gives the light",
                   error);

@@ -12,6 +12,7 @@
 #include "tools/sun/irradiance_split.h"
 #include "tools/sun/light_units.h"
 #include "tools/sun/site.h"
+#include "tools/sun/timestamp_meaning.h"
 
 // The moments to light: one time, a day at an interval, or the rows of a weather file.
 enum class SiteSpan { NONE, TIME, DAY, WEATHER };
@@ -29,6 +30,7 @@ struct SiteOptions {
   CivilDate day;                                    // --day
   int interval_minutes = DEFAULT_INTERVAL_MINUTES;  // --interval
   std::string weather_path;                         // --weather
+  TimestampMeaning timestamps = DEFAULT_TIMESTAMP_MEANING;  // --timestamps
   TimeZone zone;                                    // --tz; UTC by default
   double clearness = CLEAR_DAY_CLEARNESS;           // --clearness
   SkyModel sky{DEFAULT_SITE_SKY, 0};                // --sky

@@ -117,6 +117,11 @@ TEST(SiteOptionsTest, RefusesWhatCannotBeUsed) {
        "--day and --time cannot be used together: give one of --time, --day and --weather"},
       {{"--site", "52,5", "--time", "2024-06-21 12:00", "--interval", "10"},
        "--interval needs --day DATE"},
+      {{"--site", "52,5", "--day", "2024-06-21", "--timestamps", "end"},
+       "--timestamps needs --weather FILE"},
+      {{"--site", "52,5", "--weather", "w.csv", "--timestamps", "start"},
+       "--timestamps needs instant (a reading at that moment), end (the mean of the interval "
+       "the time ends) or centre (the mean of the interval around it), not 'start'"},
       {{"--site", "52,5", "--weather", "w.csv", "--clearness", "0.5"},
        "--clearness cannot be used with --weather: the weather file gives the light"},
       {{"--site", "91,5", "--time", "2024-06-21 12:00"},
