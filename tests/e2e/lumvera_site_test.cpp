@@ -17,6 +17,7 @@
 #include "model/angles.h"
 #include "tests/e2e/scratch_directory.h"
 #include "tools/sky/sky_file.h"
+#include "tools/sun/clear_sky.h"
 #include "tools/sun/day_moments.h"
 #include "tools/sun/irradiance_split.h"
 #include "tools/sun/solar_position.h"
@@ -77,10 +78,11 @@ double SkyMeanCosine(const SkyModel& model, const SolarPosition& sun) {
   return MakeSkyFile(request).table_mean_cosine;
 }
 
-// The light of a clear day (clearness 0.75) at instant, from the sun library.
+// The light of a clear day (the Ineichen-Perez sky at Linke turbidity 3, lumvera-run's
+// default) at instant, from the sun library.
 IrradianceSplit ClearLight(Instant instant, SolarPosition& sun) {
   sun = ComputeSolarPosition(instant, LATITUDE, LONGITUDE);
-  return SplitGlobal(ClearDayGlobal(sun), sun);
+  return ClearSkyLight(sun, ClearSky{});
 }
 
 // The moments' light on the leaf: the sun's beam in a field of its own per moment, the sky
@@ -204,6 +206,29 @@ INSTANTIATE_TEST_SUITE_P(Skies, EnergyClosureTest, testing::Values("uniform", "o
                            name.erase(std::remove(name.begin(), name.end(), ':'), name.end());
                            return name;
                          });
+
+// A clear winter day at Wageningen every 30 minutes: the leaf absorbs the day's light of the
+// Ineichen-Perez sky at Linke turbidity 3, summed minute by minute, within 3 %; the constant
+// clearness of 0.75 gives a quarter more, as it always did.
+TEST_F(LumveraSiteTest, AClearWinterDayIsTheClearSkyModelsOwnDailySum) {
+  const CivilDate midwinter{2024, 12, 21};
+  const TimeZone winter_time{60};
+  double model = 0, constant = 0;
+  ClearSky constant_sky;
+  constant_sky.kind = ClearSkyKind::CONSTANT;
+  for (const Moment& moment : DayMoments(midwinter, winter_time, 1)) {
+    const SolarPosition sun = ComputeSolarPosition(moment.instant, LATITUDE, LONGITUDE);
+    model += moment.weight_seconds * ClearSkyLight(sun, ClearSky{}).global;
+    constant += moment.weight_seconds * ClearSkyLight(sun, constant_sky).global;
+  }
+  const std::string day = "--site 51.97,5.66 --day 2024-12-21 --tz +01:00 --sky uniform";
+  const double absorbed = Absorbed(day);
+  EXPECT_NEAR(absorbed, model, 0.03 * model);
+  std::printf("2024-12-21: absorbed %.4g J, the model's day %.4g J/m2 (%+.2f %%)\n", absorbed,
+              model, 100 * (absorbed / model - 1));
+  EXPECT_NEAR(Absorbed(day + " --clearness 0.75"), constant, 0.03 * constant);
+  EXPECT_NEAR(constant / model, 1.26, 0.01);
+}
 
 // Measured rows with both parts: the trapezoid rule over the rows, the parts as given.
 TEST_F(LumveraSiteTest, AWeatherFileIsLitRowByRowAndSummedByTheTrapezoidRule) {

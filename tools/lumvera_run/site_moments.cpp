@@ -40,12 +40,12 @@ bool WeatherMoments(const SiteOptions& options, SiteMoments& out, std::string& e
 
 }  // namespace
 
-SiteMoment ClearDayMoment(Instant instant, double weight, const Site& site, double clearness) {
+SiteMoment ClearDayMoment(Instant instant, double weight, const Site& site, const ClearSky& sky) {
   SiteMoment moment;
   moment.instant = instant;
   moment.weight = weight;
   moment.sun = SunAt(instant, site);
-  moment.light = SplitGlobal(ClearDayGlobal(moment.sun, clearness), moment.sun);
+  moment.light = ClearSkyLight(moment.sun, sky);
   return moment;
 }
 
@@ -54,12 +54,12 @@ bool MakeSiteMoments(const SiteOptions& options, SiteMoments& out, std::string& 
   switch (options.span) {
     case SiteSpan::TIME:
       out.rates = true;
-      out.moments.push_back(ClearDayMoment(options.time, 1, options.site, options.clearness));
+      out.moments.push_back(ClearDayMoment(options.time, 1, options.site, options.clear_sky));
       return true;
     case SiteSpan::DAY:
       for (const Moment& moment : DayMoments(options.day, options.zone, options.interval_minutes))
         out.moments.push_back(
-            ClearDayMoment(moment.instant, moment.weight_seconds, options.site, options.clearness));
+            ClearDayMoment(moment.instant, moment.weight_seconds, options.site, options.clear_sky));
       return true;
     case SiteSpan::WEATHER:
       return WeatherMoments(options, out, error);

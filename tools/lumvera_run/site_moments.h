@@ -26,11 +26,11 @@ struct SiteMoments {
   std::vector<std::string> notes;
 };
 
-// The moments of --time (the clear-day light of --clearness), --day (the same, from midnight
+// The moments of --time (the light of the clear sky), --day (the same, from midnight
 // to midnight at --interval) or --weather (the file's rows, split by the Erbs correlation
 // unless the file gives both parts), each placed by what its time stands for (--timestamps).
 // False with the weather file's message.
 bool MakeSiteMoments(const SiteOptions& options, SiteMoments& out, std::string& error);
 
-// The light of a clear day at instant: the global light of the clearness, split.
-SiteMoment ClearDayMoment(Instant instant, double weight, const Site& site, double clearness);
+// The light of a clear day at instant, from the clear sky of --clear-sky.
+SiteMoment ClearDayMoment(Instant instant, double weight, const Site& site, const ClearSky& sky);

@@ -37,7 +37,8 @@ TEST(SiteMomentsTest, OneTimeIsOneMomentOfRates) {
   SiteOptions options = Wageningen();
   options.span = SiteSpan::TIME;
   options.time = LocalToInstant({2024, 6, 21}, 14 * 3600, options.zone);
-  options.clearness = 0.6;
+  options.clear_sky.kind = ClearSkyKind::CONSTANT;
+  options.clear_sky.clearness = 0.6;
   SiteMoments moments;
   std::string error;
   ASSERT_TRUE(MakeSiteMoments(options, moments, error)) << error;
@@ -58,6 +59,7 @@ TEST(SiteMomentsTest, AClearDaySumsToItsShareOfTheLightOutsideTheAtmosphere) {
   options.span = SiteSpan::DAY;
   options.day = {2024, 6, 21};
   options.interval_minutes = 10;
+  options.clear_sky.kind = ClearSkyKind::CONSTANT;
   SiteMoments moments;
   std::string error;
   ASSERT_TRUE(MakeSiteMoments(options, moments, error)) << error;

@@ -14,7 +14,7 @@ namespace {
 
 constexpr const char* SITE_OPTIONS[] = {
     "--site",  "--time",      "--day",       "--interval",    "--weather",   "--timestamps",
-    "--tz",    "--clearness", "--sky",       "--sky-columns", "--sky-rows",
+    "--tz",    "--clearness", "--clear-sky",  "--linke",       "--sky",       "--sky-columns", "--sky-rows",
     "--north", "--units",     "--par-share", "--par-photons", "--length-unit"};
 
 struct NamedLength {
@@ -113,8 +113,30 @@ bool TakeSiteOption(const std::string& name, const char* value, SiteOptions& opt
   }
   if (name == "--timestamps") return ParseTimestampMeaning(value, options.timestamps, error);
   if (name == "--tz") return ReadZoneOption(value, options.zone, error);
+  if (name == "--clear-sky") {
+    if (std::string_view(value) == "ineichen") {
+      options.clear_sky.kind = ClearSkyKind::INEICHEN_PEREZ;
+    } else if (std::string_view(value) == "constant") {
+      options.clear_sky.kind = ClearSkyKind::CONSTANT;
+    } else {
+      return Refuse(std::string("--clear-sky needs ineichen (the model of Ineichen and Perez) or "
+                                "constant (a constant clearness), not '") +
+                        value + "'",
+                    error);
+    }
+    return true;
+  }
+  if (name == "--linke") {
+    if (ReadPositive(value, 10, options.clear_sky.linke_turbidity) &&
+        options.clear_sky.linke_turbidity >= 1)
+      return true;
+    return Refuse(std::string("--linke needs a Linke turbidity from 1 to 10, not '") + value + "'",
+                  error);
+  }
   if (name == "--clearness") {
-    if (ReadPositive(value, 1, options.clearness)) return true;
+    // A clearness alone asks for the constant clear sky it belongs to.
+    if (!Given(options, "--clear-sky")) options.clear_sky.kind = ClearSkyKind::CONSTANT;
+    if (ReadPositive(value, 1, options.clear_sky.clearness)) return true;
     return Refuse(
         std::string("--clearness needs a number above 0 and at most 1, not '") + value + "'",
         error);
@@ -169,8 +191,19 @@ bool FinishSiteOptions(SiteOptions& options, std::string& error) {
     return Refuse("--interval needs --day DATE", error);
   if (Given(options, "--timestamps") && spans[0] != "--weather")
     return Refuse("--timestamps needs --weather FILE", error);
-  if (Given(options, "--clearness") && spans[0] == "--weather")
-    return Refuse("--clearness cannot be used with --weather: the weather file gives the light",
+  for (const char* clear : {"--clearness", "--clear-sky", "--linke"}) {
+    if (Given(options, clear) && spans[0] == "--weather")
+      return Refuse(std::string(clear) +
+                        " cannot be used with --weather: the weather file gives the light",
+                    error);
+  }
+  const bool constant = options.clear_sky.kind == ClearSkyKind::CONSTANT;
+  if (Given(options, "--clearness") && !constant)
+    return Refuse("--clearness needs --clear-sky constant: the Ineichen-Perez sky takes --linke",
+                  error);
+  if (Given(options, "--linke") && constant)
+    return Refuse("--linke needs the Ineichen-Perez sky (--clear-sky ineichen, the default), not "
+                  "--clear-sky constant, which takes --clearness",
                   error);
   if (spans[0] == "--time") {
     options.span = SiteSpan::TIME;

@@ -9,6 +9,7 @@
 #include "tools/sky/sky_model.h"
 #include "tools/sky/sky_table.h"
 #include "tools/sun/civil_time.h"
+#include "tools/sun/clear_sky.h"
 #include "tools/sun/irradiance_split.h"
 #include "tools/sun/light_units.h"
 #include "tools/sun/site.h"
@@ -32,7 +33,7 @@ struct SiteOptions {
   std::string weather_path;                         // --weather
   TimestampMeaning timestamps = DEFAULT_TIMESTAMP_MEANING;  // --timestamps
   TimeZone zone;                                    // --tz; UTC by default
-  double clearness = CLEAR_DAY_CLEARNESS;           // --clearness
+  ClearSky clear_sky;  // --clear-sky, --linke, --clearness: the light without a weather file
   SkyModel sky{DEFAULT_SITE_SKY, 0};                // --sky
   int sky_columns = DEFAULT_SKY_COLUMNS;
   int sky_rows = DEFAULT_SKY_ROWS;
