@@ -227,6 +227,18 @@ TEST_F(LumveraRunTest, FailuresGiveAMessageAndANonZeroStatus) {
       {"spec.txt", 2,
        "lumvera-run: a specification file and an OBJ scene are needed\nTry 'lumvera-run "
        "--help'.\n"},
+      // One line for the two files swapped, not one per line of the scene.
+      {"good.obj spec.txt", 2,
+       "lumvera-run: good.obj is an OBJ scene and spec.txt is not: the two files are given the "
+       "other way round; the specification file comes first (lumvera-run [options] "
+       "SPECIFICATION_FILE SCENE.obj)\n"},
+      // Caught before the field's work, not after it.
+      {"--svg nodir/x.svg spec.txt good.obj", 1,
+       "lumvera-run: --svg nodir/x.svg: cannot be written, the directory nodir does not exist\n"},
+      {"--csv . spec.txt good.obj", 1, "lumvera-run: --csv .: is a directory; name a file to write\n"},
+      {"--up x spec.txt good.obj", 2,
+       "lumvera-run: --up needs y (the default, Lumvera's own) or z (as many modelling programs "
+       "write), not 'x'\nTry 'lumvera-run --help'.\n"},
   };
   for (const Case& c : cases) {
     const ProgramResult r = Run(c.arguments);
@@ -274,6 +286,41 @@ TEST_F(LumveraRunTest, NumbersLumveraWouldReadOtherwiseStopTheRun) {
             "lumvera-run: Lumvera is not started; docs/specification-file.md describes every "
             "directive\n");
   EXPECT_EQ(r.out, "");
+}
+
+// A light source written the wrong way round would light the canopy from below.
+TEST_F(LumveraRunTest, ALightSourceBelowTheHorizonStopsTheRun) {
+  WriteFile("spec.txt", BOX + "light source: 0 -1 0 1\n");
+  int v = 0;
+  WriteFile("good.obj", Rectangle("leaf", 0, 0, 1, 1, 0, v));
+  const ProgramResult r = Run("spec.txt good.obj");
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err,
+            "lumvera-run: spec.txt: line 8: light source: the direction 0 -1 0 (from the scene "
+            "towards the light) points below the horizon, so its light comes from below the "
+            "ground and travels upwards; give the direction towards the light, as 0 1 0 for a "
+            "sun straight above\n"
+            "lumvera-run: Lumvera is not started; docs/specification-file.md describes every "
+            "directive\n");
+}
+
+// A z-up scene with --up z is lit as the same scene written y up; a name given to two
+// objects makes one organ of them, and the run says so.
+TEST_F(LumveraRunTest, AZUpSceneIsTurnedAndRepeatedNamesFormOneOrgan) {
+  WriteFile("spec.txt", BOX);
+  // The black square of 2.25 under vertical light, in two halves named alike, at height 0.5.
+  WriteFile("z_up.obj",
+            "v -0.5 -0.75 0.5\nv 1 -0.75 0.5\nv 1 0.75 0.5\nv -0.5 0.75 0.5\n"
+            "o square\nf 1 2 3\no other\no square\nf 1 3 4\n");
+  const ProgramResult r = Run("--up z --csv table.csv spec.txt z_up.obj");
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(r.err.find("lumvera-run: z_up.obj gives the name square to several objects or "
+                       "groups; the faces of each name form one organ\n"),
+            std::string::npos)
+      << r.err;
+  CsvRows csv = ReadCsv("table.csv");
+  EXPECT_NEAR(std::stod(csv["square"][1]), 2.25, 4 * Sigma(16, 2.25 / 16)) << "lit from above";
+  EXPECT_EQ(csv.count("other"), 0u) << "an object without faces is no organ";
 }
 
 // A leaf that reaches out of the domain would get light only on its part inside, with

@@ -28,6 +28,8 @@ const char* const RUN_USAGE =
     "\n"
     "Options:\n"
     "  --steps N            repeat the step N times (default 1)\n"
+    "  --up AXIS            the OBJ's axis that points up: y (default) or z, whose scene\n"
+    "                       is turned so that its +y points north (+z)\n"
     "  --csv FILE           also write the table as CSV to FILE\n"
     "  --svg FILE           draw the canopy into FILE, each organ coloured by its\n"
     "                       relative light, over the obstacles in grey\n"
@@ -145,10 +147,12 @@ bool ParseRunOptions(int argc, const char* const* argv, RunOptions& options, std
         return false;
     } else if (name == "--steps" || name == "--csv" || name == "--svg" || name == "--lumvera" ||
                name == "--view" || name == "--timeout" || name == "--scale" ||
-               name == "--progress" || name == "--threads") {
+               name == "--progress" || name == "--threads" || name == "--up") {
       const char* value = nullptr;
       if (!TakeOptionValue(argc, argv, i, inline_value, value, error)) return false;
-      if (name == "--steps") {
+      if (name == "--up") {
+        if (!ParseUpAxis(value, options.up, error)) return false;
+      } else if (name == "--steps") {
         if (!TakeCount(name, value, "a whole number", 1000000, options.steps, error)) return false;
       } else if (name == "--threads") {
         long threads = 0;

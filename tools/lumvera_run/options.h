@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "tools/lumvera_run/scene_up_axis.h"
 #include "tools/lumvera_run/site_options.h"
 
 struct RunOptions {
@@ -11,6 +12,7 @@ struct RunOptions {
   std::string csv_path;      // empty: no CSV file
   std::string svg_path;      // empty: no picture
   std::string lumvera_path;  // empty: the Lumvera beside this program
+  UpAxis up = UpAxis::Y;  // --up: the OBJ's axis that points up
   int steps = 1;
   int timeout_seconds = 0;     // per step; 0 waits as long as the field works
   int threads = 0;             // threads of the light simulation; 0 every core

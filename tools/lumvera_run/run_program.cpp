@@ -22,12 +22,14 @@
 #include "tools/lumvera_run/field_key.h"
 #include "tools/lumvera_run/field_run.h"
 #include "tools/lumvera_run/field_session.h"
+#include "tools/lumvera_run/input_files_check.h"
 #include "tools/lumvera_run/interruption.h"
 #include "tools/lumvera_run/noise_estimate.h"
 #include "tools/lumvera_run/obj_reader.h"
 #include "tools/lumvera_run/obstacle_faces.h"
 #include "tools/lumvera_run/options.h"
 #include "tools/lumvera_run/organ_table.h"
+#include "tools/lumvera_run/output_paths.h"
 #include "tools/lumvera_run/relative_light.h"
 #include "tools/lumvera_run/run_say.h"
 #include "tools/lumvera_run/run_specification.h"
@@ -89,6 +91,17 @@ void ReportMaterials(const ObjScene& scene, const std::vector<Organ>& organs) {
           scene.material_names[static_cast<std::size_t>(organ.material)] +
           "', the one most of them use");
   }
+}
+
+// Names given to several objects or groups, whose faces form one organ each.
+void ReportRepeatedOrgans(const std::string& path, const ObjScene& scene) {
+  const std::vector<std::string>& names = scene.repeated_organ_names;
+  if (names.empty()) return;
+  std::string list;
+  for (std::size_t i = 0; i < names.size() && i < 10; ++i) list += (i ? ", " : "") + names[i];
+  if (names.size() > 10) list += " and " + std::to_string(names.size() - 10) + " more";
+  Say(path + " gives " + (names.size() == 1 ? "the name " : "the names ") + list +
+      " to several objects or groups; the faces of each name form one organ");
 }
 
 struct RunInput {
@@ -263,6 +276,17 @@ int RunLumveraRun(int argc, char** argv) {
   if (access(input.lumvera.c_str(), X_OK) != 0)
     return Fail("cannot run the field program " + input.lumvera + " (" + std::strerror(errno) +
                 "); name it with --lumvera PATH");
+  const std::string swapped =
+      SwappedFilesProblem(input.options.specification_path, input.options.scene_path);
+  if (!swapped.empty()) {
+    Say(swapped);
+    return 2;
+  }
+  for (const auto& [option, path] : {std::pair{"--csv", input.options.csv_path},
+                                     std::pair{"--svg", input.options.svg_path}}) {
+    const std::string problem = path.empty() ? "" : OutputPathProblem(option, path);
+    if (!problem.empty()) return Fail(problem);
+  }
   SpecificationCheck check;
   std::vector<std::string> notes;
   if (!SayAll(notes, ReadRunSpecification(input.options.specification_path, check, notes)))
@@ -281,6 +305,8 @@ int RunLumveraRun(int argc, char** argv) {
   input.light = DescribeLightModel(field_settings, sky_table, sky_usable, check.sky_file);
   input.obstacle_file = check.obstacles;
   if (!ReadObjFile(input.options.scene_path, input.scene, error)) return Fail(error);
+  if (input.options.up == UpAxis::Z) TurnToYUp(input.scene);
+  ReportRepeatedOrgans(input.options.scene_path, input.scene);
   input.organs = CollectOrgans(input.scene);
   if (input.organs.empty())
     return Fail(input.options.scene_path + " has no faces; there is nothing to light");

@@ -10,6 +10,7 @@
 #include "geometry/grid.h"
 #include "tools/lumvera_run/domain_check.h"
 #include "tools/lumvera_run/field_settings_reader.h"
+#include "tools/lumvera_run/light_source_check.h"
 #include "tools/lumvera_run/number_reading_check.h"
 
 namespace {
@@ -39,6 +40,8 @@ bool ReadRunSpecification(const std::string& path, SpecificationCheck& check,
   text << file.rdbuf();
   {
     for (SpecificationProblem& problem : MisreadNumbers(text.str()))
+      check.problems.push_back(std::move(problem));
+    for (SpecificationProblem& problem : LowLightSources(text.str()))
       check.problems.push_back(std::move(problem));
     std::stable_sort(check.problems.begin(), check.problems.end(),
                      [](const SpecificationProblem& a, const SpecificationProblem& b) {
