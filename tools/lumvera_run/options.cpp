@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "model/settings.h"
+#include "tools/support/option_names.h"
 #include "tools/support/option_values.h"
 
 const char* const RUN_USAGE =
@@ -197,7 +198,7 @@ bool ParseRunOptions(int argc, const char* const* argv, RunOptions& options, std
         options.lumvera_path = value;
       }
     } else {
-      error = "unknown option " + name;
+      error = UnknownOptionMessage(name, RUN_USAGE);
       return false;
     }
   }

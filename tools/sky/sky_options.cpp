@@ -7,6 +7,7 @@
 
 #include "tools/sun/solar_position.h"
 #include "tools/sun/sun_options.h"
+#include "tools/support/option_names.h"
 #include "tools/support/option_values.h"
 
 const char* const SKY_USAGE =
@@ -168,7 +169,7 @@ bool ParseSkyOptions(int argc, const char* const* argv, SkyOptions& options, std
       if (!TakeOptionValue(argc, argv, i, inline_value, value, error)) return false;
       if (!TakeOption(name, value, options, moment, error)) return false;
     } else {
-      error = "unknown option " + name;
+      error = UnknownOptionMessage(name, SKY_USAGE);
       return false;
     }
   }
