@@ -230,6 +230,22 @@ TEST_F(LumveraSiteTest, AClearWinterDayIsTheClearSkyModelsOwnDailySum) {
   EXPECT_NEAR(constant / model, 1.26, 0.01);
 }
 
+// A named zone is read from the system's tz database: a summer day in Europe/Amsterdam is
+// the day at +02:00, moment for moment and answer for answer.
+TEST_F(LumveraSiteTest, ANamedZoneGivesTheOffsetInForce) {
+  if (TimeZoneForms().find("tz database such as") == std::string::npos)
+    GTEST_SKIP() << "this build reads no named zones";
+  const std::string day = "--site 51.97,5.66 --day 2024-06-21 --interval 120 --sky uniform ";
+  const double named = Absorbed(day + "--tz Europe/Amsterdam");
+  const std::string by_name = ReadFile("table.csv");
+  EXPECT_EQ(Absorbed(day + "--tz +02:00"), named);
+  EXPECT_EQ(ReadFile("table.csv"), by_name);
+  const ProgramResult r = Run(day + "--tz Europe/Amsterdam spec.txt leaf.obj");
+  EXPECT_NE(r.out.find("on 2024-06-21 (Europe/Amsterdam), every 120 min"), std::string::npos)
+      << r.out;
+  EXPECT_NE(r.err.find("2024-06-21 14:00:00 UTC+02:00: sun "), std::string::npos) << r.err;
+}
+
 // Measured rows with both parts: the trapezoid rule over the rows, the parts as given.
 TEST_F(LumveraSiteTest, AWeatherFileIsLitRowByRowAndSummedByTheTrapezoidRule) {
   WriteFile("june.csv",
@@ -395,16 +411,15 @@ TEST_F(LumveraSiteTest, RefusalsSayWhyWithTheirStatus) {
   struct Case {
     const char* arguments;
     int status;
-    const char* err;
+    std::string err;
   };
   const Case cases[] = {
       {"--site 91,5 --time '2024-06-21 12:00'", 2,
        "lumvera-run: --site: the latitude must be from -90 to 90 degrees, not 91\n"
        "Try 'lumvera-run --help'.\n"},
       {"--site 52,5 --time '2024-06-21 12:00' --tz CEST", 2,
-       "lumvera-run: --tz: unknown time zone \"CEST\": expected an offset from UTC such as Z, "
-       "UTC, +02:00, -0530, +2, UTC+01:00 or UTC-3 (named zones and daylight saving time are "
-       "not read)\nTry 'lumvera-run --help'.\n"},
+       "lumvera-run: --tz: unknown time zone \"CEST\": " + TimeZoneForms() +
+           "\nTry 'lumvera-run --help'.\n"},
       {"--site 52,5 --day 2023-02-29", 2,
        "lumvera-run: --day: 2023-02-29 is not a date: February 2023 has 28 days\n"
        "Try 'lumvera-run --help'.\n"},

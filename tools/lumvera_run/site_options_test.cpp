@@ -109,7 +109,7 @@ TEST(SiteOptionsTest, DefaultsAndTheTimeReadInTheZoneGivenAfterIt) {
 TEST(SiteOptionsTest, RefusesWhatCannotBeUsed) {
   struct Case {
     std::vector<const char*> arguments;
-    const char* error;
+    std::string error;
   };
   const Case cases[] = {
       {{"--day", "2024-06-21"}, "--day needs --site LAT,LON"},
@@ -141,9 +141,8 @@ TEST(SiteOptionsTest, RefusesWhatCannotBeUsed) {
        "--linke needs a Linke turbidity from 1 to 10, not '0.5'"},
       {{"--site", "91,5", "--time", "2024-06-21 12:00"},
        "--site: the latitude must be from -90 to 90 degrees, not 91"},
-      {{"--site", "52,5", "--time", "2024-06-21 12:00", "--tz", "CET"},
-       "--tz: unknown time zone \"CET\": expected an offset from UTC such as Z, UTC, +02:00, "
-       "-0530, +2, UTC+01:00 or UTC-3 (named zones and daylight saving time are not read)"},
+      {{"--site", "52,5", "--time", "2024-06-21 12:00", "--tz", "CEST"},
+       "--tz: unknown time zone \"CEST\": " + TimeZoneForms()},
       {{"--site", "52,5", "--day", "2023-02-29"},
        "--day: 2023-02-29 is not a date: February 2023 has 28 days"},
       {{"--site", "52,5", "--time", "noon"},
