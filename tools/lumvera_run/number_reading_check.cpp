@@ -71,7 +71,16 @@ bool HasDecimalComma(const std::string& text) {
   return false;
 }
 
-// What Lumvera reads from arguments, or "" when it reads the line as it looks.
+// Whether a token starts as a number does: a digit, or a sign or point before one.
+bool LooksNumeric(const char* token) {
+  const auto digit = [](char c) { return std::isdigit(static_cast<unsigned char>(c)) != 0; };
+  if (*token == '+' || *token == '-') ++token;
+  if (*token == '.') ++token;
+  return digit(*token);
+}
+
+// What Lumvera reads from arguments, or "" when it reads the line as it looks. Words after
+// the numbers (a note the user left there) are ignored by Lumvera and change no number.
 std::string Misreading(const std::string& arguments, const std::vector<const char*>& separators,
                        bool first_is_word) {
   std::string copy = arguments;
@@ -83,10 +92,13 @@ std::string Misreading(const std::string& arguments, const std::vector<const cha
     read += (read.empty() ? "" : " ") + (i == 0 && first_is_word ? token : NumberText(token));
   }
   std::string ignored;
+  bool numbers_ignored = false;
   for (const char* token = NextToken(&cursor, MATERIAL_SEPARATORS); token != nullptr;
-       token = NextToken(&cursor, MATERIAL_SEPARATORS))
+       token = NextToken(&cursor, MATERIAL_SEPARATORS)) {
     ignored += (ignored.empty() ? "" : " ") + std::string(token);
-  if (ignored.empty() && !HasDecimalComma(arguments)) return "";
+    numbers_ignored = numbers_ignored || LooksNumeric(token);
+  }
+  if (!numbers_ignored && !HasDecimalComma(arguments)) return "";
   const std::string shown = Trimmed(arguments);
   return "Lumvera reads '" + shown + "' as " + (read.empty() ? "nothing" : read) +
          (ignored.empty() ? "" : " and ignores '" + ignored + "'") +

@@ -40,6 +40,8 @@ TEST(NumberReadingCheckTest, NamesWhatLumveraReadsInstead) {
       {"reflectance model: blinn phong\n", ""},
       {"obstacles: ground,2.txt\n", ""},
       {"# ray density: 100,000\n", ""},
+      {"ray density: 2000 rays per m2\n", ""},
+      {"light source: 0 1 0 1 the sun\n", ""},
       {"unknown: 1,000\n", ""},
   };
   for (const Case& c : cases) {
