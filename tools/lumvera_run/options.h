@@ -29,8 +29,8 @@ struct RunOptions {
   SiteOptions site;  // light at a place and a time, with --site
 };
 
-// The usage text; its one %s is the program's name.
-extern const char* const RUN_USAGE;
+// The usage text of the program named program, its options from their table.
+std::string RunUsage(const char* program);
 
 // Reads the options and the two file names. False with a message when the command
 // line cannot be used; with --help, true and help set whatever else was given.

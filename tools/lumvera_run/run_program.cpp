@@ -266,7 +266,7 @@ int RunLumveraRun(int argc, char** argv) {
     return 2;
   }
   if (input.options.help) {
-    std::printf(RUN_USAGE, RUN_PROGRAM_NAME);
+    std::fputs(RunUsage(RUN_PROGRAM_NAME).c_str(), stdout);
     return 0;
   }
   std::error_code failed;

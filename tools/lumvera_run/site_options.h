@@ -14,6 +14,7 @@
 #include "tools/sun/light_units.h"
 #include "tools/sun/site.h"
 #include "tools/sun/timestamp_meaning.h"
+#include "tools/support/option_table.h"
 
 // The moments to light: one time, a day at an interval, or the rows of a weather file.
 enum class SiteSpan { NONE, TIME, DAY, WEATHER };
@@ -47,12 +48,11 @@ struct SiteOptions {
   std::string day_text;
 };
 
-// True for the options above, each of which takes a value.
-bool IsSiteOption(const std::string& name);
-
-// Reads one option's value into options. False with a message when the value cannot be used.
-bool TakeSiteOption(const std::string& name, const char* value, SiteOptions& options,
-                    std::string& error);
+// The site options, one row each, every one taking a value: lumvera-run's command line and
+// its usage text read them from here. A row's reading expects the option's name to be
+// noted in options.names already.
+constexpr std::size_t SITE_OPTION_COUNT = 18;
+extern const OptionRow<SiteOptions> SITE_OPTION_ROWS[SITE_OPTION_COUNT];
 
 // Once every option is read: checks that they go together and reads the time or day in the
 // zone of --tz. False with a message otherwise.

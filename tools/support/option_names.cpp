@@ -2,7 +2,6 @@
 #include "tools/support/option_names.h"
 
 #include <algorithm>
-#include <sstream>
 
 namespace {
 
@@ -21,38 +20,7 @@ std::size_t EditDistance(const std::string& a, const std::string& b) {
   return row[b.size()];
 }
 
-bool IsOptionName(const std::string& word) {
-  return word.size() >= 2 && word[0] == '-' && word[1] != '-' ? word.size() == 2
-                                                              : word.size() > 2 && word[1] == '-';
-}
-
 }  // namespace
-
-std::vector<std::string> OptionNamesInUsage(const char* usage) {
-  std::vector<std::string> names;
-  std::istringstream lines(usage);
-  std::string line;
-  while (std::getline(lines, line)) {
-    if (line.compare(0, 3, "  -") != 0) continue;
-    std::istringstream words(line);
-    std::string word;
-    while (words >> word) {
-      const bool more = !word.empty() && word.back() == ',';
-      if (more) word.pop_back();
-      if (IsOptionName(word) && std::find(names.begin(), names.end(), word) == names.end())
-        names.push_back(word);
-      if (!more) {
-        // The option's value may stand between it and a ", " that names it again.
-        if (!(words >> word) || word.back() != ',') break;
-        if (!(words >> word)) break;
-        if (IsOptionName(word) && std::find(names.begin(), names.end(), word) == names.end())
-          names.push_back(word);
-        break;
-      }
-    }
-  }
-  return names;
-}
 
 std::string NearestOptionName(const std::string& name, const std::vector<std::string>& known) {
   std::string nearest;
@@ -71,7 +39,7 @@ std::string NearestOptionName(const std::string& name, const std::vector<std::st
   return nearest;
 }
 
-std::string UnknownOptionMessage(const std::string& name, const char* usage) {
-  const std::string nearest = NearestOptionName(name, OptionNamesInUsage(usage));
+std::string UnknownOptionMessage(const std::string& name, const std::vector<std::string>& known) {
+  const std::string nearest = NearestOptionName(name, known);
   return "unknown option " + name + (nearest.empty() ? "" : "; did you mean " + nearest + "?");
 }

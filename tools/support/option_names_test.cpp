@@ -1,24 +1,11 @@
-// A mistyped option gets the nearest one its tool's help shows.
+// A mistyped option gets the nearest name of its tool's option table.
 #include "tools/support/option_names.h"
 
 #include <gtest/gtest.h>
 
 namespace {
 
-const char* const USAGE =
-    "USAGE: %s [--site LAT,LON] FILE\n"
-    "Options:\n"
-    "  --site LAT,LON       the place\n"
-    "  --sky-rows N         rows\n"
-    "  --sky MODEL          the sky\n"
-    "  -o FILE, --output FILE\n"
-    "                       the file; --not-an-option here\n"
-    "  --help               this text\n";
-
-TEST(OptionNamesTest, ReadsTheNamesFromTheUsageText) {
-  EXPECT_EQ(OptionNamesInUsage(USAGE),
-            (std::vector<std::string>{"--site", "--sky-rows", "--sky", "-o", "--output", "--help"}));
-}
+const std::vector<std::string> NAMES = {"--site", "--sky-rows", "--sky", "-o", "--output", "--help"};
 
 TEST(OptionNamesTest, SuggestsTheNearestName) {
   struct Case {
@@ -33,7 +20,7 @@ TEST(OptionNamesTest, SuggestsTheNearestName) {
       {"--colour", "unknown option --colour"},
       {"-x", "unknown option -x"},
   };
-  for (const Case& c : cases) EXPECT_EQ(UnknownOptionMessage(c.typed, USAGE), c.message);
+  for (const Case& c : cases) EXPECT_EQ(UnknownOptionMessage(c.typed, NAMES), c.message);
 }
 
 }  // namespace
