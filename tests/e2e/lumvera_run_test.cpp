@@ -235,7 +235,8 @@ TEST_F(LumveraRunTest, FailuresGiveAMessageAndANonZeroStatus) {
       // Caught before the field's work, not after it.
       {"--svg nodir/x.svg spec.txt good.obj", 1,
        "lumvera-run: --svg nodir/x.svg: cannot be written, the directory nodir does not exist\n"},
-      {"--csv . spec.txt good.obj", 1, "lumvera-run: --csv .: is a directory; name a file to write\n"},
+      {"--csv . spec.txt good.obj", 1,
+       "lumvera-run: --csv .: is a directory; name a file to write\n"},
       {"--up x spec.txt good.obj", 2,
        "lumvera-run: --up needs y (the default, Lumvera's own) or z (as many modelling programs "
        "write), not 'x'\nTry 'lumvera-run --help'.\n"},
@@ -278,13 +279,15 @@ TEST_F(LumveraRunTest, NumbersLumveraWouldReadOtherwiseStopTheRun) {
   const std::string advice =
       ", since a comma separates numbers for it; write numbers without thousands separators "
       "and decimals with a point (100000, 0.08)\n";
-  EXPECT_EQ(r.err,
-            "lumvera-run: spec.txt: line 8: ray density: Lumvera reads '100,000' as 100 and "
-            "ignores '000'" + advice +
-            "lumvera-run: spec.txt: line 9: leaf material (top): Lumvera reads '0,08 0 0,06 0 "
-            "1,4' as 0 8 0 0 6 and ignores '0 1 4'" + advice +
-            "lumvera-run: Lumvera is not started; docs/specification-file.md describes every "
-            "directive\n");
+  const std::string density =
+      "lumvera-run: spec.txt: line 8: ray density: Lumvera reads '100,000' as 100 and ignores "
+      "'000'";
+  const std::string leaf =
+      "lumvera-run: spec.txt: line 9: leaf material (top): Lumvera reads '0,08 0 0,06 0 1,4' as "
+      "0 8 0 0 6 and ignores '0 1 4'";
+  EXPECT_EQ(r.err, density + advice + leaf + advice +
+                       "lumvera-run: Lumvera is not started; docs/specification-file.md describes "
+                       "every directive\n");
   EXPECT_EQ(r.out, "");
 }
 

@@ -287,8 +287,9 @@ TEST_F(LumveraSiteTest, ALoggersFileWithOffsetsAndGapsIsReadWithNotes) {
             "2024-06-21 10:00;500\n"
             "2024-06-21 11:00;NA\n"
             "2024-06-21 12:00;700\n");
-  ProgramResult r = Run("--units W --csv table.csv --site 51.97,5.66 --weather logger.csv "
-                        "--tz +02:00 --timestamps end --sky uniform spec.txt leaf.obj");
+  ProgramResult r =
+      Run("--units W --csv table.csv --site 51.97,5.66 --weather logger.csv "
+          "--tz +02:00 --timestamps end --sky uniform spec.txt leaf.obj");
   ASSERT_EQ(r.status, 0) << r.err;
   for (const char* note :
        {"lumvera-run: logger.csv: the light of each row is its global column, split into direct "

@@ -10,8 +10,8 @@ namespace {
 
 std::string Vector(const float v[3]) {
   char text[96];
-  std::snprintf(text, sizeof text, "%g %g %g", static_cast<double>(v[0]),
-                static_cast<double>(v[1]), static_cast<double>(v[2]));
+  std::snprintf(text, sizeof text, "%g %g %g", static_cast<double>(v[0]), static_cast<double>(v[1]),
+                static_cast<double>(v[2]));
   return text;
 }
 

@@ -64,8 +64,9 @@ std::string NumberText(const char* token) {
 // digit ("0,08", "1,05"): no list of numbers is written so, a decimal comma is.
 bool HasDecimalComma(const std::string& text) {
   for (std::size_t i = 1; i + 2 < text.size(); ++i) {
-    if ((text[i] == ',' || text[i] == ';') && std::isdigit(static_cast<unsigned char>(text[i - 1])) &&
-        text[i + 1] == '0' && std::isdigit(static_cast<unsigned char>(text[i + 2])))
+    if ((text[i] == ',' || text[i] == ';') &&
+        std::isdigit(static_cast<unsigned char>(text[i - 1])) && text[i + 1] == '0' &&
+        std::isdigit(static_cast<unsigned char>(text[i + 2])))
       return true;
   }
   return false;

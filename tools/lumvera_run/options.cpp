@@ -113,8 +113,9 @@ const OptionRow<RunOptions> RUN_OPTION_ROWS[] = {
      "elevation above the horizon\n(default 0,90: from straight above)",
      [](const char* value, RunOptions& o, std::string& error) {
        if (ParseView(value, o.view_azimuth, o.view_elevation)) return true;
-       error = std::string("--view needs AZIMUTH,ELEVATION in degrees (elevation from -90 to "
-                           "90), not '") +
+       error = std::string(
+                   "--view needs AZIMUTH,ELEVATION in degrees (elevation from -90 to "
+                   "90), not '") +
                value + "'";
        return false;
      }},
@@ -172,7 +173,8 @@ bool TakeRunOption(int argc, const char* const* argv, int& i, RunOptions& option
   SplitOption(argv[i], name, inline_value);
   if (name == "-h") name = "--help";
   const OptionRow<RunOptions>* run = FindOptionRow(RUN_OPTION_ROWS, name);
-  const OptionRow<SiteOptions>* site = run == nullptr ? FindOptionRow(SITE_OPTION_ROWS, name) : nullptr;
+  const OptionRow<SiteOptions>* site =
+      run == nullptr ? FindOptionRow(SITE_OPTION_ROWS, name) : nullptr;
   if (run == nullptr && site == nullptr) {
     error = UnknownOptionMessage(name, KnownNames());
     return false;

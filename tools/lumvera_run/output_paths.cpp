@@ -18,7 +18,7 @@ std::string OutputPathProblem(const std::string& option, const std::string& path
     return option + " " + path + ": cannot be written, the directory " + parent.string() +
            " does not exist";
   if (access(parent.c_str(), W_OK) != 0)
-    return option + " " + path + ": cannot be written in the directory " + parent.string() +
-           " (" + std::strerror(errno) + ")";
+    return option + " " + path + ": cannot be written in the directory " + parent.string() + " (" +
+           std::strerror(errno) + ")";
   return "";
 }

@@ -19,9 +19,9 @@ TEST(OutputPathsTest, NamesWhatStandsInTheWay) {
   const Case cases[] = {
       {directory + "/x.svg", ""},
       {"x.svg", ""},  // the current directory
-      {directory + "/nodir/x.svg",
-       "--svg " + directory + "/nodir/x.svg: cannot be written, the directory " + directory +
-           "/nodir does not exist"},
+      {directory + "/nodir/x.svg", "--svg " + directory +
+                                       "/nodir/x.svg: cannot be written, the directory " +
+                                       directory + "/nodir does not exist"},
       {directory, "--svg " + directory + ": is a directory; name a file to write"},
   };
   for (const Case& c : cases) EXPECT_EQ(OutputPathProblem("--svg", c.path), c.problem) << c.path;

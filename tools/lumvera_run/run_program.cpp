@@ -282,8 +282,8 @@ int RunLumveraRun(int argc, char** argv) {
     Say(swapped);
     return 2;
   }
-  for (const auto& [option, path] : {std::pair{"--csv", input.options.csv_path},
-                                     std::pair{"--svg", input.options.svg_path}}) {
+  for (const auto& [option, path] :
+       {std::pair{"--csv", input.options.csv_path}, std::pair{"--svg", input.options.svg_path}}) {
     const std::string problem = path.empty() ? "" : OutputPathProblem(option, path);
     if (!problem.empty()) return Fail(problem);
   }

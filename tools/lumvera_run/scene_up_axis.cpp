@@ -9,8 +9,9 @@ bool ParseUpAxis(const char* text, UpAxis& up, std::string& error) {
   } else if (std::strcmp(text, "z") == 0) {
     up = UpAxis::Z;
   } else {
-    error = std::string("--up needs y (the default, Lumvera's own) or z (as many modelling "
-                        "programs write), not '") +
+    error = std::string(
+                "--up needs y (the default, Lumvera's own) or z (as many modelling "
+                "programs write), not '") +
             text + "'";
     return false;
   }

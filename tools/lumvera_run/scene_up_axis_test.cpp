@@ -40,8 +40,9 @@ TEST(SceneUpAxisTest, ReadsItsWords) {
   ASSERT_TRUE(ParseUpAxis("y", up, error));
   EXPECT_EQ(up, UpAxis::Y);
   EXPECT_FALSE(ParseUpAxis("Z+", up, error));
-  EXPECT_EQ(error, "--up needs y (the default, Lumvera's own) or z (as many modelling programs "
-                   "write), not 'Z+'");
+  EXPECT_EQ(error,
+            "--up needs y (the default, Lumvera's own) or z (as many modelling programs "
+            "write), not 'Z+'");
 }
 
 }  // namespace

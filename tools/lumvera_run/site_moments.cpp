@@ -16,7 +16,8 @@ bool WeatherMoments(const SiteOptions& options, SiteMoments& out, std::string& e
   if (!ReadWeatherFile(options.weather_path, options.zone, data, error)) return false;
   std::vector<Instant> instants;
   for (const WeatherRow& row : data.rows) instants.push_back(row.time);
-  const std::vector<Moment> weighted = RowMoments(instants, options.timestamps, data.shortest_spacing_milliseconds);
+  const std::vector<Moment> weighted =
+      RowMoments(instants, options.timestamps, data.shortest_spacing_milliseconds);
   out.rates = data.rows.size() == 1;
   std::vector<PlacedRow> placed;
   for (std::size_t i = 0; i < data.rows.size(); ++i) {

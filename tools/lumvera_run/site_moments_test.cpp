@@ -174,9 +174,11 @@ TEST_F(WeatherMomentsTest, AFaultOfTheFileIsSaidWithItsLine) {
   SiteMoments moments;
   std::string error;
   EXPECT_FALSE(MakeSiteMoments(options, moments, error));
-  EXPECT_EQ(error, options.weather_path +
-                       ":3: the global irradiance must be -20 W/m\xc2\xb2 or more (values up to 0 are read as "
-                       "0), not -25");
+  EXPECT_EQ(
+      error,
+      options.weather_path +
+          ":3: the global irradiance must be -20 W/m\xc2\xb2 or more (values up to 0 are read as "
+          "0), not -25");
 }
 
 }  // namespace

@@ -145,11 +145,11 @@ const OptionRow<SiteOptions> SITE_OPTION_ROWS[SITE_OPTION_COUNT] = {
        if (ReadPositive(value, 10, options.clear_sky.linke_turbidity) &&
            options.clear_sky.linke_turbidity >= 1)
          return true;
-       return Refuse(std::string("--linke needs a Linke turbidity from 1 to 10, not '") + value +
-                         "'",
-                     error);
+       return Refuse(
+           std::string("--linke needs a Linke turbidity from 1 to 10, not '") + value + "'", error);
      }},
-    {"--clearness", "K", "the K of the constant sky (default 0.75); given alone, it\nchooses that sky",
+    {"--clearness", "K",
+     "the K of the constant sky (default 0.75); given alone, it\nchooses that sky",
      [](const char* value, SiteOptions& options, std::string& error) {
        // A clearness alone asks for the constant clear sky it belongs to.
        if (!Given(options, "--clear-sky")) options.clear_sky.kind = ClearSkyKind::CONSTANT;
@@ -229,18 +229,19 @@ bool FinishSiteOptions(SiteOptions& options, std::string& error) {
     return Refuse("--timestamps needs --weather FILE", error);
   for (const char* clear : {"--clearness", "--clear-sky", "--linke"}) {
     if (Given(options, clear) && spans[0] == "--weather")
-      return Refuse(std::string(clear) +
-                        " cannot be used with --weather: the weather file gives the light",
-                    error);
+      return Refuse(
+          std::string(clear) + " cannot be used with --weather: the weather file gives the light",
+          error);
   }
   const bool constant = options.clear_sky.kind == ClearSkyKind::CONSTANT;
   if (Given(options, "--clearness") && !constant)
     return Refuse("--clearness needs --clear-sky constant: the Ineichen-Perez sky takes --linke",
                   error);
   if (Given(options, "--linke") && constant)
-    return Refuse("--linke needs the Ineichen-Perez sky (--clear-sky ineichen, the default), not "
-                  "--clear-sky constant, which takes --clearness",
-                  error);
+    return Refuse(
+        "--linke needs the Ineichen-Perez sky (--clear-sky ineichen, the default), not "
+        "--clear-sky constant, which takes --clearness",
+        error);
   if (spans[0] == "--time") {
     options.span = SiteSpan::TIME;
     return ReadTimeOption(options.time_text, options.zone, options.time, error);

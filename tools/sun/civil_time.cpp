@@ -14,7 +14,6 @@ constexpr std::int64_t MILLISECONDS_PER_DAY = SECONDS_PER_DAY * MILLISECONDS_PER
 // The Julian day at 1970-01-01 00:00 UTC.
 constexpr double UNIX_EPOCH_JULIAN_DAY = 2440587.5;
 
-
 const char* const MONTH_NAMES[12] = {"January",   "February", "March",    "April",
                                      "May",       "June",     "July",     "August",
                                      "September", "October",  "November", "December"};
@@ -183,7 +182,8 @@ bool ParseTimeOfDay(std::string_view text, int& seconds_of_day, std::string& err
 std::string TimeZoneForms() {
   const std::string offsets =
       "expected an offset from UTC such as Z, UTC, +02:00, -0530, +2, UTC+01:00 or UTC-3";
-  if (NamedZonesAvailable()) return offsets + ", or a zone of the tz database such as Europe/Amsterdam";
+  if (NamedZonesAvailable())
+    return offsets + ", or a zone of the tz database such as Europe/Amsterdam";
   return offsets + " (this build reads no named zones: it has no tz database)";
 }
 
@@ -301,10 +301,10 @@ std::string FormatTimeZone(const TimeZone& zone) {
 }
 
 std::string FormatLocalTime(Instant instant, const TimeZone& zone) {
-  const std::int64_t local_seconds = FloorDivide(
-      instant.milliseconds +
-          std::int64_t{OffsetMinutesAt(zone, instant)} * 60 * MILLISECONDS_PER_SECOND,
-      MILLISECONDS_PER_SECOND);
+  const std::int64_t local_seconds =
+      FloorDivide(instant.milliseconds +
+                      std::int64_t{OffsetMinutesAt(zone, instant)} * 60 * MILLISECONDS_PER_SECOND,
+                  MILLISECONDS_PER_SECOND);
   const std::int64_t day = FloorDivide(local_seconds, SECONDS_PER_DAY);
   const int seconds = static_cast<int>(local_seconds - day * SECONDS_PER_DAY);
   const CivilDate date = DateOfDay(day);

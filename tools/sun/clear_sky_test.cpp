@@ -8,7 +8,6 @@
 #include <cmath>
 
 #include "model/angles.h"
-
 #include "tools/sun/day_moments.h"
 
 namespace {

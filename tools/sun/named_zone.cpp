@@ -19,8 +19,8 @@ const date::time_zone* FindNamedZone(std::string_view text, std::string& error) 
 }
 
 int NamedZoneOffsetMinutes(const date::time_zone* zone, std::int64_t utc_milliseconds) {
-  const date::sys_info info =
-      zone->get_info(date::sys_time<std::chrono::milliseconds>{std::chrono::milliseconds{utc_milliseconds}});
+  const date::sys_info info = zone->get_info(
+      date::sys_time<std::chrono::milliseconds>{std::chrono::milliseconds{utc_milliseconds}});
   return static_cast<int>(std::chrono::duration_cast<std::chrono::minutes>(info.offset).count());
 }
 
@@ -38,8 +38,9 @@ std::string NamedZoneName(const date::time_zone* zone) { return std::string(zone
 bool NamedZonesAvailable() { return false; }
 
 const date::time_zone* FindNamedZone(std::string_view, std::string& error) {
-  error = "this build reads no named zones (it has no tz database); give the offset from UTC in "
-          "force, as +02:00";
+  error =
+      "this build reads no named zones (it has no tz database); give the offset from UTC in "
+      "force, as +02:00";
   return nullptr;
 }
 

@@ -60,8 +60,7 @@ TEST_F(NamedZoneTest, ADayOnWhichTheClocksChangeHasItsOwnLength) {
     double hours;
     std::size_t moments;
   };
-  const Case cases[] = {
-      {{2024, 3, 31}, 23, 24}, {{2024, 10, 27}, 25, 26}, {{2024, 6, 21}, 24, 25}};
+  const Case cases[] = {{{2024, 3, 31}, 23, 24}, {{2024, 10, 27}, 25, 26}, {{2024, 6, 21}, 24, 25}};
   for (const Case& c : cases) {
     const std::vector<Moment> moments = DayMoments(c.date, amsterdam_, 60);
     double seconds = 0;

@@ -40,8 +40,7 @@ TEST(SunOptionsTest, MessagesNameTheOption) {
   };
   const Case cases[] = {
       {"--site", "95,5", "--site: the latitude must be from -90 to 90 degrees, not 95"},
-      {"--tz", "CEST",
-       "--tz: unknown time zone \"CEST\": " + TimeZoneForms()},
+      {"--tz", "CEST", "--tz: unknown time zone \"CEST\": " + TimeZoneForms()},
       {"--time", "2024-06-21 25:00",
        "--time: 25:00 is not a time of day: the hour must be from 00 to 23"},
       {"--day", "2023-02-29", "--day: 2023-02-29 is not a date: February 2023 has 28 days"},

@@ -1,7 +1,6 @@
 // Placing the rows of a weather file by what their times stand for.
 #include "tools/sun/timestamp_meaning.h"
 
-
 bool ParseTimestampMeaning(std::string_view text, TimestampMeaning& meaning, std::string& error) {
   if (text == "instant") {
     meaning = TimestampMeaning::INSTANT;
@@ -10,9 +9,10 @@ bool ParseTimestampMeaning(std::string_view text, TimestampMeaning& meaning, std
   } else if (text == "centre" || text == "center") {
     meaning = TimestampMeaning::CENTRE;
   } else {
-    error = "--timestamps needs instant (a reading at that moment), end (the mean of the "
-            "interval the time ends) or centre (the mean of the interval around it), not '" +
-            std::string(text) + "'";
+    error =
+        "--timestamps needs instant (a reading at that moment), end (the mean of the "
+        "interval the time ends) or centre (the mean of the interval around it), not '" +
+        std::string(text) + "'";
     return false;
   }
   return true;

@@ -10,8 +10,8 @@ Instant Minutes(int minutes) { return Instant{minutes * 60 * MILLISECONDS_PER_SE
 TEST(TimestampMeaningTest, PlacesAndWeighsTheRows) {
   struct Case {
     TimestampMeaning meaning;
-    std::vector<int> times;     // minutes
-    std::vector<int> placed;    // minutes
+    std::vector<int> times;       // minutes
+    std::vector<int> placed;      // minutes
     std::vector<double> weights;  // seconds
   };
   const Case cases[] = {
@@ -29,7 +29,8 @@ TEST(TimestampMeaningTest, PlacesAndWeighsTheRows) {
   for (const Case& c : cases) {
     std::vector<Instant> times;
     for (int t : c.times) times.push_back(Minutes(t));
-    const std::vector<Moment> moments = RowMoments(times, c.meaning, 3600 * MILLISECONDS_PER_SECOND);
+    const std::vector<Moment> moments =
+        RowMoments(times, c.meaning, 3600 * MILLISECONDS_PER_SECOND);
     ASSERT_EQ(moments.size(), c.placed.size());
     double sum = 0;
     for (std::size_t i = 0; i < moments.size(); ++i) {

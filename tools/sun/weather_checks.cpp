@@ -31,8 +31,9 @@ void Note(Finding& finding, const PlacedRow& placed, const TimeZone& zone,
 
 std::string Say(const std::string& name, const Finding& finding, const std::string& what,
                 const std::string& advice) {
-  return name + ": " + std::to_string(finding.count) + (finding.count == 1 ? " row has " : " rows have ") +
-         what + " (the first on " + finding.first + ")" + advice;
+  return name + ": " + std::to_string(finding.count) +
+         (finding.count == 1 ? " row has " : " rows have ") + what + " (the first on " +
+         finding.first + ")" + advice;
 }
 
 // The hours between each day's solar noon and the middle of its light, for the days whose
@@ -82,7 +83,8 @@ std::vector<std::string> WeatherWarnings(const std::vector<PlacedRow>& rows, boo
     const SolarPosition& sun = placed.sun;
     if (sun.elevation < 0 && row.global > NIGHT_LIGHT_LIMIT)
       Note(night, placed, zone,
-           Number(row.global) + WATTS + " with the sun " + Number(-sun.elevation) + "\xc2\xb0 below");
+           Number(row.global) + WATTS + " with the sun " + Number(-sun.elevation) +
+               "\xc2\xb0 below");
     const double outside = sun.horizontal_irradiance;
     if (sun.elevation >= DIRECT_MIN_ELEVATION && row.global > CLEARNESS_INDEX_LIMIT * outside)
       Note(too_bright, placed, zone,
@@ -101,8 +103,9 @@ std::vector<std::string> WeatherWarnings(const std::vector<PlacedRow>& rows, boo
   const std::string times = "; do --tz and --timestamps say what the file's times are?";
   std::vector<std::string> warnings;
   if (night.count > 0)
-    warnings.push_back(Say(name, night, "more than 10" + std::string(WATTS) +
-                                            " while the sun is below the horizon", times));
+    warnings.push_back(
+        Say(name, night,
+            "more than 10" + std::string(WATTS) + " while the sun is below the horizon", times));
   if (too_bright.count > 0)
     warnings.push_back(Say(name, too_bright,
                            "a clearness index above 1.1: more global light than 1.1 times the "
@@ -111,7 +114,8 @@ std::vector<std::string> WeatherWarnings(const std::vector<PlacedRow>& rows, boo
   if (parts.count > 0)
     warnings.push_back(Say(name, parts,
                            "direct and diffuse light that differ from the global column by more "
-                           "than 10 % and 20" + std::string(WATTS),
+                           "than 10 % and 20" +
+                               std::string(WATTS),
                            "; the direct and diffuse columns are used"));
   const Finding shifted = ShiftedDays(rows, longitude);
   if (shifted.count > 0)

@@ -35,12 +35,12 @@ bool StartsWith(const std::string& text, const std::string& start) {
 
 TEST(WeatherChecksTest, NamesEachKindOnceWithItsCountAndFirstRow) {
   Rows rows;
-  rows.Add("2024-06-21 23:00Z", 50, 0, 50);              // line 2: light at night
-  rows.Add("2024-06-21 23:30Z", 60, 0, 60);              // line 3: again
-  rows.Add("2024-06-22 00:00Z", 5, 0, 5);              // line 4: twilight-sized, passes
-  rows.Add("2024-06-22 11:40Z", 1400, 900, 100);    // line 5: too bright; parts 880 vs 1400
-  rows.Add("2024-06-22 12:00Z", 400, 800, 100);     // line 6: parts differ
-  rows.Add("2024-06-22 12:30Z", 800, 800, 120);     // line 7: parts fit within 10 %
+  rows.Add("2024-06-21 23:00Z", 50, 0, 50);       // line 2: light at night
+  rows.Add("2024-06-21 23:30Z", 60, 0, 60);       // line 3: again
+  rows.Add("2024-06-22 00:00Z", 5, 0, 5);         // line 4: twilight-sized, passes
+  rows.Add("2024-06-22 11:40Z", 1400, 900, 100);  // line 5: too bright; parts 880 vs 1400
+  rows.Add("2024-06-22 12:00Z", 400, 800, 100);   // line 6: parts differ
+  rows.Add("2024-06-22 12:30Z", 800, 800, 120);   // line 7: parts fit within 10 %
   const std::vector<std::string> warnings =
       WeatherWarnings(rows.placed, true, LONGITUDE, TimeZone{}, "w.csv");
   ASSERT_EQ(warnings.size(), 3u);

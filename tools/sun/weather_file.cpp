@@ -215,7 +215,8 @@ std::vector<std::string> WeatherNotes(const WeatherData& data, const std::string
     notes.push_back(name + ": " + std::to_string(data.clipped_rows) +
                     (data.clipped_rows == 1 ? " row has" : " rows have") +
                     " an irradiance from -20 W/m\xc2\xb2 to below 0, read as 0 (the first on "
-                    "line " + std::to_string(data.first_clipped_line) + ")");
+                    "line " +
+                    std::to_string(data.first_clipped_line) + ")");
   if (data.missing_rows > 0)
     notes.push_back(name + ": " + std::to_string(data.missing_rows) +
                     (data.missing_rows == 1 ? " row is" : " rows are") +
@@ -251,8 +252,8 @@ bool ReadWeather(std::istream& in, const std::string& name, const TimeZone& zone
     return false;
   }
   if (read.rows.empty() && read.missing_rows > 0) {
-    error = At(reader, reader.line_number + 1) +
-            "every row misses a value; there is no light to read";
+    error =
+        At(reader, reader.line_number + 1) + "every row misses a value; there is no light to read";
     return false;
   }
   if (read.rows.empty()) {

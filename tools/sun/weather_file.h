@@ -28,7 +28,7 @@ struct WeatherData {
   long first_clipped_line = 0;
   // The shortest time between two rows of the file, skipped rows included; 0 for one row.
   std::int64_t shortest_spacing_milliseconds = 0;
-  long missing_rows = 0;         // rows skipped for a missing value
+  long missing_rows = 0;  // rows skipped for a missing value
   long first_missing_line = 0;
 };
 
@@ -47,8 +47,8 @@ std::vector<std::string> WeatherNotes(const WeatherData& data, const std::string
 // has one (a decimal comma is then read as a point). Timestamps without a time zone are in
 // zone. An irradiance from NEGATIVE_IRRADIANCE_FLOOR to below 0 is read as 0; a row with a
 // missing irradiance (IsMissingValue) is skipped, so that the trapezoid rule bridges its
-// neighbours; both are counted in data. False on the first fault, with "name:line: " and what was expected; data is then
-// left as it was.
+// neighbours; both are counted in data. False on the first fault, with "name:line: " and what was
+// expected; data is then left as it was.
 bool ReadWeather(std::istream& in, const std::string& name, const TimeZone& zone, WeatherData& data,
                  std::string& error);
 

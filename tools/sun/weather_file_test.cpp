@@ -144,15 +144,15 @@ TEST(WeatherFileTest, EachFaultStopsTheReadWithItsLine) {
 TEST(WeatherFileTest, ClipsSmallNegativesAndSkipsRowsWithMissingValues) {
   const std::string text =
       "time,global,direct,diffuse\n"
-      "2024-06-21 00:00,-0.8,0,-0.3\n"     // 2: clipped
-      "2024-06-21 01:00,NA,0,0\n"          // 3: missing
-      "2024-06-21 02:00,-20,0,0\n"         // 4: clipped, at the floor
-      "2024-06-21 03:00,5,NaN,5\n"         // 5: missing
-      "2024-06-21 04:00,,0,0\n"            // 6: missing
-      "2024-06-21 05:00,-9999,0,0\n"       // 7: missing
-      "2024-06-21 06:00,50,-9999.0,40\n"   // 8: missing
-      "2024-06-21 07:00,100,n/a,80\n"      // 9: missing
-      "2024-06-21 08:00,200,150,100\n";    // 10
+      "2024-06-21 00:00,-0.8,0,-0.3\n"    // 2: clipped
+      "2024-06-21 01:00,NA,0,0\n"         // 3: missing
+      "2024-06-21 02:00,-20,0,0\n"        // 4: clipped, at the floor
+      "2024-06-21 03:00,5,NaN,5\n"        // 5: missing
+      "2024-06-21 04:00,,0,0\n"           // 6: missing
+      "2024-06-21 05:00,-9999,0,0\n"      // 7: missing
+      "2024-06-21 06:00,50,-9999.0,40\n"  // 8: missing
+      "2024-06-21 07:00,100,n/a,80\n"     // 9: missing
+      "2024-06-21 08:00,200,150,100\n";   // 10
   WeatherData data;
   std::string error;
   ASSERT_TRUE(Read(text, data, error)) << error;

@@ -28,9 +28,9 @@ std::string NearestOptionName(const std::string& name, const std::vector<std::st
   if (name.size() <= 2) return nearest;
   std::size_t best = 3;
   for (const std::string& candidate : known) {
-    const std::size_t distance =
-        candidate.compare(0, name.size(), name) == 0 && name.size() > 3 ? 1
-                                                                        : EditDistance(name, candidate);
+    const std::size_t distance = candidate.compare(0, name.size(), name) == 0 && name.size() > 3
+                                     ? 1
+                                     : EditDistance(name, candidate);
     if (distance < best) {
       best = distance;
       nearest = candidate;

@@ -5,7 +5,8 @@
 
 namespace {
 
-const std::vector<std::string> NAMES = {"--site", "--sky-rows", "--sky", "-o", "--output", "--help"};
+const std::vector<std::string> NAMES = {"--site", "--sky-rows", "--sky",
+                                        "-o",     "--output",   "--help"};
 
 TEST(OptionNamesTest, SuggestsTheNearestName) {
   struct Case {

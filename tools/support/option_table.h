@@ -31,7 +31,8 @@ std::string OptionUsage(const OptionRow<Options> (&rows)[N]) {
 }
 
 template <typename Options, std::size_t N>
-const OptionRow<Options>* FindOptionRow(const OptionRow<Options> (&rows)[N], const std::string& name) {
+const OptionRow<Options>* FindOptionRow(const OptionRow<Options> (&rows)[N],
+                                        const std::string& name) {
   for (const OptionRow<Options>& row : rows) {
     if (name == row.name || (row.alias != nullptr && name == row.alias)) return &row;
   }
