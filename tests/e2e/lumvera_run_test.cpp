@@ -227,6 +227,19 @@ TEST_F(LumveraRunTest, FailuresGiveAMessageAndANonZeroStatus) {
       {"spec.txt", 2,
        "lumvera-run: a specification file and an OBJ scene are needed\nTry 'lumvera-run "
        "--help'.\n"},
+      // One line for the two files swapped, not one per line of the scene.
+      {"good.obj spec.txt", 2,
+       "lumvera-run: good.obj is an OBJ scene and spec.txt is not: the two files are given the "
+       "other way round; the specification file comes first (lumvera-run [options] "
+       "SPECIFICATION_FILE SCENE.obj)\n"},
+      // Caught before the field's work, not after it.
+      {"--svg nodir/x.svg spec.txt good.obj", 1,
+       "lumvera-run: --svg nodir/x.svg: cannot be written, the directory nodir does not exist\n"},
+      {"--csv . spec.txt good.obj", 1,
+       "lumvera-run: --csv .: is a directory; name a file to write\n"},
+      {"--up x spec.txt good.obj", 2,
+       "lumvera-run: --up needs y (the default, Lumvera's own) or z (as many modelling programs "
+       "write), not 'x'\nTry 'lumvera-run --help'.\n"},
   };
   for (const Case& c : cases) {
     const ProgramResult r = Run(c.arguments);
@@ -253,6 +266,64 @@ TEST_F(LumveraRunTest, SpecificationProblemsStopTheRunWithTheirLines) {
       "directive\n");
   EXPECT_EQ(r.out, "");
   EXPECT_TRUE(LeftInTmp().empty());
+}
+
+// A thousands separator or a decimal comma is read by Lumvera as two numbers: a density of
+// 100 and black leaves, with exit status 0. The run stops before Lumvera starts instead.
+TEST_F(LumveraRunTest, NumbersLumveraWouldReadOtherwiseStopTheRun) {
+  WriteFile("spec.txt", BOX + "ray density: 100,000\nleaf material (top): 0,08 0 0,06 0 1,4\n");
+  int v = 0;
+  WriteFile("good.obj", Rectangle("leaf", 0, 0, 1, 1, 0, v));
+  const ProgramResult r = Run("spec.txt good.obj");
+  EXPECT_EQ(r.status, 1);
+  const std::string advice =
+      ", since a comma separates numbers for it; write numbers without thousands separators "
+      "and decimals with a point (100000, 0.08)\n";
+  const std::string density =
+      "lumvera-run: spec.txt: line 8: ray density: Lumvera reads '100,000' as 100 and ignores "
+      "'000'";
+  const std::string leaf =
+      "lumvera-run: spec.txt: line 9: leaf material (top): Lumvera reads '0,08 0 0,06 0 1,4' as "
+      "0 8 0 0 6 and ignores '0 1 4'";
+  EXPECT_EQ(r.err, density + advice + leaf + advice +
+                       "lumvera-run: Lumvera is not started; docs/specification-file.md describes "
+                       "every directive\n");
+  EXPECT_EQ(r.out, "");
+}
+
+// A light source written the wrong way round would light the canopy from below.
+TEST_F(LumveraRunTest, ALightSourceBelowTheHorizonStopsTheRun) {
+  WriteFile("spec.txt", BOX + "light source: 0 -1 0 1\n");
+  int v = 0;
+  WriteFile("good.obj", Rectangle("leaf", 0, 0, 1, 1, 0, v));
+  const ProgramResult r = Run("spec.txt good.obj");
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err,
+            "lumvera-run: spec.txt: line 8: light source: the direction 0 -1 0 (from the scene "
+            "towards the light) points below the horizon, so its light comes from below the "
+            "ground and travels upwards; give the direction towards the light, as 0 1 0 for a "
+            "sun straight above\n"
+            "lumvera-run: Lumvera is not started; docs/specification-file.md describes every "
+            "directive\n");
+}
+
+// A z-up scene with --up z is lit as the same scene written y up; a name given to two
+// objects makes one organ of them, and the run says so.
+TEST_F(LumveraRunTest, AZUpSceneIsTurnedAndRepeatedNamesFormOneOrgan) {
+  WriteFile("spec.txt", BOX);
+  // The black square of 2.25 under vertical light, in two halves named alike, at height 0.5.
+  WriteFile("z_up.obj",
+            "v -0.5 -0.75 0.5\nv 1 -0.75 0.5\nv 1 0.75 0.5\nv -0.5 0.75 0.5\n"
+            "o square\nf 1 2 3\no other\no square\nf 1 3 4\n");
+  const ProgramResult r = Run("--up z --csv table.csv spec.txt z_up.obj");
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(r.err.find("lumvera-run: z_up.obj gives the name square to several objects or "
+                       "groups; the faces of each name form one organ\n"),
+            std::string::npos)
+      << r.err;
+  CsvRows csv = ReadCsv("table.csv");
+  EXPECT_NEAR(std::stod(csv["square"][1]), 2.25, 4 * Sigma(16, 2.25 / 16)) << "lit from above";
+  EXPECT_EQ(csv.count("other"), 0u) << "an object without faces is no organ";
 }
 
 // A leaf that reaches out of the domain would get light only on its part inside, with

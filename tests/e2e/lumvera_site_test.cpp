@@ -17,6 +17,7 @@
 #include "model/angles.h"
 #include "tests/e2e/scratch_directory.h"
 #include "tools/sky/sky_file.h"
+#include "tools/sun/clear_sky.h"
 #include "tools/sun/day_moments.h"
 #include "tools/sun/irradiance_split.h"
 #include "tools/sun/solar_position.h"
@@ -77,10 +78,11 @@ double SkyMeanCosine(const SkyModel& model, const SolarPosition& sun) {
   return MakeSkyFile(request).table_mean_cosine;
 }
 
-// The light of a clear day (clearness 0.75) at instant, from the sun library.
+// The light of a clear day (the Ineichen-Perez sky at Linke turbidity 3, lumvera-run's
+// default) at instant, from the sun library.
 IrradianceSplit ClearLight(Instant instant, SolarPosition& sun) {
   sun = ComputeSolarPosition(instant, LATITUDE, LONGITUDE);
-  return SplitGlobal(ClearDayGlobal(sun), sun);
+  return ClearSkyLight(sun, ClearSky{});
 }
 
 // The moments' light on the leaf: the sun's beam in a field of its own per moment, the sky
@@ -205,6 +207,45 @@ INSTANTIATE_TEST_SUITE_P(Skies, EnergyClosureTest, testing::Values("uniform", "o
                            return name;
                          });
 
+// A clear winter day at Wageningen every 30 minutes: the leaf absorbs the day's light of the
+// Ineichen-Perez sky at Linke turbidity 3, summed minute by minute, within 3 %; the constant
+// clearness of 0.75 gives a quarter more, as it always did.
+TEST_F(LumveraSiteTest, AClearWinterDayIsTheClearSkyModelsOwnDailySum) {
+  const CivilDate midwinter{2024, 12, 21};
+  const TimeZone winter_time{60};
+  double model = 0, constant = 0;
+  ClearSky constant_sky;
+  constant_sky.kind = ClearSkyKind::CONSTANT;
+  for (const Moment& moment : DayMoments(midwinter, winter_time, 1)) {
+    const SolarPosition sun = ComputeSolarPosition(moment.instant, LATITUDE, LONGITUDE);
+    model += moment.weight_seconds * ClearSkyLight(sun, ClearSky{}).global;
+    constant += moment.weight_seconds * ClearSkyLight(sun, constant_sky).global;
+  }
+  const std::string day = "--site 51.97,5.66 --day 2024-12-21 --tz +01:00 --sky uniform";
+  const double absorbed = Absorbed(day);
+  EXPECT_NEAR(absorbed, model, 0.03 * model);
+  std::printf("2024-12-21: absorbed %.4g J, the model's day %.4g J/m2 (%+.2f %%)\n", absorbed,
+              model, 100 * (absorbed / model - 1));
+  EXPECT_NEAR(Absorbed(day + " --clearness 0.75"), constant, 0.03 * constant);
+  EXPECT_NEAR(constant / model, 1.26, 0.01);
+}
+
+// A named zone is read from the system's tz database: a summer day in Europe/Amsterdam is
+// the day at +02:00, moment for moment and answer for answer.
+TEST_F(LumveraSiteTest, ANamedZoneGivesTheOffsetInForce) {
+  if (TimeZoneForms().find("tz database such as") == std::string::npos)
+    GTEST_SKIP() << "this build reads no named zones";
+  const std::string day = "--site 51.97,5.66 --day 2024-06-21 --interval 120 --sky uniform ";
+  const double named = Absorbed(day + "--tz Europe/Amsterdam");
+  const std::string by_name = ReadFile("table.csv");
+  EXPECT_EQ(Absorbed(day + "--tz +02:00"), named);
+  EXPECT_EQ(ReadFile("table.csv"), by_name);
+  const ProgramResult r = Run(day + "--tz Europe/Amsterdam spec.txt leaf.obj");
+  EXPECT_NE(r.out.find("on 2024-06-21 (Europe/Amsterdam), every 120 min"), std::string::npos)
+      << r.out;
+  EXPECT_NE(r.err.find("2024-06-21 14:00:00 UTC+02:00: sun "), std::string::npos) << r.err;
+}
+
 // Measured rows with both parts: the trapezoid rule over the rows, the parts as given.
 TEST_F(LumveraSiteTest, AWeatherFileIsLitRowByRowAndSummedByTheTrapezoidRule) {
   WriteFile("june.csv",
@@ -234,6 +275,35 @@ TEST_F(LumveraSiteTest, AWeatherFileIsLitRowByRowAndSummedByTheTrapezoidRule) {
   const double absorbed =
       Absorbed("--site 51.97,5.66 --weather june.csv --tz +02:00 --sky uniform");
   EXPECT_NEAR(absorbed, expected.light, 4 * expected.sigma());
+}
+
+// A logger's file of hour-ending means: a pyranometer's offset below 0 at night and a missing
+// value run with a note each; every row's sun stands half an hour before its time, and each
+// row counts an hour (the missing one bridged by its neighbours).
+TEST_F(LumveraSiteTest, ALoggersFileWithOffsetsAndGapsIsReadWithNotes) {
+  WriteFile("logger.csv",
+            "time;global\n"
+            "2024-06-21 04:00;-0,8\n"
+            "2024-06-21 10:00;500\n"
+            "2024-06-21 11:00;NA\n"
+            "2024-06-21 12:00;700\n");
+  ProgramResult r =
+      Run("--units W --csv table.csv --site 51.97,5.66 --weather logger.csv "
+          "--tz +02:00 --timestamps end --sky uniform spec.txt leaf.obj");
+  ASSERT_EQ(r.status, 0) << r.err;
+  for (const char* note :
+       {"lumvera-run: logger.csv: the light of each row is its global column, split into direct "
+        "and diffuse by the correlation of Erbs, Klein and Duffie\n",
+        "lumvera-run: logger.csv: 1 row has an irradiance from -20 W/m\xc2\xb2 to below 0, read "
+        "as 0 (the first on line 2)\n",
+        "lumvera-run: logger.csv: 1 row is skipped for a missing value (the first on line 4); "
+        "the light between the rows around a gap is taken as a straight line\n",
+        "lumvera-run: 2024-06-21 09:30:00 UTC+02:00: sun "})
+    EXPECT_NE(r.err.find(note), std::string::npos) << note << "\n" << r.err;
+  // The moments at 03:30, 09:30 and 11:30 weigh 3.5 h, 4 h and 1.5 h: 4 x 500 + 1.5 x 700
+  // W h/m², which the leaf absorbs within its rays' error (well under 1 %).
+  const double expected = (4 * 500 + 1.5 * 700) * 3600.0;
+  EXPECT_NEAR(std::stod(ReadCsv("table.csv")["leaf"][6]), expected, 0.01 * expected);
 }
 
 // A sky the same at every moment is lit in one field; a sky that follows the sun in one per
@@ -342,16 +412,15 @@ TEST_F(LumveraSiteTest, RefusalsSayWhyWithTheirStatus) {
   struct Case {
     const char* arguments;
     int status;
-    const char* err;
+    std::string err;
   };
   const Case cases[] = {
       {"--site 91,5 --time '2024-06-21 12:00'", 2,
        "lumvera-run: --site: the latitude must be from -90 to 90 degrees, not 91\n"
        "Try 'lumvera-run --help'.\n"},
       {"--site 52,5 --time '2024-06-21 12:00' --tz CEST", 2,
-       "lumvera-run: --tz: unknown time zone \"CEST\": expected an offset from UTC such as Z, "
-       "UTC, +02:00, -0530, +2, UTC+01:00 or UTC-3 (named zones and daylight saving time are "
-       "not read)\nTry 'lumvera-run --help'.\n"},
+       "lumvera-run: --tz: unknown time zone \"CEST\": " + TimeZoneForms() +
+           "\nTry 'lumvera-run --help'.\n"},
       {"--site 52,5 --day 2023-02-29", 2,
        "lumvera-run: --day: 2023-02-29 is not a date: February 2023 has 28 days\n"
        "Try 'lumvera-run --help'.\n"},

@@ -2,6 +2,7 @@
 // checked before it is used.
 #include "tools/lumvera_run/obj_reader.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
@@ -18,6 +19,7 @@ struct ReadState {
   std::map<std::string, std::int32_t> material_index;
   std::int32_t organ = -1;
   std::int32_t material = -1;
+  std::vector<bool> organ_has_faces = {};  // by organ index
 };
 
 // Reads one line without its line end into line; false at the end of input with
@@ -182,6 +184,8 @@ bool ReadFace(const std::vector<std::string>& words, ReadState& state, std::stri
     scene.corners.push_back(index);
   }
   if (state.organ < 0) state.organ = NamedIndex(state.organ_index, scene.organ_names, "default");
+  state.organ_has_faces.resize(scene.organ_names.size());
+  state.organ_has_faces[static_cast<std::size_t>(state.organ)] = true;
   ObjFace face{first, static_cast<std::uint32_t>(words.size() - 1), state.organ, state.material};
   scene.faces.push_back(face);
   return true;
@@ -203,6 +207,11 @@ bool ReadStatement(const std::string& line, std::vector<std::string>& words, Rea
     std::string name = RestAfterKeyword(line);
     if (name.empty()) name = "default";
     state.organ = NamedIndex(state.organ_index, state.scene.organ_names, name);
+    const std::size_t organ = static_cast<std::size_t>(state.organ);
+    std::vector<std::string>& repeated = state.scene.repeated_organ_names;
+    if (organ < state.organ_has_faces.size() && state.organ_has_faces[organ] &&
+        std::find(repeated.begin(), repeated.end(), name) == repeated.end())
+      repeated.push_back(name);
     return true;
   }
   if (keyword == "usemtl") {

@@ -32,6 +32,9 @@ struct ObjScene {
   // "default". An organ may have no faces.
   std::vector<std::string> organ_names;
   std::vector<std::string> material_names;
+  // Names that an "o" or "g" gives again after faces of that organ: their faces all form
+  // the one organ, as OBJ groups do. Each name once, in the order met.
+  std::vector<std::string> repeated_organ_names;
 };
 
 // Reads an OBJ scene from a stream, replacing what scene held. False, with a message

@@ -77,6 +77,22 @@ TEST(ObjReaderTest, ObjectsAndGroupsNameOrgansAndUsemtlNamesMaterials) {
   }
 }
 
+// A name given again after its faces joins the later faces to the same organ, and is noted
+// once, so that lumvera-run can say that two objects of that name became one.
+TEST(ObjReaderTest, ANameGivenAgainAfterItsFacesJoinsTheSameOrgan) {
+  std::istringstream in(std::string(SQUARE_VERTICES) +
+                        "o a\no a\nf 1 2 3\ng b\nf 1 3 4\no a\nf 2 3 4\ng b\ng b\nf 1 2 4\n"
+                        "o c\no a\n");
+  ObjScene scene;
+  std::string error;
+  ASSERT_TRUE(ReadObj(in, scene, error)) << error;
+  EXPECT_EQ(scene.organ_names, (std::vector<std::string>{"a", "b", "c"}));
+  ASSERT_EQ(scene.faces.size(), 4u);
+  EXPECT_EQ(scene.faces[2].organ, 0);
+  EXPECT_EQ(scene.faces[3].organ, 1);
+  EXPECT_EQ(scene.repeated_organ_names, (std::vector<std::string>{"a", "b"}));
+}
+
 TEST(ObjReaderTest, KeepsAllCornersOfALargeFaceAndIgnoresOtherStatements) {
   std::string text = "mtllib leaves.mtl\ns off\nvn 0 1 0\nvt 0 0\n";
   std::string face = "f";

@@ -1,5 +1,5 @@
-// The command line of lumvera-run: options before or between the two file names,
-// each value checked before it is used.
+// The command line of lumvera-run: options before or between the two file names, each
+// read by its row of the option table and its value checked before it is used.
 #include "tools/lumvera_run/options.h"
 
 #include <cmath>
@@ -9,10 +9,14 @@
 #include <vector>
 
 #include "model/settings.h"
+#include "tools/support/option_names.h"
+#include "tools/support/option_table.h"
 #include "tools/support/option_values.h"
 
-const char* const RUN_USAGE =
-    "USAGE: %s [options] SPECIFICATION_FILE SCENE.obj\n"
+namespace {
+
+const char* const USAGE_HEAD =
+    "[options] SPECIFICATION_FILE SCENE.obj\n"
     "Runs Lumvera on a canopy given as a Wavefront OBJ file and prints, for every organ\n"
     "(each \"o\" or \"g\" of the file), the light it absorbs under the light model of the\n"
     "specification file.\n"
@@ -23,60 +27,19 @@ const char* const RUN_USAGE =
     "intensity 1 receives: a black leaf of area A under vertical rays absorbs A, and\n"
     "under a sun 30 degrees high A/2. \"absorbed per area\" sums the samples' light over\n"
     "the area. \"relative\" divides that by what an unshaded horizontal black leaf absorbs\n"
-    "under the same light: 1 is as much as the top of the canopy would get. \"noise %%\"\n"
+    "under the same light: 1 is as much as the top of the canopy would get. \"noise %\"\n"
     "estimates the standard error of the organ's light. A summary follows the table.\n"
     "\n"
-    "Options:\n"
-    "  --steps N            repeat the step N times (default 1)\n"
-    "  --csv FILE           also write the table as CSV to FILE\n"
-    "  --svg FILE           draw the canopy into FILE, each organ coloured by its\n"
-    "                       relative light, over the obstacles in grey\n"
-    "  --scale MIN,MAX      the picture's colour scale (default: the values' range)\n"
-    "  --view AZ,EL         viewing direction of the picture in degrees: azimuth about\n"
-    "                       the vertical (y) axis and elevation above the horizon\n"
-    "                       (default 0,90: from straight above)\n"
-    "  --lumvera PATH       the field program to run (default: Lumvera beside this tool)\n"
-    "  --timeout SECONDS    stop the field and fail when a step takes longer (default:\n"
-    "                       no limit)\n"
-    "  --threads N          threads of the light simulation (default: every core;\n"
-    "                       a \"threads\" line of the specification file counts when\n"
-    "                       this option is not given); the answers for a seed are the\n"
-    "                       same for any number of threads\n"
-    "  --progress SECONDS   show a step's progress once it has run SECONDS (default 2)\n"
-    "                       and, when the standard error stream is no terminal, as a\n"
-    "                       line at most every SECONDS (default 5)\n"
-    "  --keep               keep the private working directory and say where it is\n"
-    "  --quiet              only warnings and errors on the standard error stream\n"
-    "  --help               this text\n"
+    "Options:\n";
+
+const char* const SITE_HEAD =
     "\n"
     "Light at a place and a time, instead of the light of the specification file (which\n"
     "must then have no \"light source\", \"sky file\" or \"rays from objects\" line): the\n"
     "sun and the sky of every moment, each lit in a field of its own. The light columns\n"
     "then count the light in units of the global irradiance: 1 per unit area is what an\n"
     "unshaded horizontal black leaf absorbs. More columns give the absorbed light in\n"
-    "physical units: a rate for one moment, the sum over a day or a weather file.\n"
-    "  --site LAT,LON       the place, in degrees (north and east positive)\n"
-    "  --time T             one moment: YYYY-MM-DD HH:MM[:SS], optionally followed by its\n"
-    "                       offset from UTC (+02:00, Z)\n"
-    "  --day DATE           a day, YYYY-MM-DD, from midnight to midnight\n"
-    "  --interval MINUTES   the moments of --day, MINUTES apart (default 30)\n"
-    "  --weather FILE       the rows of a CSV weather file: time and global, optionally\n"
-    "                       direct (normal) and diffuse (horizontal), in W/m\xc2\xb2\n"
-    "  --tz ZONE            the offset from UTC of times without one (default UTC)\n"
-    "  --clearness K        without a weather file, the global light is K times the sun's\n"
-    "                       light on the horizontal outside the atmosphere (default 0.75)\n"
-    "  --sky MODEL          the sky of the diffuse light: uniform, overcast (default) or\n"
-    "                       cie:1 ... cie:15 (see lumvera-sky --help)\n"
-    "  --sky-columns N      the sky tables' elevations, 2 to 1000 (default 19)\n"
-    "  --sky-rows N         the sky tables' azimuths, 2 to 1000 (default 37)\n"
-    "  --north AXIS         the scene's axis that points north: +z (default), -z, +x or -x\n"
-    "                       (y is up); the picture's north arrow follows it\n"
-    "  --units UNIT         W (all solar radiation), PAR-W or PAR-umol (default)\n"
-    "  --par-share F        the PAR share of solar radiation (default 0.48)\n"
-    "  --par-photons Q      micromoles of photons per joule of PAR (default 4.57)\n"
-    "  --length-unit L      the length of one OBJ unit: m (default), cm, mm or metres\n";
-
-namespace {
+    "physical units: a rate for one moment, the sum over a day or a weather file.\n";
 
 // A whole number from 1 to high for the option `name`; what names the unit in
 // the message ("a whole number", "whole seconds").
@@ -102,7 +65,140 @@ bool ParseSeconds(const char* text, double& seconds) {
   return end != text && *end == '\0' && std::isfinite(seconds) && seconds >= 0 && seconds <= 86400;
 }
 
+bool TakeFileName(const char* option, const char* value, std::string& path, std::string& error) {
+  if (*value == '\0') {
+    error = std::string("option ") + option + " needs a file name";
+    return false;
+  }
+  path = value;
+  return true;
+}
+
+bool TurnOn(bool& setting) {
+  setting = true;
+  return true;
+}
+
+const OptionRow<RunOptions> RUN_OPTION_ROWS[] = {
+    {"--steps", "N", "repeat the step N times (default 1)",
+     [](const char* value, RunOptions& o, std::string& error) {
+       return TakeCount("--steps", value, "a whole number", 1000000, o.steps, error);
+     }},
+    {"--up", "AXIS",
+     "the OBJ's axis that points up: y (default) or z, whose scene\nis turned so that its +y "
+     "points north (+z)",
+     [](const char* value, RunOptions& o, std::string& error) {
+       return ParseUpAxis(value, o.up, error);
+     }},
+    {"--csv", "FILE", "also write the table as CSV to FILE",
+     [](const char* value, RunOptions& o, std::string& error) {
+       return TakeFileName("--csv", value, o.csv_path, error);
+     }},
+    {"--svg", "FILE",
+     "draw the canopy into FILE, each organ coloured by its\nrelative light, over the obstacles "
+     "in grey",
+     [](const char* value, RunOptions& o, std::string& error) {
+       return TakeFileName("--svg", value, o.svg_path, error);
+     }},
+    {"--scale", "MIN,MAX", "the picture's colour scale (default: the values' range)",
+     [](const char* value, RunOptions& o, std::string& error) {
+       if (!ParseNumberPair(value, o.scale_low, o.scale_high) || !(o.scale_low < o.scale_high)) {
+         error = std::string("--scale needs MIN,MAX with MIN below MAX, not '") + value + "'";
+         return false;
+       }
+       return TurnOn(o.scale_fixed);
+     }},
+    {"--view", "AZ,EL",
+     "viewing direction of the picture in degrees: azimuth about\nthe vertical (y) axis and "
+     "elevation above the horizon\n(default 0,90: from straight above)",
+     [](const char* value, RunOptions& o, std::string& error) {
+       if (ParseView(value, o.view_azimuth, o.view_elevation)) return true;
+       error = std::string(
+                   "--view needs AZIMUTH,ELEVATION in degrees (elevation from -90 to "
+                   "90), not '") +
+               value + "'";
+       return false;
+     }},
+    {"--lumvera", "PATH", "the field program to run (default: Lumvera beside this tool)",
+     [](const char* value, RunOptions& o, std::string& error) {
+       return TakeFileName("--lumvera", value, o.lumvera_path, error);
+     }},
+    {"--timeout", "SECONDS",
+     "stop the field and fail when a step takes longer (default:\nno limit)",
+     [](const char* value, RunOptions& o, std::string& error) {
+       return TakeCount("--timeout", value, "whole seconds", 604800, o.timeout_seconds, error);
+     }},
+    {"--threads", "N",
+     "threads of the light simulation (default: every core;\na \"threads\" line of the "
+     "specification file counts when\nthis option is not given); the answers for a seed are "
+     "the\nsame for any number of threads",
+     [](const char* value, RunOptions& o, std::string& error) {
+       long threads = 0;
+       if (!ParseWholeNumber(value, 0, MAX_THREADS, threads)) {
+         error = "--threads needs a whole number from 0 (every core) to " +
+                 std::to_string(MAX_THREADS) + ", not '" + value + "'";
+         return false;
+       }
+       o.threads = static_cast<int>(threads);
+       return TurnOn(o.threads_given);
+     }},
+    {"--progress", "SECONDS",
+     "show a step's progress once it has run SECONDS (default 2)\nand, when the standard error "
+     "stream is no terminal, as a\nline at most every SECONDS (default 5)",
+     [](const char* value, RunOptions& o, std::string& error) {
+       if (ParseSeconds(value, o.progress_seconds)) return true;
+       error = std::string("--progress needs seconds from 0 to 86400, not '") + value + "'";
+       return false;
+     }},
+    {"--keep", nullptr, "keep the private working directory and say where it is",
+     [](const char*, RunOptions& o, std::string&) { return TurnOn(o.keep); }},
+    {"--quiet", nullptr, "only warnings and errors on the standard error stream",
+     [](const char*, RunOptions& o, std::string&) { return TurnOn(o.quiet); }},
+    {"--help", nullptr, "this text",
+     [](const char*, RunOptions& o, std::string&) { return TurnOn(o.help); }},
+};
+
+std::vector<std::string> KnownNames() {
+  std::vector<std::string> names;
+  AddOptionNames(RUN_OPTION_ROWS, names);
+  AddOptionNames(SITE_OPTION_ROWS, names);
+  return names;
+}
+
+// Reads the option argv[i] (i moves past its value); false with a message.
+bool TakeRunOption(int argc, const char* const* argv, int& i, RunOptions& options,
+                   std::string& error) {
+  std::string name;
+  const char* inline_value = nullptr;
+  SplitOption(argv[i], name, inline_value);
+  if (name == "-h") name = "--help";
+  const OptionRow<RunOptions>* run = FindOptionRow(RUN_OPTION_ROWS, name);
+  const OptionRow<SiteOptions>* site =
+      run == nullptr ? FindOptionRow(SITE_OPTION_ROWS, name) : nullptr;
+  if (run == nullptr && site == nullptr) {
+    error = UnknownOptionMessage(name, KnownNames());
+    return false;
+  }
+  const char* value = nullptr;
+  if ((run != nullptr ? run->value : site->value) == nullptr) {
+    if (inline_value != nullptr) {
+      error = "option " + name + " takes no value";
+      return false;
+    }
+  } else if (!TakeOptionValue(argc, argv, i, inline_value, value, error)) {
+    return false;
+  }
+  if (run != nullptr) return run->take(value, options, error);
+  options.site.names.push_back(name);
+  return site->take(value, options.site, error);
+}
+
 }  // namespace
+
+std::string RunUsage(const char* program) {
+  return std::string("USAGE: ") + program + " " + USAGE_HEAD + OptionUsage(RUN_OPTION_ROWS) +
+         SITE_HEAD + OptionUsage(SITE_OPTION_ROWS);
+}
 
 bool ParseRunOptions(int argc, const char* const* argv, RunOptions& options, std::string& error) {
   std::vector<std::string> files;
@@ -117,79 +213,7 @@ bool ParseRunOptions(int argc, const char* const* argv, RunOptions& options, std
       only_files = true;
       continue;
     }
-    std::string name;
-    const char* inline_value = nullptr;
-    SplitOption(argument, name, inline_value);
-    const bool is_switch =
-        name == "--help" || name == "-h" || name == "--keep" || name == "--quiet";
-    if (is_switch && inline_value != nullptr) {
-      error = "option " + name + " takes no value";
-      return false;
-    }
-    if (name == "--help" || name == "-h") {
-      options.help = true;
-    } else if (name == "--keep") {
-      options.keep = true;
-    } else if (name == "--quiet") {
-      options.quiet = true;
-    } else if (IsSiteOption(name)) {
-      const char* value = nullptr;
-      if (!TakeOptionValue(argc, argv, i, inline_value, value, error) ||
-          !TakeSiteOption(name, value, options.site, error))
-        return false;
-    } else if (name == "--steps" || name == "--csv" || name == "--svg" || name == "--lumvera" ||
-               name == "--view" || name == "--timeout" || name == "--scale" ||
-               name == "--progress" || name == "--threads") {
-      const char* value = nullptr;
-      if (!TakeOptionValue(argc, argv, i, inline_value, value, error)) return false;
-      if (name == "--steps") {
-        if (!TakeCount(name, value, "a whole number", 1000000, options.steps, error)) return false;
-      } else if (name == "--threads") {
-        long threads = 0;
-        if (!ParseWholeNumber(value, 0, MAX_THREADS, threads)) {
-          error = "--threads needs a whole number from 0 (every core) to " +
-                  std::to_string(MAX_THREADS) + ", not '" + value + "'";
-          return false;
-        }
-        options.threads = static_cast<int>(threads);
-        options.threads_given = true;
-      } else if (name == "--timeout") {
-        if (!TakeCount(name, value, "whole seconds", 604800, options.timeout_seconds, error))
-          return false;
-      } else if (name == "--view") {
-        if (!ParseView(value, options.view_azimuth, options.view_elevation)) {
-          error =
-              std::string(
-                  "--view needs AZIMUTH,ELEVATION in degrees (elevation from -90 to 90), not '") +
-              value + "'";
-          return false;
-        }
-      } else if (name == "--scale") {
-        if (!ParseNumberPair(value, options.scale_low, options.scale_high) ||
-            !(options.scale_low < options.scale_high)) {
-          error = std::string("--scale needs MIN,MAX with MIN below MAX, not '") + value + "'";
-          return false;
-        }
-        options.scale_fixed = true;
-      } else if (name == "--progress") {
-        if (!ParseSeconds(value, options.progress_seconds)) {
-          error = std::string("--progress needs seconds from 0 to 86400, not '") + value + "'";
-          return false;
-        }
-      } else if (*value == '\0') {
-        error = "option " + name + " needs a file name";
-        return false;
-      } else if (name == "--csv") {
-        options.csv_path = value;
-      } else if (name == "--svg") {
-        options.svg_path = value;
-      } else {
-        options.lumvera_path = value;
-      }
-    } else {
-      error = "unknown option " + name;
-      return false;
-    }
+    if (!TakeRunOption(argc, argv, i, options, error)) return false;
   }
   if (options.help) return true;
   if (files.size() != 2) {

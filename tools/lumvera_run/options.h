@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "tools/lumvera_run/scene_up_axis.h"
 #include "tools/lumvera_run/site_options.h"
 
 struct RunOptions {
@@ -11,6 +12,7 @@ struct RunOptions {
   std::string csv_path;      // empty: no CSV file
   std::string svg_path;      // empty: no picture
   std::string lumvera_path;  // empty: the Lumvera beside this program
+  UpAxis up = UpAxis::Y;     // --up: the OBJ's axis that points up
   int steps = 1;
   int timeout_seconds = 0;     // per step; 0 waits as long as the field works
   int threads = 0;             // threads of the light simulation; 0 every core
@@ -27,8 +29,8 @@ struct RunOptions {
   SiteOptions site;  // light at a place and a time, with --site
 };
 
-// The usage text; its one %s is the program's name.
-extern const char* const RUN_USAGE;
+// The usage text of the program named program, its options from their table.
+std::string RunUsage(const char* program);
 
 // Reads the options and the two file names. False with a message when the command
 // line cannot be used; with --help, true and help set whatever else was given.

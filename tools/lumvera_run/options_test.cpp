@@ -76,6 +76,8 @@ TEST(OptionsTest, RefusesWhatCannotBeUsed) {
       {{"a", "b", "--csv="}, "option --csv needs a file name"},
       {{"a", "b", "--keep=yes"}, "option --keep takes no value"},
       {{"a", "b", "--colour"}, "unknown option --colour"},
+      {{"a", "b", "--sit", "52,5"}, "unknown option --sit; did you mean --site?"},
+      {{"a", "b", "--timestamp", "end"}, "unknown option --timestamp; did you mean --timestamps?"},
       {{"a", "b", "--timeout", "0"}, "--timeout needs whole seconds from 1 to 604800, not '0'"},
       {{"a", "b", "--threads", "-1"},
        "--threads needs a whole number from 0 (every core) to 1024, not '-1'"},

@@ -22,12 +22,14 @@
 #include "tools/lumvera_run/field_key.h"
 #include "tools/lumvera_run/field_run.h"
 #include "tools/lumvera_run/field_session.h"
+#include "tools/lumvera_run/input_files_check.h"
 #include "tools/lumvera_run/interruption.h"
 #include "tools/lumvera_run/noise_estimate.h"
 #include "tools/lumvera_run/obj_reader.h"
 #include "tools/lumvera_run/obstacle_faces.h"
 #include "tools/lumvera_run/options.h"
 #include "tools/lumvera_run/organ_table.h"
+#include "tools/lumvera_run/output_paths.h"
 #include "tools/lumvera_run/relative_light.h"
 #include "tools/lumvera_run/run_say.h"
 #include "tools/lumvera_run/run_specification.h"
@@ -90,6 +92,17 @@ void ReportMaterials(const FieldSettings& settings, const ObjScene& scene,
           scene.material_names[static_cast<std::size_t>(organ.material)] +
           "', the one most of them use");
   }
+}
+
+// Names given to several objects or groups, whose faces form one organ each.
+void ReportRepeatedOrgans(const std::string& path, const ObjScene& scene) {
+  const std::vector<std::string>& names = scene.repeated_organ_names;
+  if (names.empty()) return;
+  std::string list;
+  for (std::size_t i = 0; i < names.size() && i < 10; ++i) list += (i ? ", " : "") + names[i];
+  if (names.size() > 10) list += " and " + std::to_string(names.size() - 10) + " more";
+  Say(path + " gives " + (names.size() == 1 ? "the name " : "the names ") + list +
+      " to several objects or groups; the faces of each name form one organ");
 }
 
 // The sky table that the specification file names, read as Lumvera will read it.
@@ -268,7 +281,7 @@ int RunLumveraRun(int argc, char** argv) {
     return 2;
   }
   if (input.options.help) {
-    std::printf(RUN_USAGE, RUN_PROGRAM_NAME);
+    std::fputs(RunUsage(RUN_PROGRAM_NAME).c_str(), stdout);
     return 0;
   }
   std::error_code failed;
@@ -278,6 +291,17 @@ int RunLumveraRun(int argc, char** argv) {
   if (access(input.lumvera.c_str(), X_OK) != 0)
     return Fail("cannot run the field program " + input.lumvera + " (" + std::strerror(errno) +
                 "); name it with --lumvera PATH");
+  const std::string swapped =
+      SwappedFilesProblem(input.options.specification_path, input.options.scene_path);
+  if (!swapped.empty()) {
+    Say(swapped);
+    return 2;
+  }
+  for (const auto& [option, path] :
+       {std::pair{"--csv", input.options.csv_path}, std::pair{"--svg", input.options.svg_path}}) {
+    const std::string problem = path.empty() ? "" : OutputPathProblem(option, path);
+    if (!problem.empty()) return Fail(problem);
+  }
   std::vector<std::string> notes;
   if (!SayAll(notes, ReadRunSpecification(input.options.specification_path, input.spec,
                                           input.sky.table, notes)))
@@ -289,6 +313,7 @@ int RunLumveraRun(int argc, char** argv) {
     notes = SiteConflicts(input.options.specification_path, check);
     if (!SayAll(notes, notes.empty())) return 1;
     if (!MakeSiteMoments(input.options.site, site.moments, error)) return Fail(error);
+    SayAll(site.moments.notes, true);
     site.plan = PlanSessions(site.moments, input.options.site);
   }
   // The sky file has been read by now: the run stops when it cannot be.
@@ -297,6 +322,8 @@ int RunLumveraRun(int argc, char** argv) {
   input.light = DescribeLightModel(input.spec.settings, input.sky.table, sky_usable, check.sky_file);
   input.obstacle_file = check.obstacles;
   if (!ReadObjFile(input.options.scene_path, input.scene, error)) return Fail(error);
+  if (input.options.up == UpAxis::Z) TurnToYUp(input.scene);
+  ReportRepeatedOrgans(input.options.scene_path, input.scene);
   input.organs = CollectOrgans(input.scene);
   if (input.organs.empty())
     return Fail(input.options.scene_path + " has no faces; there is nothing to light");

@@ -21,12 +21,16 @@ struct SiteMoment {
 struct SiteMoments {
   std::vector<SiteMoment> moments;
   bool rates = false;  // a single moment: rates (W), not amounts over a span (J)
+  // What a weather file gave and how it was read, and the rows that do not fit their sun:
+  // lines to say before the fields start.
+  std::vector<std::string> notes;
 };
 
-// The moments of --time (the clear-day light of --clearness), --day (the same, from midnight
+// The moments of --time (the light of the clear sky), --day (the same, from midnight
 // to midnight at --interval) or --weather (the file's rows, split by the Erbs correlation
-// unless the file gives both parts). False with the weather file's message.
+// unless the file gives both parts), each placed by what its time stands for (--timestamps).
+// False with the weather file's message.
 bool MakeSiteMoments(const SiteOptions& options, SiteMoments& out, std::string& error);
 
-// The light of a clear day at instant: the global light of the clearness, split.
-SiteMoment ClearDayMoment(Instant instant, double weight, const Site& site, double clearness);
+// The light of a clear day at instant, from the clear sky of --clear-sky.
+SiteMoment ClearDayMoment(Instant instant, double weight, const Site& site, const ClearSky& sky);

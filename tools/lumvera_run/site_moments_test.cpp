@@ -37,7 +37,8 @@ TEST(SiteMomentsTest, OneTimeIsOneMomentOfRates) {
   SiteOptions options = Wageningen();
   options.span = SiteSpan::TIME;
   options.time = LocalToInstant({2024, 6, 21}, 14 * 3600, options.zone);
-  options.clearness = 0.6;
+  options.clear_sky.kind = ClearSkyKind::CONSTANT;
+  options.clear_sky.clearness = 0.6;
   SiteMoments moments;
   std::string error;
   ASSERT_TRUE(MakeSiteMoments(options, moments, error)) << error;
@@ -58,6 +59,7 @@ TEST(SiteMomentsTest, AClearDaySumsToItsShareOfTheLightOutsideTheAtmosphere) {
   options.span = SiteSpan::DAY;
   options.day = {2024, 6, 21};
   options.interval_minutes = 10;
+  options.clear_sky.kind = ClearSkyKind::CONSTANT;
   SiteMoments moments;
   std::string error;
   ASSERT_TRUE(MakeSiteMoments(options, moments, error)) << error;
@@ -132,15 +134,51 @@ TEST_F(WeatherMomentsTest, RowsAreWeightedByTheTrapezoidRuleAndSplit) {
   EXPECT_EQ(moments.moments[0].light.diffuse_horizontal, 150);
 }
 
+// Hour-ending means: each row's sun half an hour before its time, each row an hour; the
+// notes say which column gives the light, and a row with light at night is named.
+TEST_F(WeatherMomentsTest, HourEndingMeansArePlacedAtTheirMiddleWithTheFilesNotes) {
+  SiteOptions options = Wageningen();
+  options.span = SiteSpan::WEATHER;
+  options.timestamps = TimestampMeaning::END;
+  options.weather_path = Write(
+      "time,global\n2024-06-21 12:00,500\n2024-06-21 13:00,-0.8\n2024-06-21 14:00,NA\n"
+      "2024-06-21 15:00,600\n");
+  SiteMoments moments;
+  std::string error;
+  ASSERT_TRUE(MakeSiteMoments(options, moments, error)) << error;
+  ASSERT_EQ(moments.moments.size(), 3u);
+  const int middles[] = {11 * 60 + 30, 12 * 60 + 30, 14 * 60 + 30};
+  const double weights[] = {3600, 5400, 5400};
+  for (int i = 0; i < 3; ++i) {
+    const SiteMoment& m = moments.moments[static_cast<std::size_t>(i)];
+    EXPECT_EQ(m.instant, LocalToInstant({2024, 6, 21}, middles[i] * 60, options.zone)) << i;
+    EXPECT_EQ(m.weight, weights[i]) << i;
+    EXPECT_EQ(m.sun.elevation, ComputeSolarPosition(m.instant, 51.97, 5.66).elevation);
+  }
+  EXPECT_EQ(moments.moments[1].light.global, 0);
+  const std::string& name = options.weather_path;
+  EXPECT_EQ(moments.notes,
+            (std::vector<std::string>{
+                name + ": the light of each row is its global column, split into direct and "
+                       "diffuse by the correlation of Erbs, Klein and Duffie",
+                name + ": 1 row has an irradiance from -20 W/m\xc2\xb2 to below 0, read as 0 "
+                       "(the first on line 3)",
+                name + ": 1 row is skipped for a missing value (the first on line 4); the light "
+                       "between the rows around a gap is taken as a straight line"}));
+}
+
 TEST_F(WeatherMomentsTest, AFaultOfTheFileIsSaidWithItsLine) {
   SiteOptions options = Wageningen();
   options.span = SiteSpan::WEATHER;
-  options.weather_path = Write("time,global\n2024-06-21 12:00,500\n2024-06-21 13:00,-5\n");
+  options.weather_path = Write("time,global\n2024-06-21 12:00,500\n2024-06-21 13:00,-25\n");
   SiteMoments moments;
   std::string error;
   EXPECT_FALSE(MakeSiteMoments(options, moments, error));
-  EXPECT_EQ(error, options.weather_path +
-                       ":3: the global irradiance must be 0 W/m\xc2\xb2 or more, not -5");
+  EXPECT_EQ(
+      error,
+      options.weather_path +
+          ":3: the global irradiance must be -20 W/m\xc2\xb2 or more (values up to 0 are read as "
+          "0), not -25");
 }
 
 }  // namespace

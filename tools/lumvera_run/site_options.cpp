@@ -12,11 +12,6 @@
 
 namespace {
 
-constexpr const char* SITE_OPTIONS[] = {
-    "--site",  "--time",      "--day",       "--interval",    "--weather",
-    "--tz",    "--clearness", "--sky",       "--sky-columns", "--sky-rows",
-    "--north", "--units",     "--par-share", "--par-photons", "--length-unit"};
-
 struct NamedLength {
   const char* name;
   double metres;
@@ -85,68 +80,132 @@ std::vector<std::string> SpansGiven(const SiteOptions& options) {
 
 }  // namespace
 
-bool IsSiteOption(const std::string& name) {
-  return std::find(std::begin(SITE_OPTIONS), std::end(SITE_OPTIONS), name) !=
-         std::end(SITE_OPTIONS);
-}
-
-bool TakeSiteOption(const std::string& name, const char* value, SiteOptions& options,
-                    std::string& error) {
-  options.names.push_back(name);
-  if (name == "--site") {
-    options.given = true;
-    return ReadSiteOption(value, options.site, error);
-  }
-  // Read once --tz is known, wherever it stands on the command line.
-  if (name == "--time" || name == "--day") {
-    (name == "--time" ? options.time_text : options.day_text) = value;
-    return true;
-  }
-  if (name == "--interval") {
-    if (ParseIntervalMinutes(value, options.interval_minutes, error)) return true;
-    return Refuse("--interval: " + error, error);
-  }
-  if (name == "--weather") {
-    if (*value == '\0') return Refuse("option --weather needs a file name", error);
-    options.weather_path = value;
-    return true;
-  }
-  if (name == "--tz") return ReadZoneOption(value, options.zone, error);
-  if (name == "--clearness") {
-    if (ReadPositive(value, 1, options.clearness)) return true;
-    return Refuse(
-        std::string("--clearness needs a number above 0 and at most 1, not '") + value + "'",
-        error);
-  }
-  if (name == "--sky") {
-    if (ReadSkyModel(value, options.sky, error)) return true;
-    return Refuse("--sky: " + error, error);
-  }
-  if (name == "--sky-columns")
-    return TakeWholeNumber(name, value, MIN_SKY_COLUMNS, MAX_SKY_COLUMNS, options.sky_columns,
-                           error);
-  if (name == "--sky-rows")
-    return TakeWholeNumber(name, value, MIN_SKY_ROWS, MAX_SKY_ROWS, options.sky_rows, error);
-  if (name == "--north") {
-    if (ReadNorthAxis(value, options.north, error)) return true;
-    return Refuse("--north: " + error, error);
-  }
-  if (name == "--units") return TakeLightUnit(value, options.unit, error);
-  if (name == "--par-share") {
-    if (ReadPositive(value, 1, options.par.par_share)) return true;
-    return Refuse(
-        std::string("--par-share needs a number above 0 and at most 1, not '") + value + "'",
-        error);
-  }
-  if (name == "--par-photons") {
-    if (ReadPositive(value, 1e6, options.par.micromoles_per_joule)) return true;
-    return Refuse(std::string("--par-photons needs the micromoles of one joule of PAR (a number "
-                              "above 0), not '") +
-                      value + "'",
-                  error);
-  }
-  return TakeLengthUnit(value, options.metres_per_unit, error);
-}
+// Each option's reading; the parser notes the option's name in options.names first.
+const OptionRow<SiteOptions> SITE_OPTION_ROWS[SITE_OPTION_COUNT] = {
+    {"--site", "LAT,LON", "the place, in degrees (north and east positive)",
+     [](const char* value, SiteOptions& options, std::string& error) {
+       options.given = true;
+       return ReadSiteOption(value, options.site, error);
+     }},
+    // --time and --day are read once --tz is known, wherever it stands on the command line.
+    {"--time", "T",
+     "one moment: YYYY-MM-DD HH:MM[:SS], optionally followed by its\noffset from UTC (+02:00, Z)",
+     [](const char* value, SiteOptions& options, std::string&) {
+       options.time_text = value;
+       return true;
+     }},
+    {"--day", "DATE", "a day, YYYY-MM-DD, from midnight to midnight",
+     [](const char* value, SiteOptions& options, std::string&) {
+       options.day_text = value;
+       return true;
+     }},
+    {"--interval", "MINUTES", "the moments of --day, MINUTES apart (default 30)",
+     [](const char* value, SiteOptions& options, std::string& error) {
+       if (ParseIntervalMinutes(value, options.interval_minutes, error)) return true;
+       return Refuse("--interval: " + error, error);
+     }},
+    {"--weather", "FILE",
+     "the rows of a CSV weather file: time and global, optionally\ndirect (normal) and diffuse "
+     "(horizontal), in W/m\xc2\xb2",
+     [](const char* value, SiteOptions& options, std::string& error) {
+       if (*value == '\0') return Refuse("option --weather needs a file name", error);
+       options.weather_path = value;
+       return true;
+     }},
+    {"--timestamps", "T",
+     "what a weather file's time stands for: instant (default), or\nend or centre of the "
+     "interval whose mean the row is",
+     [](const char* value, SiteOptions& options, std::string& error) {
+       return ParseTimestampMeaning(value, options.timestamps, error);
+     }},
+    {"--tz", "ZONE",
+     "the zone of times without one: an offset from UTC (+02:00)\nor a zone of the tz database "
+     "(Europe/Amsterdam), whose\ndaylight saving time it follows (default UTC)",
+     [](const char* value, SiteOptions& options, std::string& error) {
+       return ReadZoneOption(value, options.zone, error);
+     }},
+    {"--clear-sky", "MODEL",
+     "without a weather file: ineichen (default), the clear sky of\nIneichen and Perez, or "
+     "constant, K times the sun's light on\nthe horizontal outside the atmosphere",
+     [](const char* value, SiteOptions& options, std::string& error) {
+       if (std::string_view(value) == "ineichen") {
+         options.clear_sky.kind = ClearSkyKind::INEICHEN_PEREZ;
+       } else if (std::string_view(value) == "constant") {
+         options.clear_sky.kind = ClearSkyKind::CONSTANT;
+       } else {
+         return Refuse(std::string("--clear-sky needs ineichen (the model of Ineichen and Perez) "
+                                   "or constant (a constant clearness), not '") +
+                           value + "'",
+                       error);
+       }
+       return true;
+     }},
+    {"--linke", "T", "the Linke turbidity of the ineichen sky (default 3)",
+     [](const char* value, SiteOptions& options, std::string& error) {
+       if (ReadPositive(value, 10, options.clear_sky.linke_turbidity) &&
+           options.clear_sky.linke_turbidity >= 1)
+         return true;
+       return Refuse(
+           std::string("--linke needs a Linke turbidity from 1 to 10, not '") + value + "'", error);
+     }},
+    {"--clearness", "K",
+     "the K of the constant sky (default 0.75); given alone, it\nchooses that sky",
+     [](const char* value, SiteOptions& options, std::string& error) {
+       // A clearness alone asks for the constant clear sky it belongs to.
+       if (!Given(options, "--clear-sky")) options.clear_sky.kind = ClearSkyKind::CONSTANT;
+       if (ReadPositive(value, 1, options.clear_sky.clearness)) return true;
+       return Refuse(
+           std::string("--clearness needs a number above 0 and at most 1, not '") + value + "'",
+           error);
+     }},
+    {"--sky", "MODEL",
+     "the sky of the diffuse light: uniform, overcast (default) or\ncie:1 ... cie:15 (see "
+     "lumvera-sky --help)",
+     [](const char* value, SiteOptions& options, std::string& error) {
+       if (ReadSkyModel(value, options.sky, error)) return true;
+       return Refuse("--sky: " + error, error);
+     }},
+    {"--sky-columns", "N", "the sky tables' elevations, 2 to 1000 (default 19)",
+     [](const char* value, SiteOptions& options, std::string& error) {
+       return TakeWholeNumber("--sky-columns", value, MIN_SKY_COLUMNS, MAX_SKY_COLUMNS,
+                              options.sky_columns, error);
+     }},
+    {"--sky-rows", "N", "the sky tables' azimuths, 2 to 1000 (default 37)",
+     [](const char* value, SiteOptions& options, std::string& error) {
+       return TakeWholeNumber("--sky-rows", value, MIN_SKY_ROWS, MAX_SKY_ROWS, options.sky_rows,
+                              error);
+     }},
+    {"--north", "AXIS",
+     "the scene's axis that points north: +z (default), -z, +x or -x\n(y is up); the picture's "
+     "north arrow follows it",
+     [](const char* value, SiteOptions& options, std::string& error) {
+       if (ReadNorthAxis(value, options.north, error)) return true;
+       return Refuse("--north: " + error, error);
+     }},
+    {"--units", "UNIT", "W (all solar radiation), PAR-W or PAR-umol (default)",
+     [](const char* value, SiteOptions& options, std::string& error) {
+       return TakeLightUnit(value, options.unit, error);
+     }},
+    {"--par-share", "F", "the PAR share of solar radiation (default 0.48)",
+     [](const char* value, SiteOptions& options, std::string& error) {
+       if (ReadPositive(value, 1, options.par.par_share)) return true;
+       return Refuse(
+           std::string("--par-share needs a number above 0 and at most 1, not '") + value + "'",
+           error);
+     }},
+    {"--par-photons", "Q", "micromoles of photons per joule of PAR (default 4.57)",
+     [](const char* value, SiteOptions& options, std::string& error) {
+       if (ReadPositive(value, 1e6, options.par.micromoles_per_joule)) return true;
+       return Refuse(std::string("--par-photons needs the micromoles of one joule of PAR (a "
+                                 "number above 0), not '") +
+                         value + "'",
+                     error);
+     }},
+    {"--length-unit", "L", "the length of one OBJ unit: m (default), cm, mm or metres",
+     [](const char* value, SiteOptions& options, std::string& error) {
+       return TakeLengthUnit(value, options.metres_per_unit, error);
+     }},
+};
 
 bool FinishSiteOptions(SiteOptions& options, std::string& error) {
   if (!options.given) {
@@ -166,9 +225,23 @@ bool FinishSiteOptions(SiteOptions& options, std::string& error) {
                   error);
   if (Given(options, "--interval") && spans[0] != "--day")
     return Refuse("--interval needs --day DATE", error);
-  if (Given(options, "--clearness") && spans[0] == "--weather")
-    return Refuse("--clearness cannot be used with --weather: the weather file gives the light",
+  if (Given(options, "--timestamps") && spans[0] != "--weather")
+    return Refuse("--timestamps needs --weather FILE", error);
+  for (const char* clear : {"--clearness", "--clear-sky", "--linke"}) {
+    if (Given(options, clear) && spans[0] == "--weather")
+      return Refuse(
+          std::string(clear) + " cannot be used with --weather: the weather file gives the light",
+          error);
+  }
+  const bool constant = options.clear_sky.kind == ClearSkyKind::CONSTANT;
+  if (Given(options, "--clearness") && !constant)
+    return Refuse("--clearness needs --clear-sky constant: the Ineichen-Perez sky takes --linke",
                   error);
+  if (Given(options, "--linke") && constant)
+    return Refuse(
+        "--linke needs the Ineichen-Perez sky (--clear-sky ineichen, the default), not "
+        "--clear-sky constant, which takes --clearness",
+        error);
   if (spans[0] == "--time") {
     options.span = SiteSpan::TIME;
     return ReadTimeOption(options.time_text, options.zone, options.time, error);

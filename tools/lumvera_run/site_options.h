@@ -9,9 +9,12 @@
 #include "tools/sky/sky_model.h"
 #include "tools/sky/sky_table.h"
 #include "tools/sun/civil_time.h"
+#include "tools/sun/clear_sky.h"
 #include "tools/sun/irradiance_split.h"
 #include "tools/sun/light_units.h"
 #include "tools/sun/site.h"
+#include "tools/sun/timestamp_meaning.h"
+#include "tools/support/option_table.h"
 
 // The moments to light: one time, a day at an interval, or the rows of a weather file.
 enum class SiteSpan { NONE, TIME, DAY, WEATHER };
@@ -29,8 +32,9 @@ struct SiteOptions {
   CivilDate day;                                    // --day
   int interval_minutes = DEFAULT_INTERVAL_MINUTES;  // --interval
   std::string weather_path;                         // --weather
+  TimestampMeaning timestamps = DEFAULT_TIMESTAMP_MEANING;  // --timestamps
   TimeZone zone;                                    // --tz; UTC by default
-  double clearness = CLEAR_DAY_CLEARNESS;           // --clearness
+  ClearSky clear_sky;  // --clear-sky, --linke, --clearness: the light without a weather file
   SkyModel sky{DEFAULT_SITE_SKY, 0};                // --sky
   int sky_columns = DEFAULT_SKY_COLUMNS;
   int sky_rows = DEFAULT_SKY_ROWS;
@@ -44,12 +48,11 @@ struct SiteOptions {
   std::string day_text;
 };
 
-// True for the options above, each of which takes a value.
-bool IsSiteOption(const std::string& name);
-
-// Reads one option's value into options. False with a message when the value cannot be used.
-bool TakeSiteOption(const std::string& name, const char* value, SiteOptions& options,
-                    std::string& error);
+// The site options, one row each, every one taking a value: lumvera-run's command line and
+// its usage text read them from here. A row's reading expects the option's name to be
+// noted in options.names already.
+constexpr std::size_t SITE_OPTION_COUNT = 18;
+extern const OptionRow<SiteOptions> SITE_OPTION_ROWS[SITE_OPTION_COUNT];
 
 // Once every option is read: checks that they go together and reads the time or day in the
 // zone of --tz. False with a message otherwise.

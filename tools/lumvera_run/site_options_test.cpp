@@ -63,7 +63,8 @@ TEST(SiteOptionsTest, ReadsEveryOption) {
   EXPECT_EQ(site.par.par_share, 0.5);
   EXPECT_EQ(site.par.micromoles_per_joule, 4.6);
   EXPECT_EQ(site.metres_per_unit, 0.01);
-  EXPECT_EQ(site.clearness, 0.6);
+  EXPECT_EQ(site.clear_sky.kind, ClearSkyKind::CONSTANT) << "a clearness asks for the constant sky";
+  EXPECT_EQ(site.clear_sky.clearness, 0.6);
 }
 
 TEST(SiteOptionsTest, DefaultsAndTheTimeReadInTheZoneGivenAfterIt) {
@@ -82,7 +83,9 @@ TEST(SiteOptionsTest, DefaultsAndTheTimeReadInTheZoneGivenAfterIt) {
   EXPECT_EQ(site.par.par_share, 0.48);
   EXPECT_EQ(site.par.micromoles_per_joule, 4.57);
   EXPECT_EQ(site.metres_per_unit, 1);
-  EXPECT_EQ(site.clearness, 0.75);
+  EXPECT_EQ(site.clear_sky.kind, ClearSkyKind::INEICHEN_PEREZ);
+  EXPECT_EQ(site.clear_sky.linke_turbidity, 3);
+  EXPECT_EQ(site.clear_sky.clearness, 0.75);
   EXPECT_EQ(site.interval_minutes, 30);
 
   RunOptions weather;
@@ -106,7 +109,7 @@ TEST(SiteOptionsTest, DefaultsAndTheTimeReadInTheZoneGivenAfterIt) {
 TEST(SiteOptionsTest, RefusesWhatCannotBeUsed) {
   struct Case {
     std::vector<const char*> arguments;
-    const char* error;
+    std::string error;
   };
   const Case cases[] = {
       {{"--day", "2024-06-21"}, "--day needs --site LAT,LON"},
@@ -117,13 +120,29 @@ TEST(SiteOptionsTest, RefusesWhatCannotBeUsed) {
        "--day and --time cannot be used together: give one of --time, --day and --weather"},
       {{"--site", "52,5", "--time", "2024-06-21 12:00", "--interval", "10"},
        "--interval needs --day DATE"},
+      {{"--site", "52,5", "--day", "2024-06-21", "--timestamps", "end"},
+       "--timestamps needs --weather FILE"},
+      {{"--site", "52,5", "--weather", "w.csv", "--timestamps", "start"},
+       "--timestamps needs instant (a reading at that moment), end (the mean of the interval "
+       "the time ends) or centre (the mean of the interval around it), not 'start'"},
       {{"--site", "52,5", "--weather", "w.csv", "--clearness", "0.5"},
        "--clearness cannot be used with --weather: the weather file gives the light"},
+      {{"--site", "52,5", "--weather", "w.csv", "--linke", "4"},
+       "--linke cannot be used with --weather: the weather file gives the light"},
+      {{"--site", "52,5", "--day", "2024-06-21", "--clear-sky", "ineichen", "--clearness", "0.5"},
+       "--clearness needs --clear-sky constant: the Ineichen-Perez sky takes --linke"},
+      {{"--site", "52,5", "--day", "2024-06-21", "--clear-sky", "constant", "--linke", "4"},
+       "--linke needs the Ineichen-Perez sky (--clear-sky ineichen, the default), not "
+       "--clear-sky constant, which takes --clearness"},
+      {{"--site", "52,5", "--day", "2024-06-21", "--clear-sky", "cloudy"},
+       "--clear-sky needs ineichen (the model of Ineichen and Perez) or constant (a constant "
+       "clearness), not 'cloudy'"},
+      {{"--site", "52,5", "--day", "2024-06-21", "--linke", "0.5"},
+       "--linke needs a Linke turbidity from 1 to 10, not '0.5'"},
       {{"--site", "91,5", "--time", "2024-06-21 12:00"},
        "--site: the latitude must be from -90 to 90 degrees, not 91"},
-      {{"--site", "52,5", "--time", "2024-06-21 12:00", "--tz", "CET"},
-       "--tz: unknown time zone \"CET\": expected an offset from UTC such as Z, UTC, +02:00, "
-       "-0530, +2, UTC+01:00 or UTC-3 (named zones and daylight saving time are not read)"},
+      {{"--site", "52,5", "--time", "2024-06-21 12:00", "--tz", "CEST"},
+       "--tz: unknown time zone \"CEST\": " + TimeZoneForms()},
       {{"--site", "52,5", "--day", "2023-02-29"},
        "--day: 2023-02-29 is not a date: February 2023 has 28 days"},
       {{"--site", "52,5", "--time", "noon"},

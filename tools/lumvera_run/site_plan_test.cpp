@@ -36,7 +36,7 @@ SiteMoments At(const SiteOptions& options, int hour, int minute) {
   moments.rates = true;
   moments.moments.push_back(
       ClearDayMoment(LocalToInstant({2024, 6, 21}, (hour * 60 + minute) * 60, options.zone), 1,
-                     options.site, options.clearness));
+                     options.site, options.clear_sky));
   return moments;
 }
 

@@ -13,18 +13,26 @@ std::string Number(const char* format, double value) {
   return text;
 }
 
-// "on 2024-06-21 (UTC+02:00), every 30 min", "at 2024-06-21 14:00:00 UTC+02:00", or the
-// weather file with its first and last row.
+// ", clear sky of Ineichen and Perez at Linke turbidity 3" or ", clear sky of clearness 0.75".
+std::string ClearSkyText(const ClearSky& sky) {
+  if (sky.kind == ClearSkyKind::CONSTANT)
+    return ", clear sky of clearness " + Number("%g", sky.clearness);
+  return ", clear sky of Ineichen and Perez at Linke turbidity " +
+         Number("%g", sky.linke_turbidity);
+}
+
+// "on 2024-06-21 (UTC+02:00), every 30 min" or "at 2024-06-21 14:00:00 UTC+02:00" with the
+// clear sky, or the weather file with its first and last row.
 std::string SpanText(const SiteOptions& options, const SiteMoments& moments) {
   switch (options.span) {
     case SiteSpan::TIME:
-      return "at " + FormatTimestamp(options.time, options.zone);
+      return "at " + FormatTimestamp(options.time, options.zone) + ClearSkyText(options.clear_sky);
     case SiteSpan::DAY: {
       char day[16];
       std::snprintf(day, sizeof day, "%04d-%02d-%02d", options.day.year, options.day.month,
                     options.day.day);
       return std::string("on ") + day + " (" + FormatTimeZone(options.zone) + "), every " +
-             std::to_string(options.interval_minutes) + " min";
+             std::to_string(options.interval_minutes) + " min" + ClearSkyText(options.clear_sky);
     }
     case SiteSpan::WEATHER:
     case SiteSpan::NONE:

@@ -5,7 +5,7 @@
 #include <string>
 
 constexpr const char* DIRECTIVES_BEGIN =
-    "<!-- directives: written from field/directive_table.cpp by `cmake --build build --target "
+    "<!-- directives: written from specification/directive_table.cpp by `cmake --build build --target "
     "reference_page`; change the table, not this part -->\n";
 constexpr const char* DIRECTIVES_END = "<!-- end of directives -->\n";
 

@@ -7,10 +7,14 @@
 
 #include "tools/sun/solar_position.h"
 #include "tools/sun/sun_options.h"
+#include "tools/support/option_names.h"
+#include "tools/support/option_table.h"
 #include "tools/support/option_values.h"
 
-const char* const SKY_USAGE =
-    "USAGE: %s --model MODEL [--sun ELEVATION,AZIMUTH | --site LAT,LON --time T]\n"
+namespace {
+
+const char* const USAGE_HEAD =
+    "--model MODEL [--sun ELEVATION,AZIMUTH | --site LAT,LON --time T]\n"
     "                   [--tz ZONE] [--north AXIS] [--columns N] [--rows N] -o FILE\n"
     "Writes a sky file for Lumvera (its specification file's \"sky file\"): a sky's radiance\n"
     "over the upper hemisphere, as one table from which Lumvera draws the directions of the\n"
@@ -23,32 +27,17 @@ const char* const SKY_USAGE =
     "                       (12 and 13 are the CIE standard clear skies); all but cie:1,\n"
     "                       cie:3 and cie:5 brighten towards the sun and need its place\n"
     "\n"
-    "Options:\n"
-    "  --model MODEL        the sky model (required)\n"
-    "  --sun ELEVATION,AZIMUTH\n"
-    "                       the sun's elevation above the horizon (0 to 90) and its compass\n"
-    "                       azimuth (from north, clockwise: east is 90), in degrees\n"
-    "  --site LAT,LON       instead of --sun: the sun where it stands at this place\n"
-    "                       (degrees, north and east positive) at the time of --time\n"
-    "  --time T             YYYY-MM-DD HH:MM[:SS] or YYYY-MM-DDTHH:MM[:SS], optionally\n"
-    "                       followed by its offset from UTC (+02:00, Z)\n"
-    "  --tz ZONE            the offset from UTC of a --time without one (default UTC)\n"
-    "  --north AXIS         the scene's axis that points north: +z (default), -z, +x or -x;\n"
-    "                       y is up and east is north x up (so with +z north, east is -x)\n"
-    "  --columns N          elevations from the horizon to the zenith, 2 to 1000 (default 19:\n"
-    "                       5 degrees apart)\n"
-    "  --rows N             azimuths from 0 round to 360 degrees, 2 to 1000 (default 37:\n"
-    "                       10 degrees apart)\n"
-    "  -o FILE, --output FILE\n"
-    "                       the sky file to write (required); an existing file is replaced\n"
-    "                       only once the new one is complete\n"
-    "  --help               this text\n"
+    "Options:\n";
+
+const char* const USAGE_TAIL =
     "\n"
     "The standard error stream gets the resolution and the mean cosine of the zenith angle\n"
     "of the directions Lumvera draws from the table, against the model's own: the error\n"
-    "of the table's steps, below 1 %% at the default resolution for every model; it falls\n"
+    "of the table's steps, below 1 % at the default resolution for every model; it falls\n"
     "with the square of the step. Exit status: 0 done, 1 the file could not be written,\n"
     "2 a command line that cannot be used.\n";
+
+}  // namespace
 
 namespace {
 
@@ -73,37 +62,81 @@ bool TakeSun(const char* value, SkyRequest& request, std::string& error) {
   return true;
 }
 
-// Every option with a value: reads it into the options.
-bool TakeOption(const std::string& name, const char* value, SkyOptions& options,
-                MomentTexts& moment, std::string& error) {
-  SkyRequest& request = options.request;
-  if (name == "--site" || name == "--time" || name == "--tz") {
-    (name == "--site" ? moment.site : name == "--time" ? moment.time : moment.zone) = value;
-    return true;
-  }
-  if (name == "--model") {
-    options.model_given = ReadSkyModel(value, request.model, error);
-    return options.model_given;
-  }
-  if (name == "--sun") return TakeSun(value, request, error);
-  if (name == "--north") return ReadNorthAxis(value, request.north, error);
-  if (name == "--columns")
-    return TakeWholeNumber(name, value, MIN_SKY_COLUMNS, MAX_SKY_COLUMNS, request.columns, error);
-  if (name == "--rows")
-    return TakeWholeNumber(name, value, MIN_SKY_ROWS, MAX_SKY_ROWS, request.rows, error);
-  if (*value == '\0') {
-    error = "option " + name + " needs a file name";
-    return false;
-  }
-  options.output_path = value;
-  return true;
-}
+// The options being read, and the texts of --site, --time and --tz until all are known.
+struct SkyReading {
+  SkyOptions& options;
+  MomentTexts moment;
+};
 
-bool TakesValue(const std::string& name) {
-  return name == "--model" || name == "--sun" || name == "--north" || name == "--columns" ||
-         name == "--rows" || name == "-o" || name == "--output" || name == "--site" ||
-         name == "--time" || name == "--tz";
-}
+const OptionRow<SkyReading> SKY_OPTION_ROWS[] = {
+    {"--model", "MODEL", "the sky model (required)",
+     [](const char* value, SkyReading& r, std::string& error) {
+       r.options.model_given = ReadSkyModel(value, r.options.request.model, error);
+       return r.options.model_given;
+     }},
+    {"--sun", "ELEVATION,AZIMUTH",
+     "the sun's elevation above the horizon (0 to 90) and its compass\nazimuth (from north, "
+     "clockwise: east is 90), in degrees",
+     [](const char* value, SkyReading& r, std::string& error) {
+       return TakeSun(value, r.options.request, error);
+     }},
+    {"--site", "LAT,LON",
+     "instead of --sun: the sun where it stands at this place\n(degrees, north and east "
+     "positive) at the time of --time",
+     [](const char* value, SkyReading& r, std::string&) {
+       r.moment.site = value;
+       return true;
+     }},
+    {"--time", "T",
+     "YYYY-MM-DD HH:MM[:SS] or YYYY-MM-DDTHH:MM[:SS], optionally\nfollowed by its offset from "
+     "UTC (+02:00, Z)",
+     [](const char* value, SkyReading& r, std::string&) {
+       r.moment.time = value;
+       return true;
+     }},
+    {"--tz", "ZONE",
+     "the zone of a --time without one: an offset from UTC (+02:00)\nor a zone of the tz "
+     "database (Europe/Amsterdam) (default UTC)",
+     [](const char* value, SkyReading& r, std::string&) {
+       r.moment.zone = value;
+       return true;
+     }},
+    {"--north", "AXIS",
+     "the scene's axis that points north: +z (default), -z, +x or -x;\ny is up and east is "
+     "north x up (so with +z north, east is -x)",
+     [](const char* value, SkyReading& r, std::string& error) {
+       return ReadNorthAxis(value, r.options.request.north, error);
+     }},
+    {"--columns", "N",
+     "elevations from the horizon to the zenith, 2 to 1000 (default 19:\n5 degrees apart)",
+     [](const char* value, SkyReading& r, std::string& error) {
+       return TakeWholeNumber("--columns", value, MIN_SKY_COLUMNS, MAX_SKY_COLUMNS,
+                              r.options.request.columns, error);
+     }},
+    {"--rows", "N",
+     "azimuths from 0 round to 360 degrees, 2 to 1000 (default 37:\n10 degrees apart)",
+     [](const char* value, SkyReading& r, std::string& error) {
+       return TakeWholeNumber("--rows", value, MIN_SKY_ROWS, MAX_SKY_ROWS, r.options.request.rows,
+                              error);
+     }},
+    {"-o", "FILE",
+     "the sky file to write (required); an existing file is replaced\nonly once the new one is "
+     "complete",
+     [](const char* value, SkyReading& r, std::string& error) {
+       if (*value == '\0') {
+         error = "option -o needs a file name";
+         return false;
+       }
+       r.options.output_path = value;
+       return true;
+     },
+     "--output"},
+    {"--help", nullptr, "this text",
+     [](const char*, SkyReading& r, std::string&) {
+       r.options.help = true;
+       return true;
+     }},
+};
 
 // With --site and --time, the sun where it stands at that place and moment. A sky the same
 // in every azimuth takes no sun; one that brightens towards it needs it above the horizon.
@@ -145,8 +178,13 @@ bool PlaceTheSun(const MomentTexts& moment, SkyOptions& options, std::string& er
 
 }  // namespace
 
+std::string SkyUsage(const char* program) {
+  return std::string("USAGE: ") + program + " " + USAGE_HEAD + OptionUsage(SKY_OPTION_ROWS) +
+         USAGE_TAIL;
+}
+
 bool ParseSkyOptions(int argc, const char* const* argv, SkyOptions& options, std::string& error) {
-  MomentTexts moment;
+  SkyReading reading{options, {}};
   for (int i = 1; i < argc; ++i) {
     const char* argument = argv[i];
     if (argument[0] != '-' || argument[1] == '\0') {
@@ -157,21 +195,24 @@ bool ParseSkyOptions(int argc, const char* const* argv, SkyOptions& options, std
     std::string name;
     const char* inline_value = nullptr;
     SplitOption(argument, name, inline_value);
-    if (name == "--help" || name == "-h") {
-      if (inline_value != nullptr) {
-        error = "option " + name + " takes no value";
-        return false;
-      }
-      options.help = true;
-    } else if (TakesValue(name)) {
-      const char* value = nullptr;
-      if (!TakeOptionValue(argc, argv, i, inline_value, value, error)) return false;
-      if (!TakeOption(name, value, options, moment, error)) return false;
-    } else {
-      error = "unknown option " + name;
+    if (name == "-h") name = "--help";
+    const OptionRow<SkyReading>* row = FindOptionRow(SKY_OPTION_ROWS, name);
+    if (row == nullptr) {
+      std::vector<std::string> names;
+      AddOptionNames(SKY_OPTION_ROWS, names);
+      error = UnknownOptionMessage(name, names);
       return false;
     }
+    const char* value = nullptr;
+    if (row->value == nullptr && inline_value != nullptr) {
+      error = "option " + name + " takes no value";
+      return false;
+    }
+    if (row->value != nullptr && !TakeOptionValue(argc, argv, i, inline_value, value, error))
+      return false;
+    if (!row->take(value, reading, error)) return false;
   }
+  const MomentTexts& moment = reading.moment;
   if (options.help) return true;
   if (!options.model_given) {
     error = "a sky model is needed: --model MODEL (uniform, overcast, cie:1 to cie:15)";

@@ -19,8 +19,8 @@ struct SkyOptions {
   TimeZone zone;
 };
 
-// The usage text; its one %s is the program's name.
-extern const char* const SKY_USAGE;
+// The usage text of the program named program, its options from their table.
+std::string SkyUsage(const char* program);
 
 // Reads the options. False with a message when the command line cannot be used; with
 // --help, true and help set whatever else was given. With --site and --time, the request's

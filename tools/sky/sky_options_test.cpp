@@ -88,7 +88,7 @@ TEST(SkyOptionsTest, RefusedCommandLinesSayWhy) {
       {{"--model", "uniform", "--output"}, "option --output needs a value"},
       {{"--model", "uniform", "sky.txt"},
        "unexpected argument 'sky.txt': the file to write goes after -o"},
-      {{"--model", "uniform", "--colums", "9"}, "unknown option --colums"},
+      {{"--model", "uniform", "--colums", "9"}, "unknown option --colums; did you mean --columns?"},
       {{"--help=yes"}, "option --help takes no value"},
   };
   for (const Case& c : cases) {

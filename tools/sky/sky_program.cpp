@@ -51,7 +51,7 @@ int RunLumveraSky(int argc, char** argv) {
     return 2;
   }
   if (options.help) {
-    std::printf(SKY_USAGE, SKY_PROGRAM_NAME);
+    std::fputs(SkyUsage(SKY_PROGRAM_NAME).c_str(), stdout);
     return 0;
   }
   const SkyRequest& request = options.request;

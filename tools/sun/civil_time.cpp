@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cstdio>
 
+#include "tools/sun/named_zone.h"
 #include "tools/sun/text_fields.h"
 
 namespace {
@@ -12,10 +13,6 @@ namespace {
 constexpr std::int64_t MILLISECONDS_PER_DAY = SECONDS_PER_DAY * MILLISECONDS_PER_SECOND;
 // The Julian day at 1970-01-01 00:00 UTC.
 constexpr double UNIX_EPOCH_JULIAN_DAY = 2440587.5;
-
-const char* const ZONE_FORMS =
-    "expected an offset from UTC such as Z, UTC, +02:00, -0530, +2, UTC+01:00 or UTC-3 "
-    "(named zones and daylight saving time are not read)";
 
 const char* const MONTH_NAMES[12] = {"January",   "February", "March",    "April",
                                      "May",       "June",     "July",     "August",
@@ -182,9 +179,17 @@ bool ParseTimeOfDay(std::string_view text, int& seconds_of_day, std::string& err
   return true;
 }
 
+std::string TimeZoneForms() {
+  const std::string offsets =
+      "expected an offset from UTC such as Z, UTC, +02:00, -0530, +2, UTC+01:00 or UTC-3";
+  if (NamedZonesAvailable())
+    return offsets + ", or a zone of the tz database such as Europe/Amsterdam";
+  return offsets + " (this build reads no named zones: it has no tz database)";
+}
+
 bool ParseTimeZone(std::string_view text, TimeZone& zone, std::string& error) {
   if (UpperEquals(text, "Z") || UpperEquals(text, "UTC")) {
-    zone.offset_minutes = 0;
+    zone = TimeZone{};
     return true;
   }
   std::string_view offset = text;
@@ -192,7 +197,15 @@ bool ParseTimeZone(std::string_view text, TimeZone& zone, std::string& error) {
   int hours = 0, minutes = 0;
   if (offset.empty() || (offset[0] != '+' && offset[0] != '-') ||
       !ReadOffsetBody(offset.substr(1), hours, minutes)) {
-    error = "unknown time zone " + Quoted(text) + ": " + ZONE_FORMS;
+    std::string problem;  // the forms below say more
+    const date::time_zone* named = offset.empty() || offset[0] == '+' || offset[0] == '-'
+                                       ? nullptr
+                                       : FindNamedZone(text, problem);
+    if (named != nullptr) {
+      zone = TimeZone{0, named};
+      return true;
+    }
+    error = "unknown time zone " + Quoted(text) + ": " + TimeZoneForms();
     return false;
   }
   if (minutes > 59) {
@@ -204,7 +217,7 @@ bool ParseTimeZone(std::string_view text, TimeZone& zone, std::string& error) {
     error = "time zone " + Quoted(text) + " is more than 14 hours from UTC";
     return false;
   }
-  zone.offset_minutes = offset[0] == '-' ? -total : total;
+  zone = TimeZone{offset[0] == '-' ? -total : total, nullptr};
   return true;
 }
 
@@ -238,15 +251,20 @@ bool ParseTimestamp(std::string_view text, const TimeZone& default_zone, Instant
   return true;
 }
 
+int OffsetMinutesAt(const TimeZone& zone, Instant instant) {
+  if (zone.named == nullptr) return zone.offset_minutes;
+  return NamedZoneOffsetMinutes(zone.named, instant.milliseconds);
+}
+
 Instant LocalToInstant(const CivilDate& date, int seconds_of_day, const TimeZone& zone) {
-  const std::int64_t seconds = DaysSince1970(date) * SECONDS_PER_DAY + seconds_of_day -
-                               std::int64_t{zone.offset_minutes} * 60;
-  return {seconds * MILLISECONDS_PER_SECOND};
+  const std::int64_t local = DaysSince1970(date) * SECONDS_PER_DAY + seconds_of_day;
+  if (zone.named != nullptr) return {NamedZoneToUtc(zone.named, local)};
+  return {(local - std::int64_t{zone.offset_minutes} * 60) * MILLISECONDS_PER_SECOND};
 }
 
 CivilDate LocalDate(Instant instant, const TimeZone& zone) {
-  const std::int64_t local =
-      instant.milliseconds + std::int64_t{zone.offset_minutes} * 60 * MILLISECONDS_PER_SECOND;
+  const std::int64_t local = instant.milliseconds + std::int64_t{OffsetMinutesAt(zone, instant)} *
+                                                        60 * MILLISECONDS_PER_SECOND;
   return DateOfDay(FloorDivide(local, MILLISECONDS_PER_DAY));
 }
 
@@ -266,17 +284,27 @@ double UtcMinutesOfDay(Instant instant) {
   return static_cast<double>(into_day) / (60.0 * MILLISECONDS_PER_SECOND);
 }
 
-std::string FormatTimeZone(const TimeZone& zone) {
-  if (zone.offset_minutes == 0) return "UTC";
-  const int size = zone.offset_minutes < 0 ? -zone.offset_minutes : zone.offset_minutes;
-  return std::string("UTC") + (zone.offset_minutes < 0 ? "-" : "+") + TwoDigits(size / 60) + ":" +
+namespace {
+
+std::string OffsetText(int offset_minutes) {
+  if (offset_minutes == 0) return "UTC";
+  const int size = offset_minutes < 0 ? -offset_minutes : offset_minutes;
+  return std::string("UTC") + (offset_minutes < 0 ? "-" : "+") + TwoDigits(size / 60) + ":" +
          TwoDigits(size % 60);
 }
 
+}  // namespace
+
+std::string FormatTimeZone(const TimeZone& zone) {
+  if (zone.named != nullptr) return NamedZoneName(zone.named);
+  return OffsetText(zone.offset_minutes);
+}
+
 std::string FormatLocalTime(Instant instant, const TimeZone& zone) {
-  const std::int64_t local_seconds = FloorDivide(
-      instant.milliseconds + std::int64_t{zone.offset_minutes} * 60 * MILLISECONDS_PER_SECOND,
-      MILLISECONDS_PER_SECOND);
+  const std::int64_t local_seconds =
+      FloorDivide(instant.milliseconds +
+                      std::int64_t{OffsetMinutesAt(zone, instant)} * 60 * MILLISECONDS_PER_SECOND,
+                  MILLISECONDS_PER_SECOND);
   const std::int64_t day = FloorDivide(local_seconds, SECONDS_PER_DAY);
   const int seconds = static_cast<int>(local_seconds - day * SECONDS_PER_DAY);
   const CivilDate date = DateOfDay(day);
@@ -287,5 +315,5 @@ std::string FormatLocalTime(Instant instant, const TimeZone& zone) {
 }
 
 std::string FormatTimestamp(Instant instant, const TimeZone& zone) {
-  return FormatLocalTime(instant, zone) + " " + FormatTimeZone(zone);
+  return FormatLocalTime(instant, zone) + " " + OffsetText(OffsetMinutesAt(zone, instant));
 }

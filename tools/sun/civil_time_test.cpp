@@ -11,9 +11,7 @@ namespace {
 // 2024-01-01 00:00 UTC, a well-known Unix time.
 constexpr std::int64_t NEW_YEAR_2024_SECONDS = 1704067200;
 
-const char* const UNKNOWN_ZONE_TAIL =
-    ": expected an offset from UTC such as Z, UTC, +02:00, -0530, +2, UTC+01:00 or UTC-3 "
-    "(named zones and daylight saving time are not read)";
+const std::string UNKNOWN_ZONE_TAIL = ": " + TimeZoneForms();
 
 Instant Seconds(std::int64_t seconds) { return {seconds * 1000}; }
 
@@ -120,14 +118,14 @@ TEST(CivilTimeTest, ReadsOffsetsFromUtcInEveryAcceptedForm) {
   }
 }
 
-TEST(CivilTimeTest, RefusesNamedZonesAndOffsetsBeyondFourteenHours) {
+// Zones of the tz database are tested in named_zone_test.cpp; "CEST" is none of them.
+TEST(CivilTimeTest, RefusesUnknownZonesAndOffsetsBeyondFourteenHours) {
   struct Case {
     const char* text;
     std::string message;
   };
   const Case cases[] = {
-      {"Europe/Amsterdam",
-       std::string("unknown time zone \"Europe/Amsterdam\"") + UNKNOWN_ZONE_TAIL},
+      {"Europe/Atlantis", std::string("unknown time zone \"Europe/Atlantis\"") + UNKNOWN_ZONE_TAIL},
       {"CEST", std::string("unknown time zone \"CEST\"") + UNKNOWN_ZONE_TAIL},
       {"+123", std::string("unknown time zone \"+123\"") + UNKNOWN_ZONE_TAIL},
       {"UTC+", std::string("unknown time zone \"UTC+\"") + UNKNOWN_ZONE_TAIL},
@@ -183,7 +181,7 @@ TEST(CivilTimeTest, RefusedTimestampsSayWhichPartIsWrong) {
       {"2024-01-01 1200", shape + "\"2024-01-01 1200\""},
       {"2024-02-30 12:00", "2024-02-30 is not a date: February 2024 has 29 days"},
       {"2024-01-01 25:00", "25:00 is not a time of day: the hour must be from 00 to 23"},
-      {"2024-01-01 12:00 CET", std::string("unknown time zone \"CET\"") + UNKNOWN_ZONE_TAIL},
+      {"2024-01-01 12:00 CEST", std::string("unknown time zone \"CEST\"") + UNKNOWN_ZONE_TAIL},
       {"2024-01-01T12:00+15", "time zone \"+15\" is more than 14 hours from UTC"},
   };
   for (const Case& c : cases) {

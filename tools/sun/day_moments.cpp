@@ -25,12 +25,14 @@ bool ParseIntervalMinutes(std::string_view text, int& minutes, std::string& erro
 
 std::vector<Moment> DayMoments(const CivilDate& date, const TimeZone& zone, int interval_minutes) {
   const int step = std::clamp(interval_minutes, 1, MINUTES_PER_DAY);
+  // The steps go on the clock of UTC, so that a day on which the clocks change (23 or 25
+  // hours) keeps its moments apart; with a fixed offset they fall on the same local times.
+  const Instant start = LocalToInstant(date, 0, zone);
+  const Instant end = LocalToInstant(date, MINUTES_PER_DAY * 60, zone);
+  const std::int64_t step_milliseconds = std::int64_t{step} * 60 * MILLISECONDS_PER_SECOND;
   std::vector<Instant> instants;
-  for (int minute = 0; minute < MINUTES_PER_DAY; minute += step) {
-    instants.push_back(LocalToInstant(date, minute * 60, zone));
-  }
-  // Offsets are fixed, so every day lasts 86400 seconds.
-  instants.push_back(LocalToInstant(date, MINUTES_PER_DAY * 60, zone));
+  for (Instant at = start; at < end; at.milliseconds += step_milliseconds) instants.push_back(at);
+  instants.push_back(end);
   return TrapezoidMoments(instants);
 }
 

@@ -21,7 +21,8 @@ bool ParseIntervalMinutes(std::string_view text, int& minutes, std::string& erro
 
 // The moments from local midnight to the next midnight of date in zone, both included,
 // every interval_minutes (1 to 1440; the last step is shorter when the interval does not
-// divide the day). The weights add up to the day's 86400 seconds.
+// divide the day). The weights add up to the day's length: 86400 seconds, or 23 or 25 hours
+// on a day a named zone's clocks change.
 std::vector<Moment> DayMoments(const CivilDate& date, const TimeZone& zone, int interval_minutes);
 
 // The trapezoid rule over instants in increasing order: each moment stands for half of the

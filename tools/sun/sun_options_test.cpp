@@ -36,13 +36,11 @@ TEST(SunOptionsTest, MessagesNameTheOption) {
   struct Case {
     const char* option;
     const char* text;
-    const char* message;
+    std::string message;
   };
   const Case cases[] = {
       {"--site", "95,5", "--site: the latitude must be from -90 to 90 degrees, not 95"},
-      {"--tz", "CEST",
-       "--tz: unknown time zone \"CEST\": expected an offset from UTC such as Z, UTC, +02:00, "
-       "-0530, +2, UTC+01:00 or UTC-3 (named zones and daylight saving time are not read)"},
+      {"--tz", "CEST", "--tz: unknown time zone \"CEST\": " + TimeZoneForms()},
       {"--time", "2024-06-21 25:00",
        "--time: 25:00 is not a time of day: the hour must be from 00 to 23"},
       {"--day", "2023-02-29", "--day: 2023-02-29 is not a date: February 2023 has 28 days"},

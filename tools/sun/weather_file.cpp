@@ -30,6 +30,8 @@ struct Reader {
   int field_of[COLUMN_COUNT] = {-1, -1, -1, -1};  // field index of each column, -1 if absent
   std::size_t fields_needed = 0;
   long previous_line = 0;
+  bool any_row = false;  // skipped rows included
+  Instant last_time{};
 };
 
 std::string At(const Reader& reader, long line_number) {
@@ -96,8 +98,12 @@ bool ReadHeader(std::string_view line, Reader& reader, std::string& error) {
   return true;
 }
 
-bool ReadIrradiance(std::string_view field, Column column, const Reader& reader, double& value,
-                    std::string& error) {
+// How an irradiance field reads.
+enum class FieldReading { VALUE, CLIPPED, MISSING, FAULT };
+
+FieldReading ReadIrradiance(std::string_view field, Column column, const Reader& reader,
+                            double& value, std::string& error) {
+  if (IsMissingValue(field)) return FieldReading::MISSING;
   std::string text(field);
   // A semicolon file from a spreadsheet in a European locale writes 12,5 for 12.5.
   if (reader.separator == ';') {
@@ -108,14 +114,23 @@ bool ReadIrradiance(std::string_view field, Column column, const Reader& reader,
   if (!ReadDecimal(text, value)) {
     error = At(reader, reader.line_number) + "the " + QUANTITY_NAMES[column] +
             " must be a number of W/m\xc2\xb2, not " + Quoted(field);
-    return false;
+    return FieldReading::FAULT;
+  }
+  if (value < NEGATIVE_IRRADIANCE_FLOOR) {
+    error = At(reader, reader.line_number) + "the " + QUANTITY_NAMES[column] +
+            " must be -20 W/m\xc2\xb2 or more (values up to 0 are read as 0), not " +
+            std::string(field);
+    return FieldReading::FAULT;
   }
   if (value < 0) {
-    error = At(reader, reader.line_number) + "the " + QUANTITY_NAMES[column] +
-            " must be 0 W/m\xc2\xb2 or more, not " + std::string(field);
-    return false;
+    value = 0;
+    return FieldReading::CLIPPED;
   }
-  return true;
+  return FieldReading::VALUE;
+}
+
+void Count(long& rows, long& first_line, long line) {
+  if (rows++ == 0) first_line = line;
 }
 
 bool ReadRow(std::string_view line, Reader& reader, WeatherData& data, std::string& error) {
@@ -139,21 +154,77 @@ bool ReadRow(std::string_view line, Reader& reader, WeatherData& data, std::stri
             std::to_string(reader.previous_line);
     return false;
   }
-  if (!ReadIrradiance(fields[reader.field_of[GLOBAL]], GLOBAL, reader, row.global, error)) {
-    return false;
+  row.line = reader.line_number;
+  if (reader.any_row) {
+    const std::int64_t spacing = row.time.milliseconds - reader.last_time.milliseconds;
+    if (data.shortest_spacing_milliseconds == 0 || spacing < data.shortest_spacing_milliseconds)
+      data.shortest_spacing_milliseconds = spacing;
   }
-  if (data.has_parts &&
-      (!ReadIrradiance(fields[reader.field_of[DIRECT]], DIRECT, reader, row.direct_normal, error) ||
-       !ReadIrradiance(fields[reader.field_of[DIFFUSE]], DIFFUSE, reader, row.diffuse_horizontal,
-                       error))) {
-    return false;
+  reader.any_row = true;
+  reader.last_time = row.time;
+  const int columns[] = {GLOBAL, DIRECT, DIFFUSE};
+  double* values[] = {&row.global, &row.direct_normal, &row.diffuse_horizontal};
+  bool clipped = false;
+  bool missing = false;
+  for (int c = 0; c < (data.has_parts ? 3 : 1); ++c) {
+    const Column column = static_cast<Column>(columns[c]);
+    switch (ReadIrradiance(fields[reader.field_of[column]], column, reader, *values[c], error)) {
+      case FieldReading::FAULT:
+        return false;
+      case FieldReading::CLIPPED:
+        clipped = true;
+        break;
+      case FieldReading::MISSING:
+        missing = true;
+        break;
+      case FieldReading::VALUE:
+        break;
+    }
   }
+  if (missing) {
+    Count(data.missing_rows, data.first_missing_line, reader.line_number);
+    return true;
+  }
+  if (clipped) Count(data.clipped_rows, data.first_clipped_line, reader.line_number);
   data.rows.push_back(row);
   reader.previous_line = reader.line_number;
   return true;
 }
 
 }  // namespace
+
+bool IsMissingValue(std::string_view text) {
+  static const char* const WORDS[] = {"", "na", "n/a", "nan", "null", "none", "-", "--"};
+  const std::string lower = Lower(text);
+  for (const char* word : WORDS) {
+    if (lower == word) return true;
+  }
+  double value = 0;
+  return ReadDecimal(text, value) && (value == -999 || value == -9999 || value == -99999);
+}
+
+std::vector<std::string> WeatherNotes(const WeatherData& data, const std::string& name) {
+  std::vector<std::string> notes;
+  notes.push_back(name + ": " +
+                  (data.has_parts
+                       ? "the light of each row is its direct (normal) and diffuse (horizontal) "
+                         "columns; its global column is only compared with them"
+                       : "the light of each row is its global column, split into direct and "
+                         "diffuse by the correlation of Erbs, Klein and Duffie"));
+  if (data.clipped_rows > 0)
+    notes.push_back(name + ": " + std::to_string(data.clipped_rows) +
+                    (data.clipped_rows == 1 ? " row has" : " rows have") +
+                    " an irradiance from -20 W/m\xc2\xb2 to below 0, read as 0 (the first on "
+                    "line " +
+                    std::to_string(data.first_clipped_line) + ")");
+  if (data.missing_rows > 0)
+    notes.push_back(name + ": " + std::to_string(data.missing_rows) +
+                    (data.missing_rows == 1 ? " row is" : " rows are") +
+                    " skipped for a missing value (the first on line " +
+                    std::to_string(data.first_missing_line) +
+                    "); the light between the rows around a gap is taken as a straight line");
+  return notes;
+}
 
 bool ReadWeather(std::istream& in, const std::string& name, const TimeZone& zone, WeatherData& data,
                  std::string& error) {
@@ -178,6 +249,11 @@ bool ReadWeather(std::istream& in, const std::string& name, const TimeZone& zone
     error = At(reader, reader.line_number + 1) +
             "expected a header line naming the columns time and global, found the end of the "
             "file";
+    return false;
+  }
+  if (read.rows.empty() && read.missing_rows > 0) {
+    error =
+        At(reader, reader.line_number + 1) + "every row misses a value; there is no light to read";
     return false;
   }
   if (read.rows.empty()) {

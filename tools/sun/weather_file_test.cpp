@@ -10,6 +10,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -97,16 +98,20 @@ TEST(WeatherFileTest, EachFaultStopsTheReadWithItsLine) {
        "weather.csv:1: the header names the column diffuse without direct: both parts of the "
        "light are given, or neither"},
       {"time,global,Global\n", "weather.csv:1: the header names the column global twice"},
-      {std::string(header) + "2024-06-21 12:00,5\n\n\n\n\n2024-06-21 12:10,n/a\n",
-       "weather.csv:7: the global irradiance must be a number of W/m\xc2\xb2, not \"n/a\""},
-      {std::string(header) + "2024-06-21 12:00,\n",
-       "weather.csv:2: the global irradiance must be a number of W/m\xc2\xb2, not \"\""},
-      {std::string(header) + "2024-06-21 12:00,-3\n",
-       "weather.csv:2: the global irradiance must be 0 W/m\xc2\xb2 or more, not -3"},
+      {std::string(header) + "2024-06-21 12:00,5\n\n\n\n\n2024-06-21 12:10,dark\n",
+       "weather.csv:7: the global irradiance must be a number of W/m\xc2\xb2, not \"dark\""},
+      {std::string(header) + "2024-06-21 12:00,1.2.3\n",
+       "weather.csv:2: the global irradiance must be a number of W/m\xc2\xb2, not \"1.2.3\""},
+      {std::string(header) + "2024-06-21 12:00,-21\n",
+       "weather.csv:2: the global irradiance must be -20 W/m\xc2\xb2 or more (values up to 0 are "
+       "read as 0), not -21"},
       {"time,global,direct,diffuse\n2024-06-21 12:00,500,x,100\n",
        "weather.csv:2: the direct normal irradiance must be a number of W/m\xc2\xb2, not \"x\""},
-      {"time,global,direct,diffuse\n2024-06-21 12:00,500,400,-0.5\n",
-       "weather.csv:2: the diffuse horizontal irradiance must be 0 W/m\xc2\xb2 or more, not -0.5"},
+      {"time,global,direct,diffuse\n2024-06-21 12:00,500,400,-20.5\n",
+       "weather.csv:2: the diffuse horizontal irradiance must be -20 W/m\xc2\xb2 or more (values "
+       "up to 0 are read as 0), not -20.5"},
+      {"time,global\n2024-06-21 12:00,NA\n2024-06-21 12:10,\n",
+       "weather.csv:4: every row misses a value; there is no light to read"},
       {std::string(header) + "2024-06-21 12:10,5\n2024-06-21 12:10,6\n",
        "weather.csv:3: each time must come after the one before it: 2024-06-21 12:10:00 UTC is "
        "not after 2024-06-21 12:10:00 UTC on line 2"},
@@ -132,6 +137,56 @@ TEST(WeatherFileTest, EachFaultStopsTheReadWithItsLine) {
     EXPECT_EQ(error, c.message);
     EXPECT_EQ(data.rows.size(), 1u) << "a failed read leaves the data alone";
   }
+}
+
+// Night rows a little below 0 (a pyranometer's offset) are read as 0 and missing values
+// skip their row, each counted once in a note; the note says which columns give the light.
+TEST(WeatherFileTest, ClipsSmallNegativesAndSkipsRowsWithMissingValues) {
+  const std::string text =
+      "time,global,direct,diffuse\n"
+      "2024-06-21 00:00,-0.8,0,-0.3\n"    // 2: clipped
+      "2024-06-21 01:00,NA,0,0\n"         // 3: missing
+      "2024-06-21 02:00,-20,0,0\n"        // 4: clipped, at the floor
+      "2024-06-21 03:00,5,NaN,5\n"        // 5: missing
+      "2024-06-21 04:00,,0,0\n"           // 6: missing
+      "2024-06-21 05:00,-9999,0,0\n"      // 7: missing
+      "2024-06-21 06:00,50,-9999.0,40\n"  // 8: missing
+      "2024-06-21 07:00,100,n/a,80\n"     // 9: missing
+      "2024-06-21 08:00,200,150,100\n";   // 10
+  WeatherData data;
+  std::string error;
+  ASSERT_TRUE(Read(text, data, error)) << error;
+  ASSERT_EQ(data.rows.size(), 3u);
+  EXPECT_EQ(data.rows[0].global, 0.0);
+  EXPECT_EQ(data.rows[0].diffuse_horizontal, 0.0);
+  EXPECT_EQ(data.rows[0].line, 2);
+  EXPECT_EQ(data.rows[1].line, 4);
+  EXPECT_EQ(data.rows[2].line, 10);
+  EXPECT_EQ(data.rows[2].direct_normal, 150.0);
+  EXPECT_EQ(data.shortest_spacing_milliseconds, 3600 * MILLISECONDS_PER_SECOND)
+      << "skipped rows count for the spacing";
+  EXPECT_EQ(WeatherNotes(data, "w.csv"),
+            (std::vector<std::string>{
+                "w.csv: the light of each row is its direct (normal) and diffuse (horizontal) "
+                "columns; its global column is only compared with them",
+                "w.csv: 2 rows have an irradiance from -20 W/m\xc2\xb2 to below 0, read as 0 (the "
+                "first on line 2)",
+                "w.csv: 6 rows are skipped for a missing value (the first on line 3); the light "
+                "between the rows around a gap is taken as a straight line"}));
+
+  ASSERT_TRUE(Read("time,global\n2024-06-21 12:00,5\n", data, error)) << error;
+  EXPECT_EQ(WeatherNotes(data, "w.csv"),
+            std::vector<std::string>{"w.csv: the light of each row is its global column, split "
+                                     "into direct and diffuse by the correlation of Erbs, Klein "
+                                     "and Duffie"});
+}
+
+TEST(WeatherFileTest, KnowsTheFormsOfAMissingValue) {
+  for (const char* missing : {"", "NA", "na", "N/A", "NaN", "nan", "NULL", "none", "-", "--",
+                              "-999", "-9999", "-9999.0", "-99999"})
+    EXPECT_TRUE(IsMissingValue(missing)) << missing;
+  for (const char* value : {"0", "-0.8", "-99", "9999", "n.a.", "x"})
+    EXPECT_FALSE(IsMissingValue(value)) << value;
 }
 
 TEST(WeatherFileTest, ReadsAFileByItsPathAndNamesItInMessages) {
