@@ -21,6 +21,13 @@ struct Status {
   bool ok() const { return message.empty(); }
 };
 
+// A line of a specification the field would not understand, correct or
+// ignore, and what lumvera-run says of it.
+struct LineProblem {
+  int line;
+  std::string text;
+};
+
 // The light model: the directives of a specification file, kept as their
 // lines and read with the field program's own directive table.
 class Specification {
@@ -47,6 +54,7 @@ class Specification {
   // correct or ignore: "line N: text", in the words lumvera-run prints.
   const std::string& Text() const { return text_; }
   std::vector<std::string> Problems() const;
+  std::vector<LineProblem> ProblemLines() const;
 
   // A few settings the callers ask for most.
   int SpectrumSamples() const;

@@ -70,6 +70,13 @@ std::string Specification::KeywordOf(const std::string& name, std::string* neare
   return "";
 }
 
+std::vector<LineProblem> Specification::ProblemLines() const {
+  std::vector<LineProblem> lines;
+  for (const SpecificationProblem& problem : value_->spec.check.problems)
+    lines.push_back({problem.line, problem.text});
+  return lines;
+}
+
 std::vector<std::string> Specification::Problems() const {
   std::vector<std::string> problems;
   for (const SpecificationProblem& problem : value_->spec.check.problems)

@@ -6,6 +6,7 @@
 #include <pybind11/pybind11.h>
 #include <pybind11/stl.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -17,6 +18,8 @@
 
 #include "comm/comm_module.h"
 #include "lumvera/lumvera.h"
+#include "tools/lumvera_run/light_source_check.h"
+#include "tools/lumvera_run/number_reading_check.h"
 #include "tools/lumvera_run/obj_reader.h"
 #include "tools/lumvera_run/scene_modules.h"
 #include "tools/sky/sky_file.h"
@@ -32,13 +35,22 @@ void Check(const lumvera::Status& status) {
   if (!status.ok()) throw py::value_error(status.message);
 }
 
-// A specification whose every line the field understands; otherwise the
-// lines lumvera-run would name, each after `where`.
+// A specification whose every line the field understands and reads as it
+// looks; otherwise the lines lumvera-run would name, each after `where`.
 lumvera::Specification Checked(lumvera::Specification spec, const std::string& where) {
-  const std::vector<std::string> problems = spec.Problems();
+  std::vector<lumvera::LineProblem> problems = spec.ProblemLines();
+  for (const auto& check : {MisreadNumbers, LowLightSources}) {
+    for (SpecificationProblem& problem : check(spec.Text()))
+      problems.push_back({problem.line, std::move(problem.text)});
+  }
   if (problems.empty()) return spec;
+  std::stable_sort(problems.begin(), problems.end(),
+                   [](const lumvera::LineProblem& a, const lumvera::LineProblem& b) {
+                     return a.line < b.line;
+                   });
   std::string text;
-  for (const std::string& problem : problems) text += where + problem + "\n";
+  for (const lumvera::LineProblem& problem : problems)
+    text += where + "line " + std::to_string(problem.line) + ": " + problem.text + "\n";
   text += "docs/specification-file.md describes every directive";
   throw py::value_error(text);
 }
