@@ -16,8 +16,8 @@
 #include <thread>
 #include <vector>
 
-#include "comm/comm_module.h"
 #include "lumvera/lumvera.h"
+#include "tools/lumvera_run/library_scene.h"
 #include "tools/lumvera_run/light_source_check.h"
 #include "tools/lumvera_run/number_reading_check.h"
 #include "tools/lumvera_run/obj_reader.h"
@@ -171,38 +171,14 @@ py::array_t<double> Table(const std::vector<double>& values, std::size_t rows, i
 }
 
 // The organs of an OBJ file with the materials lumvera-run gives them.
-std::unique_ptr<lumvera::Scene> ReadObj(const std::string& path,
-                                        const lumvera::Specification& spec,
-                                        int material_parameter) {
+std::unique_ptr<lumvera::Scene> SceneOfObj(const std::string& path, const lumvera::Specification& spec) {
   ObjScene obj;
   std::string error;
   if (!ReadObjFile(path, obj, error)) throw py::value_error(error);
   const std::vector<Organ> organs = CollectOrgans(obj);
   if (organs.empty()) throw py::value_error(path + " has no faces; there is nothing to light");
-  std::vector<float> vertices;
-  for (const ObjVertex& vertex : obj.vertices) vertices.insert(vertices.end(), vertex.xyz, vertex.xyz + 3);
-  auto scene = std::make_unique<lumvera::Scene>(spec);
-  for (const Organ& organ : organs) {
-    std::vector<std::int32_t> corners;
-    std::vector<std::uint32_t> counts;
-    for (std::size_t f : organ.faces) {
-      const ObjFace& face = obj.faces[f];
-      for (std::uint32_t k = 0; k < face.corner_count; ++k)
-        corners.push_back(static_cast<std::int32_t>(obj.corners[face.first_corner + k]));
-      counts.push_back(face.corner_count);
-    }
-    int top = 0, bottom = 0;
-    if (organ.material >= 0 && material_parameter >= 0 && material_parameter < MAX_MODULE_PARAMETERS) {
-      const MaterialNumbers numbers =
-          ReadMaterialNumbers(obj.material_names[static_cast<std::size_t>(organ.material)]);
-      if (numbers.valid) {
-        top = numbers.top;
-        bottom = numbers.bottom;
-      }
-    }
-    Check(scene->AddOrganPolygons(organ.name, vertices.data(), obj.vertices.size(), corners.data(),
-                                  counts.data(), counts.size(), top, bottom));
-  }
+  std::unique_ptr<lumvera::Scene> scene;
+  Check(MakeLibraryScene(obj, organs, spec, scene));
   return scene;
 }
 
@@ -310,11 +286,7 @@ PYBIND11_MODULE(lumvera, module) {
            "the specification's; without either, every core. threads=-1 traces the rays as one\n"
            "sequential stream. Ctrl-C stops the step and raises KeyboardInterrupt.");
 
-  module.def("read_obj", [](const std::string& path, const lumvera::Specification& spec) {
-        // The material numbers of 'usemtl N/M' reach the field only through the
-        // "material parameter" directive, as in lumvera-run.
-        return ReadObj(path, spec, spec.MaterialParameter());
-      }, py::arg("path"), py::arg("spec"),
+  module.def("read_obj", &SceneOfObj, py::arg("path"), py::arg("spec"),
       "A Scene of the organs ('o' or 'g') of a Wavefront OBJ file, as lumvera-run reads it.");
 
   module.def("sun_position", &SunPosition, py::arg("latitude"), py::arg("longitude"),

@@ -12,3 +12,12 @@ if(TARGET lumvera-run AND TARGET Lumvera)
       LUMVERA_RUN_PROGRAM="$<TARGET_FILE:lumvera-run>"
       RUN_DYING_FIELD="$<TARGET_FILE:run_dying_field>")
 endif()
+
+# The light library lights the example bed in-process with the field's answers.
+if(TARGET lumvera-run AND TARGET Lumvera AND TARGET lumvera_run_core)
+  lumvera_add_tests(library_field_tests
+    SOURCES ${CMAKE_CURRENT_LIST_DIR}/library_field_test.cpp
+    LIBS lumvera_run_core
+    DEPENDS lumvera-run Lumvera
+    DEFINITIONS LUMVERA_RUN_PROGRAM="$<TARGET_FILE:lumvera-run>")
+endif()

@@ -1,0 +1,18 @@
+// An OBJ canopy as a scene of the light library: its organs, each a polygon per
+// face, with the material numbers lumvera-run's modules give the field.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "lumvera/lumvera.h"
+#include "tools/lumvera_run/obj_reader.h"
+#include "tools/lumvera_run/scene_modules.h"
+
+// A scene of the organs under the specification; material_parameter is the
+// specification's zero-based "material parameter" (-1 for none), through
+// which alone the numbers of "usemtl N/M" reach the field.
+lumvera::Status MakeLibraryScene(const ObjScene& obj, const std::vector<Organ>& organs,
+                                 const lumvera::Specification& spec,
+                                 std::unique_ptr<lumvera::Scene>& scene);
