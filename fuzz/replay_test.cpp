@@ -45,6 +45,12 @@ TEST(FuzzReplay, SeedCorpus) {
   Replay(files);
 }
 
-TEST(FuzzReplay, Regressions) { Replay(InputsOf("regressions")); }
+// A target without regression inputs has nothing to replay, and says so
+// rather than passing on nothing.
+TEST(FuzzReplay, Regressions) {
+  const std::vector<fs::path> files = InputsOf("regressions");
+  if (files.empty()) GTEST_SKIP() << "no regression inputs for " << FUZZ_TARGET_NAME;
+  Replay(files);
+}
 
 }  // namespace
