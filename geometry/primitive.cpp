@@ -39,6 +39,11 @@ void FreePrimitiveList(PrimitiveList& list) {
   list.current = nullptr;
 }
 
+void RewindPrimitiveList(PrimitiveList& list) {
+  for (PrimitiveBlock* block = list.first; block != nullptr; block = block->next) block->count = 0;
+  list.current = list.first;
+}
+
 bool ResetPrimitiveList(PrimitiveList& list) {
   FreePrimitiveList(list);
   list.first = NewBlock(0);
@@ -51,9 +56,13 @@ Status AddPrimitive(const FieldSettings& settings, std::uint8_t type, int n, Pri
   // A list never reset gets its first block.
   if (list.current == nullptr && !ResetPrimitiveList(list)) return Failure(NO_MEMORY_FOR_PRIMITIVES);
   if (list.current->count == PRIMITIVES_PER_BLOCK) {
-    PrimitiveBlock* block = NewBlock(list.current->index + 1);
-    if (block == nullptr) return Failure(NO_MEMORY_FOR_PRIMITIVES);
-    list.current->next = block;
+    // A rewound list fills the blocks it kept before it makes new ones.
+    PrimitiveBlock* block = list.current->next;
+    if (block == nullptr) {
+      block = NewBlock(list.current->index + 1);
+      if (block == nullptr) return Failure(NO_MEMORY_FOR_PRIMITIVES);
+      list.current->next = block;
+    }
     list.current = block;
   }
   if (n > MAX_PRIMITIVE_FLOATS) return Failure("Not enough memory for " + std::to_string(n) + " floats!\n");

@@ -44,6 +44,10 @@ bool ResetPrimitiveList(PrimitiveList& list);
 // Frees every block of the list and leaves it empty.
 void FreePrimitiveList(PrimitiveList& list);
 
+// Empties the list but keeps its blocks, which new primitives fill again in
+// order: a scene rebuilt step after step about as big touches no new memory.
+void RewindPrimitiveList(PrimitiveList& list);
+
 // Appends one primitive made of n floats (9 or 12) to a list; computes its
 // normal and axis, and gives both sides the settings' first material. Fails,
 // storing nothing, with more than 12 floats or when memory runs out.

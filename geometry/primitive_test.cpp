@@ -59,6 +59,23 @@ TEST_F(PrimitiveTest, BlocksOf500NeverMove) {
   EXPECT_EQ(file_primitives.first->count, 0);
 }
 
+// A rewound list is filled again in its own blocks, in order, before a new
+// block is made.
+TEST_F(PrimitiveTest, RewoundListsRefillTheirBlocks) {
+  const float v[9] = {1, 1, 1, 2, 1, 1, 1, 2, 1};
+  for (int i = 0; i < 501; i++) AddPrimitive(PRIM_TRIANGLE, 9, field_primitives, v);
+  PrimitiveBlock* first = field_primitives.first;
+  PrimitiveBlock* second = first->next;
+  RewindPrimitiveList(field_primitives);
+  EXPECT_EQ(LastPrimitive(field_primitives), nullptr);
+  for (int i = 0; i < 502; i++) AddPrimitive(PRIM_TRIANGLE, 9, field_primitives, v);
+  EXPECT_EQ(field_primitives.first, first);
+  EXPECT_EQ(first->next, second);
+  EXPECT_EQ(field_primitives.current, second);
+  EXPECT_EQ(second->count, 2);
+  EXPECT_EQ(second->next, nullptr);
+}
+
 TEST_F(PrimitiveTest, NormalAxisAndInitialFields) {
   struct Case {
     const char* what;

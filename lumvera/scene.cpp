@@ -193,8 +193,11 @@ Status FitDomain(const LightSpecification& spec, const std::vector<Organ>& organ
   return {};
 }
 
-// An empty query list with room for n queries.
+// An empty query list with room for n queries; the last step's list when it
+// has the room, so that its memory is not touched anew.
 ::Status MakeQueries(QueryList& list, std::size_t n) {
+  list.count = 0;
+  if (list.queries != nullptr && static_cast<std::size_t>(list.capacity) >= n) return {};
   std::free(list.queries);
   list = QueryList{};
   const std::size_t room = n > 0 ? n : 1;
@@ -211,8 +214,12 @@ Status FitDomain(const LightSpecification& spec, const std::vector<Organ>& organ
   FieldSettings& settings = scene.settings;
   ::Status status = MakeQueries(scene.queries, triangles.size() / 9);
   if (!status.ok()) return status;
-  if (!ResetPrimitiveList(scene.field_primitives))
-    return Failure("Not enough memory for array of primitives!\n");
+  if (scene.field_primitives.first == nullptr) {
+    if (!ResetPrimitiveList(scene.field_primitives))
+      return Failure("Not enough memory for array of primitives!\n");
+  } else {
+    RewindPrimitiveList(scene.field_primitives);
+  }
   OpenGrid(scene.grid);
   FillGrid(settings, scene.grid, scene.file_primitives);
   const int parameters = AnswerParameters(settings);
