@@ -35,12 +35,4 @@ if [ ! -f "$prefix/.ready" ]; then
   ) 9>"$prefix.lock"
 fi
 
-# One wine server for the prefix, kept for a minute after its last program: a program
-# that starts while a server of its own making shuts down can fail to connect and end
-# with status 1 and no output. Only the first start under the lock makes the server.
-(
-  flock 9
-  wineserver -p60 >/dev/null 2>&1 || true
-) 9>"$prefix.server.lock"
-
 exec "$wine" "$@"

@@ -71,16 +71,20 @@ TEST_F(NamedZoneTest, ADayOnWhichTheClocksChangeHasItsOwnLength) {
   }
 }
 
+// The message names the forms this build reads: a build without the tz
+// database says that it reads offsets only.
 TEST(NamedZoneNamesTest, AnUnknownNameIsRefusedWithTheFormsOfAZone) {
   TimeZone zone;
   std::string error;
   EXPECT_FALSE(ParseTimeZone("Mars/Olympus_Mons", zone, error));
-  EXPECT_EQ(error.rfind("unknown time zone \"Mars/Olympus_Mons\": expected an offset from UTC such "
-                        "as Z, UTC, +02:00, -0530, +2, UTC+01:00 or UTC-3, or a zone of the tz "
-                        "database such as Europe/Amsterdam",
-                        0),
-            0u)
-      << error;
+  const std::string forms =
+      "unknown time zone \"Mars/Olympus_Mons\": expected an offset from UTC such as Z, UTC, "
+      "+02:00, -0530, +2, UTC+01:00 or UTC-3";
+  const std::string expected =
+      forms + (NamedZonesAvailable()
+                   ? ", or a zone of the tz database such as Europe/Amsterdam"
+                   : " (this build reads no named zones: it has no tz database)");
+  EXPECT_EQ(error.rfind(expected, 0), 0u) << error;
 }
 
 }  // namespace
