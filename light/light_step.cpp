@@ -64,6 +64,39 @@ Status RunValues(LightScene& scene, int n, std::vector<float>& values) {
   return {};
 }
 
+// Rays from objects: the share of its group's area of each query whose value
+// is a mean over its rays, so that a polygon answers the area-weighted mean of
+// its triangles, as one parallelogram over it would (a sum would make an
+// unshaded quad see twice the sky); 1 for a value that is a total over its
+// area, whose sum is already the polygon's. Empty in the other modes.
+std::vector<double> MeanAreaWeights(const FieldSettings& settings, const QueryList& list) {
+  std::vector<double> weights;
+  if (!settings.rays_from_objects) return weights;
+  weights.assign(static_cast<std::size_t>(list.count), 1.0);
+  for (int head = 0; head < list.count;) {
+    const int end = QueryGroupEnd(list, head);
+    double area = 0;
+    for (int i = head; i < end; ++i) area += list.queries[i].emission_area;
+    const bool mean = QueryAnswersMean(settings, list.queries[head]);
+    // A single query keeps its own value exactly: its weight stays 1.
+    for (int i = head; mean && area > 0 && end - head > 1 && i < end; ++i)
+      weights[static_cast<std::size_t>(i)] = list.queries[i].emission_area / area;
+    head = end;
+  }
+  return weights;
+}
+
+// The group's value in this run: its members' values, weighted by
+// MeanAreaWeights when it gives weights.
+void GroupTotal(int head, int end, int n, const std::vector<float>& values,
+                const std::vector<double>& area_weights, double total[MAX_SPECTRUM_SAMPLES]) {
+  for (int i = head; i < end; ++i) {
+    const double weight = area_weights.empty() ? 1.0 : area_weights[static_cast<std::size_t>(i)];
+    for (int k = 0; k < n; ++k)
+      total[k] += weight * values[static_cast<std::size_t>(i) * MAX_SPECTRUM_SAMPLES + k];
+  }
+}
+
 // Adds this run's values of every group to its head. A group is one object
 // (the triangles of one polygon), so the ratio and the squares are taken of
 // the group's totals: summing the members' own ratios would give an object
@@ -71,16 +104,15 @@ Status RunValues(LightScene& scene, int n, std::vector<float>& values) {
 Status CollectRun(LightScene& scene, int n, int runs) {
   QueryList& list = scene.queries;
   std::vector<float> values;
+  // Taken before the shooting, which may rewrite the ray counts they are read from.
+  const std::vector<double> area_weights = MeanAreaWeights(scene.settings, list);
   Status status = RunValues(scene, n, values);
   if (!status.ok()) return status;
   int head = 0;
   while (head < list.count) {
     const int end = QueryGroupEnd(list, head);
     double total[MAX_SPECTRUM_SAMPLES] = {};
-    for (int i = head; i < end; ++i) {
-      for (int k = 0; k < n; ++k)
-        total[k] += values[static_cast<std::size_t>(i) * MAX_SPECTRUM_SAMPLES + k];
-    }
+    GroupTotal(head, end, n, values, area_weights, total);
     Query& sums = list.queries[head];
     for (int k = 0; k < n; ++k) {
       sums.sum[k] += total[k];

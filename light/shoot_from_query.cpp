@@ -197,6 +197,15 @@ void FinishQuery(const FieldSettings& settings, const Query& query, const QueryP
 
 }  // namespace
 
+bool QueryAnswersMean(const FieldSettings& settings, const Query& query) {
+  if (settings.version == 1.0f) return true;
+  const int n = SpectrumSampleCount(settings);
+  for (int s = 0; s < n; ++s) {
+    if (query.ray_counts[s] >= 1) return true;
+  }
+  return false;
+}
+
 Status ShootFromQuery(LightScene& scene, Query& query, float values[MAX_SPECTRUM_SAMPLES]) {
   const FieldSettings& settings = scene.settings;
   const QueryPlan plan = PlanQuery(settings, query);

@@ -16,6 +16,12 @@ constexpr float EMISSION_OFFSET = 1e-5f;
 // normal, so that it sees the sky as a parallelogram's query would.
 void SetTriangleEmission(const FieldSettings& settings, const Primitive& prim, Query& query);
 
+// True when the query's values will be means over its rays ("version" 1, or
+// a module that asks for rays), false when they are totals over its area
+// (divided by the density of rays). Asked before the rays are shot, since
+// shooting may rewrite the counts.
+bool QueryAnswersMean(const FieldSettings& settings, const Query& query);
+
 // Shoots the rays of one query from its emitting parallelogram and writes
 // the mean weight they bring back, per spectrum sample, into values 0 ..
 // spectrum_samples - 1 (the others are left alone). May rewrite the query's

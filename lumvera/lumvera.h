@@ -82,6 +82,10 @@ struct LightResult {
   // organs x samples: the standard deviation over the runs (several runs only).
   std::vector<double> organ_light_sd;
   std::vector<double> organ_area;  // one-sided, of the triangles the organ is made of
+  // organs x samples: the light per unit of the organ's area; under rays from
+  // objects whose answers are means over their rays ("version" 1), the answer
+  // itself, the area-weighted mean of the organ's triangles: the sky it sees.
+  std::vector<double> organ_light_per_area;
   // primitives x samples: the light each triangle absorbed in the last run,
   // per unit of the density of rays, in the order the triangles were made.
   std::vector<double> primitive_light;

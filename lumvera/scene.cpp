@@ -279,6 +279,20 @@ void CollectAnswers(const std::vector<Organ>& organs, const LightScene& scene,
   }
 }
 
+// Each organ's light per unit of its area; answers that are already means over
+// the organ's surface stay as they are.
+void PerArea(bool answers_per_area, LightResult& result) {
+  const std::size_t n = static_cast<std::size_t>(result.samples);
+  result.organ_light_per_area = result.organ_light;
+  if (answers_per_area) return;
+  for (std::size_t o = 0; o < result.organ_area.size(); ++o) {
+    const double area = result.organ_area[o];
+    for (std::size_t k = 0; k < n; ++k)
+      result.organ_light_per_area[o * n + k] =
+          area > 0 ? result.organ_light[o * n + k] / area : std::nan("");
+  }
+}
+
 }  // namespace
 
 Status Scene::Light(const LightOptions& options, LightResult& result) {
@@ -318,6 +332,9 @@ Status Scene::Light(const LightOptions& options, LightResult& result) {
   scene.rays = 0;
   scene.stop = options.stop;
   ::Status status = EnterOrgans(state.organs, state.triangles, scene);
+  // Asked before the step, which may rewrite the queries' ray counts.
+  const bool answers_per_area = scene.settings.rays_from_objects && scene.queries.count > 0 &&
+                                QueryAnswersMean(scene.settings, scene.queries.queries[0]);
   if (status.ok()) status = RunLightStep(scene);
   scene.stop = nullptr;
   if (!status.ok()) return {status.message};
@@ -330,6 +347,7 @@ Status Scene::Light(const LightOptions& options, LightResult& result) {
       result.primitive_organ.push_back(static_cast<std::int32_t>(&organ - state.organs.data()));
   }
   CollectAnswers(state.organs, scene, result);
+  PerArea(answers_per_area, result);
   result.rays = scene.rays;
   result.interactions = static_cast<std::uint64_t>(scene.hits);
   return {};

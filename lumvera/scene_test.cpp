@@ -168,3 +168,58 @@ TEST(LibrarySpecification, KeywordNamesAndProblems) {
 }
 
 }  // namespace
+
+namespace {
+
+// Faces at one height facing up, each a fan from its first corner: none can
+// shade another.
+struct Shape {
+  const char* name;
+  std::vector<float> vertices;
+  std::vector<std::int32_t> faces;
+  int corners;
+};
+
+}  // namespace
+
+// Under rays from objects an organ answers the sky its surface sees, the
+// area-weighted mean over its triangles: without a sky file every ray that
+// leaves upwards sees a sky of 1, so an unshaded organ of any shape answers 1,
+// not its number of triangles.
+TEST(LibraryScene, AnUnshadedOrganOfAnyShapeAnswersTheOpenSky) {
+  const std::vector<Shape> shapes = {
+      {"triangle", {-0.9f, 0.5f, -0.9f, -0.9f, 0.5f, -0.5f, -0.5f, 0.5f, -0.5f}, {0, 1, 2}, 3},
+      {"quad", {0, 0.5f, 0, 0, 0.5f, 0.3f, 0.3f, 0.5f, 0.3f, 0.3f, 0.5f, 0}, {0, 1, 2, 3}, 4},
+      {"strip of two quads",
+       {-0.8f, 0.5f, 0.4f, -0.8f, 0.5f, 0.6f, -0.6f, 0.5f, 0.6f, -0.6f, 0.5f, 0.4f, -0.2f, 0.5f,
+        0.6f, -0.2f, 0.5f, 0.4f},
+       {0, 1, 2, 3, 3, 2, 4, 5},
+       4},
+      {"fan of five", {0.5f, 0.5f, -0.8f, 0.5f, 0.5f, -0.6f, 0.6f, 0.5f, -0.5f, 0.7f, 0.5f, -0.5f,
+                       0.8f, 0.5f, -0.6f, 0.8f, 0.5f, -0.8f, 0.7f, 0.5f, -0.9f},
+       {0, 1, 2, 0, 2, 3, 0, 3, 4, 0, 4, 5, 0, 5, 6}, 3},
+  };
+  Scene scene(Specification::FromText(std::string(OPEN_BED) + "rays from objects: yes\n"));
+  for (const Shape& shape : shapes) {
+    ASSERT_TRUE(scene
+                    .AddOrgan(shape.name, shape.vertices.data(), shape.vertices.size() / 3,
+                              shape.faces.data(), shape.faces.size() / shape.corners,
+                              shape.corners, 0, 0)
+                    .ok());
+  }
+  const LightResult result = Lit(scene);
+  ASSERT_EQ(result.organ_light.size(), shapes.size());
+  for (std::size_t o = 0; o < shapes.size(); ++o) {
+    // Every ray brings back exactly 1; only the single precision of the answer rounds.
+    EXPECT_NEAR(result.organ_light[o], 1.0, 1e-6) << shapes[o].name;
+    EXPECT_NEAR(result.organ_light_per_area[o], 1.0, 1e-6) << shapes[o].name;
+  }
+}
+
+// In the other modes the light per area is the organ's light over its area.
+TEST(LibraryScene, LightPerAreaIsTheOrgansLightOverItsArea) {
+  Scene scene(Specification::FromText(OPEN_BED));
+  AddSquare(scene, "leaf", 0, 0.5f, 0, 0.5f);
+  const LightResult result = Lit(scene);
+  EXPECT_DOUBLE_EQ(result.organ_light_per_area[0], result.organ_light[0] / result.organ_area[0]);
+}

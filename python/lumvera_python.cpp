@@ -256,6 +256,11 @@ PYBIND11_MODULE(lumvera, module) {
       .def_property_readonly("organ_area", [](const lumvera::LightResult& r) {
             return py::array_t<double>(static_cast<py::ssize_t>(r.organ_area.size()), r.organ_area.data());
           }, "One-sided area of each organ, in scene units squared.")
+      .def_property_readonly("organ_light_per_area", [](const lumvera::LightResult& r) {
+            return Table(r.organ_light_per_area, r.organ_names.size(), r.samples);
+          }, "(organs, samples) float64: organ_light per unit of the organ's area. Under rays from\n"
+             "objects with 'version' 1 the answer is already the area-weighted mean of the organ's\n"
+             "triangles, the sky it sees, and is given as it is.")
       .def_property_readonly("primitive_light", [](const lumvera::LightResult& r) {
             return Table(r.primitive_light, r.primitive_organ.size(), r.samples);
           }, "(triangles, samples) float64: the light each triangle absorbed in the last run.")

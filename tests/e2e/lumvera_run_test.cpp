@@ -691,3 +691,33 @@ TEST_F(LumveraRunTest, PictureRendersWithObstaclesScaleBarNorthArrowAndRoundTick
 }
 
 }  // namespace
+
+namespace {
+
+// Rays from objects: each organ answers the sky its surface sees. Without a sky file
+// every ray that leaves upwards sees 1, so an unshaded organ of any shape answers 1,
+// its "absorbed per area" too, whatever its number of triangles.
+TEST_F(LumveraRunTest, UnshadedOrgansOfAnyShapeAnswerTheOpenSkyUnderRaysFromObjects) {
+  WriteFile("spec.txt", BOX + "rays from objects: yes\n");
+  int v = 0;
+  std::string scene = "o triangle\nv 0 0 0\nv 0 0 1\nv 1 0 1\nf 1 2 3\n";
+  v = 3;
+  scene += Rectangle("quad", -1.5f, -1.5f, -0.5f, -1.0f, 0, v);
+  // Two quads side by side: (0.5..1, -1.5..-1) and (1..1.5, -1.5..-1).
+  scene += Rectangle("strip", 0.5f, -1.5f, 1.0f, -1.0f, 0, v);
+  scene += "v 1.5 0 -1.0\nv 1.5 0 -1.5\n";
+  scene += "f " + std::to_string(v) + " " + std::to_string(v - 1) + " " +
+           std::to_string(v + 1) + " " + std::to_string(v + 2) + "\n";
+  WriteFile("shapes.obj", scene);
+  const ProgramResult r = Run("--quiet --csv table.csv spec.txt shapes.obj");
+  ASSERT_EQ(r.status, 0) << r.err;
+  CsvRows csv = ReadCsv("table.csv");
+  for (const char* organ : {"triangle", "quad", "strip"}) {
+    ASSERT_EQ(csv[organ].size(), 5u) << organ;
+    EXPECT_EQ(csv[organ][1], "1") << organ;
+    EXPECT_EQ(csv[organ][2], "1") << organ << ": absorbed per area";
+  }
+  EXPECT_EQ(csv["strip"][0], "0.5");
+}
+
+}  // namespace

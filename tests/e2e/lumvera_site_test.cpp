@@ -443,3 +443,58 @@ TEST_F(LumveraSiteTest, RefusalsSayWhyWithTheirStatus) {
 }
 
 }  // namespace
+
+namespace {
+
+std::vector<std::string> CsvFields(const std::string& line) {
+  std::vector<std::string> cells;
+  std::stringstream stream(line);
+  std::string cell;
+  while (std::getline(stream, cell, ',')) cells.push_back(cell);
+  if (!line.empty() && line.back() == ',') cells.push_back("");
+  return cells;
+}
+
+// --moments: one row per moment and organ, the rates of its beam, its sky and their sum;
+// the day's sum in the table is the trapezoid sum of the rows, to the six digits the table
+// prints.
+TEST_F(LumveraSiteTest, TheMomentsAddUpToTheDaysSumByTheTrapezoidRule) {
+  WriteFile("two.obj", std::string(LEAF) +
+                           "o low\nv -0.5 -0.5 -0.5\nv -0.5 -0.5 1.5\nv 1.5 -0.5 1.5\n"
+                           "v 1.5 -0.5 -0.5\nf 5 6 7 8\n");
+  const ProgramResult r = Run(
+      "--csv table.csv --moments moments.csv --site 51.97,5.66 --day 2024-06-21 --interval 120 "
+      "--tz +02:00 --sky cie:7 spec.txt two.obj");
+  ASSERT_EQ(r.status, 0) << r.err;
+  std::istringstream in(ReadFile("moments.csv"));
+  std::string line;
+  ASSERT_TRUE(std::getline(in, line));
+  EXPECT_EQ(line,
+            "time,sun elevation,sun azimuth,weight (s),organ,area (m\xC2\xB2),"
+            "beam (\xC2\xB5mol/s PAR),diffuse (\xC2\xB5mol/s PAR),absorbed (\xC2\xB5mol/s PAR),"
+            "beam per m\xC2\xB2 (\xC2\xB5mol/s PAR),diffuse per m\xC2\xB2 (\xC2\xB5mol/s PAR),"
+            "absorbed per m\xC2\xB2 (\xC2\xB5mol/s PAR),noise %");
+  std::map<std::string, double> day;  // µmol per organ
+  std::vector<std::string> times;
+  while (std::getline(in, line)) {
+    const std::vector<std::string> cells = CsvFields(line);
+    ASSERT_EQ(cells.size(), 13u) << line;
+    if (cells[4] == "leaf") times.push_back(cells[0]);
+    const double beam = std::stod(cells[6]), diffuse = std::stod(cells[7]);
+    EXPECT_NEAR(beam + diffuse, std::stod(cells[8]), 1e-6 * std::stod(cells[8]) + 1e-12) << line;
+    day[cells[4]] += std::stod(cells[3]) * std::stod(cells[8]);
+  }
+  ASSERT_EQ(times.size(), 13u);
+  EXPECT_EQ(times[0], "2024-06-21T00:00:00+02:00");
+  EXPECT_EQ(times[6], "2024-06-21T12:00:00+02:00");
+  CsvRows table = ReadCsv("table.csv");
+  for (const char* organ : {"leaf", "low"}) {
+    ASSERT_EQ(table[organ].size(), 8u) << organ;
+    const double mol = std::stod(table[organ][6]);
+    EXPECT_GT(mol, 1) << organ;
+    // The table prints six significant digits of a single-precision sum.
+    EXPECT_NEAR(day[organ] / 1e6, mol, 6e-6 * mol) << organ;
+  }
+}
+
+}  // namespace

@@ -78,6 +78,14 @@ std::string RedrawProgress(ProgressDisplay& display) {
   return "\r" + display.bar + ERASE_LINE_END;
 }
 
+std::string MomentProgressText(std::size_t moment, std::size_t moments, std::size_t fields_done,
+                               std::size_t fields_total, double elapsed_seconds) {
+  std::string text = "moment " + std::to_string(moment) + " of " + std::to_string(moments);
+  if (fields_done == 0 || fields_done >= fields_total || !(elapsed_seconds > 0)) return text;
+  const double left = elapsed_seconds / fields_done * (fields_total - fields_done);
+  return text + ", about " + DurationText(left) + " left";
+}
+
 std::string DurationText(double seconds) {
   const long whole = std::lround(std::max(seconds, 0.0));
   if (whole < 60) return std::to_string(whole) + " s";

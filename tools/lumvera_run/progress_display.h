@@ -40,5 +40,11 @@ std::string ClearProgress(ProgressDisplay& display);
 // After that line: puts the bar back.
 std::string RedrawProgress(ProgressDisplay& display);
 
+// The progress of a run over many moments: "moment 9 of 31, about 40 s left", the time
+// left from the fields run so far (fields_done of fields_total in elapsed seconds); without
+// the estimate until a field has run.
+std::string MomentProgressText(std::size_t moment, std::size_t moments, std::size_t fields_done,
+                               std::size_t fields_total, double elapsed_seconds);
+
 // "12 s", "3 min 5 s", "2 h 10 min".
 std::string DurationText(double seconds);

@@ -73,4 +73,20 @@ TEST(ProgressDisplayTest, DurationsReadAsAPersonWouldSayThem) {
   EXPECT_EQ(DurationText(7830), "2 h 10 min");
 }
 
+// Over a day: the time left from the fields run so far, none before the first has run.
+TEST(ProgressDisplay, MomentsOfADayTellTheTimeLeft) {
+  struct Case {
+    std::size_t moment, moments, done, total;
+    double elapsed;
+    const char* text;
+  } cases[] = {
+      {1, 31, 0, 40, 0, "moment 1 of 31"},
+      {9, 31, 10, 40, 20, "moment 9 of 31, about 1 min 0 s left"},
+      {9, 31, 16, 36, 32, "moment 9 of 31, about 40 s left"},
+      {31, 31, 40, 40, 80, "moment 31 of 31"},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(MomentProgressText(c.moment, c.moments, c.done, c.total, c.elapsed), c.text);
+}
+
 }  // namespace

@@ -42,6 +42,8 @@ LightModel DescribeLightModel(const FieldSettings& settings, const SkyTable& sky
     model.kind = LightKind::FROM_OBJECTS;
     model.description = "rays from the objects to the sky";
     model.mean_cosine = 0;
+    // lumvera-run asks for no ray counts, so only version 1 makes the answers means.
+    model.answers_per_area = settings.version == 1.0f;
   } else if (sky_usable) {
     model.kind = LightKind::SKY;
     model.description = "the sky of " + (sky_name.empty() ? std::string("the sky file") : sky_name);

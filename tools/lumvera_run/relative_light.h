@@ -23,6 +23,9 @@ struct LightModel {
   // Light per unit area of an unshaded horizontal black leaf: mean_cosine x spectrum;
   // 0 when the model has none (rays from objects).
   double unshaded_leaf = 1;
+  // Rays from objects under "version" 1: each organ's answer is already a mean over
+  // its surface (the sky it sees), not a total to divide by its area.
+  bool answers_per_area = false;
 };
 
 // The sources' |cos zenith| weighted by their shares (the settings' prepared sources).

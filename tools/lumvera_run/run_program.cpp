@@ -148,6 +148,9 @@ std::string AddRelativeAndNoise(const RunInput& input, const std::vector<OrganAn
   for (std::size_t o = 0; o < table.rows.size(); ++o) {
     OrganRow& row = table.rows[o];
     if (!row.answered) continue;
+    if (light.answers_per_area)
+      row.absorbed_per_area = AbsorbedPerArea(answers[o].module, settings.spectrum_samples,
+                                              settings.number_of_runs, 1.0);
     if (light.unshaded_leaf > 0) row.relative = row.absorbed_per_area / light.unshaded_leaf;
     // Rays from objects bring back the sky they see, which no ray count describes.
     if (light.kind == LightKind::FROM_OBJECTS) continue;
@@ -205,6 +208,7 @@ struct RunResults {
   OrganTable table;
   std::vector<std::string> summary;
   std::string few_rays;  // the warning about organs with too few rays, "" for none
+  std::vector<MomentRow> moments;  // at a place: the light of every moment and organ
 };
 
 RunResults PlainResults(const RunInput& input, const std::vector<OrganAnswer>& answers) {
@@ -236,9 +240,12 @@ bool RunAtSite(RunInput& input, const SiteInput& site, RunResults& results, std:
     return false;
   const FieldJob job{&input.options, &input.spec, &input.scene, &input.organs,
                      input.specification_lines, ""};
-  const bool ok = RunSiteFields(run, job, site.moments, site.plan, options, sum, error);
+  std::vector<FieldLight> fields;
+  const bool ok = RunSiteFields(run, job, site.moments, site.plan, options, sum, error, &fields);
   CloseFieldRun(run, input.options.keep);
   if (!ok) return false;
+  results.moments = MomentRows(site.moments, site.plan, fields, input.organs,
+                               input.light.spectrum, options);
   const SiteLight light = MakeSiteLight(options, site.moments, site.plan);
   input.light = SiteLightModel(options, site.moments, light, input.light.spectrum);
   results.table = MakeOrganTable(input.organs, SummedAnswers(sum), samples, runs);
@@ -249,7 +256,7 @@ bool RunAtSite(RunInput& input, const SiteInput& site, RunResults& results, std:
   return true;
 }
 
-int WriteResults(const RunInput& input, const RunResults& results) {
+int WriteResults(const RunInput& input, const SiteInput& site, const RunResults& results) {
   const OrganTable& table = results.table;
   PrintOrganTable(stdout, table);
   std::printf("\n");
@@ -267,6 +274,10 @@ int WriteResults(const RunInput& input, const RunResults& results) {
   if (!input.options.csv_path.empty() && !WriteOrganCsv(input.options.csv_path, table, error))
     status = Fail(error);
   if (!input.options.svg_path.empty() && !DrawPicture(input, table, error)) status = Fail(error);
+  if (!input.options.site.moments_path.empty() &&
+      !WriteMomentsCsv(input.options.site.moments_path, site.moments, input.organs,
+                       results.moments, input.options.site, error))
+    status = Fail(error);
   return status;
 }
 
@@ -298,7 +309,8 @@ int RunLumveraRun(int argc, char** argv) {
     return 2;
   }
   for (const auto& [option, path] :
-       {std::pair{"--csv", input.options.csv_path}, std::pair{"--svg", input.options.svg_path}}) {
+       {std::pair{"--csv", input.options.csv_path}, std::pair{"--svg", input.options.svg_path},
+        std::pair{"--moments", input.options.site.moments_path}}) {
     const std::string problem = path.empty() ? "" : OutputPathProblem(option, path);
     if (!problem.empty()) return Fail(problem);
   }
@@ -353,5 +365,5 @@ int RunLumveraRun(int argc, char** argv) {
   }
   if (!ran) return Fail(error);
   if (!at_site) results = PlainResults(input, answers);
-  return WriteResults(input, results);
+  return WriteResults(input, site, results);
 }

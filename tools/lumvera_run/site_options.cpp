@@ -205,6 +205,14 @@ const OptionRow<SiteOptions> SITE_OPTION_ROWS[SITE_OPTION_COUNT] = {
      [](const char* value, SiteOptions& options, std::string& error) {
        return TakeLengthUnit(value, options.metres_per_unit, error);
      }},
+    {"--moments", "FILE",
+     "also write the light of every moment and organ as CSV to\nFILE, as rates (one row per "
+     "moment and organ)",
+     [](const char* value, SiteOptions& options, std::string& error) {
+       if (*value == '\0') return Refuse("option --moments needs a file name", error);
+       options.moments_path = value;
+       return true;
+     }},
 };
 
 bool FinishSiteOptions(SiteOptions& options, std::string& error) {

@@ -32,6 +32,7 @@ struct SiteOptions {
   CivilDate day;                                    // --day
   int interval_minutes = DEFAULT_INTERVAL_MINUTES;  // --interval
   std::string weather_path;                         // --weather
+  std::string moments_path;                         // --moments: "" for none
   TimestampMeaning timestamps = DEFAULT_TIMESTAMP_MEANING;  // --timestamps
   TimeZone zone;                                    // --tz; UTC by default
   ClearSky clear_sky;  // --clear-sky, --linke, --clearness: the light without a weather file
@@ -51,7 +52,7 @@ struct SiteOptions {
 // The site options, one row each, every one taking a value: lumvera-run's command line and
 // its usage text read them from here. A row's reading expects the option's name to be
 // noted in options.names already.
-constexpr std::size_t SITE_OPTION_COUNT = 18;
+constexpr std::size_t SITE_OPTION_COUNT = 19;
 extern const OptionRow<SiteOptions> SITE_OPTION_ROWS[SITE_OPTION_COUNT];
 
 // Once every option is read: checks that they go together and reads the time or day in the

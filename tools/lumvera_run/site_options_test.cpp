@@ -43,6 +43,8 @@ TEST(SiteOptionsTest, ReadsEveryOption) {
                      "4.6",
                      "--length-unit",
                      "cm",
+                     "--moments",
+                     "m.csv",
                      "--clearness",
                      "0.6"},
                     o, error))
@@ -58,6 +60,7 @@ TEST(SiteOptionsTest, ReadsEveryOption) {
   EXPECT_EQ(SkyModelName(site.sky), "cie:12");
   EXPECT_EQ(site.sky_columns, 37);
   EXPECT_EQ(site.sky_rows, 73);
+  EXPECT_EQ(site.moments_path, "m.csv");
   EXPECT_EQ(site.north, NorthAxis::MINUS_X);
   EXPECT_EQ(site.unit, LightUnit::SOLAR_WATTS);
   EXPECT_EQ(site.par.par_share, 0.5);
@@ -172,6 +175,9 @@ TEST(SiteOptionsTest, RefusesWhatCannotBeUsed) {
       {{"--site", "52,5", "--time", "2024-06-21 12:00", "--length-unit", "inch"},
        "--length-unit needs m, cm, mm or the metres of one OBJ unit (a number above 0), not "
        "'inch'"},
+      {{"--site", "52,5", "--time", "2024-06-21 12:00", "--moments="},
+       "option --moments needs a file name"},
+      {{"--moments", "m.csv"}, "--moments needs --site LAT,LON"},
   };
   for (const Case& c : cases) {
     RunOptions o;

@@ -1,12 +1,16 @@
 // The fields of a run at a place, one after another.
 #include "tools/lumvera_run/site_run.h"
 
+#include <unistd.h>
+
+#include <chrono>
 #include <cstdio>
 
 #include "light/random.h"
 #include "model/settings.h"
 #include "tools/lumvera_run/interruption.h"
 #include "tools/lumvera_run/noise_estimate.h"
+#include "tools/lumvera_run/progress_display.h"
 #include "tools/lumvera_run/run_directory.h"
 #include "tools/lumvera_run/run_say.h"
 
@@ -48,6 +52,12 @@ bool PrepareField(const FieldRun& run, const PlannedSession& session, std::size_
   job.appended += "sky file: " + name + "\n";
   job.label = "sky: ";
   return true;
+}
+
+// Seconds between plain progress lines: --progress, else those of a step's.
+double ProgressInterval(const FieldJob& base) {
+  return base.options->progress_seconds >= 0 ? base.options->progress_seconds
+                                             : ProgressSettings{}.line_interval_seconds;
 }
 
 std::string EverySkyLine(const SiteOptions& options) {
@@ -101,7 +111,7 @@ std::string FieldCountLine(const SiteMoments& moments, const SitePlan& plan) {
 
 bool RunSiteFields(const FieldRun& run, const FieldJob& base, const SiteMoments& moments,
                    const SitePlan& plan, const SiteOptions& options, SiteAnswerSum& sum,
-                   std::string& error) {
+                   std::string& error, std::vector<FieldLight>* fields) {
   const bool quiet = base.options->quiet;
   NoiseInputs noise;
   const FieldSettings& settings = base.spec->settings;
@@ -123,15 +133,34 @@ bool RunSiteFields(const FieldRun& run, const FieldJob& base, const SiteMoments&
           !RunField(run, job, answers, error))
         return false;
       if (InterruptingSignal() != 0) return false;
-      AddFieldAnswers(sum, answers, Variances(answers, noise), session.worth / plan.totals.global);
+      const std::vector<LightVariance> variances = Variances(answers, noise);
+      AddFieldAnswers(sum, answers, variances, session.worth / plan.totals.global);
+      if (fields != nullptr) fields->push_back({next, variances});
     }
     return true;
   };
   if (!quiet && !plan.sessions.empty() && plan.sessions[0].moment == EVERY_MOMENT)
     SayRun(EverySkyLine(options));
   if (!run_fields_of(EVERY_MOMENT)) return false;
+  // A day or a weather file takes a while: on a terminal every moment says how far the run
+  // is, elsewhere one line every few seconds.
+  const auto start = std::chrono::steady_clock::now();
+  const bool terminal = isatty(STDERR_FILENO) != 0;
+  const double interval = ProgressInterval(base);
+  double last_line = 0;
+  bool said = false;
   for (std::size_t m = 0; m < moments.moments.size(); ++m) {
-    if (!quiet) SayRun(MomentLine(moments.moments[m], options.zone));
+    if (!quiet) {
+      SayRun(MomentLine(moments.moments[m], options.zone));
+      const double elapsed =
+          std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+      if (moments.moments.size() > 1 && (terminal || !said || elapsed - last_line >= interval)) {
+        SayRun(MomentProgressText(m + 1, moments.moments.size(), next, plan.sessions.size(),
+                                  elapsed));
+        said = true;
+        last_line = elapsed;
+      }
+    }
     if (!run_fields_of(static_cast<int>(m))) return false;
   }
   if (!quiet) SayRun(FieldCountLine(moments, plan));

@@ -7,15 +7,17 @@
 #include "tools/lumvera_run/field_run.h"
 #include "tools/lumvera_run/site_answers.h"
 #include "tools/lumvera_run/site_moments.h"
+#include "tools/lumvera_run/moment_table.h"
 #include "tools/lumvera_run/site_plan.h"
 
 // Runs every field of the plan in the private directory of run, each with the lines of base
 // and its own seed and light, and adds their answers to sum in units of the plan's global
-// light. Unless quiet, says each moment before its fields. False with a message when a
-// field fails, or with none when a signal stopped the run.
+// light; fields, when given, receives each field's light per organ. Unless quiet, says each
+// moment before its fields. False with a message when a field fails, or with none when a
+// signal stopped the run.
 bool RunSiteFields(const FieldRun& run, const FieldJob& base, const SiteMoments& moments,
                    const SitePlan& plan, const SiteOptions& options, SiteAnswerSum& sum,
-                   std::string& error);
+                   std::string& error, std::vector<FieldLight>* fields = nullptr);
 
 // "2024-06-21 14:00:00 UTC+02:00: sun 58.21° high at azimuth 205.33°; global 650.1 W/m² =
 // direct 530.2 + diffuse 119.9", with "all diffuse" or "no light" where that is so.
