@@ -123,6 +123,9 @@ Status AddWirePrimitive(LightScene& scene, const WirePrimitive& wire) {
 
 Status ReadSky(ByteReader& reader, const StepHeader& header, SkyTable& sky) {
   FreeSkyTable(sky);
+  // Rank 0 says what is wrong with the table, or that there is none; the others keep quiet.
+  sky.sampling_reported = true;
+  sky.lookup_reported = true;
   if (header.sky_rows <= 0 || header.sky_samples_per_row <= 0) return {};
   const std::size_t count =
       static_cast<std::size_t>(header.sky_rows) * static_cast<std::size_t>(header.sky_samples_per_row);
@@ -133,9 +136,6 @@ Status ReadSky(ByteReader& reader, const StepHeader& header, SkyTable& sky) {
   sky.rows = header.sky_rows;
   sky.samples_per_row = header.sky_samples_per_row;
   if (!reader.GetBytes(sky.samples, count * sizeof(SkySample))) return Failure(BROKEN_STEP);
-  // Rank 0 says what is wrong with the table; the others keep quiet.
-  sky.sampling_reported = true;
-  sky.lookup_reported = true;
   return {};
 }
 
