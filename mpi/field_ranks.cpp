@@ -19,6 +19,7 @@
 #include "light/walk_context.h"
 #include "model/query.h"
 #include "model/message.h"
+#include "mpi/launcher.h"
 #include "mpi/mpi_ranks.h"
 
 #ifndef LUMVERA_BUILD_ID
@@ -101,6 +102,8 @@ int RunFieldRanks(int argc, char** argv, const std::string& build_id) {
   // As Lumvera: freed scenes stay with the process for the next step's.
   mallopt(M_TRIM_THRESHOLD, 1 << 30);
 #endif
+  // Started by a master with a launcher to go through: the ranks start from there.
+  if (StartThroughLauncher(argc, argv)) return 0;
   MpiRanks ranks = {};
   if (!StartRanks(&argc, &argv, build_id, ranks)) return 0;
   const BlockShare share = RankShare(ranks);

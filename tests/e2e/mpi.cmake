@@ -5,6 +5,12 @@ find_package(Python3 COMPONENTS Interpreter QUIET)
 if(NOT UNIX OR NOT Python3_Interpreter_FOUND OR NOT TARGET lumvera_master)
   return()
 endif()
+# Needs no MPI: lumvera-run refuses a launcher it cannot find before anything starts.
+if(TARGET lumvera-run)
+  add_test(NAME MpiField.launcher_missing
+    COMMAND ${Python3_EXECUTABLE} ${CMAKE_CURRENT_LIST_DIR}/mpi_field_test.py launcher_missing
+      ${CMAKE_BINARY_DIR}/bin ${CMAKE_SOURCE_DIR})
+endif()
 if(NOT TARGET Lumvera-mpi)
   add_test(NAME MpiField.Skipped COMMAND sh -c
     "echo 'Open MPI was not found: Lumvera-mpi and its tests are skipped'; exit 77")
@@ -18,7 +24,7 @@ add_executable(mpi_dying_rank ${CMAKE_CURRENT_LIST_DIR}/mpi_dying_rank.cpp)
 target_link_libraries(mpi_dying_rank PRIVATE field_ranks)
 
 foreach(case roulette sky_file two_sources from_objects periodic two_samples three_runs
-             no_threads dying_rank other_build master_dies)
+             no_threads dying_rank other_build master_dies run_through_mpi)
   add_test(NAME MpiField.${case}
     COMMAND ${Python3_EXECUTABLE} ${CMAKE_CURRENT_LIST_DIR}/mpi_field_test.py ${case}
       ${CMAKE_BINARY_DIR}/bin ${CMAKE_SOURCE_DIR})

@@ -202,8 +202,46 @@ def master_dies(run):
     print(f"every rank ended; mpirun's status {field.returncode}")
 
 
+def lumvera_run(run, *options):
+    """lumvera-run on the example canopy: its table, its stderr and status."""
+    csv = os.path.join(run.directory, "light.csv")
+    if os.path.exists(csv):
+        os.remove(csv)
+    result = subprocess.run(
+        [os.path.join(run.bin_dir, "lumvera-run"), "--threads", "1", "--csv", csv, *options,
+         "canopy.txt", "canopy.obj"],
+        cwd=os.path.join(run.source, "examples"), capture_output=True, text=True,
+        timeout=HANG_GUARD_SECONDS)
+    table = open(csv).read() if os.path.exists(csv) else ""
+    return table, result.stderr, result.returncode
+
+
+def run_through_mpi(run):
+    """lumvera-run --mpi gives the table of a field started alone."""
+    alone, _, status = lumvera_run(run)
+    env_ok = "OMPI_ALLOW_RUN_AS_ROOT" in os.environ
+    two, stderr, mpi_status = lumvera_run(run, "--mpi", "mpirun -n 2 --oversubscribe")
+    if status != 0 or mpi_status != 0 or not alone or two != alone:
+        fail(f"lumvera-run --mpi differs (status {status}, {mpi_status}, {env_ok}):\n{stderr}")
+    print(f"lumvera-run --mpi: the same {alone.count(chr(10))} lines")
+
+
+def launcher_missing(run):
+    """A launcher that cannot start: a clear error, status 1."""
+    _, stderr, status = lumvera_run(run, "--mpi", "no-such-launcher -n 2")
+    expected = "lumvera-run: cannot start the MPI launcher 'no-such-launcher': no such program\n"
+    if status != 1 or stderr != expected:
+        fail(f"status {status}, stderr {stderr!r}")
+
+
 def main():
     case, bin_dir, source = sys.argv[1:4]
+    if case == "launcher_missing":
+        with tempfile.TemporaryDirectory() as directory:
+            launcher_missing(Run(directory, bin_dir, source))
+        return 0
+    # CI runs as root; Open MPI refuses that unless told.
+    os.environ.update(OMPI_ALLOW_RUN_AS_ROOT="1", OMPI_ALLOW_RUN_AS_ROOT_CONFIRM="1")
     if shutil.which("mpirun") is None:
         print("Open MPI's mpirun is not installed: the MPI field tests are skipped.")
         return SKIPPED
@@ -213,7 +251,7 @@ def main():
             identical(run, case)
         else:
             {"no_threads": no_threads, "dying_rank": dying_rank, "other_build": other_build,
-             "master_dies": master_dies}[case](run)
+             "master_dies": master_dies, "run_through_mpi": run_through_mpi}[case](run)
     return 0
 
 
