@@ -30,6 +30,8 @@ constexpr std::size_t SENDS_IN_FLIGHT = 16;
 // Bytes per broadcast call, within MPI's int counts.
 constexpr std::uint64_t BROADCAST_PIECE = 1u << 30;
 
+RankTraffic traffic = {0, 0};
+
 void Pause() { std::this_thread::sleep_for(std::chrono::microseconds(50)); }
 
 // Waits for a request without spinning.
@@ -91,6 +93,7 @@ Status ReceiveBlock(int from, BlockResult& result) {
   int size = 0;
   MPI_Get_count(&status, MPI_BYTE, &size);
   bytes.resize(static_cast<std::size_t>(size));
+  traffic.block_bytes += static_cast<std::uint64_t>(size);
   if (MPI_Recv(bytes.data(), size, MPI_BYTE, from, BLOCK_TAG, MPI_COMM_WORLD, MPI_STATUS_IGNORE) !=
           MPI_SUCCESS ||
       !UnpackBlockResult(bytes.data(), bytes.size(), result, failure_text))
@@ -201,6 +204,7 @@ Status ServeSteps(LightScene& scene) {
     if (BroadcastSize(size) != MPI_SUCCESS) return Lost(0);
     if (size == END_OF_STEPS) return {};
     bytes.resize(size);
+    traffic.step_bytes += size;
     if (BroadcastBytes(bytes.data(), size) != MPI_SUCCESS) return Lost(0);
     Status status = UnpackStepScene(bytes.data(), bytes.size(), scene);
     if (!status.ok()) return status;
@@ -216,3 +220,5 @@ void EndSteps(const MpiRanks& ranks) {
 }
 
 void EndRanks() { MPI_Finalize(); }
+
+const RankTraffic& Traffic() { return traffic; }

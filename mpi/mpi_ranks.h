@@ -3,6 +3,7 @@
 // them, the other ranks' loop over the steps, and their end.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 #include "light/block_share.h"
@@ -31,3 +32,11 @@ void EndSteps(const MpiRanks& ranks);
 
 // Ends MPI.
 void EndRanks();
+
+// The bytes this rank has received since it started: the steps' scenes (the
+// other ranks) and the blocks' results (rank 0).
+struct RankTraffic {
+  std::uint64_t step_bytes;
+  std::uint64_t block_bytes;
+};
+const RankTraffic& Traffic();
