@@ -13,7 +13,7 @@ if(TARGET lumvera-run)
 endif()
 if(NOT TARGET Lumvera-mpi)
   add_test(NAME MpiField.Skipped COMMAND sh -c
-    "echo 'Open MPI was not found: Lumvera-mpi and its tests are skipped'; exit 77")
+    "echo 'Lumvera-mpi is not built here (no MPI, or a sanitizer build): its tests are skipped'; exit 77")
   set_tests_properties(MpiField.Skipped PROPERTIES SKIP_RETURN_CODE 77)
   return()
 endif()
