@@ -149,7 +149,7 @@ Status FlushSends() {
 bool StartRanks(int* argc, char*** argv, const std::string& build_id, MpiRanks& ranks) {
   int provided = 0;
   if (MPI_Init_thread(argc, argv, MPI_THREAD_FUNNELED, &provided) != MPI_SUCCESS) {
-    std::fprintf(stderr, "%s - MPI did not start.\n", PROGRAM_NAME);
+    LumveraMessage("MPI did not start.\n");
     return false;
   }
   // Failures come back as values, so that a lost rank can be named.
@@ -168,10 +168,8 @@ bool StartRanks(int* argc, char*** argv, const std::string& build_id, MpiRanks& 
       const char* other = &all[static_cast<std::size_t>(r) * BUILD_ID_LENGTH];
       if (std::strncmp(other, own, BUILD_ID_LENGTH) != 0) {
         refused = r;
-        std::fprintf(stderr,
-                     "%s - rank %d runs build %.*s, not build %s of rank 0: the ranks are "
-                     "refused.\n",
-                     PROGRAM_NAME, r, BUILD_ID_LENGTH, other, own);
+        LumveraMessage("rank %d runs build %.*s, not build %s of rank 0: the ranks are refused.\n",
+                       r, BUILD_ID_LENGTH, other, own);
       }
     }
   }
