@@ -206,6 +206,11 @@ void SemaphoreName(char* buffer, std::size_t size, int which, std::int32_t key);
 // Peer check for PlatformWaitSemaphore, context the env_field: field side, whether
 // the master is still running; master side, whether the started field is.
 int PeerStillThere(void* connection);
+
+// A field started through a launcher (an MPI launcher, say) has the launcher
+// for its parent, which outlives the master: from now on the field knows its
+// master by the process id in the file extension alone.
+void WatchMasterByProcessId();
 // Field side: reports that a master has ended and makes its record inactive with
 // its last Control flags CONTROL_FINISHED, so the field finishes its step and ends.
 void ForgetEndedMaster(env_field* connection);

@@ -264,12 +264,20 @@ void CloseSemaphores(env_field* connection) {
   connection->semid.hSem1 = nullptr;
 }
 
+namespace {
+bool master_by_process_id = false;
+}  // namespace
+
+void WatchMasterByProcessId() { master_by_process_id = true; }
+
 int PeerStillThere(void* context) {
   auto* connection = static_cast<env_field*>(context);
   if (connection == nullptr) return 1;
   if (connection->role == ROLE_FIELD_SIDE) {
     // Re-parented means the starter has ended; a master that started us through a
     // shell is still found by the process id it put into the file extension.
+    if (master_by_process_id)
+      return connection->peer_process <= 0 || PlatformProcessRunning(connection->peer_process);
     if (!PlatformParentChanged()) return 1;
     return connection->peer_process > 0 && PlatformProcessRunning(connection->peer_process);
   }

@@ -45,8 +45,9 @@ struct Entry {
   std::uint32_t id;
 };
 
-// The entries of the build under way.
-std::vector<Entry> entries;
+// The entries of the build under way, one set per thread: scenes on several
+// threads build their structures at once.
+thread_local std::vector<Entry> entries;
 
 struct Span {
   std::uint32_t begin;

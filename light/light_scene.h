@@ -19,6 +19,8 @@
 #include "model/settings.h"
 #include "model/status.h"
 
+struct BlockShare;
+
 // The step and the run of the light simulation going on, which the blocks'
 // streams depend on; set by whoever runs it.
 struct RunPlace {
@@ -48,6 +50,8 @@ struct LightScene {
   // Set by a caller that wants the step given up; read between blocks and
   // between a thousand rays or so of a sequential pass.
   const std::atomic<bool>* stop = nullptr;
+  // Set when several processes share the step's blocks; not owned.
+  const BlockShare* share = nullptr;
 
   LightScene() = default;
   LightScene(const LightScene&) = delete;

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "geometry/primitive.h"
+#include "light/block_share.h"
 #include "light/light_scene.h"
 #include "light/ray_blocks.h"
 #include "light/shoot_from_above.h"
@@ -144,6 +145,11 @@ Status RunLightStep(LightScene& scene) {
   QueryList& list = scene.queries;
   const int n = SpectrumSampleCount(settings);
   const int runs = settings.number_of_runs < 1 ? 1 : settings.number_of_runs;
+  // The other ranks must see the scene before anything of the step changes it.
+  if (scene.share != nullptr && scene.share->share_step && RaysInBlocks(settings)) {
+    Status status = scene.share->share_step(scene);
+    if (!status.ok()) return status;
+  }
 
   ResetSums(list, n);
   for (int run = 0; run < runs; ++run) {

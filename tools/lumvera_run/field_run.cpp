@@ -38,7 +38,8 @@ FieldStreamSettings StreamSettings(const RunOptions& options, const FieldSetting
 
 }  // namespace
 
-bool OpenFieldRun(const std::string& lumvera, bool progress, FieldRun& run, std::string& error) {
+bool OpenFieldRun(const std::string& lumvera, const std::string& launcher, bool progress,
+                  FieldRun& run, std::string& error) {
   std::error_code failed;
   run.user_directory = std::filesystem::current_path(failed).string();
   if (failed) {
@@ -47,7 +48,7 @@ bool OpenFieldRun(const std::string& lumvera, bool progress, FieldRun& run, std:
   }
   if (!MakeRunDirectory(run.user_directory, run.directory, error)) return false;
   if (WriteTextFile(run.directory + "/" + RUN_ENVIRONMENT_FILE,
-                    RunEnvironmentText(lumvera, progress), error))
+                    RunEnvironmentText(lumvera, progress, launcher), error))
     return true;
   RemoveRunDirectory(run.directory);
   run.directory.clear();

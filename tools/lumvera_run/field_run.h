@@ -16,9 +16,11 @@ struct FieldRun {
   std::string directory;       // the private one
 };
 
-// Makes the private directory and its environment file for the field program at lumvera.
+// Makes the private directory and its environment file for the field program at lumvera,
+// started through the MPI launcher when one is named.
 // False with a message.
-bool OpenFieldRun(const std::string& lumvera, bool progress, FieldRun& run, std::string& error);
+bool OpenFieldRun(const std::string& lumvera, const std::string& launcher, bool progress,
+                  FieldRun& run, std::string& error);
 
 // One field: what it lights and how it is shown.
 struct FieldJob {

@@ -123,6 +123,19 @@ const OptionRow<RunOptions> RUN_OPTION_ROWS[] = {
      [](const char* value, RunOptions& o, std::string& error) {
        return TakeFileName("--lumvera", value, o.lumvera_path, error);
      }},
+    {"--mpi", "COMMAND",
+     "start the field through an MPI launcher, as \"mpirun -n 4\";\nthe field program is then "
+     "Lumvera-mpi beside this tool",
+     [](const char* value, RunOptions& o, std::string& error) {
+       // The launcher goes to the field as one quoted word.
+       if (std::strchr(value, '"') != nullptr || value[strspn(value, " \t")] == '\0') {
+         error = std::string("--mpi needs a launcher's command without double quotes, not '") +
+                 value + "'";
+         return false;
+       }
+       o.mpi_launcher = value;
+       return true;
+     }},
     {"--timeout", "SECONDS",
      "stop the field and fail when a step takes longer (default:\nno limit)",
      [](const char* value, RunOptions& o, std::string& error) {

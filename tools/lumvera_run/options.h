@@ -12,6 +12,7 @@ struct RunOptions {
   std::string csv_path;      // empty: no CSV file
   std::string svg_path;      // empty: no picture
   std::string lumvera_path;  // empty: the Lumvera beside this program
+  std::string mpi_launcher;  // --mpi: the launcher's words; empty: the field starts alone
   UpAxis up = UpAxis::Y;     // --up: the OBJ's axis that points up
   int steps = 1;
   int timeout_seconds = 0;     // per step; 0 waits as long as the field works

@@ -10,6 +10,7 @@
 #include <fstream>
 
 #include "field/progress_report.h"
+#include "mpi/launcher_switch.h"
 #include "tools/lumvera_run/scene_modules.h"
 
 bool MakeRunDirectory(const std::string& user_directory, std::string& path, std::string& error) {
@@ -35,13 +36,15 @@ void RemoveRunDirectory(const std::string& path) {
   std::filesystem::remove_all(path, ignored);
 }
 
-std::string RunEnvironmentText(const std::string& lumvera_path, bool progress) {
+std::string RunEnvironmentText(const std::string& lumvera_path, bool progress,
+                               const std::string& launcher) {
   // A program path with blanks is one word when quoted.
   std::string program = lumvera_path.find_first_of(" \t") == std::string::npos
                             ? lumvera_path
                             : "\"" + lumvera_path + "\"";
   // Big chunks: a canopy of many faces goes over in few hand-overs.
-  const std::string switches = progress ? std::string(PROGRESS_SWITCH) + " " : "";
+  std::string switches = progress ? std::string(PROGRESS_SWITCH) + " " : "";
+  if (!launcher.empty()) switches = std::string(LAUNCHER_SWITCH) + " \"" + launcher + "\" " + switches;
   return "executable: " + program + " " + switches + RUN_SPECIFICATION_FILE + "\n" +
          "communication type: files 100000\n"
          "turtle position: %f %f %f\n"

@@ -20,7 +20,9 @@ void RemoveRunDirectory(const std::string& path);
 // The environment file's text: files transport, the turtle lines, the organ module
 // as interpreted, and the command line that starts the field program (asking it for
 // progress reports when `progress`).
-std::string RunEnvironmentText(const std::string& lumvera_path, bool progress);
+// With a launcher, the field program starts itself through it.
+std::string RunEnvironmentText(const std::string& lumvera_path, bool progress,
+                               const std::string& launcher = "");
 
 // Writes text to a file; false with a message on failure.
 bool WriteTextFile(const std::string& path, const std::string& text, std::string& error);

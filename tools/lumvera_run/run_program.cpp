@@ -23,6 +23,7 @@
 #include "tools/lumvera_run/field_run.h"
 #include "tools/lumvera_run/field_session.h"
 #include "tools/lumvera_run/input_files_check.h"
+#include "tools/lumvera_run/mpi_launcher.h"
 #include "tools/lumvera_run/interruption.h"
 #include "tools/lumvera_run/noise_estimate.h"
 #include "tools/lumvera_run/obj_reader.h"
@@ -58,13 +59,15 @@ bool SayAll(std::vector<std::string>& notes, bool ok) {
   return ok;
 }
 
-// The field program: the one named, else Lumvera in the directory of this program.
+// The field program: the one named, else Lumvera (Lumvera-mpi with --mpi) in the
+// directory of this program.
 std::string FieldProgramPath(const RunOptions& options) {
   if (!options.lumvera_path.empty()) return options.lumvera_path;
   std::error_code failed;
   std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", failed);
   if (failed) return "Lumvera";
-  return (self.parent_path() / "Lumvera").string();
+  const char* name = options.mpi_launcher.empty() ? "Lumvera" : "Lumvera-mpi";
+  return (self.parent_path() / name).string();
 }
 
 // Notes about materials the field will not see as the OBJ names them; each said once.
@@ -130,7 +133,9 @@ struct RunInput {
 bool RunInPrivateDirectory(const RunInput& input, std::vector<OrganAnswer>& answers,
                            std::string& error) {
   FieldRun run;
-  if (!OpenFieldRun(input.lumvera, !input.options.quiet, run, error)) return false;
+  if (!OpenFieldRun(input.lumvera, input.options.mpi_launcher, !input.options.quiet, run,
+                    error))
+    return false;
   const FieldJob job{&input.options, &input.spec, &input.scene, &input.organs,
                      input.specification_lines, ""};
   const bool ok = RunField(run, job, answers, error);
@@ -236,7 +241,8 @@ bool RunAtSite(RunInput& input, const SiteInput& site, RunResults& results, std:
   SiteAnswerSum sum =
       StartAnswerSum(input.organs.size(), {samples, runs, AnswerParameterCount(settings)});
   FieldRun run;
-  if (!site.plan.sessions.empty() && !OpenFieldRun(input.lumvera, !input.options.quiet, run, error))
+  if (!site.plan.sessions.empty() && !OpenFieldRun(input.lumvera, input.options.mpi_launcher, !input.options.quiet, run,
+                    error))
     return false;
   const FieldJob job{&input.options, &input.spec, &input.scene, &input.organs,
                      input.specification_lines, ""};
@@ -295,6 +301,9 @@ int RunLumveraRun(int argc, char** argv) {
     std::fputs(RunUsage(RUN_PROGRAM_NAME).c_str(), stdout);
     return 0;
   }
+  if (!input.options.mpi_launcher.empty() && !LauncherFound(input.options.mpi_launcher))
+    return Fail("cannot start the MPI launcher '" + FirstWord(input.options.mpi_launcher) +
+                "': no such program");
   std::error_code failed;
   input.lumvera = std::filesystem::absolute(FieldProgramPath(input.options), failed)
                       .lexically_normal()

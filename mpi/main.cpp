@@ -1,0 +1,4 @@
+// Entry point of Lumvera-mpi: Lumvera whose rays several MPI ranks trace.
+#include "mpi/field_ranks.h"
+
+int main(int argc, char** argv) { return RunFieldRanks(argc, argv, FieldBuildId()); }

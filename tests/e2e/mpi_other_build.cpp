@@ -1,0 +1,5 @@
+// Lumvera-mpi as a rank of another build would be: the same program with
+// another build id, which rank 0 must refuse.
+#include "mpi/field_ranks.h"
+
+int main(int argc, char** argv) { return RunFieldRanks(argc, argv, FieldBuildId() + "-other"); }
