@@ -47,8 +47,8 @@ void MakeCanopy(LightScene& scene, int threads) {
       settings.material_table[side].transmittance[s] = 0.55f;
     }
   }
-  settings.ray_density = static_cast<float>(
-      RAYS / (leaf_canopy::DOMAIN_SIZE[0] * leaf_canopy::DOMAIN_SIZE[2]));
+  settings.ray_density =
+      static_cast<float>(RAYS / (leaf_canopy::DOMAIN_SIZE[0] * leaf_canopy::DOMAIN_SIZE[2]));
   Grid& grid = scene.grid;
   const int size[3] = {100, 50, 100};
   for (int i = 0; i < 3; ++i) {
@@ -92,10 +92,11 @@ int main(int argc, char** argv) {
   double build = Now();
   UpdateTraceScene(scene);
   build = Now() - build;
-  std::printf("%d ranks x %d threads, %zu primitives: a step's scene is %.1f MB (%.1f bytes a "
-              "primitive); the tracing structure builds in %.3f s\n",
-              ranks.ranks, threads, scene.grid.entries.size(), bytes.size() / 1e6,
-              static_cast<double>(bytes.size()) / scene.grid.entries.size(), build);
+  std::printf(
+      "%d ranks x %d threads, %zu primitives: a step's scene is %.1f MB (%.1f bytes a "
+      "primitive); the tracing structure builds in %.3f s\n",
+      ranks.ranks, threads, scene.grid.entries.size(), bytes.size() / 1e6,
+      static_cast<double>(bytes.size()) / scene.grid.entries.size(), build);
   double total = 0;
   for (int step = 0; step < steps; ++step) {
     scene.run.step = static_cast<std::uint32_t>(step);
@@ -113,10 +114,11 @@ int main(int argc, char** argv) {
                 scene.rays / seconds / 1e6);
   }
   const RankTraffic& traffic = Traffic();
-  std::printf("mean %.3f s a step; rank 0 received %.1f MB of block results per step (%.1f bytes "
-              "a ray)\n",
-              total / steps, traffic.block_bytes / 1e6 / steps,
-              static_cast<double>(traffic.block_bytes) / steps / RAYS);
+  std::printf(
+      "mean %.3f s a step; rank 0 received %.1f MB of block results per step (%.1f bytes "
+      "a ray)\n",
+      total / steps, traffic.block_bytes / 1e6 / steps,
+      static_cast<double>(traffic.block_bytes) / steps / RAYS);
   EndSteps(ranks);
   EndRanks();
   return 0;

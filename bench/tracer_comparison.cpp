@@ -18,10 +18,10 @@
 #include "geometry/trace_scene.h"
 #include "light/random.h"
 #include "light/shoot_from_above.h"
+#include "light/test_scene.h"
 #include "light/trace_ray.h"
 #include "light/walk_context.h"
 #include "model/settings.h"
-#include "light/test_scene.h"
 
 #ifdef LUMVERA_WITH_EMBREE
 #include <embree3/rtcore.h>

@@ -12,8 +12,8 @@
 
 #include "comm/communication.h"
 #include "field/query_list.h"
-#include "light/sky.h"
 #include "field/test_field.h"
+#include "light/sky.h"
 
 namespace {
 

@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
+#include "field/test_field.h"
 #include "geometry/grid.h"
 #include "geometry/primitive.h"
 #include "light/test_scene.h"
-#include "field/test_field.h"
 
 namespace {
 
@@ -85,8 +85,8 @@ Primitive* AddModulePrimitive(Grid&, const TurtleState& turtle, const CommModule
   return prim;
 }
 
-Primitive* AddTriangleByVertices(Grid&, const float vertices[9], const CommModule& following,
-                                 int k, int* top, int* bottom) {
+Primitive* AddTriangleByVertices(Grid&, const float vertices[9], const CommModule& following, int k,
+                                 int* top, int* bottom) {
   Primitive* prim = nullptr;
   EXPECT_TRUE(AddTriangleByVertices(test_light, vertices, following, k, &prim, top, bottom).ok());
   return prim;

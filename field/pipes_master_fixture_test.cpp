@@ -1,13 +1,14 @@
 // The pipes master of the field tests cleans up after itself: a run of the suite
 // used to leave some 43 field_* files in the temporary directory.
 #include "field/pipes_master_fixture.h"
-#include "field/test_field.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <string>
 #include <vector>
+
+#include "field/test_field.h"
 
 namespace {
 

@@ -9,16 +9,16 @@
 #include <cstring>
 
 #include "comm/communication.h"
-#include "specification/material.h"
-#include "field/query_list.h"
 #include "field/module_primitives.h"
+#include "field/query_list.h"
 #include "geometry/grid.h"
-#include "light/light_scene.h"
-#include "light/shoot_from_query.h"
 #include "geometry/primitive.h"
 #include "geometry/vector.h"
+#include "light/light_scene.h"
+#include "light/shoot_from_query.h"
 #include "model/message.h"
 #include "model/settings.h"
+#include "specification/material.h"
 #include "text/tokenizer.h"
 
 namespace {

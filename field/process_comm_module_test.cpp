@@ -13,10 +13,10 @@
 #include "field/pipes_master_fixture.h"
 #include "field/query_list.h"
 #include "field/specification_file.h"
+#include "field/test_field.h"
 #include "geometry/grid.h"
 #include "geometry/primitive.h"
 #include "model/settings.h"
-#include "field/test_field.h"
 
 namespace {
 
@@ -45,8 +45,7 @@ constexpr const char* SPECIFICATION =
 // Returns what went to stderr while the modules were collected.
 std::string Collect(const std::string& transmission, const std::string& specification = "",
                     const char* environment = ENVIRONMENT) {
-  ConnectPipesMaster(SPECIFICATION + specification, environment,
-                     transmission + "Control: 5 0\n");
+  ConnectPipesMaster(SPECIFICATION + specification, environment, transmission + "Control: 5 0\n");
   int master = -1;
   std::uint32_t module_id = 0;
   ModulePair two_modules = {};

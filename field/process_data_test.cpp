@@ -4,7 +4,6 @@
 #include "field/process_data.h"
 
 #include <gtest/gtest.h>
-
 #include <unistd.h>
 
 #include <cstdio>

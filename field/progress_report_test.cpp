@@ -8,9 +8,9 @@
 #include <string>
 #include <utility>
 
+#include "field/test_field.h"
 #include "light/progress.h"
 #include "model/settings.h"
-#include "field/test_field.h"
 
 namespace {
 

@@ -39,7 +39,8 @@ Status AllocateGridAndQueries(LightScene& scene) {
   if (list.queries == nullptr || list.capacity != room) {
     FreeGridAndQueries(scene);
     if (room <= INT32_MAX) {
-      list.queries = static_cast<Query*>(std::malloc(sizeof(Query) * static_cast<std::size_t>(room)));
+      list.queries =
+          static_cast<Query*>(std::malloc(sizeof(Query) * static_cast<std::size_t>(room)));
     }
     if (list.queries == nullptr) return Failure("Lumvera - cannot allocate memory for querries.\n");
     list.capacity = static_cast<int>(room);

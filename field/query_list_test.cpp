@@ -6,9 +6,9 @@
 
 #include <string>
 
+#include "field/test_field.h"
 #include "geometry/grid.h"
 #include "model/settings.h"
-#include "field/test_field.h"
 
 namespace {
 

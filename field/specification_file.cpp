@@ -6,13 +6,13 @@
 #include <cstring>
 #include <string>
 
-#include "specification/light_sources.h"
 #include "field/query_list.h"
 #include "geometry/grid.h"
 #include "geometry/primitive.h"
 #include "light/light_scene.h"
 #include "model/message.h"
 #include "model/settings.h"
+#include "specification/light_sources.h"
 
 namespace {
 

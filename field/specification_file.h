@@ -4,8 +4,8 @@
 
 #include <cstdio>
 
-#include "specification/specification_stream.h"
 #include "model/status.h"
+#include "specification/specification_stream.h"
 
 struct LightScene;
 
@@ -17,4 +17,3 @@ void PrintUsage();
 // prepares the grid and query list, the light sources, and enters the
 // obstacles into the grid. Fails when memory runs out.
 Status ReadSpecificationFile(LightScene& scene, const char* path);
-

@@ -10,11 +10,11 @@
 #include <string>
 
 #include "field/query_list.h"
+#include "field/test_field.h"
 #include "geometry/grid.h"
 #include "geometry/primitive.h"
 #include "light/random.h"
 #include "model/settings.h"
-#include "field/test_field.h"
 
 namespace {
 
@@ -378,8 +378,9 @@ TEST(SpecificationFile, MissingFileKeepsTheDefaults) {
 TEST(SpecificationFile, UsageGoesToTheStandardOutput) {
   testing::internal::CaptureStdout();
   PrintUsage();
-  EXPECT_EQ(testing::internal::GetCapturedStdout(),
-            "Lumvera - not enough arguments!\nUSAGE: Lumvera -e environment_file specification_file\n");
+  EXPECT_EQ(
+      testing::internal::GetCapturedStdout(),
+      "Lumvera - not enough arguments!\nUSAGE: Lumvera -e environment_file specification_file\n");
 }
 
 }  // namespace

@@ -105,8 +105,7 @@ void LightTheScene(LightScene& scene) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   static std::FILE* sink = std::fopen("/dev/null", "w");
-  const FuzzParts parts =
-      SplitInput(std::string_view(reinterpret_cast<const char*>(data), size));
+  const FuzzParts parts = SplitInput(std::string_view(reinterpret_cast<const char*>(data), size));
   if (process_name[0] == '\0') SetProcessName("field");
   ClearMasterTable();
   env_field& master = master_table[0];

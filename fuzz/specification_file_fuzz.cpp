@@ -5,7 +5,6 @@
 #include <cstdint>
 #include <cstdlib>
 
-#include "specification/light_sources.h"
 #include "field/query_list.h"
 #include "field/specification_file.h"
 #include "fuzz/fuzz_input.h"
@@ -13,6 +12,7 @@
 #include "geometry/primitive.h"
 #include "light/light_scene.h"
 #include "model/settings.h"
+#include "specification/light_sources.h"
 
 namespace {
 
@@ -32,8 +32,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   Grid& grid = scene.grid;
   // The limits every table of the settings is sized by.
   const FieldSettings& s = scene.settings;
-  if (s.spectrum_samples < 1 || s.spectrum_samples > MAX_SPECTRUM_SAMPLES ||
-      s.material_count < 2 || s.material_count > MAX_MATERIALS || s.light_source_count < 0 ||
+  if (s.spectrum_samples < 1 || s.spectrum_samples > MAX_SPECTRUM_SAMPLES || s.material_count < 2 ||
+      s.material_count > MAX_MATERIALS || s.light_source_count < 0 ||
       s.light_source_count > MAX_LIGHT_SOURCES || s.number_of_runs < 1) {
     std::abort();
   }

@@ -1,11 +1,12 @@
 // Tests of the matrix stack: order of transformations, rotations, lazy
 // initialisation and the limits of push and pop.
 #include "geometry/matrix_stack.h"
-#include "light/test_scene.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+
+#include "light/test_scene.h"
 
 namespace {
 

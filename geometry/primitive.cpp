@@ -54,7 +54,8 @@ bool ResetPrimitiveList(PrimitiveList& list) {
 Status AddPrimitive(const FieldSettings& settings, std::uint8_t type, int n, PrimitiveList& list,
                     const float* values) {
   // A list never reset gets its first block.
-  if (list.current == nullptr && !ResetPrimitiveList(list)) return Failure(NO_MEMORY_FOR_PRIMITIVES);
+  if (list.current == nullptr && !ResetPrimitiveList(list))
+    return Failure(NO_MEMORY_FOR_PRIMITIVES);
   if (list.current->count == PRIMITIVES_PER_BLOCK) {
     // A rewound list fills the blocks it kept before it makes new ones.
     PrimitiveBlock* block = list.current->next;
@@ -65,7 +66,8 @@ Status AddPrimitive(const FieldSettings& settings, std::uint8_t type, int n, Pri
     }
     list.current = block;
   }
-  if (n > MAX_PRIMITIVE_FLOATS) return Failure("Not enough memory for " + std::to_string(n) + " floats!\n");
+  if (n > MAX_PRIMITIVE_FLOATS)
+    return Failure("Not enough memory for " + std::to_string(n) + " floats!\n");
   Primitive& prim = list.current->prims[list.current->count];
   std::memset(&prim, 0, sizeof prim);
   if (n > 0) std::memcpy(prim.vertices, values, static_cast<std::size_t>(n) * sizeof(float));

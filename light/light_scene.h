@@ -42,7 +42,7 @@ struct LightScene {
   RandomStream random = {};  // the sequential stream; starts at 0 without a seed
   std::uint32_t seed = 0;    // the last seed, 0 when none: what block streams start from
   RunPlace run = {0, 0};
-  std::int32_t hits = 0;  // ray-surface interactions of the step, over all its runs
+  std::int32_t hits = 0;   // ray-surface interactions of the step, over all its runs
   std::uint64_t rays = 0;  // rays traced, over the runs since whoever counts last set it to 0
   WalkContext sequential_walk = {};
   std::vector<WalkContext> worker_walks;  // one per thread, kept from run to run

@@ -44,7 +44,8 @@ Status RunValues(LightScene& scene, int n, std::vector<float>& values) {
   QueryList& list = scene.queries;
   values.assign(static_cast<std::size_t>(list.count) * MAX_SPECTRUM_SAMPLES, 0.0f);
   if (settings.rays_from_objects) {
-    if (RaysInBlocks(settings)) return ShootFromQueries(scene, list.queries, list.count, values.data());
+    if (RaysInBlocks(settings))
+      return ShootFromQueries(scene, list.queries, list.count, values.data());
     for (int i = 0; i < list.count; ++i) {
       Status status = ShootFromQuery(scene, list.queries[i],
                                      &values[static_cast<std::size_t>(i) * MAX_SPECTRUM_SAMPLES]);

@@ -1,8 +1,9 @@
 // The generator's sequences, which fix every ray the light model shoots.
 #include "light/random.h"
-#include "light/test_scene.h"
 
 #include <gtest/gtest.h>
+
+#include "light/test_scene.h"
 
 namespace {
 

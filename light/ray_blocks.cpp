@@ -163,9 +163,11 @@ Status RunSharedBlocks(LightScene& scene, std::uint64_t first_block, std::uint64
       std::min<std::uint64_t>(static_cast<std::uint64_t>(BlockThreads(scene.settings)), own));
   std::vector<WalkContext>& walks = scene.worker_walks;
   if (walks.size() < static_cast<std::size_t>(threads)) walks.resize(threads);
-  BlockRun run{scene, first_block, count, trace, merge,
-               WAITING_BLOCKS_PER_WORKER * static_cast<std::uint64_t>(std::max(threads, 1)) * ranks,
-               {}};
+  BlockRun run{
+      scene, first_block,
+      count, trace,
+      merge, WAITING_BLOCKS_PER_WORKER * static_cast<std::uint64_t>(std::max(threads, 1)) * ranks,
+      {}};
   run.first_own = rank;
   run.stride = ranks;
   run.own_count = own;
@@ -216,8 +218,9 @@ Status RunBlocks(LightScene& scene, std::uint64_t first_block, std::uint64_t cou
       std::min<std::uint64_t>(static_cast<std::uint64_t>(BlockThreads(scene.settings)), count));
   std::vector<WalkContext>& walks = scene.worker_walks;
   if (walks.size() < static_cast<std::size_t>(threads)) walks.resize(threads);
-  BlockRun run{scene, first_block, count, trace, merge,
-               WAITING_BLOCKS_PER_WORKER * static_cast<std::uint64_t>(threads), {}};
+  BlockRun run{scene, first_block, count,
+               trace, merge,       WAITING_BLOCKS_PER_WORKER * static_cast<std::uint64_t>(threads),
+               {}};
   run.own_count = count;
   std::vector<std::thread> workers;
   workers.reserve(threads - 1);

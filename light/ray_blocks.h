@@ -2,7 +2,7 @@
 // from the seed and the block's place in the step, and walks with a context
 // of its own; the blocks' tallies are added in block order. So the answers of
 // a seed are the same bit for bit whatever the number of threads, and
-// several processes could each take a range of blocks.
+// several processes (the ranks of Lumvera-mpi) each take a share of the blocks.
 #pragma once
 
 #include <cstdint>

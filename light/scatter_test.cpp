@@ -9,9 +9,9 @@
 
 #include "geometry/primitive.h"
 #include "light/random.h"
+#include "light/test_scene.h"
 #include "light/walk_context.h"
 #include "model/angles.h"
-#include "light/test_scene.h"
 
 namespace {
 

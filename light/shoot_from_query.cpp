@@ -10,9 +10,9 @@
 #include <vector>
 
 #include "geometry/primitive.h"
+#include "geometry/trace_scene.h"
 #include "geometry/vector.h"
 #include "light/light_scene.h"
-#include "geometry/trace_scene.h"
 #include "light/progress.h"
 #include "light/random.h"
 #include "light/ray.h"

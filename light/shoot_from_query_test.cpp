@@ -152,7 +152,7 @@ TEST_F(ShootFromQueryTest, NegativeExponentShootsAlongTheNormal) {
 TEST_F(ShootFromQueryTest, RaysAbsorbedOnTheWayBringBackNoSky) {
   UseEvenSky(0.7f);
   AddHorizontalLeaf(-1, -1, 1, 1, 0);  // black, over the whole domain
-  query.emission_exponent = -1;         // every ray straight up into the roof
+  query.emission_exponent = -1;        // every ray straight up into the roof
   ExpectOk(ShootFromQuery(test_light, query, answer));
   EXPECT_EQ(answer[0], 0.0f);
 

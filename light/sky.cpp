@@ -276,7 +276,8 @@ void SampleSkyDirection(const SkyTable& sky_table, RandomStream& random, float v
 float LookupSky(const SkyTable& sky_table, const float dir[3]) {
   if (dir[1] < 0.0f) return 0.0f;
   if (sky_table.samples == nullptr) {
-    if (!std::atomic_ref<bool>(sky_table.lookup_reported).exchange(true, std::memory_order_relaxed)) {
+    if (!std::atomic_ref<bool>(sky_table.lookup_reported)
+             .exchange(true, std::memory_order_relaxed)) {
       LumveraMessage("no sky table was read: rays leaving the scene see a sky of 1.\n");
     }
     return 1.0f;

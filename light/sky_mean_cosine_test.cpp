@@ -7,9 +7,9 @@
 #include <cmath>
 #include <vector>
 
+#include "light/test_scene.h"
 #include "light/test_sky.h"
 #include "model/angles.h"
-#include "light/test_scene.h"
 
 namespace {
 

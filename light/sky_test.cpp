@@ -10,8 +10,8 @@
 #include <string>
 
 #include "light/random.h"
-#include "model/angles.h"
 #include "light/test_scene.h"
+#include "model/angles.h"
 
 namespace {
 

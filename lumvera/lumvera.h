@@ -61,7 +61,7 @@ class Specification {
   int NumberOfRuns() const;
   double RayDensity() const;
   int MaterialParameter() const;  // zero-based, -1 without a "material parameter" line
-  bool GivesDomain() const;  // "domain size" or "position" given
+  bool GivesDomain() const;       // "domain size" or "position" given
 
  private:
   friend class Scene;
@@ -90,8 +90,8 @@ struct LightResult {
   // per unit of the density of rays, in the order the triangles were made.
   std::vector<double> primitive_light;
   std::vector<std::int32_t> primitive_organ;  // the organ of each triangle
-  std::uint64_t rays = 0;          // rays traced, over all runs
-  std::uint64_t interactions = 0;  // ray-surface interactions, over all runs
+  std::uint64_t rays = 0;                     // rays traced, over all runs
+  std::uint64_t interactions = 0;             // ray-surface interactions, over all runs
 };
 
 // How a step runs: its seed and threads (the specification's when not given;
@@ -122,15 +122,14 @@ class Scene {
   // leaf top; the bottom as the top). Fails, adding nothing, for indices out
   // of range, coordinates that are not finite or an unknown face size.
   Status AddOrgan(const std::string& name, const float* vertices, std::size_t vertex_count,
-                  const std::int32_t* faces, std::size_t face_count, int corners_per_face,
-                  int top, int bottom, int* organ_index = nullptr);
+                  const std::int32_t* faces, std::size_t face_count, int corners_per_face, int top,
+                  int bottom, int* organ_index = nullptr);
 
   // The same for faces of any size: corner_counts[f] corners each, their
   // indices one face after another.
-  Status AddOrganPolygons(const std::string& name, const float* vertices,
-                          std::size_t vertex_count, const std::int32_t* corners,
-                          const std::uint32_t* corner_counts, std::size_t face_count, int top,
-                          int bottom, int* organ_index = nullptr);
+  Status AddOrganPolygons(const std::string& name, const float* vertices, std::size_t vertex_count,
+                          const std::int32_t* corners, const std::uint32_t* corner_counts,
+                          std::size_t face_count, int top, int bottom, int* organ_index = nullptr);
 
   std::size_t OrganCount() const;
   std::size_t TriangleCount() const;

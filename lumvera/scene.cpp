@@ -30,7 +30,7 @@ struct Organ {
   std::string name;
   std::size_t first_triangle;  // into State::triangles, 9 floats each
   std::size_t triangle_count;
-  int top;     // zero-based material numbers, -1 for none
+  int top;  // zero-based material numbers, -1 for none
   int bottom;
   double area;
 };
@@ -71,9 +71,7 @@ struct Scene::State {
   bool applied = false;  // the specification's files are read into `light`
 };
 
-Scene::Scene(const Specification& spec) : state_(std::make_unique<State>()) {
-  state_->spec = spec;
-}
+Scene::Scene(const Specification& spec) : state_(std::make_unique<State>()) { state_->spec = spec; }
 
 Scene::~Scene() = default;
 
@@ -92,8 +90,8 @@ Status Scene::AddOrgan(const std::string& name, const float* vertices, std::size
 
 Status Scene::AddOrganPolygons(const std::string& name, const float* vertices,
                                std::size_t vertex_count, const std::int32_t* corners,
-                               const std::uint32_t* corner_counts, std::size_t face_count,
-                               int top, int bottom, int* organ_index) {
+                               const std::uint32_t* corner_counts, std::size_t face_count, int top,
+                               int bottom, int* organ_index) {
   const std::string organ = "organ '" + name + "': ";
   for (std::size_t v = 0; v < vertex_count * 3; ++v) {
     if (!std::isfinite(vertices[v]))
@@ -185,9 +183,8 @@ Status FitDomain(const LightSpecification& spec, const std::vector<Organ>& organ
       const double point[3] = {xyz[0], xyz[1], xyz[2]};
       if (InsideDomain(domain, point)) continue;
       const Domain holding = HoldingDomain(domain, everything);
-      return {"organ '" + organ.name + "' sticks out of the domain at " + PointText(point) +
-              "; " + DomainSizeText(holding) + " and " + PositionText(holding) +
-              " would hold everything"};
+      return {"organ '" + organ.name + "' sticks out of the domain at " + PointText(point) + "; " +
+              DomainSizeText(holding) + " and " + PositionText(holding) + " would hold everything"};
     }
   }
   return {};
@@ -318,7 +315,9 @@ Status Scene::Light(const LightOptions& options, LightResult& result) {
   PrepareGrid(scene.grid);
 
   const bool threads_given = spec.check.directive_lines[FindDirective("threads")] != 0;
-  scene.settings.threads = options.threads ? *options.threads : threads_given ? spec.settings.threads : 0;
+  scene.settings.threads = options.threads ? *options.threads
+                           : threads_given ? spec.settings.threads
+                                           : 0;
   if (options.seed) {
     SeedScene(scene, *options.seed);
   } else if (spec.seeded) {

@@ -91,8 +91,10 @@ TEST(LibraryScene, TwoScenesLitAtOnceGiveTheirOwnAnswers) {
 // The answers of a seed are the same on any number of threads, and the one
 // sequential stream is a stream of its own.
 TEST(LibraryScene, ThreadCountsGiveTheSameAnswers) {
-  Scene scene(Specification::FromText(std::string(OPEN_BED) + "leaf material (top): 0.3 0 0.3 0 1.4\n"));
-  for (int i = 0; i < 5; ++i) AddSquare(scene, "leaf", -0.5f + 0.25f * i, 0.2f + 0.15f * i, 0, 0.4f);
+  Scene scene(
+      Specification::FromText(std::string(OPEN_BED) + "leaf material (top): 0.3 0 0.3 0 1.4\n"));
+  for (int i = 0; i < 5; ++i)
+    AddSquare(scene, "leaf", -0.5f + 0.25f * i, 0.2f + 0.15f * i, 0, 0.4f);
   const LightResult one = Lit(scene, {std::nullopt, 1, nullptr});
   const LightResult three = Lit(scene, {std::nullopt, 3, nullptr});
   EXPECT_EQ(one.organ_light, three.organ_light);
@@ -146,8 +148,8 @@ TEST(LibraryScene, BadInputIsRefusedWithAMessage) {
 
 // Without a domain, the scene gets the one lumvera-run would choose.
 TEST(LibraryScene, WithoutADomainOneIsChosenAroundTheScene) {
-  Scene scene(Specification::FromText(
-      "ray density: 10000\nseed: 1\nleaf material (top): 0 0 0 0 1.4\n"));
+  Scene scene(
+      Specification::FromText("ray density: 10000\nseed: 1\nleaf material (top): 0 0 0 0 1.4\n"));
   AddSquare(scene, "leaf", 10, 5, -3, 1);
   const LightResult result = Lit(scene);
   const double sigma = std::sqrt(10000.0) / 10000;
@@ -195,16 +197,18 @@ TEST(LibraryScene, AnUnshadedOrganOfAnyShapeAnswersTheOpenSky) {
         0.6f, -0.2f, 0.5f, 0.4f},
        {0, 1, 2, 3, 3, 2, 4, 5},
        4},
-      {"fan of five", {0.5f, 0.5f, -0.8f, 0.5f, 0.5f, -0.6f, 0.6f, 0.5f, -0.5f, 0.7f, 0.5f, -0.5f,
-                       0.8f, 0.5f, -0.6f, 0.8f, 0.5f, -0.8f, 0.7f, 0.5f, -0.9f},
-       {0, 1, 2, 0, 2, 3, 0, 3, 4, 0, 4, 5, 0, 5, 6}, 3},
+      {"fan of five",
+       {0.5f,  0.5f, -0.8f, 0.5f,  0.5f, -0.6f, 0.6f,  0.5f, -0.5f, 0.7f, 0.5f,
+        -0.5f, 0.8f, 0.5f,  -0.6f, 0.8f, 0.5f,  -0.8f, 0.7f, 0.5f,  -0.9f},
+       {0, 1, 2, 0, 2, 3, 0, 3, 4, 0, 4, 5, 0, 5, 6},
+       3},
   };
   Scene scene(Specification::FromText(std::string(OPEN_BED) + "rays from objects: yes\n"));
   for (const Shape& shape : shapes) {
     ASSERT_TRUE(scene
                     .AddOrgan(shape.name, shape.vertices.data(), shape.vertices.size() / 3,
-                              shape.faces.data(), shape.faces.size() / shape.corners,
-                              shape.corners, 0, 0)
+                              shape.faces.data(), shape.faces.size() / shape.corners, shape.corners,
+                              0, 0)
                     .ok());
   }
   const LightResult result = Lit(scene);

@@ -17,8 +17,8 @@
 #include "geometry/primitive.h"
 #include "light/ray_blocks.h"
 #include "light/walk_context.h"
-#include "model/query.h"
 #include "model/message.h"
+#include "model/query.h"
 #include "mpi/launcher.h"
 #include "mpi/mpi_ranks.h"
 

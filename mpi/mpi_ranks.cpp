@@ -14,10 +14,10 @@
 #include <thread>
 #include <vector>
 
-#include "mpi/block_wire.h"
-#include "mpi/scene_wire.h"
 #include "light/light_step.h"
 #include "model/message.h"
+#include "mpi/block_wire.h"
+#include "mpi/scene_wire.h"
 
 namespace {
 
@@ -46,8 +46,8 @@ int AwaitRequest(MPI_Request& request) {
 
 Status Lost(int rank) {
   char text[128];
-  std::snprintf(text, sizeof text, "%s - rank %d was lost in the middle of a step.\n",
-                PROGRAM_NAME, rank);
+  std::snprintf(text, sizeof text, "%s - rank %d was lost in the middle of a step.\n", PROGRAM_NAME,
+                rank);
   return Failure(text);
 }
 
@@ -61,8 +61,7 @@ int BroadcastSize(std::uint64_t& size) {
 int BroadcastBytes(char* data, std::uint64_t size) {
   for (std::uint64_t done = 0; done < size; done += BROADCAST_PIECE) {
     const std::uint64_t piece = size - done < BROADCAST_PIECE ? size - done : BROADCAST_PIECE;
-    const int error =
-        MPI_Bcast(data + done, static_cast<int>(piece), MPI_BYTE, 0, MPI_COMM_WORLD);
+    const int error = MPI_Bcast(data + done, static_cast<int>(piece), MPI_BYTE, 0, MPI_COMM_WORLD);
     if (error != MPI_SUCCESS) return error;
   }
   return MPI_SUCCESS;
@@ -74,7 +73,8 @@ Status ShareStep(const LightScene& scene) {
   PackStepScene(scene, bytes);
   std::uint64_t size = bytes.size();
   if (BroadcastSize(size) != MPI_SUCCESS || BroadcastBytes(bytes.data(), size) != MPI_SUCCESS)
-    return Failure(std::string(PROGRAM_NAME) + " - the step could not be sent to the other ranks.\n");
+    return Failure(std::string(PROGRAM_NAME) +
+                   " - the step could not be sent to the other ranks.\n");
   return {};
 }
 
@@ -159,7 +159,8 @@ bool StartRanks(int* argc, char*** argv, const std::string& build_id, MpiRanks& 
 
   char own[BUILD_ID_LENGTH] = {};
   std::snprintf(own, sizeof own, "%s", build_id.c_str());
-  std::vector<char> all(ranks.rank == 0 ? static_cast<std::size_t>(ranks.ranks) * BUILD_ID_LENGTH : 0);
+  std::vector<char> all(ranks.rank == 0 ? static_cast<std::size_t>(ranks.ranks) * BUILD_ID_LENGTH
+                                        : 0);
   MPI_Gather(own, BUILD_ID_LENGTH, MPI_CHAR, all.data(), BUILD_ID_LENGTH, MPI_CHAR, 0,
              MPI_COMM_WORLD);
   int refused = -1;

@@ -127,8 +127,8 @@ Status ReadSky(ByteReader& reader, const StepHeader& header, SkyTable& sky) {
   sky.sampling_reported = true;
   sky.lookup_reported = true;
   if (header.sky_rows <= 0 || header.sky_samples_per_row <= 0) return {};
-  const std::size_t count =
-      static_cast<std::size_t>(header.sky_rows) * static_cast<std::size_t>(header.sky_samples_per_row);
+  const std::size_t count = static_cast<std::size_t>(header.sky_rows) *
+                            static_cast<std::size_t>(header.sky_samples_per_row);
   if (count > static_cast<std::size_t>(reader.end - reader.at) / sizeof(SkySample))
     return Failure(BROKEN_STEP);
   sky.samples = new (std::nothrow) SkySample[count];
@@ -152,9 +152,10 @@ Status ReadQueries(ByteReader& reader, const StepHeader& header, LightScene& sce
   for (std::size_t q = 0; q < count; ++q) {
     std::int64_t entry;
     if (!reader.Get(queries[q]) || !reader.Get(entry)) return Failure(BROKEN_STEP);
-    queries[q].primitive = entry >= 0 && static_cast<std::uint64_t>(entry) < scene.grid.entries.size()
-                               ? scene.grid.entries[static_cast<std::size_t>(entry)]
-                               : nullptr;
+    queries[q].primitive =
+        entry >= 0 && static_cast<std::uint64_t>(entry) < scene.grid.entries.size()
+            ? scene.grid.entries[static_cast<std::size_t>(entry)]
+            : nullptr;
   }
   return {};
 }
@@ -166,8 +167,12 @@ void PackStepScene(const LightScene& scene, std::vector<char>& out) {
   ByteWriter writer{out};
   const Grid& grid = scene.grid;
   const bool sky = scene.sky.samples != nullptr;
-  StepHeader header = {scene.run, scene.seed, grid.entries.size(), scene.queries.count,
-                       sky ? scene.sky.samples_per_row : 0, sky ? scene.sky.rows : 0};
+  StepHeader header = {scene.run,
+                       scene.seed,
+                       grid.entries.size(),
+                       scene.queries.count,
+                       sky ? scene.sky.samples_per_row : 0,
+                       sky ? scene.sky.rows : 0};
   writer.Put(header);
   writer.Put(scene.settings);
   writer.Put(ShapeOf(grid));

@@ -44,10 +44,9 @@ lumvera::Specification Checked(lumvera::Specification spec, const std::string& w
       problems.push_back({problem.line, std::move(problem.text)});
   }
   if (problems.empty()) return spec;
-  std::stable_sort(problems.begin(), problems.end(),
-                   [](const lumvera::LineProblem& a, const lumvera::LineProblem& b) {
-                     return a.line < b.line;
-                   });
+  std::stable_sort(
+      problems.begin(), problems.end(),
+      [](const lumvera::LineProblem& a, const lumvera::LineProblem& b) { return a.line < b.line; });
   std::string text;
   for (const lumvera::LineProblem& problem : problems)
     text += where + "line " + std::to_string(problem.line) + ": " + problem.text + "\n";
@@ -97,12 +96,15 @@ std::vector<std::int32_t> FaceIndices(const py::array& faces, std::size_t* rows,
       faces.dtype().kind() != 'u')
     throw py::value_error("faces must hold whole numbers, not " +
                           py::str(faces.dtype()).cast<std::string>());
-  const auto wide = py::array_t<std::int64_t, py::array::c_style | py::array::forcecast>::ensure(faces);
+  const auto wide =
+      py::array_t<std::int64_t, py::array::c_style | py::array::forcecast>::ensure(faces);
   std::vector<std::int32_t> indices(static_cast<std::size_t>(wide.size()));
   const std::int64_t* data = wide.data();
   for (std::size_t i = 0; i < indices.size(); ++i) {
     const std::int64_t index = data[i];
-    indices[i] = index < INT32_MIN ? INT32_MIN : index > INT32_MAX ? -1 : static_cast<std::int32_t>(index);
+    indices[i] = index < INT32_MIN   ? INT32_MIN
+                 : index > INT32_MAX ? -1
+                                     : static_cast<std::int32_t>(index);
   }
   return indices;
 }
@@ -171,7 +173,8 @@ py::array_t<double> Table(const std::vector<double>& values, std::size_t rows, i
 }
 
 // The organs of an OBJ file with the materials lumvera-run gives them.
-std::unique_ptr<lumvera::Scene> SceneOfObj(const std::string& path, const lumvera::Specification& spec) {
+std::unique_ptr<lumvera::Scene> SceneOfObj(const std::string& path,
+                                           const lumvera::Specification& spec) {
   ObjScene obj;
   std::string error;
   if (!ReadObjFile(path, obj, error)) throw py::value_error(error);
@@ -185,7 +188,8 @@ std::unique_ptr<lumvera::Scene> SceneOfObj(const std::string& path, const lumver
 py::tuple SunPosition(double latitude, double longitude, const std::string& time,
                       const std::string& tz) {
   if (!(latitude >= -90 && latitude <= 90) || !(longitude >= -180 && longitude <= 180))
-    throw py::value_error("the place must have a latitude from -90 to 90 and a longitude from -180 to 180");
+    throw py::value_error(
+        "the place must have a latitude from -90 to 90 and a longitude from -180 to 180");
   TimeZone zone;
   std::string error;
   if (!ParseTimeZone(tz, zone, error)) throw py::value_error(error);
@@ -205,7 +209,8 @@ std::string SkyFileText(const std::string& model, std::optional<std::pair<double
     request.sun_elevation = sun->first;
     request.sun_azimuth = sun->second;
   } else if (SkyDependsOnSun(request.model)) {
-    throw py::value_error("the sky " + model + " depends on the sun: give sun=(elevation, azimuth)");
+    throw py::value_error("the sky " + model +
+                          " depends on the sun: give sun=(elevation, azimuth)");
   }
   const SkyFile file = MakeSkyFile(request);
   if (path && !WriteWholeFile(*path, file.text, error)) throw py::value_error(error);
@@ -219,22 +224,30 @@ PYBIND11_MODULE(lumvera, module) {
       "Lumvera's light engine in-process: organs of triangles and quads under a light model,\n"
       "lit by Monte Carlo rays; the same answers, bit for bit, as the field program.";
 
-  py::class_<lumvera::Specification>(module, "Specification",
+  py::class_<lumvera::Specification>(
+      module, "Specification",
       "The light model: the directives of a specification file (docs/specification-file.md).\n"
       "Specification(**directives): each keyword is a directive's name in lower case, blanks as\n"
       "underscores and other signs dropped (leaf_material_top for 'leaf material (top)'); a\n"
-      "value is the directive's text or a number, a list for a repeated directive ('light source',\n"
+      "value is the directive's text or a number, a list for a repeated directive ('light "
+      "source',\n"
       "'material'). Lengths are in the scene's units; 'ray density' counts rays per unit area\n"
       "across the beam. Raises ValueError for a line the field would not understand.")
       .def(py::init(&FromKeywords))
-      .def_static("from_text", [](const std::string& text) {
+      .def_static(
+          "from_text",
+          [](const std::string& text) {
             return Checked(lumvera::Specification::FromText(text), "");
-          }, py::arg("text"), "The directives of a text, one per line.")
-      .def_static("from_file", [](const std::string& path) {
+          },
+          py::arg("text"), "The directives of a text, one per line.")
+      .def_static(
+          "from_file",
+          [](const std::string& path) {
             lumvera::Specification spec;
             Check(lumvera::Specification::FromFile(path, spec));
             return Checked(spec, path + ": ");
-          }, py::arg("path"), "The directives of a specification file.")
+          },
+          py::arg("path"), "The directives of a specification file.")
       .def_property_readonly("text", &lumvera::Specification::Text,
                              "Every directive line, as the field reads them.")
       .def_property_readonly("spectrum_samples", &lumvera::Specification::SpectrumSamples)
@@ -243,36 +256,58 @@ PYBIND11_MODULE(lumvera, module) {
                              "Rays per unit area (scene units squared) across the beam.");
 
   py::class_<lumvera::LightResult>(module, "LightResult", "What a light step gives back.")
-      .def_property_readonly("organ_names", [](const lumvera::LightResult& r) { return r.organ_names; })
-      .def_property_readonly("organ_light", [](const lumvera::LightResult& r) {
+      .def_property_readonly("organ_names",
+                             [](const lumvera::LightResult& r) { return r.organ_names; })
+      .def_property_readonly(
+          "organ_light",
+          [](const lumvera::LightResult& r) {
             return Table(r.organ_light, r.organ_names.size(), r.samples);
-          }, "(organs, samples) float64: each organ's absorbed light as Lumvera sends it to a\n"
-             "master, per spectrum sample; with several runs the mean. A black leaf of area A under\n"
-             "vertical rays of intensity 1 absorbs A (scene units squared).")
-      .def_property_readonly("organ_light_sd", [](const lumvera::LightResult& r) {
-            return r.organ_light_sd.empty() ? py::object(py::none())
-                                            : py::object(Table(r.organ_light_sd, r.organ_names.size(), r.samples));
-          }, "(organs, samples) float64: the standard deviation over the runs; None with one run.")
-      .def_property_readonly("organ_area", [](const lumvera::LightResult& r) {
-            return py::array_t<double>(static_cast<py::ssize_t>(r.organ_area.size()), r.organ_area.data());
-          }, "One-sided area of each organ, in scene units squared.")
-      .def_property_readonly("organ_light_per_area", [](const lumvera::LightResult& r) {
+          },
+          "(organs, samples) float64: each organ's absorbed light as Lumvera sends it to a\n"
+          "master, per spectrum sample; with several runs the mean. A black leaf of area A under\n"
+          "vertical rays of intensity 1 absorbs A (scene units squared).")
+      .def_property_readonly(
+          "organ_light_sd",
+          [](const lumvera::LightResult& r) {
+            return r.organ_light_sd.empty()
+                       ? py::object(py::none())
+                       : py::object(Table(r.organ_light_sd, r.organ_names.size(), r.samples));
+          },
+          "(organs, samples) float64: the standard deviation over the runs; None with one run.")
+      .def_property_readonly(
+          "organ_area",
+          [](const lumvera::LightResult& r) {
+            return py::array_t<double>(static_cast<py::ssize_t>(r.organ_area.size()),
+                                       r.organ_area.data());
+          },
+          "One-sided area of each organ, in scene units squared.")
+      .def_property_readonly(
+          "organ_light_per_area",
+          [](const lumvera::LightResult& r) {
             return Table(r.organ_light_per_area, r.organ_names.size(), r.samples);
-          }, "(organs, samples) float64: organ_light per unit of the organ's area. Under rays from\n"
-             "objects with 'version' 1 the answer is already the area-weighted mean of the organ's\n"
-             "triangles, the sky it sees, and is given as it is.")
-      .def_property_readonly("primitive_light", [](const lumvera::LightResult& r) {
+          },
+          "(organs, samples) float64: organ_light per unit of the organ's area. Under rays from\n"
+          "objects with 'version' 1 the answer is already the area-weighted mean of the organ's\n"
+          "triangles, the sky it sees, and is given as it is.")
+      .def_property_readonly(
+          "primitive_light",
+          [](const lumvera::LightResult& r) {
             return Table(r.primitive_light, r.primitive_organ.size(), r.samples);
-          }, "(triangles, samples) float64: the light each triangle absorbed in the last run.")
-      .def_property_readonly("primitive_organ", [](const lumvera::LightResult& r) {
+          },
+          "(triangles, samples) float64: the light each triangle absorbed in the last run.")
+      .def_property_readonly(
+          "primitive_organ",
+          [](const lumvera::LightResult& r) {
             return py::array_t<std::int32_t>(static_cast<py::ssize_t>(r.primitive_organ.size()),
                                              r.primitive_organ.data());
-          }, "The organ of each triangle.")
+          },
+          "The organ of each triangle.")
       .def_readonly("rays", &lumvera::LightResult::rays, "Rays traced, over all runs.")
       .def_readonly("interactions", &lumvera::LightResult::interactions,
                     "Ray-surface interactions, over all runs.");
 
-  py::class_<lumvera::Scene>(module, "Scene",
+  py::class_<lumvera::Scene>(
+      module, "Scene",
       "Organs of triangles and quads under a light model. Scene(spec): the domain and grid are\n"
       "the specification's, or, when it gives neither 'domain size' nor 'position', chosen around\n"
       "everything as lumvera-run chooses them.")
@@ -291,7 +326,8 @@ PYBIND11_MODULE(lumvera, module) {
            "the specification's; without either, every core. threads=-1 traces the rays as one\n"
            "sequential stream. Ctrl-C stops the step and raises KeyboardInterrupt.");
 
-  module.def("read_obj", &SceneOfObj, py::arg("path"), py::arg("spec"),
+  module.def(
+      "read_obj", &SceneOfObj, py::arg("path"), py::arg("spec"),
       "A Scene of the organs ('o' or 'g') of a Wavefront OBJ file, as lumvera-run reads it.");
 
   module.def("sun_position", &SunPosition, py::arg("latitude"), py::arg("longitude"),

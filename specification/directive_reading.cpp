@@ -11,13 +11,13 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "specification/material.h"
 #include "geometry/grid.h"
-#include "light/light_scene.h"
 #include "geometry/primitive_file.h"
+#include "light/light_scene.h"
 #include "light/random.h"
 #include "light/sky.h"
 #include "model/settings.h"
+#include "specification/material.h"
 
 bool IsCommentLine(const char* line) {
   line += std::strspn(line, " \t");
@@ -51,8 +51,8 @@ bool NextSpecificationPiece(SpecificationLines& lines, char* piece) {
 void NoteProblem(const DirectiveReading& reading, const std::string& text) {
   SpecificationCheck* check = reading.file.check;
   if (check == nullptr) return;
-  check->problems.push_back(
-      {reading.file.lines.line_number, std::string(DIRECTIVES[reading.index].keyword) + ": " + text});
+  check->problems.push_back({reading.file.lines.line_number,
+                             std::string(DIRECTIVES[reading.index].keyword) + ": " + text});
 }
 
 void ReaderMessage(const SpecificationReading& reading, const char* format, ...) {
@@ -88,9 +88,7 @@ bool WholeNumber(const char* token, NumberKind kind, double& value) {
   return kind == NumberKind::LONG || (number >= INT_MIN && number <= INT_MAX);
 }
 
-const char* TakeWord(DirectiveReading& reading) {
-  return NextToken(reading.cursor, SEPARATORS_A);
-}
+const char* TakeWord(DirectiveReading& reading) { return NextToken(reading.cursor, SEPARATORS_A); }
 
 std::string Quoted(const char* text) { return std::string("'") + text + "'"; }
 
@@ -116,7 +114,7 @@ int SlotCount(SettingType type) {
 
 NumberKind KindOf(SettingType type) {
   return type == SettingType::FLOAT || type == SettingType::FLOAT3 ? NumberKind::FLOAT
-                                                                     : NumberKind::INT;
+                                                                   : NumberKind::INT;
 }
 
 void StoreNumber(LightScene& scene, const SettingField& field, int slot, const char* token) {
@@ -140,7 +138,8 @@ void StoreNumber(LightScene& scene, const SettingField& field, int slot, const c
 
 // Marks the first directive that reads one value or line per spectrum sample.
 void NotePerSampleValues(const DirectiveReading& reading) {
-  if (reading.file.per_sample_line == 0) reading.file.per_sample_line = reading.file.lines.line_number;
+  if (reading.file.per_sample_line == 0)
+    reading.file.per_sample_line = reading.file.lines.line_number;
 }
 
 // Whether a grid of these cells can be made: at least one along every axis, and
@@ -238,7 +237,8 @@ void ReadChoice(DirectiveReading& reading) {
   int code = 1;
   for (std::string listed = NextWord(&list); !listed.empty(); listed = NextWord(&list), ++code) {
     if (listed == word) {
-      *static_cast<std::int8_t*>(SettingAddress(directive.settings[0], reading.file.scene)) = static_cast<std::int8_t>(code);
+      *static_cast<std::int8_t*>(SettingAddress(directive.settings[0], reading.file.scene)) =
+          static_cast<std::int8_t>(code);
       return;
     }
   }
@@ -302,7 +302,8 @@ void ReadSkyFileName(DirectiveReading& reading) {
   }
   if (reading.file.check != nullptr) reading.file.check->sky_file = name;
   LightScene& scene = reading.file.scene;
-  if (reading.file.open_named_files && ReadSkyFile(scene.sky, name)) scene.settings.sky_loaded = true;
+  if (reading.file.open_named_files && ReadSkyFile(scene.sky, name))
+    scene.settings.sky_loaded = true;
 }
 
 void ReadLeafMaterialTop(DirectiveReading& reading) {
@@ -339,7 +340,8 @@ void ReadSpectrumSamples(DirectiveReading& reading) {
   if (reading.file.per_sample_line != 0 && used != reading.file.scene.settings.spectrum_samples) {
     NoteProblem(reading, "must come before line " + std::to_string(reading.file.per_sample_line) +
                              ", which already read values for " +
-                             std::to_string(reading.file.scene.settings.spectrum_samples) + " sample(s)");
+                             std::to_string(reading.file.scene.settings.spectrum_samples) +
+                             " sample(s)");
   }
   reading.file.scene.settings.spectrum_samples = used;
 }
@@ -353,13 +355,19 @@ void ReadSourceSpectrum(DirectiveReading& reading) {
     const char* token = nullptr;
     if (!TakeNumber(reading, SEPARATORS_A, NumberKind::FLOAT, WAVELENGTHS, sample + " wavelength",
                     token)) {
-      NoteMissing(reading, std::to_string(2 * samples) + " numbers (a wavelength and an intensity per sample)", 2 * i);
+      NoteMissing(
+          reading,
+          std::to_string(2 * samples) + " numbers (a wavelength and an intensity per sample)",
+          2 * i);
       return;
     }
     reading.file.scene.settings.source_spectrum[i].wavelength = TokenToFloat(token);
     if (!TakeNumber(reading, SEPARATORS_A, NumberKind::FLOAT, INTENSITIES, sample + " intensity",
                     token)) {
-      NoteMissing(reading, std::to_string(2 * samples) + " numbers (a wavelength and an intensity per sample)", 2 * i + 1);
+      NoteMissing(
+          reading,
+          std::to_string(2 * samples) + " numbers (a wavelength and an intensity per sample)",
+          2 * i + 1);
       return;
     }
     reading.file.scene.settings.source_spectrum[i].intensity = TokenToFloat(token);
@@ -370,8 +378,8 @@ void ReadRaysFromObjects(DirectiveReading& reading) {
   if (!TakeSwitchWord(reading)) return;
   // The exponent is read whatever the word was.
   const char* token = nullptr;
-  if (!TakeNumber(reading, SEPARATORS_A, NumberKind::FLOAT, DIRECTIVES[reading.index].settings[1].range,
-                  "the emission exponent", token))
+  if (!TakeNumber(reading, SEPARATORS_A, NumberKind::FLOAT,
+                  DIRECTIVES[reading.index].settings[1].range, "the emission exponent", token))
     return;
   reading.file.scene.settings.default_emission_exponent = TokenToFloat(token);
 }
@@ -385,7 +393,8 @@ void ReadMaterialParameter(DirectiveReading& reading) {
 
 void ReadNumberOfRuns(DirectiveReading& reading) {
   if (!TakeWholeNumber(reading, reading.file.scene.settings.number_of_runs)) return;
-  if (reading.file.scene.settings.number_of_runs < 1) reading.file.scene.settings.number_of_runs = 1;
+  if (reading.file.scene.settings.number_of_runs < 1)
+    reading.file.scene.settings.number_of_runs = 1;
 }
 
 // Anything but a whole number from 0 to MAX_THREADS would start no thread or
@@ -415,7 +424,8 @@ void ReadLightSource(DirectiveReading& reading) {
     NoteProblem(reading, "there are already 50 light sources; this one is ignored");
     return;
   }
-  LightSource& source = reading.file.scene.settings.light_sources[reading.file.scene.settings.light_source_count];
+  LightSource& source =
+      reading.file.scene.settings.light_sources[reading.file.scene.settings.light_source_count];
   source.direction[0] = source.direction[1] = source.direction[2] = 0.0f;
   source.weight = 1.0f;
   const std::string needed = "4 numbers (a direction towards the light and an intensity)";

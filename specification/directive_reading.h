@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "specification/directive_table.h"
 #include "model/message.h"
 #include "model/status.h"
+#include "specification/directive_table.h"
 #include "text/tokenizer.h"
 
 struct LightScene;
@@ -49,8 +49,8 @@ bool IsCommentLine(const char* line);
 // SPECIFICATION_LINE_SIZE - 1 characters as Lumvera reads them.
 struct SpecificationLines {
   std::FILE* file;
-  bool skip_comments;      // pass over comment lines whole, as lumvera-run's copy does
-  int line_number = 0;     // of the last piece read
+  bool skip_comments;   // pass over comment lines whole, as lumvera-run's copy does
+  int line_number = 0;  // of the last piece read
   bool at_line_start = true;
 };
 
@@ -78,7 +78,8 @@ void NoteProblem(const DirectiveReading& reading, const std::string& text);
 
 // Lumvera's own message ("Lumvera - " and the text), printed only when no check
 // collects the problems instead.
-void ReaderMessage(const SpecificationReading& reading, const char* format, ...) LUMVERA_PRINTF(2, 3);
+void ReaderMessage(const SpecificationReading& reading, const char* format, ...)
+    LUMVERA_PRINTF(2, 3);
 
 // Number kinds of arguments, converted as atoi, atol and atof would.
 enum class NumberKind { INT, LONG, FLOAT };

@@ -8,10 +8,10 @@
 #include <cstring>
 #include <vector>
 
-#include "specification/directive_reading.h"
 #include "geometry/grid.h"
 #include "light/light_scene.h"
 #include "model/settings.h"
+#include "specification/directive_reading.h"
 
 namespace {
 
@@ -19,8 +19,8 @@ constexpr ValueRange ANY = ANY_VALUE;
 
 #define IN_SETTINGS(member) #member, SettingRecord::SETTINGS, offsetof(FieldSettings, member)
 #define IN_GRID(member) #member, SettingRecord::GRID, offsetof(Grid, member)
-#define LEAF_MATERIAL(entry)                                                            \
-  "material_table[" #entry "]", SettingRecord::SETTINGS,                                \
+#define LEAF_MATERIAL(entry)                                                                       \
+  "material_table[" #entry "]", SettingRecord::SETTINGS,                                           \
       offsetof(FieldSettings, material_table) + (entry) * sizeof(Material), SettingType::MATERIAL, \
       {0.35f, 0.0f, 0.55f, 0.0f, 1.4f}, ANY
 
@@ -148,9 +148,9 @@ const Directive DIRECTIVES[DIRECTIVE_COUNT] = {
     {.keyword = "Russian roulette",
      .read = ReadNumberArguments,
      .separators = Separators::A,
-     .settings = {{IN_SETTINGS(roulette_threshold), SettingType::FLOAT, {0.0f}, ANY},
-                  {IN_SETTINGS(roulette_kill_probability), SettingType::FLOAT, {0.7f},
-                   Between(0, 1)}},
+     .settings =
+         {{IN_SETTINGS(roulette_threshold), SettingType::FLOAT, {0.0f}, ANY},
+          {IN_SETTINGS(roulette_kill_probability), SettingType::FLOAT, {0.7f}, Between(0, 1)}},
      .arguments = "two numbers: a threshold and a kill probability",
      .units = "",
      .effect = "A ray whose weights add up to at most spectrum samples x threshold is ended with "
@@ -386,7 +386,8 @@ void SetDefaultSettings(LightScene& scene) {
           *static_cast<float*>(at) = d[0];
           break;
         case SettingType::INT3:
-          for (int i = 0; i < 3; ++i) static_cast<std::int32_t*>(at)[i] = static_cast<std::int32_t>(d[0]);
+          for (int i = 0; i < 3; ++i)
+            static_cast<std::int32_t*>(at)[i] = static_cast<std::int32_t>(d[0]);
           break;
         case SettingType::FLOAT3:
           for (int i = 0; i < 3; ++i) static_cast<float*>(at)[i] = d[0];
@@ -436,7 +437,8 @@ bool InRange(const ValueRange& range, double value) {
 }
 
 std::string RangeText(const ValueRange& range) {
-  if (range.has_low && range.has_high) return "from " + Number(range.low) + " to " + Number(range.high);
+  if (range.has_low && range.has_high)
+    return "from " + Number(range.low) + " to " + Number(range.high);
   if (range.has_low) return (range.low_open ? "more than " : "at least ") + Number(range.low);
   if (range.has_high) return (range.high_open ? "less than " : "at most ") + Number(range.high);
   return "";

@@ -38,7 +38,9 @@ struct ValueRange {
 inline constexpr ValueRange ANY_VALUE = {0, 0, false, false, false, false};
 constexpr ValueRange AtLeast(double low) { return {low, 0, true, false, false, false}; }
 constexpr ValueRange Above(double low) { return {low, 0, true, false, true, false}; }
-constexpr ValueRange Between(double low, double high) { return {low, high, true, true, false, false}; }
+constexpr ValueRange Between(double low, double high) {
+  return {low, high, true, true, false, false};
+}
 
 // One setting a directive writes, with the value it has before the file is read.
 struct SettingField {
@@ -67,8 +69,8 @@ struct Directive {
   const char* default_words = nullptr;
   bool names_file = false;  // its argument is a file name, taken from the current directory
   // For the reference page.
-  const char* arguments;     // what follows the name
-  const char* units;         // of the numbers; empty when they have none
+  const char* arguments;               // what follows the name
+  const char* units;                   // of the numbers; empty when they have none
   const char* default_note = nullptr;  // the default when the setting's value does not say it
   const char* effect;
 };

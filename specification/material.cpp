@@ -4,11 +4,11 @@
 
 #include <cstdio>
 
-#include "specification/directive_reading.h"
 #include "geometry/primitive.h"
 #include "light/light_scene.h"
 #include "model/message.h"
 #include "model/settings.h"
+#include "specification/directive_reading.h"
 
 namespace {
 

@@ -111,7 +111,8 @@ Domain HoldingDomain(const Domain& domain, const Box& everything) {
 Domain DerivedDomain(const Box& everything, std::size_t triangles) {
   Domain domain;
   SetFromBox(domain, RoundedBox(everything));
-  const double wanted = std::min(MAX_CELLS, std::max(1.0, CELLS_PER_TRIANGLE * static_cast<double>(triangles)));
+  const double wanted =
+      std::min(MAX_CELLS, std::max(1.0, CELLS_PER_TRIANGLE * static_cast<double>(triangles)));
   const double volume = static_cast<double>(domain.size[0]) * domain.size[1] * domain.size[2];
   const double side = std::cbrt(volume / wanted);
   for (int c = 0; c < 3; ++c) {
@@ -122,7 +123,8 @@ Domain DerivedDomain(const Box& everything, std::size_t triangles) {
 }
 
 std::string DomainSizeText(const Domain& domain) {
-  return "domain size: " + Text(domain.size[0]) + "x" + Text(domain.size[1]) + "x" + Text(domain.size[2]);
+  return "domain size: " + Text(domain.size[0]) + "x" + Text(domain.size[1]) + "x" +
+         Text(domain.size[2]);
 }
 
 std::string PositionText(const Domain& domain) {
@@ -131,6 +133,6 @@ std::string PositionText(const Domain& domain) {
 }
 
 std::string GridSizeText(const Domain& domain) {
-  return "grid size: " + std::to_string(domain.cells[0]) + "x" + std::to_string(domain.cells[1]) + "x" +
-         std::to_string(domain.cells[2]);
+  return "grid size: " + std::to_string(domain.cells[0]) + "x" + std::to_string(domain.cells[1]) +
+         "x" + std::to_string(domain.cells[2]);
 }

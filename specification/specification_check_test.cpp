@@ -49,7 +49,8 @@ TEST(SpecificationCheck, NamesEveryProblemWithItsLine) {
     std::string problems;
   };
   const Case cases[] = {
-      {"a clean file", "domain size: 3x1x2.6\nposition: -1.5 -0.05 -1.3\ngrid size: 30x10x26\n", ""},
+      {"a clean file", "domain size: 3x1x2.6\nposition: -1.5 -0.05 -1.3\ngrid size: 30x10x26\n",
+       ""},
       {"a typo gets the nearest directive", "seed: 1\ngrid sise: 40x10x40\n",
        "2: unknown directive 'grid sise'; did you mean 'grid size'?\n"},
       {"case slips are found", "Ray Density: 500\n",
@@ -89,7 +90,8 @@ TEST(SpecificationCheck, NamesEveryProblemWithItsLine) {
        "2: one ray per spectrum: 'on' is not one of: yes, no, off\n"
        "4: reflectance model: 'Blinn' is not one of: blinn, phong, parcinopy\n"},
       {"materials",
-       "leaf material (top): 1.2 0 0.5 0 1.4\nleaf material (bottom): 0.1 -3 0.2\nmaterial: 0.6 0 0.6 0 1\n",
+       "leaf material (top): 1.2 0 0.5 0 1.4\nleaf material (bottom): 0.1 -3 0.2\nmaterial: 0.6 0 "
+       "0.6 0 1\n",
        "1: leaf material (top): sample 1: reflectance is more than 1\n"
        "1: leaf material (top): sample 1: reflectance and transmittance add up to more than 1\n"
        "2: leaf material (bottom): sample 1: needs 5 numbers (reflectance, specular power, "
@@ -105,8 +107,7 @@ TEST(SpecificationCheck, NamesEveryProblemWithItsLine) {
        "source spectrum: 660 1\nspectrum samples: 2\nsource spectrum: 660 1 730\n",
        "2: spectrum samples: must come before line 1, which already read values for 1 sample(s)\n"
        "3: source spectrum: needs 4 numbers (a wavelength and an intensity per sample), found 3\n"},
-      {"light sources",
-       "light source: 0 1 0\nlight source: 0 0 0 1\nlight source: 0 1 0 -1\n",
+      {"light sources", "light source: 0 1 0\nlight source: 0 0 0 1\nlight source: 0 1 0 -1\n",
        "1: light source: needs 4 numbers (a direction towards the light and an intensity); no "
        "light source is added, found 3\n"
        "2: light source: the direction 0 0 0 points nowhere\n"
@@ -115,9 +116,12 @@ TEST(SpecificationCheck, NamesEveryProblemWithItsLine) {
        "1: obstacles: needs a file name\n2: seed: '99999999999' is out of range (from "
        "-2147483648 to 2147483647)\n"},
       {"a long line", std::string(300, 'a') + "\n",
-       "1: unknown directive '" + std::string(254, 'a') + "'\n"
-       "1: the line is longer than 254 characters; Lumvera reads the rest as a line of its own\n"
-       "1: unknown directive '" + std::string(46, 'a') + "'\n"},
+       "1: unknown directive '" + std::string(254, 'a') +
+           "'\n"
+           "1: the line is longer than 254 characters; Lumvera reads the rest as a line of its "
+           "own\n"
+           "1: unknown directive '" +
+           std::string(46, 'a') + "'\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.title);

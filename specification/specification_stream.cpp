@@ -37,9 +37,9 @@ void ReadDirectives(SpecificationReading& reading) {
     if (!NextSpecificationPiece(reading.lines, input_line)) break;
     const int line = reading.lines.line_number;
     if (!starts_line && check != nullptr) {
-      check->problems.push_back({line, "the line is longer than " +
-                                           std::to_string(SPECIFICATION_LINE_SIZE - 1) +
-                                           " characters; Lumvera reads the rest as a line of its own"});
+      check->problems.push_back(
+          {line, "the line is longer than " + std::to_string(SPECIFICATION_LINE_SIZE - 1) +
+                     " characters; Lumvera reads the rest as a line of its own"});
     }
     // A line of nothing but tabs and colons up to its end names no directive
     // and is passed over in silence (an empty line is still reported).
@@ -75,4 +75,3 @@ void CheckSpecificationStream(LightScene& scene, std::FILE* file, SpecificationC
   SpecificationReading reading{scene, {file, true}, false, &check};
   ReadDirectives(reading);
 }
-

@@ -4,9 +4,9 @@
 
 #include <cstdio>
 
+#include "model/status.h"
 #include "specification/directive_reading.h"
 #include "specification/directive_table.h"
-#include "model/status.h"
 
 struct LightScene;
 

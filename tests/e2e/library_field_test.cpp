@@ -32,7 +32,8 @@ TEST_F(LibraryFieldTest, OrgansGetTheAnswersOfTheField) {
     const char* lines;
   } cases[] = {
       {"scattering, threads", "maximum depth: -1\nRussian roulette: 0.1 0.5\nthreads: 2\n"},
-      {"a light source", "maximum depth: 3\nlight source: 0.3 0.8 -0.7 1\nobstacles: obstacles.txt\n"},
+      {"a light source",
+       "maximum depth: 3\nlight source: 0.3 0.8 -0.7 1\nobstacles: obstacles.txt\n"},
       {"a sky, two runs", "maximum depth: 2\nsky file: sky.txt\nnumber of runs: 2\n"},
   };
   ObjScene obj;

@@ -706,8 +706,8 @@ TEST_F(LumveraRunTest, UnshadedOrgansOfAnyShapeAnswerTheOpenSkyUnderRaysFromObje
   // Two quads side by side: (0.5..1, -1.5..-1) and (1..1.5, -1.5..-1).
   scene += Rectangle("strip", 0.5f, -1.5f, 1.0f, -1.0f, 0, v);
   scene += "v 1.5 0 -1.0\nv 1.5 0 -1.5\n";
-  scene += "f " + std::to_string(v) + " " + std::to_string(v - 1) + " " +
-           std::to_string(v + 1) + " " + std::to_string(v + 2) + "\n";
+  scene += "f " + std::to_string(v) + " " + std::to_string(v - 1) + " " + std::to_string(v + 1) +
+           " " + std::to_string(v + 2) + "\n";
   WriteFile("shapes.obj", scene);
   const ProgramResult r = Run("--quiet --csv table.csv spec.txt shapes.obj");
   ASSERT_EQ(r.status, 0) << r.err;

@@ -462,9 +462,9 @@ TEST_F(LumveraSiteTest, TheMomentsAddUpToTheDaysSumByTheTrapezoidRule) {
   WriteFile("two.obj", std::string(LEAF) +
                            "o low\nv -0.5 -0.5 -0.5\nv -0.5 -0.5 1.5\nv 1.5 -0.5 1.5\n"
                            "v 1.5 -0.5 -0.5\nf 5 6 7 8\n");
-  const ProgramResult r = Run(
-      "--csv table.csv --moments moments.csv --site 51.97,5.66 --day 2024-06-21 --interval 120 "
-      "--tz +02:00 --sky cie:7 spec.txt two.obj");
+  const ProgramResult r =
+      Run("--csv table.csv --moments moments.csv --site 51.97,5.66 --day 2024-06-21 --interval 120 "
+          "--tz +02:00 --sky cie:7 spec.txt two.obj");
   ASSERT_EQ(r.status, 0) << r.err;
   std::istringstream in(ReadFile("moments.csv"));
   std::string line;

@@ -15,10 +15,10 @@
 
 #include "light/sky.h"
 #include "light/sky_mean_cosine.h"
+#include "light/test_scene.h"
 #include "tests/e2e/scratch_directory.h"
 #include "tools/sky/sky_file.h"
 #include "tools/sun/solar_position.h"
-#include "light/test_scene.h"
 
 namespace {
 

@@ -43,10 +43,11 @@ void BuildCellChains(const Grid& grid, CellChains& chains) {
     for (int z = low[2]; z <= high[2]; z++)
       for (int y = low[1]; y <= high[1]; y++)
         for (int x = low[0]; x <= high[0]; x++) {
-          LeafItem*& head = chains.cells[static_cast<std::size_t>(
-              static_cast<std::int64_t>(x) * grid.strides[0] +
-              static_cast<std::int64_t>(y) * grid.strides[1] +
-              static_cast<std::int64_t>(z) * grid.strides[2])];
+          LeafItem*& head =
+              chains
+                  .cells[static_cast<std::size_t>(static_cast<std::int64_t>(x) * grid.strides[0] +
+                                                  static_cast<std::int64_t>(y) * grid.strides[1] +
+                                                  static_cast<std::int64_t>(z) * grid.strides[2])];
           chains.items.push_back({prim, head});
           head = &chains.items.back();
         }

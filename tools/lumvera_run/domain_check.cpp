@@ -49,4 +49,3 @@ std::string FirstOutside(const ObjScene& scene, const std::vector<Organ>& organs
   }
   return "";
 }
-

@@ -105,8 +105,7 @@ bool WriteMomentsCsv(const std::string& path, const SiteMoments& moments,
                "beam (%s),diffuse (%s),absorbed (%s),"
                "beam per m\xC2\xB2 (%s),diffuse per m\xC2\xB2 (%s),absorbed per m\xC2\xB2 (%s),"
                "noise %%\n",
-               unit.c_str(), unit.c_str(), unit.c_str(), unit.c_str(), unit.c_str(),
-               unit.c_str());
+               unit.c_str(), unit.c_str(), unit.c_str(), unit.c_str(), unit.c_str(), unit.c_str());
   const double square_metres = options.metres_per_unit * options.metres_per_unit;
   for (const MomentRow& row : rows) {
     const SiteMoment& moment = moments.moments[row.moment];

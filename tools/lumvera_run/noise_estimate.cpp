@@ -5,8 +5,8 @@
 #include <cmath>
 #include <cstdio>
 
-#include "specification/material.h"
 #include "geometry/primitive.h"
+#include "specification/material.h"
 
 namespace {
 

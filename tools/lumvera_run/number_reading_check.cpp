@@ -8,8 +8,8 @@
 #include <cstring>
 #include <sstream>
 
-#include "specification/directive_table.h"
 #include "model/settings.h"
+#include "specification/directive_table.h"
 #include "text/tokenizer.h"
 
 namespace {

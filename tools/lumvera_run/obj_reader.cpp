@@ -137,7 +137,8 @@ bool ReadCorner(const std::string& word, std::size_t vertex_count, std::uint32_t
     std::size_t second = rest.find('/');
     bool parts_ok = IsIndexText(rest.substr(0, second)) &&
                     (second == std::string::npos || IsIndexText(rest.substr(second + 1)));
-    if (!parts_ok || (second != std::string::npos && rest.find('/', second + 1) != std::string::npos)) {
+    if (!parts_ok ||
+        (second != std::string::npos && rest.find('/', second + 1) != std::string::npos)) {
       problem = "corner '" + word + "' is not of the form i, i/j, i/j/k or i//k";
       return false;
     }
@@ -158,8 +159,8 @@ bool ReadCorner(const std::string& word, std::size_t vertex_count, std::uint32_t
   return true;
 }
 
-std::int32_t NamedIndex(std::map<std::string, std::int32_t>& index,
-                        std::vector<std::string>& names, const std::string& name) {
+std::int32_t NamedIndex(std::map<std::string, std::int32_t>& index, std::vector<std::string>& names,
+                        const std::string& name) {
   auto found = index.find(name);
   if (found != index.end()) return found->second;
   std::int32_t next = static_cast<std::int32_t>(names.size());

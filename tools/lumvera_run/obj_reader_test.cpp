@@ -16,8 +16,9 @@ const char* SQUARE_VERTICES = "v 0 0 0\nv 1 0 0\nv 1 0 1\nv 0 0 1\n";
 std::vector<std::vector<std::uint32_t>> Faces(const ObjScene& scene) {
   std::vector<std::vector<std::uint32_t>> faces;
   for (const ObjFace& face : scene.faces) {
-    faces.emplace_back(scene.corners.begin() + static_cast<long>(face.first_corner),
-                       scene.corners.begin() + static_cast<long>(face.first_corner + face.corner_count));
+    faces.emplace_back(
+        scene.corners.begin() + static_cast<long>(face.first_corner),
+        scene.corners.begin() + static_cast<long>(face.first_corner + face.corner_count));
   }
   return faces;
 }

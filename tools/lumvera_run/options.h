@@ -15,8 +15,8 @@ struct RunOptions {
   std::string mpi_launcher;  // --mpi: the launcher's words; empty: the field starts alone
   UpAxis up = UpAxis::Y;     // --up: the OBJ's axis that points up
   int steps = 1;
-  int timeout_seconds = 0;     // per step; 0 waits as long as the field works
-  int threads = 0;             // threads of the light simulation; 0 every core
+  int timeout_seconds = 0;  // per step; 0 waits as long as the field works
+  int threads = 0;          // threads of the light simulation; 0 every core
   bool threads_given = false;
   double view_azimuth = 0;     // degrees about the vertical axis
   double view_elevation = 90;  // degrees above the horizon; 90 looks straight down

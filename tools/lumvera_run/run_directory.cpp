@@ -44,7 +44,8 @@ std::string RunEnvironmentText(const std::string& lumvera_path, bool progress,
                             : "\"" + lumvera_path + "\"";
   // Big chunks: a canopy of many faces goes over in few hand-overs.
   std::string switches = progress ? std::string(PROGRESS_SWITCH) + " " : "";
-  if (!launcher.empty()) switches = std::string(LAUNCHER_SWITCH) + " \"" + launcher + "\" " + switches;
+  if (!launcher.empty())
+    switches = std::string(LAUNCHER_SWITCH) + " \"" + launcher + "\" " + switches;
   return "executable: " + program + " " + switches + RUN_SPECIFICATION_FILE + "\n" +
          "communication type: files 100000\n"
          "turtle position: %f %f %f\n"

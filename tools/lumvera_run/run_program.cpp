@@ -23,8 +23,8 @@
 #include "tools/lumvera_run/field_run.h"
 #include "tools/lumvera_run/field_session.h"
 #include "tools/lumvera_run/input_files_check.h"
-#include "tools/lumvera_run/mpi_launcher.h"
 #include "tools/lumvera_run/interruption.h"
+#include "tools/lumvera_run/mpi_launcher.h"
 #include "tools/lumvera_run/noise_estimate.h"
 #include "tools/lumvera_run/obj_reader.h"
 #include "tools/lumvera_run/obstacle_faces.h"
@@ -133,11 +133,10 @@ struct RunInput {
 bool RunInPrivateDirectory(const RunInput& input, std::vector<OrganAnswer>& answers,
                            std::string& error) {
   FieldRun run;
-  if (!OpenFieldRun(input.lumvera, input.options.mpi_launcher, !input.options.quiet, run,
-                    error))
+  if (!OpenFieldRun(input.lumvera, input.options.mpi_launcher, !input.options.quiet, run, error))
     return false;
-  const FieldJob job{&input.options, &input.spec, &input.scene, &input.organs,
-                     input.specification_lines, ""};
+  const FieldJob job{
+      &input.options, &input.spec, &input.scene, &input.organs, input.specification_lines, ""};
   const bool ok = RunField(run, job, answers, error);
   CloseFieldRun(run, input.options.keep);
   return ok;
@@ -159,9 +158,9 @@ std::string AddRelativeAndNoise(const RunInput& input, const std::vector<OrganAn
     if (light.unshaded_leaf > 0) row.relative = row.absorbed_per_area / light.unshaded_leaf;
     // Rays from objects bring back the sky they see, which no ray count describes.
     if (light.kind == LightKind::FROM_OBJECTS) continue;
-    const NoiseEstimate noise =
-        EstimateNoise(answers[o].module, settings.spectrum_samples, settings.number_of_runs,
-                      settings.ray_density, OrganAbsorptance(input.organs[o], input.scene, settings));
+    const NoiseEstimate noise = EstimateNoise(
+        answers[o].module, settings.spectrum_samples, settings.number_of_runs, settings.ray_density,
+        OrganAbsorptance(input.organs[o], input.scene, settings));
     if (noise.known) row.noise_percent = 100 * noise.relative;
     noisy.push_back({row.name, noise, row.area});
   }
@@ -212,7 +211,7 @@ bool DrawPicture(const RunInput& input, const OrganTable& table, std::string& er
 struct RunResults {
   OrganTable table;
   std::vector<std::string> summary;
-  std::string few_rays;  // the warning about organs with too few rays, "" for none
+  std::string few_rays;            // the warning about organs with too few rays, "" for none
   std::vector<MomentRow> moments;  // at a place: the light of every moment and organ
 };
 
@@ -241,17 +240,17 @@ bool RunAtSite(RunInput& input, const SiteInput& site, RunResults& results, std:
   SiteAnswerSum sum =
       StartAnswerSum(input.organs.size(), {samples, runs, AnswerParameterCount(settings)});
   FieldRun run;
-  if (!site.plan.sessions.empty() && !OpenFieldRun(input.lumvera, input.options.mpi_launcher, !input.options.quiet, run,
-                    error))
+  if (!site.plan.sessions.empty() &&
+      !OpenFieldRun(input.lumvera, input.options.mpi_launcher, !input.options.quiet, run, error))
     return false;
-  const FieldJob job{&input.options, &input.spec, &input.scene, &input.organs,
-                     input.specification_lines, ""};
+  const FieldJob job{
+      &input.options, &input.spec, &input.scene, &input.organs, input.specification_lines, ""};
   std::vector<FieldLight> fields;
   const bool ok = RunSiteFields(run, job, site.moments, site.plan, options, sum, error, &fields);
   CloseFieldRun(run, input.options.keep);
   if (!ok) return false;
-  results.moments = MomentRows(site.moments, site.plan, fields, input.organs,
-                               input.light.spectrum, options);
+  results.moments =
+      MomentRows(site.moments, site.plan, fields, input.organs, input.light.spectrum, options);
   const SiteLight light = MakeSiteLight(options, site.moments, site.plan);
   input.light = SiteLightModel(options, site.moments, light, input.light.spectrum);
   results.table = MakeOrganTable(input.organs, SummedAnswers(sum), samples, runs);
@@ -281,8 +280,8 @@ int WriteResults(const RunInput& input, const SiteInput& site, const RunResults&
     status = Fail(error);
   if (!input.options.svg_path.empty() && !DrawPicture(input, table, error)) status = Fail(error);
   if (!input.options.site.moments_path.empty() &&
-      !WriteMomentsCsv(input.options.site.moments_path, site.moments, input.organs,
-                       results.moments, input.options.site, error))
+      !WriteMomentsCsv(input.options.site.moments_path, site.moments, input.organs, results.moments,
+                       input.options.site, error))
     status = Fail(error);
   return status;
 }
@@ -340,7 +339,8 @@ int RunLumveraRun(int argc, char** argv) {
   // The sky file has been read by now: the run stops when it cannot be.
   const bool sky_usable =
       !check.sky_file.empty() && SkySamplingProblem(input.sky.table, nullptr) == nullptr;
-  input.light = DescribeLightModel(input.spec.settings, input.sky.table, sky_usable, check.sky_file);
+  input.light =
+      DescribeLightModel(input.spec.settings, input.sky.table, sky_usable, check.sky_file);
   input.obstacle_file = check.obstacles;
   if (!ReadObjFile(input.options.scene_path, input.scene, error)) return Fail(error);
   if (input.options.up == UpAxis::Z) TurnToYUp(input.scene);

@@ -28,15 +28,15 @@ struct SiteOptions {
   bool given = false;  // --site
   Site site;
   SiteSpan span = SiteSpan::NONE;
-  Instant time;                                     // --time
-  CivilDate day;                                    // --day
-  int interval_minutes = DEFAULT_INTERVAL_MINUTES;  // --interval
-  std::string weather_path;                         // --weather
-  std::string moments_path;                         // --moments: "" for none
+  Instant time;                                             // --time
+  CivilDate day;                                            // --day
+  int interval_minutes = DEFAULT_INTERVAL_MINUTES;          // --interval
+  std::string weather_path;                                 // --weather
+  std::string moments_path;                                 // --moments: "" for none
   TimestampMeaning timestamps = DEFAULT_TIMESTAMP_MEANING;  // --timestamps
-  TimeZone zone;                                    // --tz; UTC by default
+  TimeZone zone;                                            // --tz; UTC by default
   ClearSky clear_sky;  // --clear-sky, --linke, --clearness: the light without a weather file
-  SkyModel sky{DEFAULT_SITE_SKY, 0};                // --sky
+  SkyModel sky{DEFAULT_SITE_SKY, 0};  // --sky
   int sky_columns = DEFAULT_SKY_COLUMNS;
   int sky_rows = DEFAULT_SKY_ROWS;
   NorthAxis north = NorthAxis::PLUS_Z;  // --north; the picture's north arrow follows it

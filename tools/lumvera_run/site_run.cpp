@@ -121,7 +121,8 @@ bool RunSiteFields(const FieldRun& run, const FieldJob& base, const SiteMoments&
   for (const Organ& organ : *base.organs)
     noise.absorptance.push_back(OrganAbsorptance(organ, *base.scene, settings));
   // The user's seed, or 0: each field takes the next one.
-  const std::uint32_t first_seed = base.spec->seeded ? static_cast<std::uint32_t>(base.spec->seed) : 0;
+  const std::uint32_t first_seed =
+      base.spec->seeded ? static_cast<std::uint32_t>(base.spec->seed) : 0;
   std::size_t next = 0;
   auto run_fields_of = [&](int moment) {
     for (; next < plan.sessions.size() && plan.sessions[next].moment == moment; ++next) {
@@ -155,8 +156,8 @@ bool RunSiteFields(const FieldRun& run, const FieldJob& base, const SiteMoments&
       const double elapsed =
           std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
       if (moments.moments.size() > 1 && (terminal || !said || elapsed - last_line >= interval)) {
-        SayRun(MomentProgressText(m + 1, moments.moments.size(), next, plan.sessions.size(),
-                                  elapsed));
+        SayRun(
+            MomentProgressText(m + 1, moments.moments.size(), next, plan.sessions.size(), elapsed));
         said = true;
         last_line = elapsed;
       }

@@ -5,9 +5,9 @@
 #include <string>
 
 #include "tools/lumvera_run/field_run.h"
+#include "tools/lumvera_run/moment_table.h"
 #include "tools/lumvera_run/site_answers.h"
 #include "tools/lumvera_run/site_moments.h"
-#include "tools/lumvera_run/moment_table.h"
 #include "tools/lumvera_run/site_plan.h"
 
 // Runs every field of the plan in the private directory of run, each with the lines of base

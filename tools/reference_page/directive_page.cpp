@@ -22,7 +22,8 @@ std::string Accepted(const Directive& directive) {
   std::string text;
   if (directive.words != nullptr) {
     text = Words(directive.words);
-    if (directive.default_words != nullptr) text += "; " + Words(directive.default_words) + " keep the default";
+    if (directive.default_words != nullptr)
+      text += "; " + Words(directive.default_words) + " keep the default";
   }
   const bool several = directive.settings[1].name != nullptr;
   for (const SettingField& field : directive.settings) {
@@ -60,7 +61,8 @@ std::string Section(const Directive& directive) {
 std::string DirectiveReference() {
   std::string text = "| Directive | Arguments | Default |\n|---|---|---|\n";
   for (const Directive& directive : DIRECTIVES)
-    text += "| " + Code(directive.keyword) + " | " + directive.arguments + " | " + DefaultText(directive) + " |\n";
+    text += "| " + Code(directive.keyword) + " | " + directive.arguments + " | " +
+            DefaultText(directive) + " |\n";
   text += "\n";
   for (const Directive& directive : DIRECTIVES) text += Section(directive);
   return text;

@@ -5,7 +5,8 @@
 #include <string>
 
 constexpr const char* DIRECTIVES_BEGIN =
-    "<!-- directives: written from specification/directive_table.cpp by `cmake --build build --target "
+    "<!-- directives: written from specification/directive_table.cpp by `cmake --build build "
+    "--target "
     "reference_page`; change the table, not this part -->\n";
 constexpr const char* DIRECTIVES_END = "<!-- end of directives -->\n";
 

@@ -40,9 +40,10 @@ TEST(DirectivePage, EveryDirectiveHasItsSectionWithDefaultAndEffect) {
     EXPECT_NE(text.find(directive.effect), std::string::npos) << text;
   }
   // Defaults as the file would say them.
-  EXPECT_NE(reference.find("| `domain size` | three numbers: the extent along x, y and z (y is up), "
-                           "as 3x1x2.6 or 3 1 2.6 | 2 2 2 |"),
-            std::string::npos);
+  EXPECT_NE(
+      reference.find("| `domain size` | three numbers: the extent along x, y and z (y is up), "
+                     "as 3x1x2.6 or 3 1 2.6 | 2 2 2 |"),
+      std::string::npos);
   EXPECT_NE(reference.find("- Default: 0.35 0 0.55 0 1.4 for every sample\n"), std::string::npos);
   EXPECT_NE(reference.find("- Default: parcinopy\n"), std::string::npos);
   EXPECT_NE(reference.find("- Default: 0, 0.7\n"), std::string::npos);

@@ -12,10 +12,10 @@
 #include "light/random.h"
 #include "light/sky.h"
 #include "light/sky_mean_cosine.h"
+#include "light/test_scene.h"
 #include "model/angles.h"
 #include "platform/platform.h"
 #include "tools/sky/sky_integral.h"
-#include "light/test_scene.h"
 
 namespace {
 

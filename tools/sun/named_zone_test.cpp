@@ -81,9 +81,8 @@ TEST(NamedZoneNamesTest, AnUnknownNameIsRefusedWithTheFormsOfAZone) {
       "unknown time zone \"Mars/Olympus_Mons\": expected an offset from UTC such as Z, UTC, "
       "+02:00, -0530, +2, UTC+01:00 or UTC-3";
   const std::string expected =
-      forms + (NamedZonesAvailable()
-                   ? ", or a zone of the tz database such as Europe/Amsterdam"
-                   : " (this build reads no named zones: it has no tz database)");
+      forms + (NamedZonesAvailable() ? ", or a zone of the tz database such as Europe/Amsterdam"
+                                     : " (this build reads no named zones: it has no tz database)");
   EXPECT_EQ(error.rfind(expected, 0), 0u) << error;
 }
 
