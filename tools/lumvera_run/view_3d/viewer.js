@@ -1,0 +1,308 @@
+// The lit canopy in 3-D: builds the faces from the page's typed arrays, coloured as
+// lumvera-run chose, and lets the reader turn, zoom, pan, point at a leaf and cut the
+// canopy at a height. Renders only when something changed.
+
+const data = JSON.parse(document.getElementById('lumvera-scene').textContent);
+const $ = (id) => document.getElementById(id);
+
+function problem(text) {
+  const p = $('problem');
+  p.textContent = text;
+  p.hidden = false;
+  document.documentElement.dataset.lumveraProblem = text;
+}
+
+// three.js travels in the page as text; module URLs of their own let the orbit controls
+// import it by the name 'three' without any server.
+function moduleUrl(text) {
+  return URL.createObjectURL(new Blob([text], { type: 'text/javascript' }));
+}
+const threeUrl = moduleUrl($('three-module').textContent);
+const THREE = await import(threeUrl);
+const controlsText = $('three-orbit-controls').textContent.replace(/from\s*['"]three['"]/g, `from '${threeUrl}'`);
+const { OrbitControls } = await import(moduleUrl(controlsText));
+
+function bytes(base64) {
+  const text = atob(base64);
+  const out = new Uint8Array(text.length);
+  for (let i = 0; i < text.length; ++i) out[i] = text.charCodeAt(i);
+  return out;
+}
+const floats = (base64) => new Float32Array(bytes(base64).buffer);
+const counts = (base64) => new Uint32Array(bytes(base64).buffer);
+
+// Faces given as corner lists become triangle fans (for drawing and picking) and their
+// outlines (for the edges the SVG draws).
+function buildFaces(corners, cornerCounts, colourOf) {
+  let triangles = 0;
+  for (const n of cornerCounts) triangles += Math.max(0, n - 2);
+  const positions = new Float32Array(triangles * 9);
+  const colours = new Uint8Array(triangles * 9);
+  const triangleFace = new Uint32Array(triangles);
+  const edges = new Float32Array(corners.length * 2);
+  let t = 0, e = 0, first = 0;
+  const put = (array, at, corner) => {
+    array[at] = corners[corner * 3]; array[at + 1] = corners[corner * 3 + 1]; array[at + 2] = corners[corner * 3 + 2];
+  };
+  for (let f = 0; f < cornerCounts.length; ++f) {
+    const n = cornerCounts[f];
+    const rgb = colourOf(f, first, n);
+    for (let k = 1; k + 1 < n; ++k, ++t) {
+      put(positions, t * 9, first); put(positions, t * 9 + 3, first + k); put(positions, t * 9 + 6, first + k + 1);
+      for (let v = 0; v < 3; ++v) colours.set(rgb, t * 9 + v * 3);
+      triangleFace[t] = f;
+    }
+    for (let k = 0; k < n; ++k, e += 6) {
+      put(edges, e, first + k);
+      put(edges, e + 3, first + (k + 1) % n);
+    }
+    first += n;
+  }
+  const geometry = new THREE.BufferGeometry();
+  geometry.setAttribute('position', new THREE.BufferAttribute(positions, 3));
+  geometry.setAttribute('color', new THREE.BufferAttribute(colours, 3, true));
+  const outline = new THREE.BufferGeometry();
+  outline.setAttribute('position', new THREE.BufferAttribute(edges, 3));
+  return { geometry, outline, triangleFace };
+}
+
+// The picture's colours as they are: no conversion between colour spaces.
+THREE.ColorManagement.enabled = false;
+const cut = new THREE.Plane(new THREE.Vector3(0, -1, 0), Infinity);
+
+const organColours = bytes(data.organColours);
+const faceOrgans = counts(data.faceOrgans);
+const unansweredColour = [128, 128, 128];
+const leaves = buildFaces(floats(data.corners), counts(data.cornerCounts), (f) => {
+  const o = faceOrgans[f];
+  return o * 3 < organColours.length ? organColours.subarray(o * 3, o * 3 + 3) : unansweredColour;
+});
+// Obstacles in greys by how level they lie, the ground lighter than walls, as in the SVG.
+const obstacleCorners = floats(data.obstacleCorners);
+const obstacles = buildFaces(obstacleCorners, counts(data.obstacleCornerCounts), (f, first) => {
+  const c = (k) => new THREE.Vector3().fromArray(obstacleCorners, (first + k) * 3);
+  const normal = new THREE.Vector3().crossVectors(c(1).sub(c(0)), c(2).sub(c(0))).normalize();
+  const grey = Math.round(196 + 40 * (Number.isFinite(normal.y) ? Math.abs(normal.y) : 1));
+  return [grey, grey, grey];
+});
+
+function faceMaterial() {
+  return new THREE.MeshBasicMaterial({
+    vertexColors: true, side: THREE.DoubleSide, clippingPlanes: [cut],
+    polygonOffset: true, polygonOffsetFactor: 1, polygonOffsetUnits: 1,
+  });
+}
+const scene = new THREE.Scene();
+scene.background = new THREE.Color(0xffffff);
+const leafMesh = new THREE.Mesh(leaves.geometry, faceMaterial());
+scene.add(leafMesh);
+scene.add(new THREE.LineSegments(leaves.outline, new THREE.LineBasicMaterial({
+  color: 0x000000, transparent: true, opacity: 0.45, clippingPlanes: [cut] })));
+if (obstacles.triangleFace.length > 0) {
+  scene.add(new THREE.Mesh(obstacles.geometry, faceMaterial()));
+  scene.add(new THREE.LineSegments(obstacles.outline, new THREE.LineBasicMaterial({
+    color: 0xa0a0a0, clippingPlanes: [cut] })));
+}
+
+let renderer;
+try {
+  renderer = new THREE.WebGLRenderer({ antialias: true, preserveDrawingBuffer: true });
+} catch (error) {
+  problem('This browser cannot draw the canopy: WebGL is not available (' + error.message + ').');
+  throw error;
+}
+renderer.outputColorSpace = THREE.LinearSRGBColorSpace;
+renderer.localClippingEnabled = true;
+renderer.setPixelRatio(window.devicePixelRatio);
+$('view').appendChild(renderer.domElement);
+
+// The canopy's box frames the view; obstacles may reach far beyond it.
+leaves.geometry.computeBoundingBox();
+const box = leaves.geometry.boundingBox;
+const centre = box.getCenter(new THREE.Vector3());
+const radius = Math.max(box.getSize(new THREE.Vector3()).length() / 2, 1e-6);
+const camera = new THREE.OrthographicCamera(-1, 1, 1, -1, -1000 * radius, 1000 * radius);
+const controls = new OrbitControls(camera, renderer.domElement);
+controls.zoomToCursor = true;
+
+function fitCamera() {
+  const width = window.innerWidth, height = window.innerHeight;
+  const half = radius * 1.15;
+  const aspect = width / height;
+  camera.left = -half * Math.max(aspect, 1); camera.right = half * Math.max(aspect, 1);
+  camera.top = half / Math.min(aspect, 1); camera.bottom = -half / Math.min(aspect, 1);
+  camera.updateProjectionMatrix();
+  renderer.setSize(width, height);
+}
+
+// From straight above, north where the SVG's top view has it (+x to the right).
+function viewFromTop() {
+  camera.up.set(0, 1, 0);
+  camera.zoom = 1;
+  camera.position.set(centre.x, centre.y + 4 * radius, centre.z + 1e-6 * radius);
+  controls.target.copy(centre);
+  camera.updateProjectionMatrix();
+  controls.update();
+  requestDraw();
+}
+
+// The view from azimuth az about the vertical axis and elevation el, in degrees, as --view.
+function viewFrom(az, el) {
+  const a = THREE.MathUtils.degToRad(az), e = THREE.MathUtils.degToRad(el);
+  const towardViewer = new THREE.Vector3(Math.cos(e) * Math.sin(a), Math.sin(e), Math.cos(e) * Math.cos(a));
+  camera.position.copy(centre).addScaledVector(towardViewer, 4 * radius);
+  controls.target.copy(centre);
+  controls.update();
+  requestDraw();
+}
+
+// The legend: title, colour bar with its unit and ticks, caption.
+$('title').textContent = data.title;
+$('caption').textContent = data.caption;
+$('unit').textContent = data.unit;
+$('gradient').style.background = 'linear-gradient(to top, ' + data.barColours.join(', ') + ')';
+for (const tick of data.ticks) {
+  const mark = document.createElement('div');
+  mark.className = 'tick';
+  mark.style.bottom = (100 * tick.at) + '%';
+  const label = document.createElement('span');
+  label.textContent = tick.label;
+  mark.appendChild(label);
+  $('bar').appendChild(mark);
+}
+
+// A round length: 1, 2 or 5 times a power of ten, not above value.
+function roundDown125(value) {
+  const power = Math.pow(10, Math.floor(Math.log10(value)));
+  for (const m of [5, 2, 1]) if (m * power <= value * (1 + 1e-9)) return m * power;
+  return power;
+}
+
+// The scale bar and the north arrow follow the camera.
+const north = new THREE.Vector3().fromArray(data.north).normalize();
+function drawLegend() {
+  const unitsPerPixel = (camera.top - camera.bottom) / camera.zoom / window.innerHeight;
+  const length = roundDown125(150 * unitsPerPixel);
+  const decimals = Math.max(0, -Math.floor(Math.log10(length) + 1e-9));
+  $('scale-line').style.width = (length / unitsPerPixel) + 'px';
+  $('scale-label').textContent = length.toFixed(decimals) + ' (OBJ units)';
+
+  const right = new THREE.Vector3(1, 0, 0).applyQuaternion(camera.quaternion);
+  const up = new THREE.Vector3(0, 1, 0).applyQuaternion(camera.quaternion);
+  const toward = new THREE.Vector3(0, 0, 1).applyQuaternion(camera.quaternion);
+  const dx = north.dot(right), dy = -north.dot(up), length2d = Math.hypot(dx, dy);
+  let svg;
+  if (length2d < 0.25) {
+    // North runs along the line of sight: a dot when it points at the viewer, else a cross.
+    svg = '<circle r="8" fill="none" stroke="#000"/>' + (north.dot(toward) > 0
+      ? '<circle r="2"/>' : '<path d="M-5.6 -5.6L5.6 5.6M-5.6 5.6L5.6 -5.6" stroke="#000"/>') +
+      '<text x="12" y="4" font-size="12">N</text>';
+  } else {
+    const ux = dx / length2d, uy = dy / length2d, tx = ux * 15, ty = uy * 15;
+    svg = `<line x1="${-tx}" y1="${-ty}" x2="${tx}" y2="${ty}" stroke="#000" stroke-width="1.5"/>` +
+      `<path d="M${tx} ${ty}L${tx - 8 * ux - 4 * uy} ${ty - 8 * uy + 4 * ux}L${tx - 8 * ux + 4 * uy} ${ty - 8 * uy - 4 * ux}Z"/>` +
+      `<text x="${tx + ux * 10}" y="${ty + uy * 10 + 4}" font-size="12" text-anchor="middle">N</text>`;
+  }
+  $('north').innerHTML = svg;
+}
+
+let drawPending = false;
+function requestDraw() {
+  if (drawPending) return;
+  drawPending = true;
+  requestAnimationFrame(() => {
+    drawPending = false;
+    renderer.render(scene, camera);
+    drawLegend();
+  });
+}
+controls.addEventListener('change', requestDraw);
+window.addEventListener('resize', () => { fitCamera(); requestDraw(); });
+$('top-view').addEventListener('click', viewFromTop);
+
+// The height cut: everything above the slider's height is hidden.
+const low = box.min.y, high = box.max.y;
+const slider = $('height');
+slider.min = low; slider.max = high; slider.step = (high - low) / 200 || 'any'; slider.value = high;
+function applyCut() {
+  const h = Number(slider.value);
+  cut.constant = h >= high ? Infinity : h;
+  $('height-value').textContent = h >= high ? '(nothing hidden)' : h.toPrecision(3) + ' (OBJ units)';
+  requestDraw();
+}
+slider.addEventListener('input', applyCut);
+
+// Pointing at a face shows its organ's row of the table; a tap does the same.
+const raycaster = new THREE.Raycaster();
+function organAt(clientX, clientY) {
+  const rect = renderer.domElement.getBoundingClientRect();
+  const ndc = new THREE.Vector2((clientX - rect.left) / rect.width * 2 - 1, -(clientY - rect.top) / rect.height * 2 + 1);
+  raycaster.setFromCamera(ndc, camera);
+  for (const hit of raycaster.intersectObject(leafMesh, false)) {
+    if (cut.distanceToPoint(hit.point) < 0) continue;  // hidden by the cut
+    return faceOrgans[leaves.triangleFace[hit.faceIndex]];
+  }
+  return -1;
+}
+function showOrgan(organ) {
+  const panel = $('organ');
+  if (organ < 0 || organ >= data.rows.length) {
+    panel.hidden = true;
+    document.documentElement.dataset.lumveraOrgan = '';
+    return;
+  }
+  const cells = data.rows[organ].split('\t');
+  const body = $('organ-row');
+  body.replaceChildren();
+  data.header.forEach((name, i) => {
+    const row = body.insertRow();
+    const th = document.createElement('th');
+    th.textContent = name;
+    row.appendChild(th);
+    row.insertCell().textContent = cells[i] ?? '';
+  });
+  panel.hidden = false;
+  document.documentElement.dataset.lumveraOrgan = cells[0];
+}
+let pointer = null, pickPending = false;
+renderer.domElement.addEventListener('pointermove', (event) => {
+  if (event.pointerType !== 'mouse' || event.buttons !== 0) return;
+  pointer = [event.clientX, event.clientY];
+  if (pickPending) return;
+  pickPending = true;
+  requestAnimationFrame(() => { pickPending = false; showOrgan(organAt(pointer[0], pointer[1])); });
+});
+let pressedAt = null;
+renderer.domElement.addEventListener('pointerdown', (event) => { pressedAt = [event.clientX, event.clientY]; });
+renderer.domElement.addEventListener('pointerup', (event) => {
+  if (pressedAt && Math.hypot(event.clientX - pressedAt[0], event.clientY - pressedAt[1]) < 5)
+    showOrgan(organAt(event.clientX, event.clientY));
+  pressedAt = null;
+});
+
+// For scripts that drive the page (the browser test): where a point of the scene shows.
+window.lumveraView = {
+  viewFromTop, viewFrom,
+  screenPoint(xyz) {
+    const p = new THREE.Vector3().fromArray(xyz).project(camera);
+    const rect = renderer.domElement.getBoundingClientRect();
+    return [rect.left + (p.x + 1) / 2 * rect.width, rect.top + (1 - p.y) / 2 * rect.height];
+  },
+  canopyScreenBox() {
+    const xs = [], ys = [];
+    for (const x of [box.min.x, box.max.x]) for (const y of [box.min.y, box.max.y]) for (const z of [box.min.z, box.max.z]) {
+      const p = new THREE.Vector3(x, y, z).project(camera);
+      xs.push((p.x + 1) / 2 * window.innerWidth); ys.push((1 - p.y) / 2 * window.innerHeight);
+    }
+    return [Math.min(...xs), Math.min(...ys), Math.max(...xs), Math.max(...ys)];
+  },
+};
+
+fitCamera();
+applyCut();
+viewFromTop();
+// Ready once the first frame is on the screen.
+requestAnimationFrame(() => requestAnimationFrame(() => {
+  document.documentElement.dataset.lumveraReady = 'yes';
+  window.dispatchEvent(new Event('lumvera-ready'));
+}));
