@@ -37,6 +37,8 @@ std::string JsonString(const std::string& text) {
     if (c == '"' || c == '\\') {
       out += '\\';
       out += c;
+    } else if (c == '\t') {
+      out += "\\t";  // the cells' separator: short, for big tables
     } else if (byte < 0x20 || c == '<') {
       char escaped[8];
       std::snprintf(escaped, sizeof escaped, "\\u%04x", byte);
