@@ -69,7 +69,7 @@ def main():
         browser = Chromium(chromium)
         try:
             start = time.monotonic()
-            browser.call("Page.navigate", {"url": "file://" + page})
+            browser.open("file://" + page)
             ready = browser.evaluate("""new Promise((done) => {
                 const html = document.documentElement;
                 const check = () => { if (html.dataset.lumveraReady) done(performance.now()); };

@@ -70,11 +70,11 @@ def leaf_seen_from_above(faces):
     return best
 
 
-def page_scene(page_path):
+def page_organ_colours(page_path):
+    """The organs' colours as the page carries them, three bytes each."""
     text = open(page_path, encoding="utf-8").read()
-    found = re.search(r'<script type="application/json" id="lumvera-scene">(.*?)</script>', text,
-                      re.S)
-    return json.loads(found.group(1))
+    found = re.search(r'<script type="text/plain" id="lumvera-organColours">(.*?)</script>', text)
+    return base64.b64decode(found.group(1))
 
 
 def near(a, b, tolerance=6):
@@ -97,8 +97,7 @@ def main():
         return SKIPPED
     assert run.returncode == 0, run.stderr
     rows = {row["organ"]: row for row in csv.DictReader(open(table, encoding="utf-8"))}
-    scene = page_scene(page)
-    colours = base64.b64decode(scene["organColours"])
+    colours = page_organ_colours(page)
     organ_colours = {tuple(colours[i:i + 3]) for i in range(0, len(colours), 3)}
 
     faces = read_obj_faces(os.path.join(examples, "canopy.obj"))

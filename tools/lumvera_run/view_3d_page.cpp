@@ -1,6 +1,6 @@
 // Writing the 3-D page. The geometry goes in as base64 typed arrays (face corners, the
 // corner count and organ of each face), the table rows as text; the page's script
-// builds the meshes, so the file stays near 18 bytes per corner.
+// builds the meshes, so the geometry takes about 16 bytes per corner in the file.
 #include "tools/lumvera_run/view_3d_page.h"
 
 #include <bit>
@@ -122,29 +122,47 @@ std::string ScaleJson(const Ticks& ticks) {
   return out + "]";
 }
 
-std::string SceneJson(const Picture& picture, const PictureScale& scale, const double north[3],
+std::string SceneJson(const Picture& picture, const Ticks& ticks, const double north[3],
                       const OrganTable& table) {
-  const Ticks ticks = PictureTicks(picture, scale);
+  return "{\"title\":" + JsonString(picture.title) + ",\"caption\":" + JsonString(picture.caption) +
+         ",\"unit\":" + JsonString(picture.unit) + "," + ScaleJson(ticks) + ",\"north\":[" +
+         JsonNumber(north[0]) + "," + JsonNumber(north[1]) + "," + JsonNumber(north[2]) +
+         "],\"header\":" + StringArray(OrganTableHeader(table)) + "}";
+}
+
+// The organs' rows, each its cells joined by tabs; read by the page at the first pointing.
+std::string RowsJson(const OrganTable& table) {
+  std::vector<std::string> rows;
+  for (const OrganRow& row : table.rows) {
+    std::string line;
+    for (const std::string& cell : OrganTableCells(table, row, "-"))
+      line += (line.empty() ? "" : "\t") + cell;
+    rows.push_back(line);
+  }
+  return StringArray(rows);
+}
+
+// Each array in an element of its own, so that the page decodes it without parsing JSON.
+std::string ArraysHtml(const Picture& picture, const Ticks& ticks) {
   std::vector<std::uint8_t> colours;
   for (std::size_t o = 0; o < picture.organs->size(); ++o) {
     const Colour c = OrganColour(picture, ticks, o);
     colours.insert(colours.end(), {c.r, c.g, c.b});
   }
-  std::vector<std::string> rows;
-  for (const OrganRow& row : table.rows) {
-    std::string line;
-    for (const std::string& cell : OrganTableCells(table, row, "-")) line += (line.empty() ? "" : "\t") + cell;
-    rows.push_back(line);
-  }
   const PageGeometry g = CollectGeometry(picture);
-  return "{\"title\":" + JsonString(picture.title) + ",\"caption\":" + JsonString(picture.caption) +
-         ",\"unit\":" + JsonString(picture.unit) + "," + ScaleJson(ticks) + ",\"north\":[" +
-         JsonNumber(north[0]) + "," + JsonNumber(north[1]) + "," + JsonNumber(north[2]) +
-         "],\"header\":" + StringArray(OrganTableHeader(table)) + ",\"rows\":" + StringArray(rows) +
-         ",\"organColours\":\"" + Base64Of(colours) + "\",\"corners\":\"" + Base64Of(g.corners) +
-         "\",\"cornerCounts\":\"" + Base64Of(g.corner_counts) + "\",\"faceOrgans\":\"" +
-         Base64Of(g.organs) + "\",\"obstacleCorners\":\"" + Base64Of(g.obstacle_corners) +
-         "\",\"obstacleCornerCounts\":\"" + Base64Of(g.obstacle_corner_counts) + "\"}";
+  const std::pair<const char*, std::string> arrays[] = {
+      {"organColours", Base64Of(colours)},
+      {"corners", Base64Of(g.corners)},
+      {"cornerCounts", Base64Of(g.corner_counts)},
+      {"faceOrgans", Base64Of(g.organs)},
+      {"obstacleCorners", Base64Of(g.obstacle_corners)},
+      {"obstacleCornerCounts", Base64Of(g.obstacle_corner_counts)},
+  };
+  std::string html;
+  for (const auto& [name, text] : arrays)
+    html += std::string("<script type=\"text/plain\" id=\"lumvera-") + name + "\">" + text +
+            "</script>\n";
+  return html;
 }
 
 // Text for a raw-text element: "</script" or "<!--" in it would end or confuse the element;
@@ -174,6 +192,7 @@ bool WriteView3dPage(const std::string& path, const Picture& picture, const Pict
     return false;
   }
   const std::string version(three.version);
+  const Ticks ticks = PictureTicks(picture, scale);
   const std::string licence = EscapeXml(std::string(three.licence));
   std::string page =
       "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n"
@@ -184,7 +203,9 @@ bool WriteView3dPage(const std::string& path, const Picture& picture, const Pict
       "<details id=\"licence\"><summary>three.js " + version +
       " (MIT licence)</summary><pre>" + licence + "</pre></details>\n" +
       "<script type=\"application/json\" id=\"lumvera-scene\">" +
-      SceneJson(picture, scale, north, table) + "</script>\n";
+      SceneJson(picture, ticks, north, table) + "</script>\n" +
+      "<script type=\"application/json\" id=\"lumvera-rows\">" + RowsJson(table) +
+      "</script>\n" + ArraysHtml(picture, ticks);
   std::fputs(page.c_str(), out);
   page = "<script type=\"text/plain\" id=\"three-module\">" + RawScriptText(three.module) +
          "</script>\n<script type=\"text/plain\" id=\"three-orbit-controls\">" +

@@ -36,9 +36,11 @@ std::string Base64Of(std::initializer_list<T> values) {
   return text;
 }
 
+// The text of the page's array element of that name.
 std::string Field(const std::string& page, const std::string& name) {
   std::smatch found;
-  if (!std::regex_search(page, found, std::regex("\"" + name + "\":\"([^\"]*)\""))) return "?";
+  if (!std::regex_search(page, found, std::regex("id=\"lumvera-" + name + "\">([^<]*)</script>")))
+    return "?";
   return found[1];
 }
 

@@ -2,8 +2,13 @@
 // lumvera-run chose, and lets the reader turn, zoom, pan, point at a leaf and cut the
 // canopy at a height. Renders only when something changed.
 
-const data = JSON.parse(document.getElementById('lumvera-scene').textContent);
+performance.mark('lumvera-script-start');
 const $ = (id) => document.getElementById(id);
+const data = JSON.parse($('lumvera-scene').textContent);
+// The rows are many and needed only once the reader points at a leaf.
+let rows = null;
+const organRow = (organ) => (rows ??= JSON.parse($('lumvera-rows').textContent))[organ];
+performance.mark('lumvera-data-read');
 
 function problem(text) {
   const p = $('problem');
@@ -21,15 +26,19 @@ const threeUrl = moduleUrl($('three-module').textContent);
 const THREE = await import(threeUrl);
 const controlsText = $('three-orbit-controls').textContent.replace(/from\s*['"]three['"]/g, `from '${threeUrl}'`);
 const { OrbitControls } = await import(moduleUrl(controlsText));
+// Marks for a bench that asks where the opening time goes.
+performance.mark('lumvera-three-loaded');
 
 function bytes(base64) {
+  if (Uint8Array.fromBase64) return Uint8Array.fromBase64(base64);
   const text = atob(base64);
   const out = new Uint8Array(text.length);
   for (let i = 0; i < text.length; ++i) out[i] = text.charCodeAt(i);
   return out;
 }
-const floats = (base64) => new Float32Array(bytes(base64).buffer);
-const counts = (base64) => new Uint32Array(bytes(base64).buffer);
+const array = (name) => bytes($('lumvera-' + name).textContent);
+const floats = (name) => new Float32Array(array(name).buffer);
+const counts = (name) => new Uint32Array(array(name).buffer);
 
 // Faces given as corner lists become triangle fans (for drawing and picking) and their
 // outlines (for the edges the SVG draws).
@@ -40,7 +49,7 @@ function buildFaces(corners, cornerCounts, colourOf) {
   const colours = new Uint8Array(triangles * 9);
   const triangleFace = new Uint32Array(triangles);
   const edges = new Float32Array(corners.length * 2);
-  let t = 0, e = 0, first = 0;
+  let t = 0, e = 0, first = 0, edgeLength = 0;
   const put = (array, at, corner) => {
     array[at] = corners[corner * 3]; array[at + 1] = corners[corner * 3 + 1]; array[at + 2] = corners[corner * 3 + 2];
   };
@@ -49,12 +58,16 @@ function buildFaces(corners, cornerCounts, colourOf) {
     const rgb = colourOf(f, first, n);
     for (let k = 1; k + 1 < n; ++k, ++t) {
       put(positions, t * 9, first); put(positions, t * 9 + 3, first + k); put(positions, t * 9 + 6, first + k + 1);
-      for (let v = 0; v < 3; ++v) colours.set(rgb, t * 9 + v * 3);
+      for (let v = t * 9; v < t * 9 + 9; v += 3) {
+        colours[v] = rgb[0]; colours[v + 1] = rgb[1]; colours[v + 2] = rgb[2];
+      }
       triangleFace[t] = f;
     }
     for (let k = 0; k < n; ++k, e += 6) {
       put(edges, e, first + k);
       put(edges, e + 3, first + (k + 1) % n);
+      const dx = edges[e] - edges[e + 3], dy = edges[e + 1] - edges[e + 4], dz = edges[e + 2] - edges[e + 5];
+      edgeLength += Math.sqrt(dx * dx + dy * dy + dz * dz);
     }
     first += n;
   }
@@ -63,28 +76,33 @@ function buildFaces(corners, cornerCounts, colourOf) {
   geometry.setAttribute('color', new THREE.BufferAttribute(colours, 3, true));
   const outline = new THREE.BufferGeometry();
   outline.setAttribute('position', new THREE.BufferAttribute(edges, 3));
-  return { geometry, outline, triangleFace };
+  return { geometry, outline, triangleFace, meanEdge: edgeLength / Math.max(1, e / 6) };
 }
 
 // The picture's colours as they are: no conversion between colour spaces.
 THREE.ColorManagement.enabled = false;
 const cut = new THREE.Plane(new THREE.Vector3(0, -1, 0), Infinity);
 
-const organColours = bytes(data.organColours);
-const faceOrgans = counts(data.faceOrgans);
+const organColours = array('organColours');
+const faceOrgans = counts('faceOrgans');
 const unansweredColour = [128, 128, 128];
-const leaves = buildFaces(floats(data.corners), counts(data.cornerCounts), (f) => {
+const faceColour = [0, 0, 0];
+const leaves = buildFaces(floats('corners'), counts('cornerCounts'), (f) => {
   const o = faceOrgans[f];
-  return o * 3 < organColours.length ? organColours.subarray(o * 3, o * 3 + 3) : unansweredColour;
+  if (o * 3 >= organColours.length) return unansweredColour;
+  faceColour[0] = organColours[o * 3]; faceColour[1] = organColours[o * 3 + 1]; faceColour[2] = organColours[o * 3 + 2];
+  return faceColour;
 });
 // Obstacles in greys by how level they lie, the ground lighter than walls, as in the SVG.
-const obstacleCorners = floats(data.obstacleCorners);
-const obstacles = buildFaces(obstacleCorners, counts(data.obstacleCornerCounts), (f, first) => {
+const obstacleCorners = floats('obstacleCorners');
+const obstacles = buildFaces(obstacleCorners, counts('obstacleCornerCounts'), (f, first) => {
   const c = (k) => new THREE.Vector3().fromArray(obstacleCorners, (first + k) * 3);
   const normal = new THREE.Vector3().crossVectors(c(1).sub(c(0)), c(2).sub(c(0))).normalize();
   const grey = Math.round(196 + 40 * (Number.isFinite(normal.y) ? Math.abs(normal.y) : 1));
   return [grey, grey, grey];
 });
+
+performance.mark('lumvera-faces-built');
 
 function faceMaterial() {
   return new THREE.MeshBasicMaterial({
@@ -96,8 +114,9 @@ const scene = new THREE.Scene();
 scene.background = new THREE.Color(0xffffff);
 const leafMesh = new THREE.Mesh(leaves.geometry, faceMaterial());
 scene.add(leafMesh);
-scene.add(new THREE.LineSegments(leaves.outline, new THREE.LineBasicMaterial({
-  color: 0x000000, transparent: true, opacity: 0.45, clippingPlanes: [cut] })));
+const leafEdges = new THREE.LineBasicMaterial({
+  color: 0x000000, transparent: true, opacity: 0.45, clippingPlanes: [cut] });
+scene.add(new THREE.LineSegments(leaves.outline, leafEdges));
 if (obstacles.triangleFace.length > 0) {
   scene.add(new THREE.Mesh(obstacles.geometry, faceMaterial()));
   scene.add(new THREE.LineSegments(obstacles.outline, new THREE.LineBasicMaterial({
@@ -106,7 +125,9 @@ if (obstacles.triangleFace.length > 0) {
 
 let renderer;
 try {
-  renderer = new THREE.WebGLRenderer({ antialias: true, preserveDrawingBuffer: true });
+  // Smoothed edges cost much where the browser draws in software, and are worth little
+  // when faces are a few pixels across.
+  renderer = new THREE.WebGLRenderer({ antialias: leaves.triangleFace.length < 40000 });
 } catch (error) {
   problem('This browser cannot draw the canopy: WebGL is not available (' + error.message + ').');
   throw error;
@@ -212,6 +233,10 @@ function requestDraw() {
   drawPending = true;
   requestAnimationFrame(() => {
     drawPending = false;
+    // Outlines fade out when faces shrink to a few pixels, where they would hide the colours.
+    const unitsPerPixel = (camera.top - camera.bottom) / camera.zoom / window.innerHeight;
+    leafEdges.opacity = 0.45 * THREE.MathUtils.clamp((leaves.meanEdge / unitsPerPixel - 4) / 12, 0, 1);
+    leafEdges.visible = leafEdges.opacity > 0.01;
     renderer.render(scene, camera);
     drawLegend();
   });
@@ -223,7 +248,7 @@ $('top-view').addEventListener('click', viewFromTop);
 // The height cut: everything above the slider's height is hidden.
 const low = box.min.y, high = box.max.y;
 const slider = $('height');
-slider.min = low; slider.max = high; slider.step = (high - low) / 200 || 'any'; slider.value = high;
+slider.min = low; slider.max = high; slider.step = 'any'; slider.value = high;
 function applyCut() {
   const h = Number(slider.value);
   cut.constant = h >= high ? Infinity : h;
@@ -246,12 +271,13 @@ function organAt(clientX, clientY) {
 }
 function showOrgan(organ) {
   const panel = $('organ');
-  if (organ < 0 || organ >= data.rows.length) {
+  const row = organ >= 0 ? organRow(organ) : undefined;
+  if (row === undefined) {
     panel.hidden = true;
     document.documentElement.dataset.lumveraOrgan = '';
     return;
   }
-  const cells = data.rows[organ].split('\t');
+  const cells = row.split('\t');
   const body = $('organ-row');
   body.replaceChildren();
   data.header.forEach((name, i) => {
@@ -303,6 +329,7 @@ applyCut();
 viewFromTop();
 // Ready once the first frame is on the screen.
 requestAnimationFrame(() => requestAnimationFrame(() => {
+  performance.mark('lumvera-ready');
   document.documentElement.dataset.lumveraReady = 'yes';
   window.dispatchEvent(new Event('lumvera-ready'));
 }));
