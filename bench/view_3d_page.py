@@ -32,6 +32,7 @@ def write_scene(directory, leaves):
     while side * side < leaves:
         side += 1
     rng = random.Random(7)
+    top = None  # the centre of the highest leaf, which nothing hides from above
     with open(os.path.join(directory, "canopy.obj"), "w") as obj:
         for i in range(leaves):
             x = i % side + rng.uniform(0, 1 - LEAF)
@@ -41,10 +42,13 @@ def write_scene(directory, leaves):
             for dx, dz in ((0, 0), (0, LEAF), (LEAF, LEAF), (LEAF, 0)):
                 obj.write("v %.6g %.6g %.6g\n" % (x + dx, y, z + dz))
             obj.write("f -4 -3 -2 -1\n")
+            if top is None or y > top[1]:
+                top = [x + LEAF / 2, y, z + LEAF / 2]
     with open(os.path.join(directory, "light.txt"), "w") as spec:
         spec.write(f"domain size: {side}x{HEIGHT:g}x{side}\nposition: 0 0 0\n"
                    f"grid size: {max(1, side // 4)}x4x{max(1, side // 4)}\nseed: 3\n"
                    "ray density: 4\n")
+    return top
 
 
 def main():
@@ -59,7 +63,7 @@ def main():
     work = args.keep or tempfile.mkdtemp(prefix="lumvera-view-3d-")
     os.makedirs(work, exist_ok=True)
     try:
-        write_scene(work, args.leaves)
+        top = write_scene(work, args.leaves)
         page = os.path.join(work, "canopy.html")
         start = time.monotonic()
         subprocess.run([os.path.abspath(os.path.join(args.bin, "lumvera-run")), "--quiet",
@@ -83,14 +87,14 @@ def main():
                 requestAnimationFrame(() => requestAnimationFrame(() => done(performance.now() - start)));
               })""")
             browser.evaluate("lumveraView.viewFromTop()")
-            x, y = browser.evaluate("lumveraView.screenPoint([%g, %g, %g])" % (
-                0.25 + random.Random(7).uniform(0, 1 - LEAF), HEIGHT, 0.25))
-            browser.evaluate("document.documentElement.dataset.lumveraOrgan = ''")
+            x, y = browser.evaluate("lumveraView.screenPoint(%s)" % top)
             start = time.monotonic()
             browser.move_mouse(x, y)
-            browser.evaluate("""new Promise((done) => {
+            shown = browser.evaluate("""new Promise((done) => {
                 const html = document.documentElement;
-                new MutationObserver(() => done()).observe(html, { attributes: true });
+                const check = () => { if (html.dataset.lumveraOrgan) done(html.dataset.lumveraOrgan); };
+                new MutationObserver(check).observe(html, { attributes: true });
+                check();
               })""")
             hover = time.monotonic() - start
             errors = list(browser.errors)
@@ -103,7 +107,7 @@ def main():
         print(f"opening in Chromium, navigation to the first frame: {open_seconds:.2f} s "
               f"(the page's own clock: {ready / 1000:.2f} s)")
         print(f"redraw after turning the view: {redraw:.0f} ms")
-        print(f"mouse move to the organ's row: {hover * 1000:.0f} ms")
+        print(f"mouse move to the organ's row ({shown}): {hover * 1000:.0f} ms")
         for error in errors:
             print("page error:", error)
     finally:
