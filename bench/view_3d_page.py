@@ -86,16 +86,18 @@ def main():
                 lumveraView.viewFrom(30, 40);
                 requestAnimationFrame(() => requestAnimationFrame(() => done(performance.now() - start)));
               })""")
-            browser.evaluate("lumveraView.viewFromTop()")
+            # Leaves of a big canopy may be smaller than a pixel: zoomed in onto the highest.
+            browser.evaluate("lumveraView.zoomTo(%s, 50)" % top)
             x, y = browser.evaluate("lumveraView.screenPoint(%s)" % top)
+            browser.evaluate("""window.benchPick = new Promise((done) => {
+                const html = document.documentElement;
+                setTimeout(() => done('nothing within 20 s'), 20000);
+                new MutationObserver(() => done(html.dataset.lumveraOrgan || 'no leaf'))
+                  .observe(html, { attributes: true, attributeFilter: ['data-lumvera-organ'] });
+              }); 0""")
             start = time.monotonic()
             browser.move_mouse(x, y)
-            shown = browser.evaluate("""new Promise((done) => {
-                const html = document.documentElement;
-                const check = () => { if (html.dataset.lumveraOrgan) done(html.dataset.lumveraOrgan); };
-                new MutationObserver(check).observe(html, { attributes: true });
-                check();
-              })""")
+            shown = browser.evaluate("window.benchPick")
             hover = time.monotonic() - start
             errors = list(browser.errors)
         finally:

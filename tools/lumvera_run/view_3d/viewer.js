@@ -37,8 +37,9 @@ function bytes(base64) {
   return out;
 }
 const array = (name) => bytes($('lumvera-' + name).textContent);
-const floats = (name) => new Float32Array(array(name).buffer);
-const counts = (name) => new Uint32Array(array(name).buffer);
+// Views of exactly the decoded bytes: a decoder may leave its buffer longer.
+const floats = (name) => { const b = array(name); return new Float32Array(b.buffer, b.byteOffset, b.byteLength / 4); };
+const counts = (name) => { const b = array(name); return new Uint32Array(b.buffer, b.byteOffset, b.byteLength / 4); };
 
 // Faces given as corner lists become triangle fans (for drawing and picking) and their
 // outlines (for the edges the SVG draws).
@@ -309,6 +310,15 @@ renderer.domElement.addEventListener('pointerup', (event) => {
 // For scripts that drive the page (the browser test): where a point of the scene shows.
 window.lumveraView = {
   viewFromTop, viewFrom,
+  // From the top onto the point xyz, zoomed in by the factor zoom.
+  zoomTo(xyz, zoom) {
+    viewFromTop();
+    controls.target.fromArray(xyz);
+    camera.position.set(xyz[0], xyz[1] + 4 * radius, xyz[2] + 1e-6 * radius);
+    camera.zoom = zoom;
+    camera.updateProjectionMatrix();
+    controls.update();
+  },
   screenPoint(xyz) {
     const p = new THREE.Vector3().fromArray(xyz).project(camera);
     const rect = renderer.domElement.getBoundingClientRect();
