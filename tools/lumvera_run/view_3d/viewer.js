@@ -247,13 +247,15 @@ window.addEventListener('resize', () => { fitCamera(); requestDraw(); });
 $('top-view').addEventListener('click', viewFromTop);
 
 // The height cut: everything above the slider's height is hidden.
-const low = box.min.y, high = box.max.y;
+// The slider runs in whole steps, its top one hiding nothing.
+const low = box.min.y, high = box.max.y, steps = 1000;
 const slider = $('height');
-slider.min = low; slider.max = high; slider.step = 'any'; slider.value = high;
+slider.min = 0; slider.max = steps; slider.step = 1; slider.value = steps;
 function applyCut() {
-  const h = Number(slider.value);
-  cut.constant = h >= high ? Infinity : h;
-  $('height-value').textContent = h >= high ? '(nothing hidden)' : h.toPrecision(3) + ' (OBJ units)';
+  const step = Number(slider.value);
+  const h = low + (high - low) * step / steps;
+  cut.constant = step >= steps ? Infinity : h;
+  $('height-value').textContent = step >= steps ? '(nothing hidden)' : h.toPrecision(3) + ' (OBJ units)';
   requestDraw();
 }
 slider.addEventListener('input', applyCut);
