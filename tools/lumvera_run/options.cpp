@@ -100,6 +100,12 @@ const OptionRow<RunOptions> RUN_OPTION_ROWS[] = {
      [](const char* value, RunOptions& o, std::string& error) {
        return TakeFileName("--svg", value, o.svg_path, error);
      }},
+    {"--view-3d", "FILE",
+     "write the canopy in 3-D into FILE, one HTML page that any\nbrowser opens offline: turn it, "
+     "point at a leaf to read its\nrow of the table, hide what lies above a height",
+     [](const char* value, RunOptions& o, std::string& error) {
+       return TakeFileName("--view-3d", value, o.view_3d_path, error);
+     }},
     {"--scale", "MIN,MAX", "the picture's colour scale (default: the values' range)",
      [](const char* value, RunOptions& o, std::string& error) {
        if (!ParseNumberPair(value, o.scale_low, o.scale_high) || !(o.scale_low < o.scale_high)) {

@@ -11,6 +11,7 @@ struct RunOptions {
   std::string scene_path;
   std::string csv_path;      // empty: no CSV file
   std::string svg_path;      // empty: no picture
+  std::string view_3d_path;  // empty: no 3-D page
   std::string lumvera_path;  // empty: the Lumvera beside this program
   std::string mpi_launcher;  // --mpi: the launcher's words; empty: the field starts alone
   UpAxis up = UpAxis::Y;     // --up: the OBJ's axis that points up

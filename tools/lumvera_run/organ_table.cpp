@@ -32,7 +32,16 @@ std::string CsvCell(const std::string& text) {
   return quoted + "\"";
 }
 
-std::vector<std::string> HeaderCells(const OrganTable& table) {
+// Characters of UTF-8 text: every byte but the continuation bytes of a character.
+std::size_t DisplayWidth(const std::string& text) {
+  std::size_t width = 0;
+  for (char c : text) width += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+  return width;
+}
+
+}  // namespace
+
+std::vector<std::string> OrganTableHeader(const OrganTable& table) {
   std::vector<std::string> cells = {"organ", "area"};
   cells.insert(cells.end(), table.value_names.begin(), table.value_names.end());
   cells.push_back("absorbed per area");
@@ -46,7 +55,7 @@ std::vector<std::string> HeaderCells(const OrganTable& table) {
   return cells;
 }
 
-std::vector<std::string> RowCells(const OrganTable& table, const OrganRow& row,
+std::vector<std::string> OrganTableCells(const OrganTable& table, const OrganRow& row,
                                   const char* missing) {
   std::vector<std::string> cells = {row.name, Number(row.area)};
   for (std::size_t i = 0; i < table.value_names.size(); ++i)
@@ -61,15 +70,6 @@ std::vector<std::string> RowCells(const OrganTable& table, const OrganRow& row,
   }
   return cells;
 }
-
-// Characters of UTF-8 text: every byte but the continuation bytes of a character.
-std::size_t DisplayWidth(const std::string& text) {
-  std::size_t width = 0;
-  for (char c : text) width += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
-  return width;
-}
-
-}  // namespace
 
 std::vector<std::string> AnswerValueNames(int spectrum_samples, int number_of_runs) {
   const int samples = ClampedSamples(spectrum_samples);
@@ -118,8 +118,8 @@ OrganTable MakeOrganTable(const std::vector<Organ>& organs, const std::vector<Or
 }
 
 void PrintOrganTable(std::FILE* out, const OrganTable& table) {
-  std::vector<std::vector<std::string>> lines = {HeaderCells(table)};
-  for (const OrganRow& row : table.rows) lines.push_back(RowCells(table, row, "-"));
+  std::vector<std::vector<std::string>> lines = {OrganTableHeader(table)};
+  for (const OrganRow& row : table.rows) lines.push_back(OrganTableCells(table, row, "-"));
   std::vector<std::size_t> widths(lines[0].size(), 0);
   for (const auto& line : lines)
     for (std::size_t c = 0; c < line.size(); ++c)
@@ -148,8 +148,8 @@ bool WriteOrganCsv(const std::string& path, const OrganTable& table, std::string
       std::fprintf(out, "%s%s", c > 0 ? "," : "", CsvCell(cells[c]).c_str());
     std::fprintf(out, "\n");
   };
-  write_line(HeaderCells(table));
-  for (const OrganRow& row : table.rows) write_line(RowCells(table, row, ""));
+  write_line(OrganTableHeader(table));
+  for (const OrganRow& row : table.rows) write_line(OrganTableCells(table, row, ""));
   if (std::fclose(out) != 0) {
     error = "cannot write the CSV file " + path;
     return false;

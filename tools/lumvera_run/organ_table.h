@@ -42,6 +42,12 @@ double AbsorbedPerArea(const CommModule& answer, int spectrum_samples, int numbe
 OrganTable MakeOrganTable(const std::vector<Organ>& organs, const std::vector<OrganAnswer>& answers,
                           int spectrum_samples, int number_of_runs);
 
+// The table's column names, and an organ's cells as the table shows them (missing for a
+// value the organ lacks).
+std::vector<std::string> OrganTableHeader(const OrganTable& table);
+std::vector<std::string> OrganTableCells(const OrganTable& table, const OrganRow& row,
+                                         const char* missing);
+
 // Columns aligned with blanks (a UTF-8 character counts as one); an organ without answer
 // shows "-".
 void PrintOrganTable(std::FILE* out, const OrganTable& table);

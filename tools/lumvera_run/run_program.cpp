@@ -41,6 +41,8 @@
 #include "tools/lumvera_run/site_results.h"
 #include "tools/lumvera_run/site_run.h"
 #include "tools/lumvera_run/svg_picture.h"
+#include "tools/lumvera_run/view_3d_library.h"
+#include "tools/lumvera_run/view_3d_page.h"
 #include "tools/sky/scene_frame.h"
 
 namespace {
@@ -176,8 +178,10 @@ std::string RunDate() {
   return text;
 }
 
-bool DrawPicture(const RunInput& input, const OrganTable& table, std::string& error) {
-  Picture picture;
+// The canopy's colouring as both pictures show it: the one place that decides what
+// the colours mean.
+bool MakePicture(const RunInput& input, const OrganTable& table, Picture& picture,
+                 std::string& error) {
   picture.scene = &input.scene;
   picture.organs = &input.organs;
   // Read once more for the picture: the check before the run keeps only their boxes.
@@ -195,8 +199,15 @@ bool DrawPicture(const RunInput& input, const OrganTable& table, std::string& er
   picture.caption = relative
                         ? "colour: absorbed light relative to an unshaded horizontal black leaf"
                         : "colour: absorbed light per unit area";
+  picture.unit = relative ? "relative light (1: an unshaded leaf)" : "absorbed light per unit area";
   if (!picture.obstacles.empty()) picture.caption += "; obstacles in grey";
   if (unanswered) picture.caption += "; dark grey: no answer";
+  return true;
+}
+
+bool DrawPictures(const RunInput& input, const OrganTable& table, std::string& error) {
+  Picture picture;
+  if (!MakePicture(input, table, picture, error)) return false;
   PictureView view;
   view.azimuth_degrees = input.options.view_azimuth;
   view.elevation_degrees = input.options.view_elevation;
@@ -204,7 +215,16 @@ bool DrawPicture(const RunInput& input, const OrganTable& table, std::string& er
   std::copy(north.begin(), north.end(), view.north);
   const PictureScale scale{input.options.scale_fixed, input.options.scale_low,
                            input.options.scale_high};
-  return WriteSvgPicture(input.options.svg_path, picture, view, scale, error);
+  bool ok = true;
+  if (!input.options.svg_path.empty())
+    ok = WriteSvgPicture(input.options.svg_path, picture, view, scale, error);
+  std::string page_error;
+  if (!input.options.view_3d_path.empty() &&
+      !WriteView3dPage(input.options.view_3d_path, picture, scale, view.north, table, page_error)) {
+    error = ok ? page_error : error + "; " + page_error;
+    ok = false;
+  }
+  return ok;
 }
 
 // What a run found, ready to be written.
@@ -278,7 +298,9 @@ int WriteResults(const RunInput& input, const SiteInput& site, const RunResults&
   if (!results.few_rays.empty()) Say(results.few_rays);
   if (!input.options.csv_path.empty() && !WriteOrganCsv(input.options.csv_path, table, error))
     status = Fail(error);
-  if (!input.options.svg_path.empty() && !DrawPicture(input, table, error)) status = Fail(error);
+  if ((!input.options.svg_path.empty() || !input.options.view_3d_path.empty()) &&
+      !DrawPictures(input, table, error))
+    status = Fail(error);
   if (!input.options.site.moments_path.empty() &&
       !WriteMomentsCsv(input.options.site.moments_path, site.moments, input.organs, results.moments,
                        input.options.site, error))
@@ -318,10 +340,13 @@ int RunLumveraRun(int argc, char** argv) {
   }
   for (const auto& [option, path] :
        {std::pair{"--csv", input.options.csv_path}, std::pair{"--svg", input.options.svg_path},
-        std::pair{"--moments", input.options.site.moments_path}}) {
+        std::pair{"--moments", input.options.site.moments_path},
+        std::pair{"--view-3d", input.options.view_3d_path}}) {
     const std::string problem = path.empty() ? "" : OutputPathProblem(option, path);
     if (!problem.empty()) return Fail(problem);
   }
+  if (!input.options.view_3d_path.empty() && !View3dUnavailable().empty())
+    return Fail(View3dUnavailable());
   std::vector<std::string> notes;
   if (!SayAll(notes, ReadRunSpecification(input.options.specification_path, input.spec,
                                           input.sky.table, notes)))

@@ -12,6 +12,7 @@
 
 #include "tools/lumvera_run/colour_map.h"
 #include "tools/lumvera_run/nice_numbers.h"
+#include "tools/lumvera_run/picture_colours.h"
 #include "tools/lumvera_run/picture_legend.h"
 
 namespace {
@@ -23,10 +24,8 @@ constexpr double FOOTER_HEIGHT = 70;
 constexpr double BAR_GAP = 30;
 constexpr double BAR_SPACE = 90;  // the bar and its labels
 constexpr double MIN_BAR_HEIGHT = 200;
-constexpr int WANTED_TICKS = 5;
 // Obstacles are drawn this far (a share of the canopy's extent) beyond the canopy.
 constexpr double OBSTACLE_REACH = 0.25;
-constexpr const char* UNANSWERED_FILL = "#808080";
 
 // Screen axes and the direction towards the viewer; y is up in the scene.
 struct Projection {
@@ -118,22 +117,10 @@ void AppendNumber(std::string& out, double value) {
   out += text;
 }
 
-// The scale's ends and ticks over the answered organs' values.
-Ticks ScaleTicks(const Picture& picture, const PictureScale& scale) {
-  if (scale.fixed) return MakeTicks(scale.low, scale.high, WANTED_TICKS, true);
-  Extent range;
-  for (std::size_t o = 0; o < picture.value.size() && o < picture.answered.size(); ++o)
-    if (picture.answered[o]) range.Add(picture.value[o], 0);
-  return MakeTicks(range.low[0], range.high[0], WANTED_TICKS, false);
-}
-
 std::vector<std::string> OrganFills(const Picture& picture, const Ticks& ticks) {
-  std::vector<std::string> fills(picture.organs->size(), UNANSWERED_FILL);
-  const double span = ticks.high - ticks.low;
-  for (std::size_t o = 0; o < fills.size(); ++o) {
-    if (o >= picture.answered.size() || !picture.answered[o] || o >= picture.value.size()) continue;
-    fills[o] = HexColour(MapColour(span > 0 ? (picture.value[o] - ticks.low) / span : 0.5));
-  }
+  std::vector<std::string> fills;
+  for (std::size_t o = 0; o < picture.organs->size(); ++o)
+    fills.push_back(HexColour(OrganColour(picture, ticks, o)));
   return fills;
 }
 
@@ -143,7 +130,7 @@ bool WriteSvgPicture(const std::string& path, const Picture& picture, const Pict
                      const PictureScale& scale, std::string& error) {
   const Projection projection = MakeProjection(view);
   const ObjScene& scene = *picture.scene;
-  const Ticks ticks = ScaleTicks(picture, scale);
+  const Ticks ticks = PictureTicks(picture, scale);
   const std::vector<std::string> fills = OrganFills(picture, ticks);
 
   // The leaves set the drawing's extent; obstacles widen it a little at most, and are

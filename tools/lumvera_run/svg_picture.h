@@ -32,6 +32,7 @@ struct Picture {
   std::vector<ObstacleFace> obstacles;
   std::string title;    // the line above the drawing
   std::string caption;  // what the colours mean
+  std::string unit;     // what the colour scale counts, in a few words (the 3-D page's bar)
 };
 
 // False with a message when the file cannot be written.

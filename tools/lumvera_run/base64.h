@@ -1,0 +1,8 @@
+// Base64 text of bytes (RFC 4648, with padding): how the 3-D page carries its typed arrays.
+#pragma once
+
+#include <cstddef>
+#include <string>
+
+// Appends the base64 text of size bytes at data to out.
+void AppendBase64(const void* data, std::size_t size, std::string& out);
