@@ -194,8 +194,8 @@ def test_ctrl_c_stops_a_long_step():
         scene = lumvera.Scene(spec)
         scene.add_organ("leaf", np.array([[0, .5, 0], [0, .5, 1], [1, .5, 1], [1, .5, 0]]),
                         np.array([[0, 1, 2, 3]]))
-        print("started", flush=True)
         try:
+            print("started", flush=True)
             scene.light(threads=1)
             print("finished")
         except KeyboardInterrupt:
