@@ -94,7 +94,7 @@ struct LightResult {
   std::uint64_t interactions = 0;             // ray-surface interactions, over all runs
 };
 
-// How a step runs: its seed and threads (the specification's when not given;
+// How a step runs: its seed and threads (the light model's when not given;
 // without a "threads" line, every core; -1 is the one sequential stream).
 struct LightOptions {
   std::optional<std::int32_t> seed;
@@ -103,10 +103,9 @@ struct LightOptions {
   const std::atomic<bool>* stop = nullptr;
 };
 
-// A scene: organs of triangles and quads under the light model of a
-// specification. Its domain and grid are the specification's, or, when it
-// gives neither "domain size" nor "position", chosen around everything as
-// lumvera-run chooses them.
+// A scene: organs of triangles and quads under a light model. Its domain and
+// grid are the light model's, or, when it gives neither "domain size" nor
+// "position", chosen around everything as lumvera-run chooses them.
 class Scene {
  public:
   explicit Scene(const Specification& spec);
@@ -134,8 +133,8 @@ class Scene {
   std::size_t OrganCount() const;
   std::size_t TriangleCount() const;
 
-  // Lights the scene: one step of the specification's runs. Fails with the
-  // field's message when a leaf sticks out of a domain the specification
+  // Lights the scene: one step of the light model's runs. Fails with the
+  // field's message when a leaf sticks out of a domain the light model
   // gives, the sky file cannot be read, memory runs out or the step is
   // stopped.
   Status Light(const LightOptions& options, LightResult& result);

@@ -68,7 +68,7 @@ struct Scene::State {
   std::vector<Organ> organs;
   std::vector<float> triangles;
   std::unique_ptr<LightScene> light = std::make_unique<LightScene>();
-  bool applied = false;  // the specification's files are read into `light`
+  bool applied = false;  // the sky and obstacle files are read into `light`
 };
 
 Scene::Scene(const Specification& spec) : state_(std::make_unique<State>()) { state_->spec = spec; }

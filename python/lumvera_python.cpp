@@ -309,7 +309,7 @@ PYBIND11_MODULE(lumvera, module) {
   py::class_<lumvera::Scene>(
       module, "Scene",
       "Organs of triangles and quads under a light model. Scene(spec): the domain and grid are\n"
-      "the specification's, or, when it gives neither 'domain size' nor 'position', chosen around\n"
+      "the light model's, or, when it gives neither 'domain size' nor 'position', chosen around\n"
       "everything as lumvera-run chooses them.")
       .def(py::init<const lumvera::Specification&>(), py::arg("spec"))
       .def("add_organ", &AddOrgan, py::arg("name"), py::arg("vertices"), py::arg("faces"),
@@ -323,7 +323,7 @@ PYBIND11_MODULE(lumvera, module) {
       .def_property_readonly("triangle_count", &lumvera::Scene::TriangleCount)
       .def("light", &Light, py::arg("seed") = py::none(), py::arg("threads") = py::none(),
            "Runs one step of the light model and returns a LightResult. seed and threads override\n"
-           "the specification's; without either, every core. threads=-1 traces the rays as one\n"
+           "the light model's; without either, every core. threads=-1 traces the rays as one\n"
            "sequential stream. Ctrl-C stops the step and raises KeyboardInterrupt.");
 
   module.def(

@@ -59,7 +59,7 @@ def test_organ_light_is_lumvera_runs_table_bit_for_bit(case, tmp_path):
     header, rows = lumvera_run_table(str(spec_path), os.path.join(EXAMPLES, "canopy.obj"),
                                      str(tmp_path / "table.csv"))
     cwd = os.getcwd()
-    os.chdir(EXAMPLES)  # the specification names its files from here, as lumvera-run's user did
+    os.chdir(EXAMPLES)  # the light model names its files from here, as lumvera-run's user did
     try:
         spec = lumvera.Specification.from_file(str(spec_path))
         result = lumvera.read_obj("canopy.obj", spec).light()
