@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "geometry/primitive.h"
+#include "geometry/vector.h"
 
 void ResetLightBalance(LightBalance& balance) {
   for (int s = 0; s < MAX_SPECTRUM_SAMPLES; ++s) {
@@ -30,24 +31,6 @@ void AddToBalance(LightBalance& balance, const Deposit& deposit) {
   }
 }
 
-namespace {
-
-double PrimitiveArea(const Primitive& prim) {
-  const float* v = prim.vertices;
-  double u[3], w[3];
-  for (int k = 0; k < 3; ++k) {
-    u[k] = static_cast<double>(v[3 + k]) - v[k];
-    w[k] = static_cast<double>(v[6 + k]) - v[k];
-  }
-  const double n[3] = {u[1] * w[2] - u[2] * w[1], u[2] * w[0] - u[0] * w[2],
-                       u[0] * w[1] - u[1] * w[0]};
-  const double twice = std::sqrt(n[0] * n[0] + n[1] * n[1] + n[2] * n[2]);
-  // A quad is the parallelogram on its first three corners.
-  return PrimitiveCorners(prim) == 4 ? twice : twice / 2;
-}
-
-}  // namespace
-
 double UnshadedFirstHits(const FieldSettings& settings, bool from_sky, const Primitive& prim) {
   if (from_sky || settings.rays_from_objects || !(settings.ray_density > 0)) return 0;
   const float* n = prim.normal;
@@ -66,5 +49,7 @@ double UnshadedFirstHits(const FieldSettings& settings, bool from_sky, const Pri
   double spectrum = 0;
   for (int s = 0; s < SpectrumSampleCount(settings); ++s)
     spectrum += settings.source_spectrum[s].intensity;
-  return settings.ray_density * spectrum * seen * PrimitiveArea(prim);
+    // A quad is the parallelogram on its first three corners.
+  const double area = ParallelogramArea(prim.vertices) / (PrimitiveCorners(prim) == 4 ? 1 : 2);
+  return settings.ray_density * spectrum * seen * area;
 }

@@ -9,6 +9,7 @@
 
 #include "geometry/grid.h"
 #include "geometry/primitive.h"
+#include "geometry/vector.h"
 #include "light/light_balance.h"
 #include "light/light_scene.h"
 #include "light/light_step.h"
@@ -45,16 +46,7 @@ double AsSent(float value) {
   return ReadFloatPrefix(text, nullptr);
 }
 
-double TriangleArea(const float* v) {
-  double u[3], w[3];
-  for (int k = 0; k < 3; ++k) {
-    u[k] = static_cast<double>(v[3 + k]) - v[k];
-    w[k] = static_cast<double>(v[6 + k]) - v[k];
-  }
-  const double n[3] = {u[1] * w[2] - u[2] * w[1], u[2] * w[0] - u[0] * w[2],
-                       u[0] * w[1] - u[1] * w[0]};
-  return 0.5 * std::sqrt(n[0] * n[0] + n[1] * n[1] + n[2] * n[2]);
-}
+double TriangleArea(const float* v) { return ParallelogramArea(v) / 2; }
 
 // Parameters of a field's answer: one per sample with one run, else the ratio's
 // mean and deviation and a mean and deviation per sample.
