@@ -798,7 +798,8 @@ TEST_F(LumveraRunTest, TheProfileByHeightOfTwoLayersOfLeaves) {
     ASSERT_EQ(rows[l].size(), 7u) << l;
     EXPECT_EQ(std::vector<std::string>(rows[l].begin(), rows[l].begin() + 4), bounds[l]) << l;
   }
-  // The table's relative light over the ground's 16, to the CSV's six digits.
+  // The table's relative light (its absorbed per area, the unshaded leaf absorbing 1) over
+  // the ground's 16, to the CSV's six digits.
   const double upper = std::stod(table["upper"][2]) * 8 / 16;
   const double lower = std::stod(table["lower"][2]) * 12 / 16;
   EXPECT_NEAR(std::stod(rows[3][4]), upper, 1e-5 * upper);
@@ -808,7 +809,7 @@ TEST_F(LumveraRunTest, TheProfileByHeightOfTwoLayersOfLeaves) {
   // The error is the organ's noise, and the light within it of what it must be.
   const double upper_error = std::stod(rows[3][5]), lower_error = std::stod(rows[0][5]);
   // (the table's noise has two decimals)
-  EXPECT_NEAR(upper_error, std::stod(table["upper"][3]) / 100 * upper, 0.005 / 100 * upper);
+  EXPECT_NEAR(upper_error, std::stod(table["upper"][4]) / 100 * upper, 0.005 / 100 * upper);
   EXPECT_NEAR(upper, 0.5, 4 * upper_error);
   EXPECT_NEAR(lower, 0.375, 4 * lower_error);
   // Level leaves: G = 1, so k = 1 over LAI 0.5 and then 0.75.
