@@ -262,7 +262,8 @@ bool WriteSvgPicture(const std::string& path, const Picture& picture, const Pict
                out);
   const double north_x = Dot(projection.right, view.north),
                north_y = Dot(projection.up, view.north);
-  std::fputs(NorthArrowSvg(MARGIN + std::max(width, 300.0) - 20, footer - 4, north_x, -north_y,
+  // Low enough that an arrow pointing up keeps its "N" off the drawing.
+  std::fputs(NorthArrowSvg(MARGIN + std::max(width, 300.0) - 20, footer + 8, north_x, -north_y,
                            Dot(projection.toward_viewer, view.north) > 0)
                  .c_str(),
              out);

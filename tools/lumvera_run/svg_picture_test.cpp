@@ -162,7 +162,7 @@ TEST_F(SvgPictureTest, TheScaleBarIsRoundInMetresAndTheArrowPointsNorth) {
       << svg;
   // From above, north (+z) points up the picture, as on a map.
   const std::string arrow = svg.substr(svg.find("<g id=\"north-arrow\""));
-  EXPECT_NE(arrow.find("<line x1=\"790.0\" y1=\"871.0\" x2=\"790.0\" y2=\"841.0\"/>"),
+  EXPECT_NE(arrow.find("<line x1=\"790.0\" y1=\"883.0\" x2=\"790.0\" y2=\"853.0\"/>"),
             std::string::npos)
       << arrow;
   // Looking north from the level, north points away: a circle with a cross; looking
