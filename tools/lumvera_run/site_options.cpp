@@ -201,7 +201,9 @@ const OptionRow<SiteOptions> SITE_OPTION_ROWS[SITE_OPTION_COUNT] = {
                          value + "'",
                      error);
      }},
-    {"--length-unit", "L", "the length of one OBJ unit: m (default), cm, mm or metres",
+    {"--length-unit", "L",
+     "the length of one OBJ unit: m (default), cm, mm or metres;\nalso without --site, for the "
+     "pictures' metres",
      [](const char* value, SiteOptions& options, std::string& error) {
        return TakeLengthUnit(value, options.metres_per_unit, error);
      }},
