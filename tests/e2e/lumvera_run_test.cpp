@@ -665,9 +665,9 @@ TEST_F(LumveraRunTest, PictureRendersWithObstaclesScaleBarNorthArrowAndRoundTick
   for (std::size_t at = svg.find("<path", obstacles); at < faces; at = svg.find("<path", at + 1))
     ++paths;
   EXPECT_EQ(paths, 2u);
-  for (const char* label : {">0</text>", ">0.2</text>", ">0.4</text>", ">0.6</text>", ">0.8</text>",
-                            ">1</text>", " m</text>", "<g id=\"north-arrow\"",
-                            ">good.obj under vertical light from above, 20"})
+  for (const char* label :
+       {">0</text>", ">0.2</text>", ">0.4</text>", ">0.6</text>", ">0.8</text>", ">1</text>",
+        " m</text>", "<g id=\"north-arrow\"", ">good.obj under vertical light from above, 20"})
     EXPECT_NE(svg.find(label), std::string::npos) << label;
 
   if (std::system("rsvg-convert --version > /dev/null 2>&1") != 0)
@@ -781,9 +781,9 @@ TEST_F(LumveraRunTest, TheProfileByHeightOfTwoLayersOfLeaves) {
   std::string scene = Rectangle("upper", -2, -2, 0, 2, 1, v);
   scene += Rectangle("lower", -1.5f, -2, 1.5f, 2, -1, v);
   WriteFile("layers.obj", scene);
-  ProgramResult r = Run(
-      "--quiet --csv table.csv --profile profile.svg --profile-csv profile.csv --layers 4 "
-      "spec.txt layers.obj");
+  ProgramResult r =
+      Run("--quiet --csv table.csv --profile profile.svg --profile-csv profile.csv --layers 4 "
+          "spec.txt layers.obj");
   ASSERT_EQ(r.status, 0) << r.err;
   CsvRows table = ReadCsv("table.csv");
   std::string header;
@@ -792,8 +792,10 @@ TEST_F(LumveraRunTest, TheProfileByHeightOfTwoLayersOfLeaves) {
             "bottom (m),top (m),leaf area (m\xc2\xb2),LAI,\"absorbed (share of the light on the "
             "ground)\",absorbed error,Beer's law");
   ASSERT_EQ(rows.size(), 4u);
-  const std::vector<std::vector<std::string>> bounds = {
-      {"-1", "-0.5", "12", "0.75"}, {"-0.5", "0", "0", "0"}, {"0", "0.5", "0", "0"}, {"0.5", "1", "8", "0.5"}};
+  const std::vector<std::vector<std::string>> bounds = {{"-1", "-0.5", "12", "0.75"},
+                                                        {"-0.5", "0", "0", "0"},
+                                                        {"0", "0.5", "0", "0"},
+                                                        {"0.5", "1", "8", "0.5"}};
   for (std::size_t l = 0; l < 4; ++l) {
     ASSERT_EQ(rows[l].size(), 7u) << l;
     EXPECT_EQ(std::vector<std::string>(rows[l].begin(), rows[l].begin() + 4), bounds[l]) << l;
@@ -818,9 +820,10 @@ TEST_F(LumveraRunTest, TheProfileByHeightOfTwoLayersOfLeaves) {
   EXPECT_EQ(rows[1][6], "0");
 
   const std::string svg = ReadFile("profile.svg");
-  for (const char* part : {"<path id=\"beer-law\"", "stroke-dasharray=\"6 4\"", "<path id=\"error-band\"",
-                           ">height (m)</text>", ">leaf area per layer (m\xc2\xb2)</text>",
-                           ">Beer's law, k = 1</text>", "<g id=\"legend\">"})
+  for (const char* part :
+       {"<path id=\"beer-law\"", "stroke-dasharray=\"6 4\"", "<path id=\"error-band\"",
+        ">height (m)</text>", ">leaf area per layer (m\xc2\xb2)</text>",
+        ">Beer's law, k = 1</text>", "<g id=\"legend\">"})
     EXPECT_NE(svg.find(part), std::string::npos) << part;
   if (std::system("rsvg-convert --version > /dev/null 2>&1") != 0)
     GTEST_SKIP() << "rsvg-convert (Debian's librsvg2-bin) is needed to render the picture";
@@ -838,7 +841,8 @@ TEST_F(LumveraRunTest, TheProfileByHeightOfTwoLayersOfLeaves) {
 TEST_F(LumveraRunTest, APictureOfALongFileNameKeepsItsTitleInside) {
   WriteFile("spec.txt", BOX);
   int v = 0;
-  const std::string name = "a_canopy_whose_file_name_goes_on_and_on_" + std::string(120, 'x') + ".obj";
+  const std::string name =
+      "a_canopy_whose_file_name_goes_on_and_on_" + std::string(120, 'x') + ".obj";
   WriteFile(name, Rectangle("leaf", -1, -1, 1, 1, 0, v));
   const ProgramResult r = Run("--quiet --svg pic.svg spec.txt " + name);
   ASSERT_EQ(r.status, 0) << r.err;

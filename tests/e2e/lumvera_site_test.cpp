@@ -522,7 +522,8 @@ TEST_F(LumveraSiteTest, PicturesAndTheProfileAtAPlaceAreInPhysicalUnits) {
         "<g id=\"sun-path\"", "font-weight=\"bold\">N</text>", " m</text>"})
     EXPECT_NE(svg.find(part), std::string::npos) << part;
   // The OBJ's unit is a centimetre: the canopy of 2 units is 2 cm, its bar some mm.
-  EXPECT_NE(svg.find(">0.005 m</text>"), std::string::npos) << svg.substr(svg.find("scale-bar"), 400);
+  EXPECT_NE(svg.find(">0.005 m</text>"), std::string::npos)
+      << svg.substr(svg.find("scale-bar"), 400);
   // A dot for each moment of the day with the sun above the horizon.
   std::size_t sun_up = 0;
   std::istringstream moments(ReadFile("moments.csv"));
@@ -533,7 +534,8 @@ TEST_F(LumveraSiteTest, PicturesAndTheProfileAtAPlaceAreInPhysicalUnits) {
   EXPECT_GE(sun_up, 8u);
   const std::string inset = svg.substr(svg.find("<g id=\"sun-path\""));
   std::size_t dots = 0;
-  for (std::size_t at = inset.find("r=\"1.8\""); at != std::string::npos && at < inset.find("</g>\n</g>");
+  for (std::size_t at = inset.find("r=\"1.8\"");
+       at != std::string::npos && at < inset.find("</g>\n</g>");
        at = inset.find("r=\"1.8\"", at + 1))
     ++dots;
   EXPECT_EQ(dots, sun_up);
