@@ -260,7 +260,8 @@ function applyCut() {
   const step = Number(slider.value);
   const h = low + (high - low) * step / steps;
   cut.constant = step >= steps ? Infinity : h;
-  $('height-value').textContent = step >= steps ? '(nothing hidden)' : h.toPrecision(3) + ' (OBJ units)';
+  $('height-value').textContent =
+    step >= steps ? '(nothing hidden)' : (h * data.metresPerUnit).toPrecision(3) + ' m';
   requestDraw();
 }
 slider.addEventListener('input', applyCut);
