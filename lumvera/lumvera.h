@@ -90,6 +90,19 @@ struct LightResult {
   // per unit of the density of rays, in the order the triangles were made.
   std::vector<double> primitive_light;
   std::vector<std::int32_t> primitive_organ;  // the organ of each triangle
+  // samples: the light that entered the domain and the light that left it
+  // through its top face, in the units of organ_light (the mean over the
+  // runs, per unit of the density of rays); empty under rays from objects.
+  // With the organs' light they close the balance: what is not absorbed nor
+  // escapes upward left through the sides or the bottom, or was lost to
+  // the depth limit.
+  std::vector<double> entered_light;
+  std::vector<double> escaped_up_light;
+  // Per organ: the share of its area that the beam reaches directly, its
+  // first hits over what it would receive at its orientation with nothing
+  // above it. Empty unless the light is a beam (vertical rays or light
+  // sources); NaN for an organ the beam only grazes.
+  std::vector<double> organ_sunlit;
   std::uint64_t rays = 0;                     // rays traced, over all runs
   std::uint64_t interactions = 0;             // ray-surface interactions, over all runs
 };

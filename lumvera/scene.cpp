@@ -5,9 +5,12 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <unordered_map>
 
 #include "geometry/grid.h"
 #include "geometry/primitive.h"
+#include "geometry/vector.h"
+#include "light/light_balance.h"
 #include "light/light_scene.h"
 #include "light/light_step.h"
 #include "light/shoot_from_query.h"
@@ -43,16 +46,7 @@ double AsSent(float value) {
   return ReadFloatPrefix(text, nullptr);
 }
 
-double TriangleArea(const float* v) {
-  double u[3], w[3];
-  for (int k = 0; k < 3; ++k) {
-    u[k] = static_cast<double>(v[3 + k]) - v[k];
-    w[k] = static_cast<double>(v[6 + k]) - v[k];
-  }
-  const double n[3] = {u[1] * w[2] - u[2] * w[1], u[2] * w[0] - u[0] * w[2],
-                       u[0] * w[1] - u[1] * w[0]};
-  return 0.5 * std::sqrt(n[0] * n[0] + n[1] * n[1] + n[2] * n[2]);
-}
+double TriangleArea(const float* v) { return ParallelogramArea(v) / 2; }
 
 // Parameters of a field's answer: one per sample with one run, else the ratio's
 // mean and deviation and a mean and deviation per sample.
@@ -290,6 +284,37 @@ void PerArea(bool answers_per_area, LightResult& result) {
   }
 }
 
+// The step's balance in the units of the organs' light, and each organ's
+// sunlit share under a beam.
+void CollectBalance(const std::vector<Organ>& organs, LightScene& scene, LightResult& result) {
+  const FieldSettings& settings = scene.settings;
+  if (settings.rays_from_objects || !(settings.ray_density > 0)) return;
+  const int n = SpectrumSampleCount(settings);
+  const double runs = settings.number_of_runs < 1 ? 1 : settings.number_of_runs;
+  const LightBalance& balance = scene.balance;
+  for (int k = 0; k < n; ++k) {
+    result.entered_light.push_back(balance.entered[k] / settings.ray_density / runs);
+    result.escaped_up_light.push_back(balance.escaped_up[k] / settings.ray_density / runs);
+  }
+  const bool from_sky = settings.sky_loaded && SkyCanBeSampled(scene.sky);
+  if (from_sky) return;
+  std::unordered_map<const Primitive*, std::size_t> records;
+  for (std::size_t r = 0; r < scene.trace.primitives.size(); ++r)
+    records.emplace(scene.trace.primitives[r], r);
+  const QueryList& list = scene.queries;
+  std::vector<double> hits(organs.size(), 0.0), unshaded(organs.size(), 0.0);
+  for (int q = 0; q < list.count; ++q) {
+    const Query& query = list.queries[q];
+    const std::size_t o = static_cast<std::size_t>(query.module_id);
+    unshaded[o] += runs * UnshadedFirstHits(settings, false, *query.primitive);
+    const auto record = records.find(query.primitive);
+    if (record != records.end() && record->second < balance.first_hits.size())
+      hits[o] += balance.first_hits[record->second];
+  }
+  for (std::size_t o = 0; o < organs.size(); ++o)
+    result.organ_sunlit.push_back(unshaded[o] > 0 ? hits[o] / unshaded[o] : std::nan(""));
+}
+
 }  // namespace
 
 Status Scene::Light(const LightOptions& options, LightResult& result) {
@@ -330,6 +355,8 @@ Status Scene::Light(const LightOptions& options, LightResult& result) {
   scene.hits = 0;
   scene.rays = 0;
   scene.stop = options.stop;
+  scene.counts_balance = true;
+  ResetLightBalance(scene.balance);
   ::Status status = EnterOrgans(state.organs, state.triangles, scene);
   // Asked before the step, which may rewrite the queries' ray counts.
   const bool answers_per_area = scene.settings.rays_from_objects && scene.queries.count > 0 &&
@@ -347,6 +374,7 @@ Status Scene::Light(const LightOptions& options, LightResult& result) {
   }
   CollectAnswers(state.organs, scene, result);
   PerArea(answers_per_area, result);
+  CollectBalance(state.organs, scene, result);
   result.rays = scene.rays;
   result.interactions = static_cast<std::uint64_t>(scene.hits);
   return {};

@@ -172,6 +172,15 @@ py::array_t<double> Table(const std::vector<double>& values, std::size_t rows, i
   return table;
 }
 
+py::array_t<double> Column(const std::vector<double>& values) {
+  return py::array_t<double>(static_cast<py::ssize_t>(values.size()), values.data());
+}
+
+// A column the step gives only in some light; None without it.
+py::object ColumnOrNone(const std::vector<double>& values) {
+  return values.empty() ? py::object(py::none()) : py::object(Column(values));
+}
+
 // The organs of an OBJ file with the materials lumvera-run gives them.
 std::unique_ptr<lumvera::Scene> SceneOfObj(const std::string& path,
                                            const lumvera::Specification& spec) {
@@ -276,10 +285,7 @@ PYBIND11_MODULE(lumvera, module) {
           "(organs, samples) float64: the standard deviation over the runs; None with one run.")
       .def_property_readonly(
           "organ_area",
-          [](const lumvera::LightResult& r) {
-            return py::array_t<double>(static_cast<py::ssize_t>(r.organ_area.size()),
-                                       r.organ_area.data());
-          },
+          [](const lumvera::LightResult& r) { return Column(r.organ_area); },
           "One-sided area of each organ, in scene units squared.")
       .def_property_readonly(
           "organ_light_per_area",
@@ -302,6 +308,20 @@ PYBIND11_MODULE(lumvera, module) {
                                              r.primitive_organ.data());
           },
           "The organ of each triangle.")
+      .def_property_readonly(
+          "entered_light", [](const lumvera::LightResult& r) { return ColumnOrNone(r.entered_light); },
+          "(samples,) float64: the light that entered the domain, in the units of organ_light;\n"
+          "None under rays from objects.")
+      .def_property_readonly(
+          "escaped_up_light",
+          [](const lumvera::LightResult& r) { return ColumnOrNone(r.escaped_up_light); },
+          "(samples,) float64: the light that left the domain through its top face, the\n"
+          "canopy's reflectance times entered_light; None under rays from objects.")
+      .def_property_readonly(
+          "organ_sunlit", [](const lumvera::LightResult& r) { return ColumnOrNone(r.organ_sunlit); },
+          "(organs,) float64: the share of each organ's area the beam reaches directly, its first\n"
+          "hits over what it would receive at its orientation with nothing above it; None unless\n"
+          "the light is a beam (vertical rays or light sources), NaN for an organ the beam grazes.")
       .def_readonly("rays", &lumvera::LightResult::rays, "Rays traced, over all runs.")
       .def_readonly("interactions", &lumvera::LightResult::interactions,
                     "Ray-surface interactions, over all runs.");

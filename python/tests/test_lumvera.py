@@ -103,6 +103,12 @@ def test_black_leaves_absorb_their_unshaded_area():
     assert result.primitive_light.shape == (4, 1)
     assert result.primitive_organ.tolist() == [0, 0, 1, 1]
     assert result.rays > 0 and result.interactions > 0
+    # Black leaves under vertical rays: the top one whole in the beam, the one
+    # below half in its shadow; what entered is the domain's top face.
+    assert result.organ_sunlit[0] == pytest.approx(1.0, abs=4 * math.sqrt(1 / 5000))
+    assert result.organ_sunlit[1] == pytest.approx(0.5, abs=4 * math.sqrt(0.25 / 5000))
+    assert result.entered_light.shape == (1,)
+    assert result.escaped_up_light[0] == 0
 
 
 def test_thread_counts_give_the_same_answers():
