@@ -72,7 +72,11 @@ ProfileReport MakeProfileReport(const ProfileRun& run) {
                                ? ProfileUnit::SHARE
                                : ProfileUnit::TABLE;
   std::vector<OrganLight> light;
-  for (const OrganRow& row : table.rows) {
+  std::vector<Organ> leaves;
+  for (std::size_t o = 0; o < table.rows.size() && o < run.organs->size(); ++o) {
+    if (static_cast<int>(o) == run.ground_organ) continue;
+    const OrganRow& row = table.rows[o];
+    leaves.push_back((*run.organs)[o]);
     OrganLight organ;
     organ.answered = row.answered && row.area > 0;
     double whole = row.absorbed_per_area * row.area;
@@ -82,15 +86,14 @@ ProfileReport MakeProfileReport(const ProfileRun& run) {
     organ.error = row.noise_percent >= 0 ? row.noise_percent / 100 * whole : std::nan("");
     light.push_back(organ);
   }
-  report.profile = MakeLayerProfile(*run.scene, *run.organs, light, run.layers);
+  report.profile = MakeLayerProfile(*run.scene, leaves, light, run.layers);
   report.light_unit = unit == ProfileUnit::PHYSICAL ? table.physical_unit
                       : unit == ProfileUnit::SHARE  ? "share of the light on the ground"
                                                     : "light, as in the table";
-  const std::vector<BeerBeam> beams =
-      CanopyBeams(*run.light, *run.settings, *run.scene, *run.organs);
+  const std::vector<BeerBeam> beams = CanopyBeams(*run.light, *run.settings, *run.scene, leaves);
   if (run.domain_ground > 0 && unit == ProfileUnit::SHARE && !beams.empty()) {
     AddBeerLaw(report.profile, report.ground_area, 1,
-               CanopyAbsorptance(*run.scene, *run.organs, *run.settings), beams);
+               CanopyAbsorptance(*run.scene, leaves, *run.settings), beams);
     report.beer = true;
     report.beer_label = beams.size() == 1
                             ? "Beer's law, k = " + Number("%.3g", beams[0].extinction)

@@ -32,6 +32,8 @@ struct ProfileRun {
   double metres_per_unit = 1;
   int layers = DEFAULT_PROFILE_LAYERS;
   std::string title;
+  // The organ the run laid as the ground (--ground), left out of the layers; -1 for none.
+  int ground_organ = -1;
 };
 
 // Under a place's light (a table with physical columns) the layers' light in that unit;

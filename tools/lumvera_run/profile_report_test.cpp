@@ -107,6 +107,14 @@ TEST(ProfileReportTest, TheProfilesUnitFollowsTheRun) {
   EXPECT_EQ(report.beer_label, "Beer's law, k = 0.5");
   EXPECT_NEAR(report.profile.layers[1].beer, 1 - std::exp(-0.5 * 0.5 / 4), 1e-12);
 
+  // A ground the run laid is no leaf: here the upright square stands for it.
+  run.ground_organ = 1;
+  report = MakeProfileReport(run);
+  EXPECT_NEAR(report.profile.layers[0].leaf_area + report.profile.layers[1].leaf_area, 1, 1e-12);
+  EXPECT_NEAR(report.profile.layers[0].absorbed, 0.8 / 4, 1e-12);
+  EXPECT_EQ(report.beer_label, "Beer's law, k = 1");
+  run.ground_organ = -1;
+
   table.physical_unit = "mol PAR";
   report = MakeProfileReport(run);
   EXPECT_EQ(report.light_unit, "mol PAR");
