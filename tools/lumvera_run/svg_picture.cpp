@@ -22,6 +22,7 @@ constexpr double PICTURE_SIZE = 800;  // the longer side of the drawing, in user
 constexpr double MARGIN = 10;
 constexpr double TITLE_HEIGHT = 26;  // one line; each more adds TITLE_LINE
 constexpr double TITLE_LINE = 18;
+constexpr double CAPTION_LINE = 15;
 constexpr int TITLE_MOST_LINES = 3;
 constexpr double FOOTER_HEIGHT = 70;
 constexpr double SUN_RADIUS = 36;
@@ -192,7 +193,12 @@ bool WriteSvgPicture(const std::string& path, const Picture& picture, const Pict
       MARGIN + TITLE_HEIGHT + TITLE_LINE * (std::max<std::size_t>(title_lines.size(), 1) - 1);
   const double body_bottom = top + std::max(height, bar_height);
   const bool sun = !picture.sun_path.empty();
-  const double total_height = body_bottom + (sun ? SUN_FOOTER_HEIGHT : FOOTER_HEIGHT);
+  // The caption too stays inside, on more lines below the legend when it must.
+  const std::vector<std::string> caption_lines =
+      TitleLines(picture.caption, total_width - 2 * MARGIN, 12, 3);
+  const double caption_extra = CAPTION_LINE * (std::max<std::size_t>(caption_lines.size(), 1) - 1);
+  const double total_height =
+      body_bottom + (sun ? SUN_FOOTER_HEIGHT : FOOTER_HEIGHT) + caption_extra;
 
   std::FILE* out = std::fopen(path.c_str(), "w");
   if (out == nullptr) {
@@ -267,10 +273,13 @@ bool WriteSvgPicture(const std::string& path, const Picture& picture, const Pict
                            Dot(projection.toward_viewer, view.north) > 0)
                  .c_str(),
              out);
-  std::fprintf(
-      out,
-      "<text x=\"%.0f\" y=\"%.0f\" font-family=\"sans-serif\" font-size=\"12\">%s</text>\n</svg>\n",
-      MARGIN, total_height - 12, EscapeXml(picture.caption).c_str());
+  for (std::size_t i = 0; i < caption_lines.size(); ++i)
+    std::fprintf(out,
+                 "<text x=\"%.0f\" y=\"%.0f\" font-family=\"sans-serif\" "
+                 "font-size=\"12\">%s</text>\n",
+                 MARGIN, total_height - 12 - caption_extra + CAPTION_LINE * i,
+                 EscapeXml(caption_lines[i]).c_str());
+  std::fprintf(out, "</svg>\n");
   bool failed = std::ferror(out) != 0;
   failed = std::fclose(out) != 0 || failed;
   if (failed) {

@@ -238,6 +238,15 @@ TEST_F(SvgPictureTest, ALongTitleIsBrokenIntoLinesWithinThePicture) {
   for (const std::string& line : lines) EXPECT_LE(TextWidth(line, 14), width - 20) << line;
   EXPECT_EQ(lines[0], "/home/someone/experiments/");
   const double shift = 18.0 * (lines.size() - 1);
+  // So does a long caption, below the legend.
+  picture_.caption = "colour: absorbed per m\xc2\xb2 (\xc2\xb5mol/s PAR); obstacles in grey; " +
+                     std::string(80, 'y');
+  const std::string captioned = Draw({0, 90});
+  const std::vector<std::string> caption = Matches(
+      captioned,
+      "<text x=\"10\" y=\"[0-9]+\" font-family=\"sans-serif\" font-size=\"12\">([^<]*)</text>");
+  ASSERT_EQ(caption.size(), 2u) << captioned;
+  for (const std::string& line : caption) EXPECT_LE(TextWidth(line, 12), width - 20) << line;
   char drawing[64];
   std::snprintf(drawing, sizeof drawing, "<path d=\"M810 %gL810 %g", 836 + shift, 36 + shift);
   EXPECT_NE(svg.find(drawing), std::string::npos) << svg;
