@@ -106,6 +106,27 @@ const OptionRow<RunOptions> RUN_OPTION_ROWS[] = {
      [](const char* value, RunOptions& o, std::string& error) {
        return TakeFileName("--view-3d", value, o.view_3d_path, error);
      }},
+    {"--colour", "WHAT",
+     "what the pictures' colours show: relative (default; the\nlight relative to an unshaded "
+     "leaf), absorbed (the organ's\nabsorbed light) or per-area (that per unit area); in\n"
+     "physical units with --site",
+     [](const char* value, RunOptions& o, std::string& error) {
+       return ParseColourMeaning(value, o.colour, error);
+     }},
+    {"--profile", "FILE",
+     "draw the profile by height into FILE (SVG): each layer's\nleaf area and absorbed light, "
+     "its error as a band, and\nBeer's law in a periodic canopy",
+     [](const char* value, RunOptions& o, std::string& error) {
+       return TakeFileName("--profile", value, o.profile_path, error);
+     }},
+    {"--profile-csv", "FILE", "write the profile's numbers as CSV to FILE",
+     [](const char* value, RunOptions& o, std::string& error) {
+       return TakeFileName("--profile-csv", value, o.profile_csv_path, error);
+     }},
+    {"--layers", "N", "layers of equal height of the profile (default 10)",
+     [](const char* value, RunOptions& o, std::string& error) {
+       return TakeCount("--layers", value, "a whole number", 1000, o.layers, error);
+     }},
     {"--scale", "MIN,MAX", "the picture's colour scale (default: the values' range)",
      [](const char* value, RunOptions& o, std::string& error) {
        if (!ParseNumberPair(value, o.scale_low, o.scale_high) || !(o.scale_low < o.scale_high)) {
@@ -115,8 +136,9 @@ const OptionRow<RunOptions> RUN_OPTION_ROWS[] = {
        return TurnOn(o.scale_fixed);
      }},
     {"--view", "AZ,EL",
-     "viewing direction of the picture in degrees: azimuth about\nthe vertical (y) axis and "
-     "elevation above the horizon\n(default 0,90: from straight above)",
+     "viewing direction of the picture in degrees: the compass\nazimuth the viewer looks "
+     "towards (0 north, 90 east) and\nthe elevation it looks down from (default 0,90: from\n"
+     "straight above, north up)",
      [](const char* value, RunOptions& o, std::string& error) {
        if (ParseView(value, o.view_azimuth, o.view_elevation)) return true;
        error = std::string(

@@ -31,6 +31,8 @@
 #include "tools/lumvera_run/options.h"
 #include "tools/lumvera_run/organ_table.h"
 #include "tools/lumvera_run/output_paths.h"
+#include "tools/lumvera_run/picture_colouring.h"
+#include "tools/lumvera_run/profile_files.h"
 #include "tools/lumvera_run/relative_light.h"
 #include "tools/lumvera_run/run_say.h"
 #include "tools/lumvera_run/run_specification.h"
@@ -188,26 +190,25 @@ bool MakePicture(const RunInput& input, const OrganTable& table, Picture& pictur
   if (!input.obstacle_file.empty() &&
       !ReadObstacleFaces(input.obstacle_file, picture.obstacles, error))
     return false;
-  const bool relative = input.light.unshaded_leaf > 0;
   bool unanswered = false;
   for (const OrganRow& row : table.rows) {
-    picture.value.push_back(relative ? row.relative : row.absorbed_per_area);
     picture.answered.push_back(row.answered);
     unanswered = unanswered || !row.answered;
   }
+  ColourPicture(input.options.colour, table, input.light, picture);
+  picture.metres_per_unit = input.options.site.metres_per_unit;
   picture.title = input.options.scene_path + " under " + input.light.description + ", " + RunDate();
-  picture.caption = relative
-                        ? "colour: absorbed light relative to an unshaded horizontal black leaf"
-                        : "colour: absorbed light per unit area";
-  picture.unit = relative ? "relative light (1: an unshaded leaf)" : "absorbed light per unit area";
   if (!picture.obstacles.empty()) picture.caption += "; obstacles in grey";
   if (unanswered) picture.caption += "; dark grey: no answer";
   return true;
 }
 
-bool DrawPictures(const RunInput& input, const OrganTable& table, std::string& error) {
+bool DrawPictures(const RunInput& input, const SiteMoments& moments, const OrganTable& table,
+                  std::string& error) {
   Picture picture;
   if (!MakePicture(input, table, picture, error)) return false;
+  for (const SiteMoment& moment : moments.moments)
+    picture.sun_path.push_back({moment.sun.elevation, moment.sun.azimuth});
   PictureView view;
   view.azimuth_degrees = input.options.view_azimuth;
   view.elevation_degrees = input.options.view_elevation;
@@ -299,7 +300,21 @@ int WriteResults(const RunInput& input, const SiteInput& site, const RunResults&
   if (!input.options.csv_path.empty() && !WriteOrganCsv(input.options.csv_path, table, error))
     status = Fail(error);
   if ((!input.options.svg_path.empty() || !input.options.view_3d_path.empty()) &&
-      !DrawPictures(input, table, error))
+      !DrawPictures(input, site.moments, table, error))
+    status = Fail(error);
+  const bool periodic = input.spec.settings.periodic_canopy;
+  const ProfileRun profile{
+      &input.scene,
+      &input.organs,
+      &table,
+      &input.light,
+      &input.spec.settings,
+      periodic ? static_cast<double>(input.spec.domain_size[0]) * input.spec.domain_size[2] : 0,
+      input.options.site.metres_per_unit,
+      input.options.layers,
+      input.options.scene_path + " under " + input.light.description};
+  if (!WriteProfileFiles(profile, input.options.profile_path, input.options.profile_csv_path,
+                         error))
     status = Fail(error);
   if (!input.options.site.moments_path.empty() &&
       !WriteMomentsCsv(input.options.site.moments_path, site.moments, input.organs, results.moments,
@@ -341,7 +356,9 @@ int RunLumveraRun(int argc, char** argv) {
   for (const auto& [option, path] :
        {std::pair{"--csv", input.options.csv_path}, std::pair{"--svg", input.options.svg_path},
         std::pair{"--moments", input.options.site.moments_path},
-        std::pair{"--view-3d", input.options.view_3d_path}}) {
+        std::pair{"--view-3d", input.options.view_3d_path},
+        std::pair{"--profile", input.options.profile_path},
+        std::pair{"--profile-csv", input.options.profile_csv_path}}) {
     const std::string problem = path.empty() ? "" : OutputPathProblem(option, path);
     if (!problem.empty()) return Fail(problem);
   }
