@@ -168,6 +168,19 @@ bool ReadSkyFile(SkyTable& table, const char* name) {
   return ok;
 }
 
+bool ReadSkyText(SkyTable& table, const std::string& text, const char* name) {
+  // An unnamed file that goes with its stream: the one reader serves both.
+  std::FILE* file = std::tmpfile();
+  if (file == nullptr) {
+    std::fprintf(stderr, "Cannot open sky file %s.\n", name);
+    return false;
+  }
+  const bool ok = std::fwrite(text.data(), 1, text.size(), file) == text.size() &&
+                  std::fseek(file, 0, SEEK_SET) == 0 && ReadSkyStream(table, file, name);
+  std::fclose(file);
+  return ok;
+}
+
 void FreeSkyTable(SkyTable& table) {
   delete[] table.samples;
   table.samples = nullptr;

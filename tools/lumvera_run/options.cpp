@@ -17,9 +17,10 @@ namespace {
 
 const char* const USAGE_HEAD =
     "[options] SPECIFICATION_FILE SCENE.obj\n"
-    "Runs Lumvera on a canopy given as a Wavefront OBJ file and prints, for every organ\n"
-    "(each \"o\" or \"g\" of the file), the light it absorbs under the light model of the\n"
-    "specification file.\n"
+    "Lights a canopy given as a Wavefront OBJ file with Lumvera's light model and prints,\n"
+    "for every organ (each \"o\" or \"g\" of the file), the light it absorbs under the\n"
+    "light model of the specification file. The light runs in-process; with --field it\n"
+    "runs in the field program Lumvera, with the same answers.\n"
     "\n"
     "The table: \"area\" is the organ's one-sided area, in the OBJ's units squared. The\n"
     "light (\"light 1\" per spectrum sample; with several runs its \"mean\" and \"sd\") is\n"
@@ -125,13 +126,20 @@ const OptionRow<RunOptions> RUN_OPTION_ROWS[] = {
                value + "'";
        return false;
      }},
-    {"--lumvera", "PATH", "the field program to run (default: Lumvera beside this tool)",
+    {"--field", nullptr,
+     "light the canopy through the field program, Lumvera beside\nthis tool (--field=PATH: that "
+     "one), in a private working\ndirectory, rather than in-process; the answers are the same",
      [](const char* value, RunOptions& o, std::string& error) {
-       return TakeFileName("--lumvera", value, o.lumvera_path, error);
+       if (value != nullptr && !TakeFileName("--field", value, o.lumvera_path, error)) return false;
+       return TurnOn(o.field);
+     }},
+    {"--lumvera", "PATH", "the field program to run; implies --field",
+     [](const char* value, RunOptions& o, std::string& error) {
+       return TakeFileName("--lumvera", value, o.lumvera_path, error) && TurnOn(o.field);
      }},
     {"--mpi", "COMMAND",
      "start the field through an MPI launcher, as \"mpirun -n 4\";\nthe field program is then "
-     "Lumvera-mpi beside this tool",
+     "Lumvera-mpi beside this tool;\nimplies --field",
      [](const char* value, RunOptions& o, std::string& error) {
        // The launcher goes to the field as one quoted word.
        if (std::strchr(value, '"') != nullptr || value[strspn(value, " \t")] == '\0') {
@@ -140,10 +148,10 @@ const OptionRow<RunOptions> RUN_OPTION_ROWS[] = {
          return false;
        }
        o.mpi_launcher = value;
-       return true;
+       return TurnOn(o.field);
      }},
     {"--timeout", "SECONDS",
-     "stop the field and fail when a step takes longer (default:\nno limit)",
+     "stop the step (and its field) and fail when it takes longer\n(default: no limit)",
      [](const char* value, RunOptions& o, std::string& error) {
        return TakeCount("--timeout", value, "whole seconds", 604800, o.timeout_seconds, error);
      }},
@@ -169,8 +177,9 @@ const OptionRow<RunOptions> RUN_OPTION_ROWS[] = {
        error = std::string("--progress needs seconds from 0 to 86400, not '") + value + "'";
        return false;
      }},
-    {"--keep", nullptr, "keep the private working directory and say where it is",
-     [](const char*, RunOptions& o, std::string&) { return TurnOn(o.keep); }},
+    {"--keep", nullptr,
+     "keep the field's private working directory and say where\nit is; implies --field",
+     [](const char*, RunOptions& o, std::string&) { return TurnOn(o.keep) && TurnOn(o.field); }},
     {"--quiet", nullptr, "only warnings and errors on the standard error stream",
      [](const char*, RunOptions& o, std::string&) { return TurnOn(o.quiet); }},
     {"--help", nullptr, "this text",
@@ -199,7 +208,10 @@ bool TakeRunOption(int argc, const char* const* argv, int& i, RunOptions& option
     return false;
   }
   const char* value = nullptr;
-  if ((run != nullptr ? run->value : site->value) == nullptr) {
+  if (name == "--field") {
+    // Its program is optional, so only --field=PATH names one.
+    value = inline_value;
+  } else if ((run != nullptr ? run->value : site->value) == nullptr) {
     if (inline_value != nullptr) {
       error = "option " + name + " takes no value";
       return false;
