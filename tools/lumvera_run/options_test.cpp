@@ -54,6 +54,33 @@ TEST(OptionsTest, ReadsOptionsBeforeBetweenAndAfterTheFiles) {
   EXPECT_TRUE(help.help);
 }
 
+// In-process unless told otherwise; the options that only a field serves imply --field,
+// and --field takes its program only as --field=PATH, never the next word.
+TEST(OptionsTest, TheFieldIsChosenByFieldAndByTheOptionsOnlyAFieldServes) {
+  const struct Case {
+    std::vector<const char*> arguments;
+    bool field;
+    const char* program;
+  } cases[] = {
+      {{"spec.txt", "scene.obj"}, false, ""},
+      {{"--threads", "2", "--timeout", "5", "spec.txt", "scene.obj"}, false, ""},
+      {{"--field", "spec.txt", "scene.obj"}, true, ""},
+      {{"spec.txt", "--field=./L", "scene.obj"}, true, "./L"},
+      {{"--lumvera", "./L", "spec.txt", "scene.obj"}, true, "./L"},
+      {{"--mpi", "mpirun -n 2", "spec.txt", "scene.obj"}, true, ""},
+      {{"--keep", "spec.txt", "scene.obj"}, true, ""},
+  };
+  for (const Case& c : cases) {
+    RunOptions o;
+    std::string error;
+    ASSERT_TRUE(Parse(c.arguments, o, error)) << error;
+    EXPECT_EQ(o.field, c.field) << c.arguments[0];
+    EXPECT_EQ(o.lumvera_path, c.program);
+    EXPECT_EQ(o.specification_path, "spec.txt");
+    EXPECT_EQ(o.scene_path, "scene.obj");
+  }
+}
+
 TEST(OptionsTest, RefusesWhatCannotBeUsed) {
   struct Case {
     std::vector<const char*> arguments;
@@ -75,6 +102,7 @@ TEST(OptionsTest, RefusesWhatCannotBeUsed) {
        "--view needs AZIMUTH,ELEVATION in degrees (elevation from -90 to 90), not 'nan,10'"},
       {{"a", "b", "--csv="}, "option --csv needs a file name"},
       {{"a", "b", "--keep=yes"}, "option --keep takes no value"},
+      {{"a", "b", "--field="}, "option --field needs a file name"},
       {{"a", "b", "--colour"}, "unknown option --colour"},
       {{"a", "b", "--sit", "52,5"}, "unknown option --sit; did you mean --site?"},
       {{"a", "b", "--timestamp", "end"}, "unknown option --timestamp; did you mean --timestamps?"},
