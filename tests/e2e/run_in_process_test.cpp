@@ -104,4 +104,31 @@ TEST_F(RunInProcessTest, OnlyTheFieldNeedsTheFieldProgram) {
   }
 }
 
+// Ctrl-C and --timeout give up a step lit in-process: the run ends with the signal's
+// status, or with the limit said. The step would take minutes.
+TEST_F(RunInProcessTest, CtrlCOrTheStepLimitGivesUpTheStep) {
+  std::filesystem::copy_file(std::filesystem::path(LUMVERA_SOURCE_DIR) / "examples/canopy.obj",
+                             directory_ / "canopy.obj");
+  WriteFile("spec.txt", std::string(BED) +
+                            "ray density: 100000000\nmaximum depth: -1\n"
+                            "leaf material (top): 0.4 0 0.5 0 1.4\n");
+  const std::string program = std::string("'") + LUMVERA_RUN_PROGRAM + "'";
+  // Once a progress line says the step is under way.
+  const ProgramResult interrupted =
+      RunShell(program + " --progress 0 spec.txt canopy.obj & tool=$!; "
+                         "until grep -q ' rays' err.txt 2>/dev/null; do sleep 0.05; done; "
+                         "kill -INT $tool; wait $tool");
+  EXPECT_EQ(interrupted.status, 128 + 2) << interrupted.err;
+  EXPECT_NE(interrupted.err.find("lumvera-run: interrupted\n"), std::string::npos)
+      << interrupted.err;
+  EXPECT_EQ(interrupted.out, "");
+
+  const ProgramResult limited = RunProgram(LUMVERA_RUN_PROGRAM, "--timeout 1 spec.txt canopy.obj");
+  EXPECT_EQ(limited.status, 1) << limited.err;
+  EXPECT_NE(limited.err.find("lumvera-run: step 1 did not finish within 1 s and was stopped\n"),
+            std::string::npos)
+      << limited.err;
+  EXPECT_TRUE(LeftInTmp().empty());
+}
+
 }  // namespace
