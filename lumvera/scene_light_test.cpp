@@ -4,8 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <fstream>
-#include <sstream>
+#include <numbers>
 #include <string>
 
 #include "lumvera/lumvera.h"
@@ -45,11 +46,17 @@ LightResult Lit(Scene& scene, const LightOptions& options = {}) {
   return result;
 }
 
-std::string FileText(const std::string& path) {
-  std::ifstream file(path);
-  std::ostringstream text;
-  text << file.rdbuf();
-  return text.str();
+// A sky brighter towards the zenith, 4 elevations x 5 azimuths: cumulative weight and value.
+std::string SkyText() {
+  std::string text = "# a test sky\n4x5\n";
+  double cumulative = 0;
+  for (int row = 0; row < 5; ++row) {
+    for (int column = 0; column < 4; ++column) {
+      cumulative += 1 + column;
+      text += std::to_string(cumulative / 50) + " " + std::to_string(0.5 + 0.25 * column) + "\n";
+    }
+  }
+  return text;
 }
 
 void ExpectSameAnswers(const LightResult& a, const LightResult& b) {
@@ -57,10 +64,13 @@ void ExpectSameAnswers(const LightResult& a, const LightResult& b) {
   EXPECT_EQ(a.primitive_light, b.primitive_light);
   EXPECT_EQ(a.rays, b.rays);
   EXPECT_EQ(a.interactions, b.interactions);
+  EXPECT_GT(a.interactions, 0u);
 }
 
 TEST(LibrarySceneLight, ALightSetBetweenStepsGivesTheAnswersOfASceneMadeUnderIt) {
-  const std::string sky_path = std::string(LUMVERA_SOURCE_DIR) + "/examples/sky.txt";
+  // Named relative to where the test runs, which every build can open.
+  const std::string sky_path = "scene_light_test_sky.txt";
+  std::ofstream(sky_path) << SkyText();
   const struct Case {
     const char* name;
     SceneLight light;
@@ -72,7 +82,7 @@ TEST(LibrarySceneLight, ALightSetBetweenStepsGivesTheAnswersOfASceneMadeUnderIt)
        {"light source: 0 1 0 2\nlight source: 0.5 0.5 0 1\n", "", ""},
        "light source: 0 1 0 2\nlight source: 0.5 0.5 0 1\n",
        2},
-      {"a sky", {"", FileText(sky_path), "sky.txt"}, "sky file: " + sky_path + "\n", -1},
+      {"a sky", {"", SkyText(), "sky.txt"}, "sky file: " + sky_path + "\n", -1},
   };
   Scene changed(Specification::FromText(BED));
   AddLeaves(changed);
@@ -91,6 +101,7 @@ TEST(LibrarySceneLight, ALightSetBetweenStepsGivesTheAnswersOfASceneMadeUnderIt)
   Scene vertical(Specification::FromText(BED));
   AddLeaves(vertical);
   ExpectSameAnswers(Lit(changed), Lit(vertical));
+  std::remove(sky_path.c_str());
 }
 
 // An unshaded black leaf of area A under a sun of height h absorbs A sin h.
@@ -104,7 +115,7 @@ TEST(LibrarySceneLight, ASunLightsAnUnshadedBlackLeafByItsHeight) {
   ASSERT_TRUE(scene.AddOrgan("leaf", vertices, 4, quad, 1, 4, 0, 0).ok());
   for (const double degrees : {90.0, 30.0}) {
     SCOPED_TRACE(degrees);
-    const double h = degrees * M_PI / 180;
+    const double h = degrees * std::numbers::pi / 180;
     char line[96];
     std::snprintf(line, sizeof line, "light source: %.9g %.9g 0 1\n", std::cos(h), std::sin(h));
     ASSERT_TRUE(scene.SetLight({line, "", ""}).ok());
