@@ -78,7 +78,7 @@ struct Scene::State {
   // The grid, primitives and queries of `light` are those of the organs, so a
   // step only resets the queries; false again once an organ is added.
   bool built = false;
-  std::vector<Primitive*> primitives;  // per triangle, in the order of the queries
+  std::vector<Primitive*> primitives;   // per triangle, in the order of the queries
   std::optional<SceneLight> own_light;  // in place of the light model's
   bool light_changed = false;           // own_light is not yet in `light`
 };
@@ -160,7 +160,8 @@ Status Scene::SetLight(const SceneLight& light) {
     return {"light sources, line " + std::to_string(problem.line) + ": " + problem.text};
   }
   for (int i = 0; i < DIRECTIVE_COUNT; ++i) {
-    if (sources.check.directive_lines[i] != 0 && std::string(DIRECTIVES[i].keyword) != "light source")
+    if (sources.check.directive_lines[i] != 0 &&
+        std::string(DIRECTIVES[i].keyword) != "light source")
       return {"light sources: only \"light source\" lines, not \"" +
               std::string(DIRECTIVES[i].keyword) + "\""};
   }
@@ -392,7 +393,8 @@ void HearRays(void* context, std::uint64_t done, std::uint64_t total) {
   std::lock_guard<std::mutex> lock(watch.mutex);
   TallyRays(watch.rays, done, total);
   const auto now = std::chrono::steady_clock::now();
-  if (std::chrono::duration<double>(now - watch.last_told).count() < watch.options->progress_seconds)
+  if (std::chrono::duration<double>(now - watch.last_told).count() <
+      watch.options->progress_seconds)
     return;
   watch.last_told = now;
   watch.options->progress(RaysDone(watch.rays), EstimatedRays(watch.rays));
@@ -459,7 +461,9 @@ Status Scene::Light(const LightOptions& options, LightResult& result) {
   // Asked before the step, which may rewrite the queries' ray counts.
   const bool answers_per_area = scene.settings.rays_from_objects && scene.queries.count > 0 &&
                                 QueryAnswersMean(scene.settings, scene.queries.queries[0]);
-  StepWatch watch{&options, {}, StartStepRays(scene.settings, scene.queries.count),
+  StepWatch watch{&options,
+                  {},
+                  StartStepRays(scene.settings, scene.queries.count),
                   std::chrono::steady_clock::now()};
   if (options.progress) scene.progress = {HearRays, &watch};
   if (status.ok()) status = RunLightStep(scene);

@@ -63,8 +63,8 @@ TEST_F(RunInProcessTest, InProcessAndTheFieldGiveTheSameAnswers) {
     std::string outputs[2][4];
     for (int field = 0; field < 2; ++field) {
       const ProgramResult run =
-          RunProgram(LUMVERA_RUN_PROGRAM, (field ? "--field " : "") + c.options +
-                                              "--csv table.csv spec.txt canopy.obj");
+          RunProgram(LUMVERA_RUN_PROGRAM,
+                     (field ? "--field " : "") + c.options + "--csv table.csv spec.txt canopy.obj");
       ASSERT_EQ(run.status, 0) << run.err;
       outputs[field][0] = run.out;
       outputs[field][1] = ReadFile("table.csv");
@@ -115,9 +115,10 @@ TEST_F(RunInProcessTest, CtrlCOrTheStepLimitGivesUpTheStep) {
   const std::string program = std::string("'") + LUMVERA_RUN_PROGRAM + "'";
   // Once a progress line says the step is under way.
   const ProgramResult interrupted =
-      RunShell(program + " --progress 0 spec.txt canopy.obj & tool=$!; "
-                         "until grep -q ' rays' err.txt 2>/dev/null; do sleep 0.05; done; "
-                         "kill -INT $tool; wait $tool");
+      RunShell(program +
+               " --progress 0 spec.txt canopy.obj & tool=$!; "
+               "until grep -q ' rays' err.txt 2>/dev/null; do sleep 0.05; done; "
+               "kill -INT $tool; wait $tool");
   EXPECT_EQ(interrupted.status, 128 + 2) << interrupted.err;
   EXPECT_NE(interrupted.err.find("lumvera-run: interrupted\n"), std::string::npos)
       << interrupted.err;

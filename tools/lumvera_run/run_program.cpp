@@ -292,8 +292,8 @@ bool RunAtSite(RunInput& input, const SiteInput& site, RunResults& results, std:
     // One scene and one trace structure for every moment: only the light changes.
     LibraryRun run;
     ok = (site.plan.sessions.empty() || OpenLibraryRun(job, run, error)) &&
-         RunSiteFields(LibrarySessions(run, job), job, site.moments, site.plan, options, sum,
-                       error, &fields);
+         RunSiteFields(LibrarySessions(run, job), job, site.moments, site.plan, options, sum, error,
+                       &fields);
   }
   if (!ok) return false;
   results.moments =
@@ -412,16 +412,16 @@ int RunLumveraRun(int argc, char** argv) {
   if (ThroughField(input)) {
     // The field may be needed only now (several steps that keep their organs).
     if (access(input.lumvera.c_str(), X_OK) != 0)
-      return Fail("cannot run the field program " + input.lumvera + " (" +
-                  std::strerror(errno) + "); name it with --lumvera PATH");
+      return Fail("cannot run the field program " + input.lumvera + " (" + std::strerror(errno) +
+                  "); name it with --lumvera PATH");
     if (!ClaimFieldKey(error)) return Fail(error);
   }
   std::snprintf(process_name, sizeof process_name, "%s", RUN_PROGRAM_NAME);
   std::vector<OrganAnswer> answers;
   RunResults results;
   CatchInterruptions();
-  const bool ran = at_site ? RunAtSite(input, site, results, error)
-                           : RunSteps(input, answers, error);
+  const bool ran =
+      at_site ? RunAtSite(input, site, results, error) : RunSteps(input, answers, error);
   if (InterruptingSignal() != 0) {
     const std::string why =
         InterruptingSignal() == SIGPIPE ? "an output was closed" : "interrupted";

@@ -58,7 +58,8 @@ bool SpecificationCopyText(const std::string& source, const std::string& prefix,
     // The field would split a longer line and read its file name in two pieces. (A
     // piece that is already split grows past the limit whenever it is relinked.)
     if (relinked.size() >= static_cast<std::size_t>(SPECIFICATION_LINE_SIZE)) {
-      error = source + ": " + line + ": the file name is too long to be reached from the working directory";
+      error = source + ": " + line +
+              ": the file name is too long to be reached from the working directory";
       ok = false;
       break;
     }
