@@ -37,10 +37,11 @@ const char* const SITE_HEAD =
     "\n"
     "Light at a place and a time, instead of the light of the specification file (which\n"
     "must then have no \"light source\", \"sky file\" or \"rays from objects\" line): the\n"
-    "sun and the sky of every moment, each lit in a field of its own. The light columns\n"
-    "then count the light in units of the global irradiance: 1 per unit area is what an\n"
-    "unshaded horizontal black leaf absorbs. More columns give the absorbed light in\n"
-    "physical units: a rate for one moment, the sum over a day or a weather file.\n";
+    "sun and the sky of every moment, each lit on its own on the one scene (with --field,\n"
+    "each in a field of its own). The light columns then count the light in units of the\n"
+    "global irradiance: 1 per unit area is what an unshaded horizontal black leaf absorbs.\n"
+    "More columns give the absorbed light in physical units: a rate for one moment, the\n"
+    "sum over a day or a weather file.\n";
 
 // A whole number from 1 to high for the option `name`; what names the unit in
 // the message ("a whole number", "whole seconds").
