@@ -7,6 +7,7 @@
 #include <pybind11/stl.h>
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -120,6 +121,24 @@ int AddOrgan(lumvera::Scene& scene, const std::string& name, const Vertices& ver
   Check(scene.AddOrgan(name, vertices.data(), static_cast<std::size_t>(vertices.shape(0)),
                        indices.data(), rows, columns, top, bottom, &index));
   return index;
+}
+
+// The light of later steps: light sources as (x, y, z, intensity) towards the light, or
+// the text of a sky file, in place of the light model's.
+void SetLight(lumvera::Scene& scene, const std::vector<std::array<double, 4>>& light_sources,
+              const std::optional<std::string>& sky) {
+  lumvera::SceneLight light;
+  for (const std::array<double, 4>& source : light_sources) {
+    char line[160];
+    std::snprintf(line, sizeof line, "light source: %.9g %.9g %.9g %.9g\n", source[0], source[1],
+                  source[2], source[3]);
+    light.light_sources += line;
+  }
+  if (sky) {
+    light.sky_table = *sky;
+    light.sky_name = "given to set_light";
+  }
+  Check(scene.SetLight(light));
 }
 
 // Runs the step on a thread of its own while this one, holding the GIL only
@@ -341,6 +360,14 @@ PYBIND11_MODULE(lumvera, module) {
            "Arrays already C-contiguous float32 / int32 are read without a copy.")
       .def_property_readonly("organ_count", &lumvera::Scene::OrganCount)
       .def_property_readonly("triangle_count", &lumvera::Scene::TriangleCount)
+      .def("set_light", &SetLight, py::arg("light_sources") = std::vector<std::array<double, 4>>{},
+           py::arg("sky") = py::none(),
+           "Changes the light of the steps that follow, in place of the light model's own:\n"
+           "light_sources, a list of (x, y, z, intensity) towards each light, or sky, the text of\n"
+           "a sky file (as sky_file returns it). The triangles and their tracing structure stay,\n"
+           "so the moments of a day cost one build.")
+      .def("reset_light", &lumvera::Scene::ResetLight,
+           "Gives back the light model's own light; the scene is then built anew.")
       .def("light", &Light, py::arg("seed") = py::none(), py::arg("threads") = py::none(),
            "Runs one step of the light model and returns a LightResult. seed and threads override\n"
            "the light model's; without either, every core. threads=-1 traces the rays as one\n"

@@ -19,6 +19,9 @@ struct RunOptions {
   int layers = DEFAULT_PROFILE_LAYERS;
   ColourMeaning colour = ColourMeaning::RELATIVE;  // what the pictures' colours show
   std::string lumvera_path;                        // empty: the Lumvera beside this program
+  // Light the canopy through the field program rather than in-process: --field, or an
+  // option that only a field serves (--lumvera, --mpi, --keep).
+  bool field = false;
   std::string mpi_launcher;  // --mpi: the launcher's words; empty: the field starts alone
   UpAxis up = UpAxis::Y;     // --up: the OBJ's axis that points up
   int steps = 1;

@@ -86,6 +86,33 @@ TEST(OptionsTest, ReadsOptionsBeforeBetweenAndAfterTheFiles) {
   EXPECT_TRUE(help.help);
 }
 
+// In-process unless told otherwise; the options that only a field serves imply --field,
+// and --field takes its program only as --field=PATH, never the next word.
+TEST(OptionsTest, TheFieldIsChosenByFieldAndByTheOptionsOnlyAFieldServes) {
+  const struct Case {
+    std::vector<const char*> arguments;
+    bool field;
+    const char* program;
+  } cases[] = {
+      {{"spec.txt", "scene.obj"}, false, ""},
+      {{"--threads", "2", "--timeout", "5", "spec.txt", "scene.obj"}, false, ""},
+      {{"--field", "spec.txt", "scene.obj"}, true, ""},
+      {{"spec.txt", "--field=./L", "scene.obj"}, true, "./L"},
+      {{"--lumvera", "./L", "spec.txt", "scene.obj"}, true, "./L"},
+      {{"--mpi", "mpirun -n 2", "spec.txt", "scene.obj"}, true, ""},
+      {{"--keep", "spec.txt", "scene.obj"}, true, ""},
+  };
+  for (const Case& c : cases) {
+    RunOptions o;
+    std::string error;
+    ASSERT_TRUE(Parse(c.arguments, o, error)) << error;
+    EXPECT_EQ(o.field, c.field) << c.arguments[0];
+    EXPECT_EQ(o.lumvera_path, c.program);
+    EXPECT_EQ(o.specification_path, "spec.txt");
+    EXPECT_EQ(o.scene_path, "scene.obj");
+  }
+}
+
 TEST(OptionsTest, RefusesWhatCannotBeUsed) {
   struct Case {
     std::vector<const char*> arguments;
@@ -114,6 +141,7 @@ TEST(OptionsTest, RefusesWhatCannotBeUsed) {
       {{"a", "b", "--layers=ten"}, "--layers needs a whole number from 1 to 1000, not 'ten'"},
       {{"a", "b", "--profile="}, "option --profile needs a file name"},
       {{"a", "b", "--profile-csv="}, "option --profile-csv needs a file name"},
+      {{"a", "b", "--field="}, "option --field needs a file name"},
       {{"a", "b", "--sit", "52,5"}, "unknown option --sit; did you mean --site?"},
       {{"a", "b", "--timestamp", "end"}, "unknown option --timestamp; did you mean --timestamps?"},
       {{"a", "b", "--timeout", "0"}, "--timeout needs whole seconds from 1 to 604800, not '0'"},
