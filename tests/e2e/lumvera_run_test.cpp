@@ -97,6 +97,49 @@ TEST_F(LumveraRunTest, UpperOrganShadesHalfOfTheLowerOne) {
   EXPECT_NEAR(std::stod(csv["floor"][2]), floor / 2, 1e-4);
 }
 
+// Green leaves over a grey ground in a periodic canopy: the light that enters is absorbed
+// by the leaves or the ground, or escapes through the top; with no depth limit nothing
+// else becomes of it, so the summary's three shares add up to 100 %. The ground is a row
+// of the table, and the field program, which cannot lay it, refuses --ground.
+TEST_F(LumveraRunTest, TheGroundAndTheEscapedLightCloseTheBalance) {
+  WriteFile("spec.txt",
+            "domain size: 2x2x2\nposition: -1 0 -1\ngrid size: 4x4x4\nperiodic canopy: on\n"
+            "seed: 5\nray density: 5000\nmaximum depth: -1\n"
+            "leaf material (top): 0.1 0 0.05 0 1.4\nleaf material (bottom): 0.1 0 0.05 0 1.4\n");
+  int v = 0;
+  std::string scene;
+  for (int i = 0; i < 6; ++i) {
+    const float x = -0.9f + 0.25f * i, y = 0.4f + 0.2f * i;
+    scene += Rectangle("leaf" + std::to_string(i), x, -0.6f, x + 0.6f, 0.5f, y, v);
+  }
+  WriteFile("canopy.obj", scene);
+  const ProgramResult r = Run("--quiet --ground 0.2 --csv table.csv spec.txt canopy.obj");
+  ASSERT_EQ(r.status, 0) << r.err;
+  CsvRows csv = ReadCsv("table.csv");
+  ASSERT_EQ(csv["ground"].size(), 5u);
+  EXPECT_EQ(csv["ground"][0], "4");  // the domain's x by z
+  EXPECT_GT(std::stod(csv["ground"][1]), 0.5);
+  double canopy = 0, ground = 0, escaped = 0;
+  const std::size_t at = r.out.find("of the light entering the domain, ");
+  ASSERT_NE(at, std::string::npos) << r.out;
+  ASSERT_EQ(std::sscanf(r.out.c_str() + at,
+                        "of the light entering the domain, the canopy absorbed %lf %%, the ground "
+                        "%lf %% and %lf %% escaped upward",
+                        &canopy, &ground, &escaped),
+            3)
+      << r.out;
+  EXPECT_NEAR(canopy + ground + escaped, 100, 0.3) << r.out;
+  EXPECT_GT(canopy, 20);
+  EXPECT_GT(escaped, 5);  // the grey ground and the leaves send some back up
+  // The summary's ground is the periodic domain's, and the laid ground is no organ of it.
+  EXPECT_NE(r.out.find("6 organs, area 3.96, over a ground of 2 x 2"), std::string::npos)
+      << r.out;
+
+  const ProgramResult field = Run("--quiet --ground --field spec.txt canopy.obj");
+  EXPECT_EQ(field.status, 1);
+  EXPECT_NE(field.err.find("--ground lays its ground in-process"), std::string::npos) << field.err;
+}
+
 // The light runs on every core unless told otherwise; a seed gives the same table
 // whatever the number of threads, with scattering leaves and light sources.
 TEST_F(LumveraRunTest, AnswersAreTheSameForAnyNumberOfThreads) {

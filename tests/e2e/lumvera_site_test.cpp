@@ -458,7 +458,7 @@ std::vector<std::string> CsvFields(const std::string& line) {
 
 // --moments: one row per moment and organ, the rates of its beam, its sky and their sum;
 // the day's sum in the table is the trapezoid sum of the rows, to the six digits the table
-// prints.
+// prints. An unshaded leaf is whole in the sun at every moment the sun shines on it.
 TEST_F(LumveraSiteTest, TheMomentsAddUpToTheDaysSumByTheTrapezoidRule) {
   WriteFile("two.obj", std::string(LEAF) +
                            "o low\nv -0.5 -0.5 -0.5\nv -0.5 -0.5 1.5\nv 1.5 -0.5 1.5\n"
@@ -474,16 +474,25 @@ TEST_F(LumveraSiteTest, TheMomentsAddUpToTheDaysSumByTheTrapezoidRule) {
             "time,sun elevation,sun azimuth,weight (s),organ,area (m\xC2\xB2),"
             "beam (\xC2\xB5mol/s PAR),diffuse (\xC2\xB5mol/s PAR),absorbed (\xC2\xB5mol/s PAR),"
             "beam per m\xC2\xB2 (\xC2\xB5mol/s PAR),diffuse per m\xC2\xB2 (\xC2\xB5mol/s PAR),"
-            "absorbed per m\xC2\xB2 (\xC2\xB5mol/s PAR),noise %");
+            "absorbed per m\xC2\xB2 (\xC2\xB5mol/s PAR),noise %,sunlit share");
   std::map<std::string, double> day;  // µmol per organ
   std::vector<std::string> times;
   while (std::getline(in, line)) {
     const std::vector<std::string> cells = CsvFields(line);
-    ASSERT_EQ(cells.size(), 13u) << line;
+    ASSERT_EQ(cells.size(), 14u) << line;
     if (cells[4] == "leaf") times.push_back(cells[0]);
     const double beam = std::stod(cells[6]), diffuse = std::stod(cells[7]);
     EXPECT_NEAR(beam + diffuse, std::stod(cells[8]), 1e-6 * std::stod(cells[8]) + 1e-12) << line;
     day[cells[4]] += std::stod(cells[3]) * std::stod(cells[8]);
+    // The leaf on top is whole in the sun's beam whenever there is one: its first
+    // hits are what an unshaded leaf gets, within the noise of the rays across it.
+    const double elevation = std::stod(cells[1]);
+    if (elevation <= 0 || beam == 0) {
+      EXPECT_EQ(cells[13], "") << line;
+    } else if (cells[4] == "leaf") {
+      const double rays = 20000 * std::sin(elevation * PI / 180);
+      EXPECT_NEAR(std::stod(cells[13]), 1.0, 5 / std::sqrt(rays)) << line;
+    }
   }
   ASSERT_EQ(times.size(), 13u);
   EXPECT_EQ(times[0], "2024-06-21T00:00:00+02:00");

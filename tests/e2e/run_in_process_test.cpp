@@ -36,6 +36,20 @@ std::string ComparableMessages(const std::string& text) {
 
 class RunInProcessTest : public ScratchDirectoryTest {};
 
+// The CSV text with the last column of every line cut off.
+std::string WithoutLastColumn(const std::string& csv) {
+  std::string out;
+  std::size_t start = 0;
+  while (start < csv.size()) {
+    const std::size_t end = csv.find('\n', start);
+    const std::string line = csv.substr(start, end - start);
+    out += line.substr(0, line.rfind(',')) + "\n";
+    if (end == std::string::npos) break;
+    start = end + 1;
+  }
+  return out;
+}
+
 TEST_F(RunInProcessTest, InProcessAndTheFieldGiveTheSameAnswers) {
   const std::filesystem::path examples = std::filesystem::path(LUMVERA_SOURCE_DIR) / "examples";
   for (const char* file : {"canopy.obj", "sky.txt", "obstacles.txt"})
@@ -69,6 +83,17 @@ TEST_F(RunInProcessTest, InProcessAndTheFieldGiveTheSameAnswers) {
       outputs[field][0] = run.out;
       outputs[field][1] = ReadFile("table.csv");
       outputs[field][2] = ReadFile("moments.csv");
+      if (!field) {
+        // What only the light in-process can tell: where the light went, and each
+        // moment's sunlit share. The rest must be the field's to the byte.
+        const std::size_t shares = run.out.find("of the light entering the domain, ");
+        EXPECT_NE(shares, std::string::npos) << run.out;
+        if (shares != std::string::npos)
+          outputs[0][0].erase(shares, run.out.find('\n', shares) + 1 - shares);
+        outputs[0][2] = WithoutLastColumn(outputs[0][2]);
+      } else {
+        outputs[1][2] = WithoutLastColumn(outputs[1][2]);
+      }
       outputs[field][3] = ComparableMessages(run.err);
       std::filesystem::remove(directory_ / "moments.csv");
     }

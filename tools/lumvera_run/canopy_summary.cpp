@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <limits>
 
+#include "tools/lumvera_run/ground_plane.h"
+
 namespace {
 
 std::string Format(const char* format, double a, double b = 0, double c = 0) {
@@ -15,18 +17,28 @@ std::string Format(const char* format, double a, double b = 0, double c = 0) {
 
 }  // namespace
 
-CanopySummary SummariseCanopy(const OrganTable& table, const ObjScene& scene) {
+CanopySummary SummariseCanopy(const OrganTable& table, const ObjScene& scene,
+                              const CanopyGround& ground) {
   CanopySummary summary;
-  summary.organs = table.rows.size();
-  for (const OrganRow& row : table.rows) {
-    if (!row.answered) continue;
+  summary.organs = table.rows.size() - (ground.ground_organ >= 0 ? 1 : 0);
+  for (std::size_t o = 0; o < table.rows.size(); ++o) {
+    const OrganRow& row = table.rows[o];
+    if (!row.answered || static_cast<int>(o) == ground.ground_organ) continue;
     ++summary.answered;
     summary.area += row.area;
     summary.absorbed += row.absorbed_per_area * row.area;
   }
+  if (ground.domain_x > 0 && ground.domain_z > 0) {
+    summary.ground_x = ground.domain_x;
+    summary.ground_z = ground.domain_z;
+    return summary;
+  }
   double low[2] = {std::numeric_limits<double>::max(), std::numeric_limits<double>::max()};
   double high[2] = {-low[0], -low[1]};
   for (const ObjFace& face : scene.faces) {
+    if (ground.ground_organ >= 0 &&
+        scene.organ_names[static_cast<std::size_t>(face.organ)] == GROUND_ORGAN)
+      continue;
     for (std::uint32_t i = 0; i < face.corner_count; ++i) {
       const float* p = scene.vertices[scene.corners[face.first_corner + i]].xyz;
       for (int k = 0; k < 2; ++k) {

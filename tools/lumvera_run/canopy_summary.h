@@ -20,7 +20,17 @@ struct CanopySummary {
   double ground_z = 0;
 };
 
-CanopySummary SummariseCanopy(const OrganTable& table, const ObjScene& scene);
+// What is the canopy's ground, and what is no part of the canopy.
+struct CanopyGround {
+  // A periodic canopy repeats without end, so its ground is the domain's x by z; 0 for a
+  // canopy that is not periodic, whose ground is the rectangle its faces cover.
+  double domain_x = 0;
+  double domain_z = 0;
+  int ground_organ = -1;  // the organ --ground laid, left out; -1 for none
+};
+
+CanopySummary SummariseCanopy(const OrganTable& table, const ObjScene& scene,
+                              const CanopyGround& ground = {});
 
 // "320 organs, area 2.134, over a ground of 2.6 x 1.6": the first line of a summary.
 std::string OrgansLine(const CanopySummary& summary);

@@ -37,3 +37,34 @@ std::string GroundMaterialLines(const GroundOption& ground, int samples) {
   }
   return lines;
 }
+
+bool AddGroundOrgan(const Domain& domain, int material, ObjScene& scene,
+                    std::vector<Organ>& organs, std::string& error) {
+  for (const Organ& organ : organs) {
+    if (organ.name == GROUND_ORGAN) {
+      error = "the scene has an organ named 'ground' already; --ground would add another";
+      return false;
+    }
+  }
+  const std::array<float, 12> corners = GroundCorners(domain);
+  ObjFace face;
+  face.first_corner = scene.corners.size();
+  face.corner_count = 4;
+  face.organ = static_cast<std::int32_t>(scene.organ_names.size());
+  face.material = static_cast<std::int32_t>(scene.material_names.size());
+  for (int k = 0; k < 4; ++k) {
+    scene.corners.push_back(static_cast<std::uint32_t>(scene.vertices.size()));
+    scene.vertices.push_back({{corners[3 * k], corners[3 * k + 1], corners[3 * k + 2]}});
+  }
+  scene.faces.push_back(face);
+  scene.organ_names.push_back(GROUND_ORGAN);
+  scene.material_names.push_back(std::to_string(material));
+  Organ ground;
+  ground.name = GROUND_ORGAN;
+  ground.faces = {scene.faces.size() - 1};
+  ground.area = static_cast<double>(domain.size[0]) * domain.size[2];
+  ground.material = face.material;
+  ground.material_always = true;
+  organs.push_back(std::move(ground));
+  return true;
+}

@@ -5,8 +5,11 @@
 
 #include <array>
 #include <string>
+#include <vector>
 
 #include "specification/scene_domain.h"
+#include "tools/lumvera_run/obj_reader.h"
+#include "tools/lumvera_run/scene_modules.h"
 
 // The organ's name in the table.
 inline constexpr const char* GROUND_ORGAN = "ground";
@@ -33,3 +36,9 @@ std::array<float, 12> GroundCorners(const Domain& domain);
 // leaf's), which modules number one higher.
 std::string GroundMaterialLines(const GroundOption& ground, int samples);
 inline int GroundMaterialNumber(int material_count) { return material_count + 1; }
+
+// Adds the ground to the scene as its last organ, of material number material (as modules
+// number them), over the domain. False with a message when an organ is named "ground"
+// already: its row could not be told from the ground's.
+bool AddGroundOrgan(const Domain& domain, int material, ObjScene& scene,
+                    std::vector<Organ>& organs, std::string& error);

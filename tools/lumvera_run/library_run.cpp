@@ -21,7 +21,8 @@ std::string MessageOf(const lumvera::Status& status) {
 
 }  // namespace
 
-bool OpenLibraryRun(const FieldJob& job, LibraryRun& run, std::string& error) {
+bool OpenLibraryRun(const FieldJob& job, int ground_organ, LibraryRun& run, std::string& error) {
+  run.ground_organ = ground_organ;
   std::string text;
   if (!SpecificationCopyText(job.options->specification_path, "", job.appended, text, error))
     return false;
@@ -72,6 +73,7 @@ bool RunLibrary(LibraryRun& run, const FieldJob& job, const LibraryLight& light,
     }
     if (!ok) break;
     answers = LibraryAnswers(result, run.answer_parameters, run.runs);
+    run.last = {SharesOfStep(result, run.ground_organ), result.organ_sunlit};
     const std::chrono::duration<double> seconds = std::chrono::steady_clock::now() - start;
     if (!options.quiet) {
       char line[160];
@@ -100,6 +102,9 @@ SessionLighter LibrarySessions(LibraryRun& run, const FieldJob& base) {
       job.label = "sky: ";
     }
     light.light = scene_light;
-    return RunLibrary(run, job, light, answers, error);
+    if (!RunLibrary(run, job, light, answers, error)) return false;
+    if (run.sessions.size() <= index) run.sessions.resize(index + 1);
+    run.sessions[index] = run.last;
+    return true;
   };
 }

@@ -11,19 +11,30 @@
 #include <vector>
 
 #include "lumvera/lumvera.h"
+#include "tools/lumvera_run/light_shares.h"
 #include "tools/lumvera_run/field_run.h"
 #include "tools/lumvera_run/site_run.h"
+
+// What a step lit in-process tells besides the answers, which no field sends.
+struct StepBalance {
+  LightShares shares;          // where the light that entered the domain went
+  std::vector<double> sunlit;  // per organ, under a beam; empty otherwise
+};
 
 struct LibraryRun {
   std::unique_ptr<lumvera::Scene> scene;
   int answer_parameters = 1;
   int runs = 1;
+  int ground_organ = -1;  // the organ --ground laid, -1 for none
+  StepBalance last;       // of the last step lit
+  // At a place: each field's, by its index in the plan.
+  std::vector<StepBalance> sessions;
 };
 
 // Reads the specification file with the job's lines as the field would read its copy
 // (file names stay relative to the current directory) and makes the scene of the
-// organs. False with a message.
-bool OpenLibraryRun(const FieldJob& job, LibraryRun& run, std::string& error);
+// organs; ground_organ names the organ --ground laid (-1 for none). False with a message.
+bool OpenLibraryRun(const FieldJob& job, int ground_organ, LibraryRun& run, std::string& error);
 
 // What a field of a run at a place gets in its own lines: a seed and a light.
 struct LibraryLight {

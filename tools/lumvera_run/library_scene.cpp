@@ -1,8 +1,6 @@
 // The organs of an OBJ canopy added to a library scene.
 #include "tools/lumvera_run/library_scene.h"
 
-#include "comm/comm_module.h"
-
 lumvera::Status MakeLibraryScene(const ObjScene& obj, const std::vector<Organ>& organs,
                                  const lumvera::Specification& spec,
                                  std::unique_ptr<lumvera::Scene>& scene) {
@@ -35,14 +33,10 @@ lumvera::Status MakeLibraryScene(const ObjScene& obj, const std::vector<Organ>& 
     }
     for (std::size_t v : used) local[v] = -1;
     int top = 0, bottom = 0;
-    if (organ.material >= 0 && material_parameter >= 0 &&
-        material_parameter < MAX_MODULE_PARAMETERS) {
-      const MaterialNumbers numbers =
-          ReadMaterialNumbers(obj.material_names[static_cast<std::size_t>(organ.material)]);
-      if (numbers.valid) {
-        top = numbers.top;
-        bottom = numbers.bottom;
-      }
+    const MaterialNumbers numbers = OrganMaterialNumbers(organ, obj, material_parameter);
+    if (numbers.valid) {
+      top = numbers.top;
+      bottom = numbers.bottom;
     }
     lumvera::Status status =
         scene->AddOrganPolygons(organ.name, vertices.data(), used.size(), corners.data(),

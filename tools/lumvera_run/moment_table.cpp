@@ -104,20 +104,21 @@ bool WriteMomentsCsv(const std::string& path, const SiteMoments& moments,
                "time,sun elevation,sun azimuth,weight (s),organ,area (m\xC2\xB2),"
                "beam (%s),diffuse (%s),absorbed (%s),"
                "beam per m\xC2\xB2 (%s),diffuse per m\xC2\xB2 (%s),absorbed per m\xC2\xB2 (%s),"
-               "noise %%\n",
+               "noise %%,sunlit share\n",
                unit.c_str(), unit.c_str(), unit.c_str(), unit.c_str(), unit.c_str(), unit.c_str());
   const double square_metres = options.metres_per_unit * options.metres_per_unit;
   for (const MomentRow& row : rows) {
     const SiteMoment& moment = moments.moments[row.moment];
     const Organ& organ = organs[row.organ];
-    std::fprintf(out, "%s,%.4f,%.4f,%s,%s,%s,%s,%s,%s,%s,%s,%s,%s\n",
+    std::fprintf(out, "%s,%.4f,%.4f,%s,%s,%s,%s,%s,%s,%s,%s,%s,%s,%s\n",
                  IsoTimestamp(moment.instant, options.zone).c_str(), moment.sun.elevation,
                  moment.sun.azimuth, Number(moment.weight).c_str(), CsvCell(organ.name).c_str(),
                  Number(organ.area * square_metres).c_str(), Number(row.beam).c_str(),
                  Number(row.diffuse).c_str(), Number(row.total).c_str(),
                  Number(row.beam_per_m2).c_str(), Number(row.diffuse_per_m2).c_str(),
                  Number(row.total_per_m2).c_str(),
-                 row.noise_percent >= 0 ? Number(row.noise_percent).c_str() : "");
+                 row.noise_percent >= 0 ? Number(row.noise_percent).c_str() : "",
+                 row.sunlit >= 0 ? Number(row.sunlit).c_str() : "");
   }
   if (std::fclose(out) != 0) {
     error = "cannot write the moments file " + path;

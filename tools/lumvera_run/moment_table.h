@@ -30,6 +30,9 @@ struct MomentRow {
   double diffuse = 0;
   double total = 0;
   double noise_percent = -1;  // below 0: unknown
+  // The share of the organ's area the sun's beam reaches directly; below 0 (or NaN)
+  // unknown: no beam at the moment, or a light that no field reports it from.
+  double sunlit = -1;
 };
 
 // The rows in moment order, the organs in order within a moment. spectrum: the sum of the

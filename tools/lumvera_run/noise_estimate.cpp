@@ -33,14 +33,11 @@ std::string DensityText(double density) {
 std::vector<double> OrganAbsorptance(const Organ& organ, const ObjScene& scene,
                                      const FieldSettings& settings) {
   int top = -1, bottom = -1;
-  if (organ.material >= 0 && settings.material_parameter >= 0 &&
-      settings.material_parameter < MAX_MODULE_PARAMETERS) {
-    const MaterialNumbers numbers =
-        ReadMaterialNumbers(scene.material_names[static_cast<std::size_t>(organ.material)]);
-    if (numbers.valid) {
-      top = numbers.top - 1;
-      bottom = numbers.bottom > 0 ? numbers.bottom - 1 : -1;
-    }
+  const MaterialNumbers numbers =
+      OrganMaterialNumbers(organ, scene, settings.material_parameter);
+  if (numbers.valid) {
+    top = numbers.top - 1;
+    bottom = numbers.bottom > 0 ? numbers.bottom - 1 : -1;
   }
   Primitive sides{};
   AssignMaterials(settings, sides, top, bottom);

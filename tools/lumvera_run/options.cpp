@@ -156,6 +156,14 @@ const OptionRow<RunOptions> RUN_OPTION_ROWS[] = {
        if (value != nullptr && !TakeFileName("--field", value, o.lumvera_path, error)) return false;
        return TurnOn(o.field);
      }},
+    {"--ground", nullptr,
+     "lay a ground under the canopy over the whole domain, black\n(--ground R or --ground=R: of "
+     "reflectance R), reported as\nthe organ 'ground': the light that reaches the soil; in-process\n"
+     "only",
+     [](const char* value, RunOptions& o, std::string& error) {
+       o.ground.given = true;
+       return value == nullptr || ReadGroundReflectance(value, o.ground, error);
+     }},
     {"--lumvera", "PATH", "the field program to run; implies --field",
      [](const char* value, RunOptions& o, std::string& error) {
        return TakeFileName("--lumvera", value, o.lumvera_path, error) && TurnOn(o.field);
@@ -217,6 +225,13 @@ std::vector<std::string> KnownNames() {
 }
 
 // Reads the option argv[i] (i moves past its value); false with a message.
+// A word that reads as a number as a whole: "0.2", "-1", "1e-1".
+bool IsNumber(const char* word) {
+  char* end = nullptr;
+  std::strtod(word, &end);
+  return end != word && *end == '\0';
+}
+
 bool TakeRunOption(int argc, const char* const* argv, int& i, RunOptions& options,
                    std::string& error) {
   std::string name;
@@ -234,6 +249,10 @@ bool TakeRunOption(int argc, const char* const* argv, int& i, RunOptions& option
   if (name == "--field") {
     // Its program is optional, so only --field=PATH names one.
     value = inline_value;
+  } else if (name == "--ground") {
+    // The reflectance is optional: the next word is it only when it is a number.
+    value = inline_value;
+    if (value == nullptr && i + 1 < argc && IsNumber(argv[i + 1])) value = argv[++i];
   } else if ((run != nullptr ? run->value : site->value) == nullptr) {
     if (inline_value != nullptr) {
       error = "option " + name + " takes no value";

@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "tools/lumvera_run/ground_plane.h"
 #include "tools/lumvera_run/layer_profile.h"
 #include "tools/lumvera_run/picture_colouring.h"
 #include "tools/lumvera_run/scene_up_axis.h"
@@ -22,6 +23,7 @@ struct RunOptions {
   // Light the canopy through the field program rather than in-process: --field, or an
   // option that only a field serves (--lumvera, --mpi, --keep).
   bool field = false;
+  GroundOption ground;  // --ground: a ground plane under the canopy
   std::string mpi_launcher;  // --mpi: the launcher's words; empty: the field starts alone
   UpAxis up = UpAxis::Y;     // --up: the OBJ's axis that points up
   int steps = 1;

@@ -113,6 +113,32 @@ TEST(OptionsTest, TheFieldIsChosenByFieldAndByTheOptionsOnlyAFieldServes) {
   }
 }
 
+// --ground lays a black ground, or one of the reflectance that follows it as a number
+// or after '='; a word that is no number is left to be a file name.
+TEST(OptionsTest, TheGroundTakesAReflectanceOnlyWhenOneFollows) {
+  const struct Case {
+    std::vector<const char*> arguments;
+    double reflectance;
+  } cases[] = {
+      {{"--ground", "spec.txt", "scene.obj"}, 0},
+      {{"--ground", "0.2", "spec.txt", "scene.obj"}, 0.2},
+      {{"spec.txt", "--ground=0.15", "scene.obj"}, 0.15},
+      {{"spec.txt", "scene.obj", "--ground", "1"}, 1},
+  };
+  for (const Case& c : cases) {
+    RunOptions o;
+    std::string error;
+    ASSERT_TRUE(Parse(c.arguments, o, error)) << error;
+    EXPECT_TRUE(o.ground.given);
+    EXPECT_DOUBLE_EQ(o.ground.reflectance, c.reflectance) << c.arguments[1];
+    EXPECT_EQ(o.specification_path, "spec.txt");
+  }
+  RunOptions o;
+  std::string error;
+  EXPECT_FALSE(Parse({"--ground", "1.5", "spec.txt", "scene.obj"}, o, error));
+  EXPECT_EQ(error, "--ground takes a reflectance from 0 to 1, not '1.5'");
+}
+
 TEST(OptionsTest, RefusesWhatCannotBeUsed) {
   struct Case {
     std::vector<const char*> arguments;

@@ -64,7 +64,7 @@ ProfileReport MakeProfileReport(const ProfileRun& run) {
   ProfileReport report;
   report.metres_per_unit = run.metres_per_unit;
   report.title = run.title;
-  const CanopySummary canopy = SummariseCanopy(table, *run.scene);
+  const CanopySummary canopy = SummariseCanopy(table, *run.scene, {0, 0, run.ground_organ});
   report.ground_area =
       run.domain_ground > 0 ? run.domain_ground : canopy.ground_x * canopy.ground_z;
   const ProfileUnit unit = !table.physical_unit.empty() ? ProfileUnit::PHYSICAL

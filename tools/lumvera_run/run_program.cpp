@@ -22,6 +22,7 @@
 #include "tools/lumvera_run/field_key.h"
 #include "tools/lumvera_run/field_run.h"
 #include "tools/lumvera_run/field_session.h"
+#include "tools/lumvera_run/ground_plane.h"
 #include "tools/lumvera_run/input_files_check.h"
 #include "tools/lumvera_run/interruption.h"
 #include "tools/lumvera_run/library_run.h"
@@ -132,6 +133,7 @@ struct RunInput {
   std::string specification_lines;  // added to Lumvera's copy of the specification file
   std::string obstacle_file;        // as the specification file names it, "" for none
   LightModel light;
+  int ground_organ = -1;  // the organ --ground laid, the last one; -1 for none
 };
 
 // Whether the light runs in a field program rather than in-process. A light model that
@@ -141,18 +143,48 @@ bool ThroughField(const RunInput& input) {
   return input.options.field || (input.options.steps > 1 && !input.spec.settings.remove_objects);
 }
 
-// Lights the canopy in-process, step by step.
-bool RunInProcess(const RunInput& input, std::vector<OrganAnswer>& answers, std::string& error) {
+// Lays the ground of --ground under the canopy: its organ last, its material a line of
+// its own. In-process only: through the wire an organ's material reaches the field only
+// by the light model's "material parameter", which the user's file may lack.
+bool LayGround(RunInput& input, std::string& error) {
+  if (ThroughField(input)) {
+    error = "--ground lays its ground in-process; this run goes through the field program "
+            "(--field, --lumvera, --mpi, --keep, or several steps that keep their organs)";
+    return false;
+  }
+  const int count = input.spec.settings.material_count;
+  if (count >= MAX_MATERIALS) {
+    error = "--ground needs a material of its own, and the specification file fills all " +
+            std::to_string(MAX_MATERIALS) + " of the table";
+    return false;
+  }
+  if (!AddGroundOrgan(DomainFromSpecification(input.spec), GroundMaterialNumber(count),
+                      input.scene, input.organs, error))
+    return false;
+  input.specification_lines +=
+      GroundMaterialLines(input.options.ground, input.spec.settings.spectrum_samples);
+  input.ground_organ = static_cast<int>(input.organs.size()) - 1;
+  return true;
+}
+
+// Lights the canopy in-process, step by step; balance gets the last step's.
+bool RunInProcess(const RunInput& input, std::vector<OrganAnswer>& answers, StepBalance& balance,
+                  std::string& error) {
   const FieldJob job{
       &input.options, &input.spec, &input.scene, &input.organs, input.specification_lines, ""};
   LibraryRun run;
-  return OpenLibraryRun(job, run, error) && RunLibrary(run, job, {}, answers, error);
+  if (!OpenLibraryRun(job, input.ground_organ, run, error) ||
+      !RunLibrary(run, job, {}, answers, error))
+    return false;
+  balance = run.last;
+  return true;
 }
 
 // Runs the steps in-process, or starts the field in a private working directory and runs
 // them there.
-bool RunSteps(const RunInput& input, std::vector<OrganAnswer>& answers, std::string& error) {
-  if (!ThroughField(input)) return RunInProcess(input, answers, error);
+bool RunSteps(const RunInput& input, std::vector<OrganAnswer>& answers, StepBalance& balance,
+              std::string& error) {
+  if (!ThroughField(input)) return RunInProcess(input, answers, balance, error);
   FieldRun run;
   if (!OpenFieldRun(input.lumvera, input.options.mpi_launcher, !input.options.quiet, run, error))
     return false;
@@ -199,10 +231,10 @@ std::string RunDate() {
 
 // The canopy's colouring as both pictures show it: the one place that decides what
 // the colours mean.
-bool MakePicture(const RunInput& input, const OrganTable& table, Picture& picture,
-                 std::string& error) {
+bool MakePicture(const RunInput& input, const std::vector<Organ>& organs, const OrganTable& table,
+                 Picture& picture, std::string& error) {
   picture.scene = &input.scene;
-  picture.organs = &input.organs;
+  picture.organs = &organs;
   // Read once more for the picture: the check before the run keeps only their boxes.
   if (!input.obstacle_file.empty() &&
       !ReadObstacleFaces(input.obstacle_file, picture.obstacles, error))
@@ -220,10 +252,17 @@ bool MakePicture(const RunInput& input, const OrganTable& table, Picture& pictur
   return true;
 }
 
-bool DrawPictures(const RunInput& input, const SiteMoments& moments, const OrganTable& table,
+bool DrawPictures(const RunInput& input, const SiteMoments& moments, const OrganTable& all,
                   std::string& error) {
+  // The ground --ground laid is no part of the canopy the pictures show.
+  OrganTable table = all;
+  std::vector<Organ> organs = input.organs;
+  if (input.ground_organ >= 0) {
+    table.rows.erase(table.rows.begin() + input.ground_organ);
+    organs.erase(organs.begin() + input.ground_organ);
+  }
   Picture picture;
-  if (!MakePicture(input, table, picture, error)) return false;
+  if (!MakePicture(input, organs, table, picture, error)) return false;
   for (const SiteMoment& moment : moments.moments)
     picture.sun_path.push_back({moment.sun.elevation, moment.sun.azimuth});
   PictureView view;
@@ -253,13 +292,54 @@ struct RunResults {
   std::vector<MomentRow> moments;  // at a place: the light of every moment and organ
 };
 
-RunResults PlainResults(const RunInput& input, const std::vector<OrganAnswer>& answers) {
+// The canopy's ground and what is not the canopy, as the summary counts them.
+CanopyGround GroundOf(const RunInput& input) {
+  CanopyGround ground;
+  ground.ground_organ = input.ground_organ;
+  if (input.spec.settings.periodic_canopy) {
+    ground.domain_x = input.spec.domain_size[0];
+    ground.domain_z = input.spec.domain_size[2];
+  }
+  return ground;
+}
+
+RunResults PlainResults(const RunInput& input, const std::vector<OrganAnswer>& answers,
+                        const StepBalance& balance) {
   RunResults results;
   results.table = MakeOrganTable(input.organs, answers, input.spec.settings.spectrum_samples,
                                  input.spec.settings.number_of_runs);
   results.few_rays = AddRelativeAndNoise(input, answers, results.table);
-  results.summary = SummaryLines(SummariseCanopy(results.table, input.scene), input.light);
+  results.summary =
+      SummaryLines(SummariseCanopy(results.table, input.scene, GroundOf(input)), input.light);
+  const std::string shares = SharesLine(balance.shares);
+  if (!shares.empty()) results.summary.push_back(shares);
   return results;
+}
+
+// Each moment's sunlit share of every organ, from the field of its sun.
+void AddSunlitShares(const SitePlan& plan, const std::vector<StepBalance>& balances,
+                     std::vector<MomentRow>& rows) {
+  std::vector<const std::vector<double>*> of_moment;
+  for (std::size_t i = 0; i < plan.sessions.size() && i < balances.size(); ++i) {
+    const PlannedSession& session = plan.sessions[i];
+    if (session.light != SessionLight::SUN || session.moment < 0) continue;
+    const std::size_t m = static_cast<std::size_t>(session.moment);
+    if (of_moment.size() <= m) of_moment.resize(m + 1, nullptr);
+    of_moment[m] = &balances[i].sunlit;
+  }
+  for (MomentRow& row : rows) {
+    if (row.moment >= of_moment.size() || of_moment[row.moment] == nullptr) continue;
+    const std::vector<double>& sunlit = *of_moment[row.moment];
+    if (row.organ < sunlit.size()) row.sunlit = sunlit[row.organ];
+  }
+}
+
+// The shares of the place's light, each field's at its worth.
+LightShares SiteShares(const SitePlan& plan, const std::vector<StepBalance>& balances) {
+  LightShares sum;
+  for (std::size_t i = 0; i < plan.sessions.size() && i < balances.size(); ++i)
+    AddShares(sum, balances[i].shares, plan.sessions[i].worth / plan.totals.global);
+  return sum;
 }
 
 // The moments of a run at a place and the fields that light them.
@@ -280,6 +360,7 @@ bool RunAtSite(RunInput& input, const SiteInput& site, RunResults& results, std:
   const FieldJob job{
       &input.options, &input.spec, &input.scene, &input.organs, input.specification_lines, ""};
   std::vector<FieldLight> fields;
+  std::vector<StepBalance> balances;
   bool ok = true;
   if (ThroughField(input)) {
     FieldRun run;
@@ -292,20 +373,24 @@ bool RunAtSite(RunInput& input, const SiteInput& site, RunResults& results, std:
   } else {
     // One scene and one trace structure for every moment: only the light changes.
     LibraryRun run;
-    ok = (site.plan.sessions.empty() || OpenLibraryRun(job, run, error)) &&
+    ok = (site.plan.sessions.empty() || OpenLibraryRun(job, input.ground_organ, run, error)) &&
          RunSiteFields(LibrarySessions(run, job), job, site.moments, site.plan, options, sum, error,
                        &fields);
+    balances = std::move(run.sessions);
   }
   if (!ok) return false;
   results.moments =
       MomentRows(site.moments, site.plan, fields, input.organs, input.light.spectrum, options);
+  AddSunlitShares(site.plan, balances, results.moments);
   const SiteLight light = MakeSiteLight(options, site.moments, site.plan);
   input.light = SiteLightModel(options, site.moments, light, input.light.spectrum);
   results.table = MakeOrganTable(input.organs, SummedAnswers(sum), samples, runs);
   results.few_rays = FinishSiteTable(results.table, sum, light, input.light, input.organs, options,
                                      settings.ray_density);
-  results.summary = SiteSummaryLines(SummariseCanopy(results.table, input.scene), results.table,
-                                     light, options, site.moments);
+  results.summary = SiteSummaryLines(SummariseCanopy(results.table, input.scene, GroundOf(input)),
+                                     results.table, light, options, site.moments);
+  const std::string shares = SharesLine(SiteShares(site.plan, balances));
+  if (!shares.empty()) results.summary.push_back(shares);
   return true;
 }
 
@@ -339,7 +424,8 @@ int WriteResults(const RunInput& input, const SiteInput& site, const RunResults&
       periodic ? static_cast<double>(input.spec.domain_size[0]) * input.spec.domain_size[2] : 0,
       input.options.site.metres_per_unit,
       input.options.layers,
-      input.options.scene_path + " under " + input.light.description};
+      input.options.scene_path + " under " + input.light.description,
+      input.ground_organ};
   if (!WriteProfileFiles(profile, input.options.profile_path, input.options.profile_csv_path,
                          error))
     status = Fail(error);
@@ -425,6 +511,7 @@ int RunLumveraRun(int argc, char** argv) {
   input.specification_lines +=
       ThreadsLine(input.options.threads, input.options.threads_given, check);
   ReportMaterials(input.spec.settings, input.scene, input.organs);
+  if (input.options.ground.given && !LayGround(input, error)) return Fail(error);
 
   if (ThroughField(input)) {
     // The field may be needed only now (several steps that keep their organs).
@@ -437,8 +524,9 @@ int RunLumveraRun(int argc, char** argv) {
   std::vector<OrganAnswer> answers;
   RunResults results;
   CatchInterruptions();
+  StepBalance balance;
   const bool ran =
-      at_site ? RunAtSite(input, site, results, error) : RunSteps(input, answers, error);
+      at_site ? RunAtSite(input, site, results, error) : RunSteps(input, answers, balance, error);
   if (InterruptingSignal() != 0) {
     const std::string why =
         InterruptingSignal() == SIGPIPE ? "an output was closed" : "interrupted";
@@ -449,6 +537,6 @@ int RunLumveraRun(int argc, char** argv) {
     return 128 + InterruptingSignal();
   }
   if (!ran) return Fail(error);
-  if (!at_site) results = PlainResults(input, answers);
+  if (!at_site) results = PlainResults(input, answers, balance);
   return WriteResults(input, site, results);
 }

@@ -133,3 +133,11 @@ void AppendFaceLines(const ObjScene& scene, const ObjFace& face, std::string& te
     if (next < face.corner_count) --next;  // the last corner also opens the next polygon
   }
 }
+
+MaterialNumbers OrganMaterialNumbers(const Organ& organ, const ObjScene& scene,
+                                     int material_parameter) {
+  const bool counts = organ.material_always ||
+                      (material_parameter >= 0 && material_parameter < MAX_MODULE_PARAMETERS);
+  if (organ.material < 0 || !counts) return {};
+  return ReadMaterialNumbers(scene.material_names[static_cast<std::size_t>(organ.material)]);
+}

@@ -24,6 +24,9 @@ struct Organ {
   double area = 0;                 // one-sided, of the fans that Lumvera builds
   std::int32_t material = -1;      // the material name its faces use most, -1 none
   bool mixed_materials = false;    // its faces name more than one material
+  // Its material name counts without a "material parameter": the ground lumvera-run
+  // lays, whose material is its own line of the light model.
+  bool material_always = false;
 };
 
 // A material name read as material numbers: "N" or "N/M" (top and bottom side,
@@ -35,6 +38,12 @@ struct MaterialNumbers {
 };
 
 MaterialNumbers ReadMaterialNumbers(const std::string& name);
+
+// The material numbers the organ's faces give the light model: none (invalid) without a
+// usable "material parameter" (zero-based, -1 for none), unless the organ's material
+// always counts.
+MaterialNumbers OrganMaterialNumbers(const Organ& organ, const ObjScene& scene,
+                                     int material_parameter);
 
 // Area of a face as the fan from its first corner.
 double FaceArea(const ObjScene& scene, const ObjFace& face);
