@@ -21,6 +21,14 @@ struct Deposit {
   float amount;
 };
 
+// One search of the nearest hit as the walk made it.
+struct SearchedSegment {
+  float origin[3];
+  float direction[3];
+  float limit;            // the farthest a hit was looked for
+  std::uint32_t excluded; // the record the ray left, never struck again
+};
+
 struct WalkContext {
   const FieldSettings* settings;
   const SkyTable* sky;
@@ -37,6 +45,9 @@ struct WalkContext {
   // Set by an interaction that cannot go on (a lobe without an axis): the
   // walk's rays end, and the step fails with this text.
   const char* failure;
+  // Where set, every search of a segment is added to it: the benchmarks
+  // replay a run's searches through other tracers.
+  std::vector<SearchedSegment>* searched = nullptr;
 };
 
 // Sets what the walk follows and its stream, and gives its deposits their
