@@ -246,40 +246,27 @@ void CompareFirstHits(const char* light, const std::vector<float>& rays, int lea
   const std::size_t count = rays.size() / 6;
   const std::size_t slice = (count + SLICES - 1) / SLICES;
   long lumvera_hits = 0;
-  long narrow_hits = 0;
   long embree_hits = 0;
   double lumvera_seconds = 0;
-  double narrow_seconds = 0;
   double embree_seconds = 0;
-  const bool wide = WideBoxTests();
-  // Each slice is traced by all three in turn, who goes first rotating: a
-  // tracer that follows another on the same rays finds the caches warmer.
+  // Each slice is traced by both, who goes first alternating: a tracer that
+  // follows another on the same rays may find the caches warmer.
   for (std::size_t first = 0, turn = 0; first < count; first += slice, ++turn) {
     const std::size_t n = first + slice <= count ? slice : count - first;
-    for (std::size_t k = 0; k < 3; ++k) {
-      switch ((turn + k) % 3) {
-        case 0:
-          lumvera_seconds += LumveraSeconds(scene, rays, first, n, &lumvera_hits);
-          break;
-        case 1:
-          // The same walk with the box tests four lanes wide, as on a
-          // processor without AVX2.
-          UseWideBoxTests(false);
-          narrow_seconds += LumveraSeconds(scene, rays, first, n, &narrow_hits);
-          UseWideBoxTests(wide);
-          break;
-        default:
+    for (int k = 0; k < 2; ++k) {
+      if ((turn + k) % 2 == 0) {
+        lumvera_seconds += LumveraSeconds(scene, rays, first, n, &lumvera_hits);
+      } else {
 #ifdef LUMVERA_WITH_EMBREE
-          embree_seconds += EmbreeSeconds(e, rays, first, n, &embree_hits);
+        embree_seconds += EmbreeSeconds(e, rays, first, n, &embree_hits);
 #endif
-          break;
       }
     }
   }
   char grid_text[32];
   std::snprintf(grid_text, sizeof grid_text, "%dx%dx%d", cells[0], cells[1], cells[2]);
-  std::printf("%-9s %7d %5g %-12s %8.2f %12.0f %8ld %12.0f", light, leaves, side, grid_text, build,
-              count / lumvera_seconds, lumvera_hits, count / narrow_seconds);
+  std::printf("%-9s %7d %5g %-12s %8.2f %12.0f %8ld", light, leaves, side, grid_text, build,
+              count / lumvera_seconds, lumvera_hits);
 #ifdef LUMVERA_WITH_EMBREE
   std::printf(" %8.2f %12.0f %8ld %6.2f\n", e.build_seconds, count / embree_seconds, embree_hits,
               embree_seconds / lumvera_seconds);
@@ -376,13 +363,24 @@ void ComparePackets(int ray_count) {
   double one_seconds = 0;
   double eight_seconds = 0;
 #endif
-  for (std::size_t first = 0; first < count; first += slice) {
+  // In turn forwards and backwards, so that each follows each as often.
+  for (std::size_t first = 0, turn = 0; first < count; first += slice, ++turn) {
     const std::size_t n = first + slice <= count ? slice : count - first;
-    lumvera_seconds += LumveraSeconds(scene, rays, first, n, &lumvera_hits);
+    for (int k = 0; k < 3; ++k) {
+      switch (turn % 2 == 0 ? k : 2 - k) {
+        case 0:
+          lumvera_seconds += LumveraSeconds(scene, rays, first, n, &lumvera_hits);
+          break;
 #ifdef LUMVERA_WITH_EMBREE
-    one_seconds += EmbreeSeconds(e, rays, first, n, &one_hits);
-    eight_seconds += Embree8Seconds(e, rays, first, n, &eight_hits);
+        case 1:
+          one_seconds += EmbreeSeconds(e, rays, first, n, &one_hits);
+          break;
+        default:
+          eight_seconds += Embree8Seconds(e, rays, first, n, &eight_hits);
+          break;
 #endif
+      }
+    }
   }
   std::printf("\nvertical rays in tiles of 8 neighbours, 100 000 leaves, %zu rays, one thread\n",
               count);
@@ -456,18 +454,24 @@ void BounceSegments(std::uint32_t rays) {
   long embree_hits = 0;
   double embree_seconds = 0;
 #endif
-  for (std::size_t first = 0; first < count; first += slice) {
+  for (std::size_t first = 0, turn = 0; first < count; first += slice, ++turn) {
     const std::size_t n = first + slice <= count ? slice : count - first;
-    long found = 0;
-    const double start = ThreadSeconds();
-    for (std::size_t r = first; r < first + n; ++r)
-      found += NearestHit(scene, &segments[6 * r], &segments[6 * r + 3], limits[r], excluded[r])
-                   .record != NO_RECORD;
-    lumvera_seconds += ThreadSeconds() - start;
-    lumvera_hits += found;
+    for (int k = 0; k < 2; ++k) {
+      if ((turn + k) % 2 == 0) {
+        long found = 0;
+        const double start = ThreadSeconds();
+        for (std::size_t r = first; r < first + n; ++r)
+          found += NearestHit(scene, &segments[6 * r], &segments[6 * r + 3], limits[r],
+                              excluded[r])
+                       .record != NO_RECORD;
+        lumvera_seconds += ThreadSeconds() - start;
+        lumvera_hits += found;
+      } else {
 #ifdef LUMVERA_WITH_EMBREE
-    embree_seconds += EmbreeSeconds(e, segments, first, n, &embree_hits, &limits, 1e-5f);
+        embree_seconds += EmbreeSeconds(e, segments, first, n, &embree_hits, &limits, 1e-5f);
 #endif
+      }
+    }
   }
   std::printf("\nbounce segments of full scattering (%u vertical rays), 100 000 leaves, %zu "
               "searches, one thread\n",
@@ -548,11 +552,8 @@ int main(int argc, char** argv) {
       {100000, 0.02f, {200, 100, 200}},
   };
   std::printf("first hits, one thread; processor time (build in s, rays per second)\n");
-  std::printf("box tests %s; the 4-lane column is the same walk with four-lane box tests\n",
-              WideBoxTests() ? "eight lanes wide (AVX2, FMA)" : "four lanes wide");
-  std::printf("%-9s %7s %5s %-12s %8s %12s %8s %12s %8s %12s %8s %6s\n", "light", "leaves", "side",
-              "grid size", "build", "lumvera r/s", "hits", "4-lane r/s", "build", "embree r/s",
-              "hits", "ratio");
+  std::printf("%-9s %7s %5s %-12s %8s %12s %8s %8s %12s %8s %6s\n", "light", "leaves", "side",
+              "grid size", "build", "lumvera r/s", "hits", "build", "embree r/s", "hits", "ratio");
   const std::vector<float> vertical = leaf_canopy::VerticalRays(ray_count);
   const std::vector<float> sun = leaf_canopy::SunRays(ray_count, 30);
   for (const Case& c : cases) CompareFirstHits("vertical", vertical, c.leaves, c.side, c.cells);

@@ -1,6 +1,6 @@
 // A node of the tracing structure's bounding volume hierarchy: the boxes of up
-// to eight children side by side, so that one ray is tested against four or
-// eight at a time, and the ray as the box tests read it. Eight
+// to eight children side by side, so that one ray is tested against four at a
+// time, and the ray as the box test reads it. Eight
 // children make a shallow tree: a ray waits on memory once per level.
 #pragma once
 

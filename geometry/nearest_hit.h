@@ -17,10 +17,7 @@ struct Nearest {
 };
 
 // The nearest primitive the ray meets at 0 < t <= limit, other than
-// `excluded`; on equal distances the primitive entered last. The box tests
-// run as wide as the processor allows, chosen once at run time; the leaf
-// tests compute the same on every processor, so the answer does not depend
-// on it.
+// `excluded`; on equal distances the primitive entered last.
 Nearest NearestHit(const TraceScene& scene, const float pt[3], const float dir[3], float limit,
                    std::uint32_t excluded);
 
@@ -35,11 +32,3 @@ struct TraversalCounts {
 // NearestHit, adding what it did to `counts`: slower, the same answer.
 Nearest CountedNearestHit(const TraceScene& scene, const float pt[3], const float dir[3],
                           float limit, std::uint32_t excluded, TraversalCounts& counts);
-
-// Whether the searches test eight boxes at once (AVX2 and FMA) on this
-// processor.
-bool WideBoxTests();
-
-// Turns the wide box tests on, where the processor has them, or off, for a
-// comparison of the two; returns whether they are on.
-bool UseWideBoxTests(bool wanted);

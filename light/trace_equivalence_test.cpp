@@ -14,7 +14,6 @@
 
 #include "geometry/grid.h"
 #include "geometry/intersect.h"
-#include "geometry/nearest_hit.h"
 #include "geometry/primitive.h"
 #include "geometry/trace_scene.h"
 #include "geometry/vector.h"
@@ -151,45 +150,6 @@ TEST(TraceEquivalenceTest, FirstHitsMatchTheChainWalkRayByRay) {
     FreeGridCells(grid);
     FreeAllPrimitives();
   }
-}
-
-// The box tests eight lanes wide, where the processor has them, and four
-// lanes wide find the same nearest hit at the same distance bit for bit:
-// first hits, and bounces that leave a struck leaf in any direction.
-TEST(TraceEquivalenceTest, WideAndNarrowBoxTestsFindTheSameHit) {
-  const bool wide = WideBoxTests();
-  if (!UseWideBoxTests(true)) GTEST_SKIP() << "no AVX2 and FMA on this processor";
-  std::mt19937 random(31);
-  BuildCanopy(random, true);
-  const TraceScene& traced = CurrentTraceScene(grid);
-  std::uniform_real_distribution<float> unit(0.0f, 1.0f);
-  int bounces = 0;
-  for (int r = 0; r < RAYS_PER_CASE; ++r) {
-    const Ray ray = RandomRay(random, r % 2 == 0);
-    Nearest found[2];
-    for (int w = 0; w < 2; ++w) {
-      UseWideBoxTests(w == 1);
-      found[w] = NearestHit(traced, ray.pt, ray.dir, traced.max_length, NO_RECORD);
-    }
-    ASSERT_EQ(found[0].record, found[1].record) << "ray " << r;
-    ASSERT_EQ(found[0].distance, found[1].distance) << "ray " << r;
-    if (found[0].record == NO_RECORD) continue;
-    // On from the hit in a random direction, the struck leaf left out.
-    Ray bounce = RandomRay(random, false);
-    for (int i = 0; i < 3; ++i) bounce.pt[i] = ray.pt[i] + found[0].distance * ray.dir[i];
-    Nearest again[2];
-    for (int w = 0; w < 2; ++w) {
-      UseWideBoxTests(w == 1);
-      again[w] = NearestHit(traced, bounce.pt, bounce.dir, traced.max_length, found[0].record);
-    }
-    ASSERT_EQ(again[0].record, again[1].record) << "bounce of ray " << r;
-    ASSERT_EQ(again[0].distance, again[1].distance) << "bounce of ray " << r;
-    bounces += again[0].record != NO_RECORD;
-  }
-  UseWideBoxTests(wide);
-  EXPECT_GT(bounces, RAYS_PER_CASE / 4);  // the bounces strike leaves, not only the sky
-  FreeGridCells(grid);
-  FreeAllPrimitives();
 }
 
 }  // namespace
