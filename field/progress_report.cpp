@@ -9,6 +9,7 @@
 #include "light/light_scene.h"
 #include "light/progress.h"
 #include "light/shoot_tally.h"
+#include "light/step_rays.h"
 #include "model/message.h"
 #include "model/settings.h"
 
@@ -18,27 +19,13 @@ using Clock = std::chrono::steady_clock;
 
 struct StepProgress {
   double interval_seconds = PROGRESS_INTERVAL_SECONDS;
-  std::uint64_t expected_passes = 0;
-  std::uint64_t finished_passes = 0;
-  std::uint64_t finished_rays = 0;  // rays of the finished passes
-  std::uint64_t current_done = 0;
-  std::uint64_t current_total = 0;
+  StepRays rays;
   Clock::time_point last_report;
 };
 
 // The hook may be called from several shooting threads.
 std::mutex progress_mutex;
 StepProgress progress;
-
-std::uint64_t RaysDone() { return progress.finished_rays + progress.current_done; }
-
-// The passes seen so far stand for the ones still to come.
-std::uint64_t EstimatedTotal() {
-  const std::uint64_t known = progress.finished_rays + progress.current_total;
-  const std::uint64_t seen = progress.finished_passes + (progress.current_total > 0 ? 1 : 0);
-  if (seen == 0 || progress.expected_passes <= seen) return known;
-  return known + (progress.expected_passes - seen) * (known / seen);
-}
 
 void Report(std::uint64_t done, std::uint64_t total) {
   LumveraMessage("progress: %llu of %llu rays.\n", static_cast<unsigned long long>(done),
@@ -48,17 +35,10 @@ void Report(std::uint64_t done, std::uint64_t total) {
 
 void HearRays(void*, std::uint64_t done, std::uint64_t total) {
   std::lock_guard<std::mutex> lock(progress_mutex);
-  if (done >= total) {
-    progress.finished_rays += total;
-    ++progress.finished_passes;
-    progress.current_done = 0;
-    progress.current_total = 0;
-  } else {
-    progress.current_done = done;
-    progress.current_total = total;
-  }
+  TallyRays(progress.rays, done, total);
   const std::chrono::duration<double> since = Clock::now() - progress.last_report;
-  if (since.count() >= progress.interval_seconds) Report(RaysDone(), EstimatedTotal());
+  if (since.count() >= progress.interval_seconds)
+    Report(RaysDone(progress.rays), EstimatedRays(progress.rays));
 }
 
 }  // namespace
@@ -80,21 +60,16 @@ void DisableProgressReports(LightScene& scene) { scene.progress = {nullptr, null
 
 void BeginStepProgress(const LightScene& scene, int query_count) {
   if (scene.progress.hook != HearRays) return;
-  const FieldSettings& settings = scene.settings;
-  std::uint64_t passes = settings.number_of_runs > 1 ? settings.number_of_runs : 1;
-  if (!settings.one_ray_per_spectrum)
-    passes *= static_cast<std::uint64_t>(SpectrumSampleCount(settings));
-  if (settings.rays_from_objects) passes *= query_count > 0 ? query_count : 0;
   std::lock_guard<std::mutex> lock(progress_mutex);
   const double interval = progress.interval_seconds;
   progress = StepProgress{};
   progress.interval_seconds = interval;
-  progress.expected_passes = passes;
+  progress.rays = StartStepRays(scene.settings, query_count);
   progress.last_report = Clock::now();
 }
 
 void EndStepProgress(const LightScene& scene) {
   if (scene.progress.hook != HearRays) return;
   std::lock_guard<std::mutex> lock(progress_mutex);
-  Report(RaysDone(), RaysDone());
+  Report(RaysDone(progress.rays), RaysDone(progress.rays));
 }

@@ -8,31 +8,12 @@
 #include <string>
 
 #include "geometry/grid.h"
+#include "light/test_domain_fixture.h"
 #include "light/test_scene.h"
 
 namespace {
 
-// A 10 x 10 x 10 domain from the origin, one cell per unit.
-class PrimitiveTest : public testing::Test {
- protected:
-  void SetUp() override {
-    field_settings.verbose = 0;
-    grid = {};
-    for (int c = 0; c < 3; c++) {
-      grid.grid_size[c] = 10;
-      grid.domain_size[c] = 10.0f;
-      grid.position[c] = 0.0f;
-    }
-    PrepareGrid(grid);
-    ASSERT_TRUE(AllocateGridCells(grid));
-    ResetAllPrimitives();
-  }
-  void TearDown() override {
-    FreeGridCells(grid);
-    FreeAllPrimitives();
-    field_settings.verbose = 0;
-  }
-};
+class PrimitiveTest : public TenCellDomainTest {};
 
 TEST_F(PrimitiveTest, BlocksOf500NeverMove) {
   const float v[9] = {1, 1, 1, 2, 1, 1, 1, 2, 1};

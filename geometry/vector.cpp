@@ -19,3 +19,14 @@ void CrossProduct(const float a[3], const float b[3], float out[3]) {
   out[1] = a[2] * b[0] - a[0] * b[2];
   out[2] = a[0] * b[1] - a[1] * b[0];
 }
+
+double ParallelogramArea(const float* v) {
+  double u[3], w[3];
+  for (int k = 0; k < 3; ++k) {
+    u[k] = static_cast<double>(v[3 + k]) - v[k];
+    w[k] = static_cast<double>(v[6 + k]) - v[k];
+  }
+  const double n[3] = {u[1] * w[2] - u[2] * w[1], u[2] * w[0] - u[0] * w[2],
+                       u[0] * w[1] - u[1] * w[0]};
+  return std::sqrt(n[0] * n[0] + n[1] * n[1] + n[2] * n[2]);
+}

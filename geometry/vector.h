@@ -17,3 +17,7 @@ void CrossProduct(const float a[3], const float b[3], float out[3]);
 inline float DotProduct(const float a[3], const float b[3]) {
   return a[0] * b[0] + a[1] * b[1] + a[2] * b[2];
 }
+
+// The area of the parallelogram on the first three of the corners v (x y z
+// each), in double: twice the triangle's.
+double ParallelogramArea(const float* v);

@@ -11,6 +11,7 @@
 #include "geometry/grid.h"
 #include "geometry/primitive.h"
 #include "geometry/trace_scene.h"
+#include "light/light_balance.h"
 #include "light/progress.h"
 #include "light/random.h"
 #include "light/sky.h"
@@ -44,6 +45,10 @@ struct LightScene {
   RunPlace run = {0, 0};
   std::int32_t hits = 0;   // ray-surface interactions of the step, over all its runs
   std::uint64_t rays = 0;  // rays traced, over the runs since whoever counts last set it to 0
+  // Set by a caller that wants the light balance of its steps: the light
+  // that entered, left through the top and first struck each record.
+  bool counts_balance = false;
+  LightBalance balance = {};
   WalkContext sequential_walk = {};
   std::vector<WalkContext> worker_walks;  // one per thread, kept from run to run
   RayProgress progress = {};
@@ -69,6 +74,12 @@ Status UpdateTraceScene(LightScene& scene);
 // Whether the caller asked for the step to be given up.
 inline bool StopAsked(const LightScene& scene) {
   return scene.stop != nullptr && scene.stop->load(std::memory_order_relaxed);
+}
+
+// The balance the scene's walks book into: none unless asked, nor for rays
+// from objects, which carry the sky back and not light in.
+inline LightBalance* CountedBalance(LightScene& scene) {
+  return scene.counts_balance && !scene.settings.rays_from_objects ? &scene.balance : nullptr;
 }
 
 // Frees everything the scene holds and leaves it as a new one is, its

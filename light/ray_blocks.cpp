@@ -60,7 +60,7 @@ void MergeReady(BlockRun& run) {
     } else if (result.failure != nullptr) {
       queue.status = Failure(result.failure);
     } else {
-      AddDeposits(result.deposits, run.scene.trace);
+      AddDeposits(result.deposits, run.scene.trace, CountedBalance(run.scene));
       run.scene.hits += result.hits;
       run.merge(result.tally);
     }
@@ -91,6 +91,7 @@ void Work(BlockRun& run, WalkContext& walk) {
     RandomStream stream =
         BlockStream(scene.seed, {scene.run.step, scene.run.run, run.first_block + block});
     PrepareWalk(walk, scene.settings, scene.sky, &stream);
+    walk.balance = CountedBalance(scene);
     BlockResult result = {};
     run.trace(block, walk, result.tally);
     result.deposits.assign(walk.deposits.begin(), walk.deposits.end());
@@ -115,7 +116,7 @@ void MergeResult(BlockRun& run, const BlockResult& result) {
     queue.status = Failure(result.failure);
     return;
   }
-  AddDeposits(result.deposits, run.scene.trace);
+  AddDeposits(result.deposits, run.scene.trace, CountedBalance(run.scene));
   run.scene.hits += result.hits;
   run.merge(result.tally);
 }

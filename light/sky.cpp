@@ -25,14 +25,30 @@ constexpr const char* SAMPLE_SEPARATORS = " ,\n";
 // already takes a gigabyte).
 constexpr std::int64_t MAX_SKY_SAMPLES = std::int64_t{1} << 27;
 
-// Reads the next piece of a line; false at the end of the file.
-bool ReadSkyLine(std::FILE* file, char* line) {
-  return std::fgets(line, SKY_LINE_LENGTH + 1, file) != nullptr;
+// Where the lines come from: an open file, or a text in memory read from `at`.
+struct SkyLines {
+  std::FILE* file;
+  const std::string* text;
+  std::size_t at;
+};
+
+// Reads the next piece of a line, as fgets reads it; false at the end.
+bool ReadSkyLine(SkyLines& lines, char* line) {
+  if (lines.file != nullptr) return std::fgets(line, SKY_LINE_LENGTH + 1, lines.file) != nullptr;
+  const std::string& text = *lines.text;
+  if (lines.at >= text.size()) return false;
+  std::size_t n = 0;
+  while (n < static_cast<std::size_t>(SKY_LINE_LENGTH) && lines.at < text.size()) {
+    line[n++] = text[lines.at++];
+    if (line[n - 1] == '\n') break;
+  }
+  line[n] = '\0';
+  return true;
 }
 
 // Reads samples_per_row x rows sample lines into samples; prints the message
 // of the first one that is missing or empty and returns false.
-bool ReadSkySamples(std::FILE* file, int samples_per_row, int rows, SkySample* samples) {
+bool ReadSkySamples(SkyLines& file, int samples_per_row, int rows, SkySample* samples) {
   char line[SKY_LINE_LENGTH + 1];
   for (int j = 0; j < rows; ++j) {
     for (int i = 0; i < samples_per_row; ++i) {
@@ -65,9 +81,7 @@ bool ReadSkySamples(std::FILE* file, int samples_per_row, int rows, SkySample* s
   return true;
 }
 
-}  // namespace
-
-bool ReadSkyStream(SkyTable& sky_table, std::FILE* file, const char* name) {
+bool ReadSkyLines(SkyTable& sky_table, SkyLines& file, const char* name) {
   char line[SKY_LINE_LENGTH + 1];
   bool have_header = false;
   while (ReadSkyLine(file, line)) {
@@ -115,6 +129,18 @@ bool ReadSkyStream(SkyTable& sky_table, std::FILE* file, const char* name) {
   sky_table.samples = samples;
   sky_table.sampling_reported = false;
   return true;
+}
+
+}  // namespace
+
+bool ReadSkyStream(SkyTable& table, std::FILE* file, const char* name) {
+  SkyLines lines = {file, nullptr, 0};
+  return ReadSkyLines(table, lines, name);
+}
+
+bool ReadSkyText(SkyTable& table, const std::string& text, const char* name) {
+  SkyLines lines = {nullptr, &text, 0};
+  return ReadSkyLines(table, lines, name);
 }
 
 namespace {

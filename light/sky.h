@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdio>
+#include <string>
 
 #include "light/random.h"
 
@@ -33,6 +34,8 @@ bool ReadSkyFile(SkyTable& table, const char* name);
 // The same on an open stream (left open); name is the file's name in the
 // messages.
 bool ReadSkyStream(SkyTable& table, std::FILE* file, const char* name);
+// The same from the text of a sky file held in memory.
+bool ReadSkyText(SkyTable& table, const std::string& text, const char* name);
 
 // Frees the table's samples and leaves it as if none was ever read.
 void FreeSkyTable(SkyTable& table);

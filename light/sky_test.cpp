@@ -69,6 +69,9 @@ TEST(SkyFileTest, ReadsTablesAndReportsEveryFailure) {
       {"zero_header", "0\n", false, "Cannot read the number of samples from file %s.\n", 0, 0},
       {"huge_header", "100000x100000\n", false,
        "Cannot allocate memory for 100000x100000 samples!\n", 0, 0},
+      // Read in pieces of 1023 characters: the rest of the line is the next sample's line.
+      {"long_line", "2 1\n0.5" + std::string(1100, ' ') + "\n1\n", false,
+       "Sample [1,0] line empty:" + std::string(80, ' ') + "\n?\n", 0, 0},
   };
   for (const ReadCase& c : cases) {
     delete[] sky_table.samples;
@@ -89,6 +92,17 @@ TEST(SkyFileTest, ReadsTablesAndReportsEveryFailure) {
     } else {
       EXPECT_EQ(sky_table.samples, nullptr) << c.name;
     }
+    // The same text from memory: the same table and the same message.
+    SkyTable from_text = {0, 0, nullptr, false, false};
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(ReadSkyText(from_text, c.text, path.c_str()), c.ok) << c.name;
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), expected) << c.name;
+    ASSERT_EQ(from_text.samples_per_row, c.ok ? sky_table.samples_per_row : 0) << c.name;
+    for (int k = 0; c.ok && k < from_text.samples_per_row * from_text.rows; ++k) {
+      EXPECT_EQ(from_text.samples[k].cumulative, sky_table.samples[k].cumulative) << c.name;
+      EXPECT_EQ(from_text.samples[k].radiance, sky_table.samples[k].radiance) << c.name;
+    }
+    FreeSkyTable(from_text);
   }
 }
 

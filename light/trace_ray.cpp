@@ -12,6 +12,7 @@
 #include "geometry/nearest_hit.h"
 #include "geometry/primitive.h"
 #include "geometry/trace_scene.h"
+#include "light/light_balance.h"
 #include "light/light_scene.h"
 #include "light/scatter.h"
 #include "light/sky.h"
@@ -100,6 +101,14 @@ void PickUpSky(const WalkContext& walk, Ray& ray) {
   for (int s = 0; s < CarriedSamples(*walk.settings); ++s) ray.ray_spectrum[s] *= sky;
 }
 
+// Books the weight a ray brings to the record it strikes first, over its
+// carried samples.
+void BookFirstHit(WalkContext& walk, std::uint32_t record, const Ray& ray, int carried) {
+  float weight = 0;
+  for (int s = 0; s < carried; ++s) weight += ray.ray_spectrum[s];
+  walk.deposits.push_back({FIRST_HIT_RECORD, record, weight});
+}
+
 // How the search of one segment ended.
 enum class SegmentEnd {
   IN_GRID,   // at the nearest hit, or with the search length used up
@@ -161,6 +170,8 @@ std::int32_t TraceRay(const TraceScene& scene, WalkContext& context, Ray& ray) {
     return 0;
   }
   const bool whole_spectrum = settings.one_ray_per_spectrum;
+  const bool balance = context.balance != nullptr;
+  if (balance) BookCarried(context, ENTERED_RECORD, ray.sample, ray.ray_spectrum, CarriedSamples(settings));
   std::int32_t depth = 1;
   std::uint32_t last_hit = NO_RECORD;  // record of the previous interaction
   std::int32_t result = 0;
@@ -173,6 +184,9 @@ std::int32_t TraceRay(const TraceScene& scene, WalkContext& context, Ray& ray) {
       if (hit.record != NO_RECORD)
         ReportObjectOutside(scene, depth, segment.exit, segment.search, hit.distance, ray.pt,
                             ray.dir);
+      if (balance && segment.exit.axis == 1 && ray.dir[1] > 0)
+        BookCarried(context, ESCAPED_UP_RECORD, ray.sample, ray.ray_spectrum,
+                    CarriedSamples(settings));
       if (settings.rays_from_objects) PickUpSky(context, ray);
       return result;
     }
@@ -180,6 +194,7 @@ std::int32_t TraceRay(const TraceScene& scene, WalkContext& context, Ray& ray) {
       if (!settings.periodic_canopy) LumveraMessage("internal error 1.\n");
       return EndOfRay(settings, ray, result);
     }
+    if (balance && depth == 1) BookFirstHit(context, hit.record, ray, CarriedSamples(settings));
     result = 1;
     last_hit = hit.record;
     float absorbed[MAX_SPECTRUM_SAMPLES] = {};
@@ -219,6 +234,7 @@ bool FirstHit(const TraceScene& scene, WalkContext& context, const Ray& ray, std
 WalkContext& SequentialWalk(LightScene& scene) {
   PrepareWalk(scene.sequential_walk, scene.settings, scene.sky, &scene.random);
   scene.sequential_walk.hands_over_early = true;
+  scene.sequential_walk.balance = CountedBalance(scene);
   return scene.sequential_walk;
 }
 

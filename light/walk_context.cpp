@@ -4,21 +4,30 @@
 
 #include "geometry/primitive.h"
 #include "geometry/trace_scene.h"
+#include "light/light_balance.h"
 
 void PrepareWalk(WalkContext& walk, const FieldSettings& settings, const SkyTable& sky,
                  RandomStream* random) {
   walk.settings = &settings;
   walk.sky = &sky;
   walk.random = random;
+  walk.balance = nullptr;
   if (walk.deposits.capacity() < DEPOSITS_HELD) walk.deposits.reserve(DEPOSITS_HELD);
 }
 
-void AddDeposits(const std::vector<Deposit>& deposits, const TraceScene& scene) {
-  for (const Deposit& d : deposits) scene.primitives[d.record]->intensity[d.sample] += d.amount;
+void AddDeposits(const std::vector<Deposit>& deposits, const TraceScene& scene,
+                 LightBalance* balance) {
+  for (const Deposit& d : deposits) {
+    if (d.record < FIRST_BALANCE_RECORD) [[likely]] {
+      scene.primitives[d.record]->intensity[d.sample] += d.amount;
+    } else if (balance != nullptr) {
+      AddToBalance(*balance, d);
+    }
+  }
 }
 
 void FlushWalk(WalkContext& walk, const TraceScene& scene, std::int32_t& hits) {
-  AddDeposits(walk.deposits, scene);
+  AddDeposits(walk.deposits, scene, walk.balance);
   walk.deposits.clear();
   hits += walk.hits;
   walk.hits = 0;

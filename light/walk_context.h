@@ -11,6 +11,7 @@
 #include "light/random.h"
 #include "model/settings.h"
 
+struct LightBalance;
 struct SkyTable;
 struct TraceScene;
 
@@ -29,6 +30,10 @@ struct SearchedSegment {
   std::uint32_t excluded; // the record the ray left, never struck again
 };
 
+// Deposits on this record and past it are not absorbed light but the step's
+// light balance (light/light_balance.h).
+constexpr std::uint32_t FIRST_BALANCE_RECORD = 0xFFFFFFFDu;
+
 struct WalkContext {
   const FieldSettings* settings;
   const SkyTable* sky;
@@ -45,6 +50,9 @@ struct WalkContext {
   // Set by an interaction that cannot go on (a lobe without an axis): the
   // walk's rays end, and the step fails with this text.
   const char* failure;
+  // Where the walk's booked balance goes when it is handed over; null when
+  // the step does not count one, and then nothing is booked.
+  LightBalance* balance;
   // Where set, every search of a segment is added to it: the benchmarks
   // replay a run's searches through other tracers.
   std::vector<SearchedSegment>* searched = nullptr;
@@ -68,8 +76,10 @@ inline void Absorb(WalkContext& walk, std::uint32_t record,
   }
 }
 
-// Adds the deposits to the scene's primitives in order, and empties them.
-void AddDeposits(const std::vector<Deposit>& deposits, const TraceScene& scene);
+// Adds the deposits to the scene's primitives in order, and those booked for
+// the balance to it (dropped without one).
+void AddDeposits(const std::vector<Deposit>& deposits, const TraceScene& scene,
+                 LightBalance* balance);
 
 // Adds the walk's deposits and its interactions to the primitives and the
 // step's `hits`, and empties both.
@@ -82,7 +92,7 @@ constexpr std::size_t DEPOSITS_HELD = 1 << 16;
 // Hands the deposits over when they have piled up and the walk may.
 inline void KeepDepositsFew(WalkContext& walk, const TraceScene& scene) {
   if (walk.hands_over_early && walk.deposits.size() >= DEPOSITS_HELD) {
-    AddDeposits(walk.deposits, scene);
+    AddDeposits(walk.deposits, scene, walk.balance);
     walk.deposits.clear();
   }
 }

@@ -8,6 +8,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -77,10 +78,16 @@ struct LightResult {
   std::vector<std::string> organ_names;
   // organs x samples: each organ's absorbed light as the field sends it to a
   // master (six significant digits), per spectrum sample; with several runs
-  // the mean over the runs.
+  // the mean over the runs. NaN for an organ without triangles, which the
+  // field does not answer.
   std::vector<double> organ_light;
   // organs x samples: the standard deviation over the runs (several runs only).
   std::vector<double> organ_light_sd;
+  // organs: with several runs, the ratio of sample 0 to sample 1 over the
+  // runs, its mean and standard deviation as the field sends them (0 with one
+  // sample). Empty with one run.
+  std::vector<double> organ_ratio;
+  std::vector<double> organ_ratio_sd;
   std::vector<double> organ_area;  // one-sided, of the triangles the organ is made of
   // organs x samples: the light per unit of the organ's area; under rays from
   // objects whose answers are means over their rays ("version" 1), the answer
@@ -90,6 +97,19 @@ struct LightResult {
   // per unit of the density of rays, in the order the triangles were made.
   std::vector<double> primitive_light;
   std::vector<std::int32_t> primitive_organ;  // the organ of each triangle
+  // samples: the light that entered the domain and the light that left it
+  // through its top face, in the units of organ_light (the mean over the
+  // runs, per unit of the density of rays); empty under rays from objects.
+  // With the organs' light they close the balance: what is not absorbed nor
+  // escapes upward left through the sides or the bottom, or was lost to
+  // the depth limit.
+  std::vector<double> entered_light;
+  std::vector<double> escaped_up_light;
+  // Per organ: the share of its area that the beam reaches directly, its
+  // first hits over what it would receive at its orientation with nothing
+  // above it. Empty unless the light is a beam (vertical rays or light
+  // sources); NaN for an organ the beam only grazes.
+  std::vector<double> organ_sunlit;
   std::uint64_t rays = 0;                     // rays traced, over all runs
   std::uint64_t interactions = 0;             // ray-surface interactions, over all runs
 };
@@ -101,6 +121,24 @@ struct LightOptions {
   std::optional<int> threads;
   // Set from another thread to give the step up between blocks of rays.
   const std::atomic<bool>* stop = nullptr;
+  // The step's number from 0, as the field counts the steps of one process:
+  // a later step goes on with the random streams where the step before left
+  // them instead of seeding them anew (its seed is then not used).
+  std::uint32_t step = 0;
+  // Told the rays the step has traced and about how many it traces in all,
+  // at most once every progress_seconds, from the tracing threads one at a
+  // time; and always as the step ends, with both the same.
+  std::function<void(std::uint64_t done, std::uint64_t total)> progress = nullptr;
+  double progress_seconds = 0.25;
+};
+
+// The light of a scene's later steps in place of its light model's own: the
+// light sources of "light source" lines, or a sky as a sky file gives it.
+// Everything else stays the light model's.
+struct SceneLight {
+  std::string light_sources;  // "light source: x y z intensity" lines; may be empty
+  std::string sky_table;      // the text of a sky file; empty for no sky
+  std::string sky_name;       // names the sky in messages
 };
 
 // A scene: organs of triangles and quads under a light model. Its domain and
@@ -133,10 +171,19 @@ class Scene {
   std::size_t OrganCount() const;
   std::size_t TriangleCount() const;
 
-  // Lights the scene: one step of the light model's runs. Fails with the
-  // field's message when a leaf sticks out of a domain the light model
-  // gives, the sky file cannot be read, memory runs out or the step is
-  // stopped.
+  // Changes the light of the steps that follow; the triangles, the grid and
+  // the trace structure stay as the last step built them, so a day's moments
+  // cost one build. Fails, changing nothing, for a line that is no light
+  // source or a sky table that cannot be read.
+  Status SetLight(const SceneLight& light);
+  // Gives back the light model's own light (the scene is then built anew).
+  void ResetLight();
+
+  // Lights the scene: one step of the light model's runs. The triangles and
+  // their trace structure are built at the first step and again only after
+  // organs were added. Fails with the field's message when a leaf sticks
+  // out of a domain the light model gives, the sky file cannot be read,
+  // memory runs out or the step is stopped.
   Status Light(const LightOptions& options, LightResult& result);
 
  private:

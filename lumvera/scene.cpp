@@ -1,19 +1,28 @@
 // A scene of organs lit in-process: the triangles and queries the field
 // would make of them, one step of the light model, and the answers as the
 // field sends them.
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <unordered_map>
 
 #include "geometry/grid.h"
 #include "geometry/primitive.h"
+#include "geometry/vector.h"
+#include "light/light_balance.h"
 #include "light/light_scene.h"
 #include "light/light_step.h"
 #include "light/shoot_from_query.h"
+#include "light/step_rays.h"
 #include "lumvera/lumvera.h"
 #include "lumvera/specification_value.h"
 #include "specification/directive_table.h"
+#include "specification/light_sources.h"
 #include "specification/material.h"
 #include "specification/scene_domain.h"
 #include "text/number_text.h"
@@ -43,16 +52,7 @@ double AsSent(float value) {
   return ReadFloatPrefix(text, nullptr);
 }
 
-double TriangleArea(const float* v) {
-  double u[3], w[3];
-  for (int k = 0; k < 3; ++k) {
-    u[k] = static_cast<double>(v[3 + k]) - v[k];
-    w[k] = static_cast<double>(v[6 + k]) - v[k];
-  }
-  const double n[3] = {u[1] * w[2] - u[2] * w[1], u[2] * w[0] - u[0] * w[2],
-                       u[0] * w[1] - u[1] * w[0]};
-  return 0.5 * std::sqrt(n[0] * n[0] + n[1] * n[1] + n[2] * n[2]);
-}
+double TriangleArea(const float* v) { return ParallelogramArea(v) / 2; }
 
 // Parameters of a field's answer: one per sample with one run, else the ratio's
 // mean and deviation and a mean and deviation per sample.
@@ -69,6 +69,12 @@ struct Scene::State {
   std::vector<float> triangles;
   std::unique_ptr<LightScene> light = std::make_unique<LightScene>();
   bool applied = false;  // the sky and obstacle files are read into `light`
+  // The grid, primitives and queries of `light` are those of the organs, so a
+  // step only resets the queries; false again once an organ is added.
+  bool built = false;
+  std::vector<Primitive*> primitives;   // per triangle, in the order of the queries
+  std::optional<SceneLight> own_light;  // in place of the light model's
+  bool light_changed = false;           // own_light is not yet in `light`
 };
 
 Scene::Scene(const Specification& spec) : state_(std::make_unique<State>()) { state_->spec = spec; }
@@ -137,7 +143,33 @@ Status Scene::AddOrganPolygons(const std::string& name, const float* vertices,
   }
   if (organ_index != nullptr) *organ_index = static_cast<int>(state_->organs.size());
   state_->organs.push_back(std::move(record));
+  state_->built = false;
   return {};
+}
+
+Status Scene::SetLight(const SceneLight& light) {
+  const LightSpecification sources = LightSpecificationFromText(light.light_sources);
+  if (!sources.check.problems.empty()) {
+    const SpecificationProblem& problem = sources.check.problems.front();
+    return {"light sources, line " + std::to_string(problem.line) + ": " + problem.text};
+  }
+  for (int i = 0; i < DIRECTIVE_COUNT; ++i) {
+    if (sources.check.directive_lines[i] != 0 &&
+        std::string(DIRECTIVES[i].keyword) != "light source")
+      return {"light sources: only \"light source\" lines, not \"" +
+              std::string(DIRECTIVES[i].keyword) + "\""};
+  }
+  state_->own_light = light;
+  state_->light_changed = true;
+  return {};
+}
+
+void Scene::ResetLight() {
+  state_->own_light.reset();
+  state_->light_changed = false;
+  // The light model's sky is read again, and with it the obstacles.
+  state_->applied = false;
+  state_->built = false;
 }
 
 namespace {
@@ -207,7 +239,8 @@ Status FitDomain(const LightSpecification& spec, const std::vector<Organ>& organ
 // The triangles and their queries as the field makes them of a data block:
 // one query per triangle, the organ's queries one group.
 ::Status EnterOrgans(const std::vector<Organ>& organs, const std::vector<float>& triangles,
-                     LightScene& scene) {
+                     LightScene& scene, std::vector<Primitive*>& primitives) {
+  primitives.clear();
   FieldSettings& settings = scene.settings;
   ::Status status = MakeQueries(scene.queries, triangles.size() / 9);
   if (!status.ok()) return status;
@@ -228,6 +261,7 @@ Status FitDomain(const LightSpecification& spec, const std::vector<Organ>& organ
       status = AddPrimitive(settings, PRIM_TRIANGLE, 9, scene.field_primitives, v);
       if (!status.ok()) return status;
       Primitive* prim = LastPrimitive(scene.field_primitives);
+      primitives.push_back(prim);
       AddToGrid(settings, scene.grid, prim);
       AssignMaterials(settings, *prim, organ.top, organ.bottom);
       Query& query = scene.queries.queries[scene.queries.count++];
@@ -249,11 +283,23 @@ void CollectAnswers(const std::vector<Organ>& organs, const LightScene& scene,
   const int runs = settings.number_of_runs < 1 ? 1 : settings.number_of_runs;
   result.samples = n;
   result.organ_light.assign(organs.size() * n, std::nan(""));
-  if (runs > 1) result.organ_light_sd.assign(organs.size() * n, std::nan(""));
+  if (runs > 1) {
+    result.organ_light_sd.assign(organs.size() * n, std::nan(""));
+    result.organ_ratio.assign(organs.size(), std::nan(""));
+    result.organ_ratio_sd.assign(organs.size(), std::nan(""));
+  }
   const QueryList& list = scene.queries;
   for (int head = 0; head < list.count; head = QueryGroupEnd(list, head)) {
     const Query& query = list.queries[head];
     const std::size_t row = static_cast<std::size_t>(query.module_id) * n;
+    if (runs > 1) {
+      // As the field forms them: the sums become the means first.
+      const double mean = query.ratio_sum / runs;
+      const double square = query.ratio_sum_sq / runs;
+      result.organ_ratio[query.module_id] = AsSent(static_cast<float>(mean));
+      result.organ_ratio_sd[query.module_id] =
+          AsSent(static_cast<float>(std::sqrt(std::fabs(square - mean * mean))));
+    }
     for (int k = 0; k < n; ++k) {
       if (runs == 1) {
         result.organ_light[row + k] = AsSent(static_cast<float>(query.sum[k]));
@@ -290,6 +336,95 @@ void PerArea(bool answers_per_area, LightResult& result) {
   }
 }
 
+// The step's balance in the units of the organs' light, and each organ's
+// sunlit share under a beam.
+void CollectBalance(const std::vector<Organ>& organs, LightScene& scene, LightResult& result) {
+  const FieldSettings& settings = scene.settings;
+  if (settings.rays_from_objects || !(settings.ray_density > 0)) return;
+  const int n = SpectrumSampleCount(settings);
+  const double runs = settings.number_of_runs < 1 ? 1 : settings.number_of_runs;
+  const LightBalance& balance = scene.balance;
+  for (int k = 0; k < n; ++k) {
+    result.entered_light.push_back(balance.entered[k] / settings.ray_density / runs);
+    result.escaped_up_light.push_back(balance.escaped_up[k] / settings.ray_density / runs);
+  }
+  const bool from_sky = settings.sky_loaded && SkyCanBeSampled(scene.sky);
+  if (from_sky) return;
+  std::unordered_map<const Primitive*, std::size_t> records;
+  for (std::size_t r = 0; r < scene.trace.primitives.size(); ++r)
+    records.emplace(scene.trace.primitives[r], r);
+  const QueryList& list = scene.queries;
+  std::vector<double> hits(organs.size(), 0.0), unshaded(organs.size(), 0.0);
+  for (int q = 0; q < list.count; ++q) {
+    const Query& query = list.queries[q];
+    const std::size_t o = static_cast<std::size_t>(query.module_id);
+    unshaded[o] += runs * UnshadedFirstHits(settings, false, *query.primitive);
+    const auto record = records.find(query.primitive);
+    if (record != records.end() && record->second < balance.first_hits.size())
+      hits[o] += balance.first_hits[record->second];
+  }
+  for (std::size_t o = 0; o < organs.size(); ++o)
+    result.organ_sunlit.push_back(unshaded[o] > 0 ? hits[o] / unshaded[o] : std::nan(""));
+}
+
+// The step's queries over the primitives already built: each as EnterOrgans
+// makes it, so that a step on a built scene starts as one on a new scene.
+void ResetQueries(const std::vector<Organ>& organs, const std::vector<Primitive*>& primitives,
+                  LightScene& scene) {
+  FieldSettings& settings = scene.settings;
+  const int parameters = AnswerParameters(settings);
+  scene.queries.count = 0;
+  std::size_t next = 0;
+  for (std::size_t o = 0; o < organs.size(); ++o) {
+    for (std::size_t t = 0; t < organs[o].triangle_count; ++t) {
+      Query& query = scene.queries.queries[scene.queries.count++];
+      std::memset(&query, 0, sizeof query);
+      query.module_id = static_cast<int>(o);
+      query.parameter_count = parameters;
+      query.primitive = primitives[next++];
+      if (settings.rays_from_objects) SetTriangleEmission(settings, *query.primitive, query);
+    }
+  }
+}
+
+// Puts the caller's light in place of the light model's: its light sources,
+// prepared as the field prepares those of its file, and its sky.
+Status ApplySceneLight(const SceneLight& light, LightScene& scene) {
+  const LightSpecification sources = LightSpecificationFromText(light.light_sources);
+  FieldSettings& settings = scene.settings;
+  settings.light_source_count = sources.settings.light_source_count;
+  for (int i = 0; i < settings.light_source_count; ++i)
+    settings.light_sources[i] = sources.settings.light_sources[i];
+  PrepareLightSources(settings);
+  FreeSkyTable(scene.sky);
+  settings.sky_loaded = false;
+  if (light.sky_table.empty()) return {};
+  if (!ReadSkyText(scene.sky, light.sky_table, light.sky_name.c_str()))
+    return {"the sky table " + light.sky_name + " cannot be read"};
+  settings.sky_loaded = true;
+  return {};
+}
+
+// The caller's progress hook and the step's tally it is told from.
+struct StepWatch {
+  const LightOptions* options;
+  std::mutex mutex;
+  StepRays rays;
+  std::chrono::steady_clock::time_point last_told;
+};
+
+void HearRays(void* context, std::uint64_t done, std::uint64_t total) {
+  StepWatch& watch = *static_cast<StepWatch*>(context);
+  std::lock_guard<std::mutex> lock(watch.mutex);
+  TallyRays(watch.rays, done, total);
+  const auto now = std::chrono::steady_clock::now();
+  if (std::chrono::duration<double>(now - watch.last_told).count() <
+      watch.options->progress_seconds)
+    return;
+  watch.last_told = now;
+  watch.options->progress(RaysDone(watch.rays), EstimatedRays(watch.rays));
+}
+
 }  // namespace
 
 Status Scene::Light(const LightOptions& options, LightResult& result) {
@@ -304,21 +439,32 @@ Status Scene::Light(const LightOptions& options, LightResult& result) {
       return {"the sky file " + spec.check.sky_file +
               " cannot be read; Lumvera would light the scene without it"};
     state.applied = true;
+    state.built = false;
+    state.light_changed = state.own_light.has_value();
   }
-  for (int c = 0; c < 3; ++c) {
-    scene.grid.domain_size[c] = spec.domain_size[c];
-    scene.grid.position[c] = spec.position[c];
-    scene.grid.grid_size[c] = spec.grid_size[c];
+  if (state.light_changed) {
+    Status status = ApplySceneLight(*state.own_light, scene);
+    if (!status.ok()) return status;
+    state.light_changed = false;
   }
-  Status fit = FitDomain(spec, state.organs, state.triangles, scene);
-  if (!fit.ok()) return fit;
-  PrepareGrid(scene.grid);
+  if (!state.built) {
+    for (int c = 0; c < 3; ++c) {
+      scene.grid.domain_size[c] = spec.domain_size[c];
+      scene.grid.position[c] = spec.position[c];
+      scene.grid.grid_size[c] = spec.grid_size[c];
+    }
+    Status fit = FitDomain(spec, state.organs, state.triangles, scene);
+    if (!fit.ok()) return fit;
+    PrepareGrid(scene.grid);
+  }
 
   const bool threads_given = spec.check.directive_lines[FindDirective("threads")] != 0;
   scene.settings.threads = options.threads ? *options.threads
                            : threads_given ? spec.settings.threads
                                            : 0;
-  if (options.seed) {
+  if (options.step != 0) {
+    // A later step of the same field: its streams go on.
+  } else if (options.seed) {
     SeedScene(scene, *options.seed);
   } else if (spec.seeded) {
     SeedScene(scene, spec.seed);
@@ -326,16 +472,31 @@ Status Scene::Light(const LightOptions& options, LightResult& result) {
     scene.random = RandomStream{};
     scene.seed = 0;
   }
-  scene.run = {0, 0};
+  scene.run = {options.step, 0};
   scene.hits = 0;
   scene.rays = 0;
   scene.stop = options.stop;
-  ::Status status = EnterOrgans(state.organs, state.triangles, scene);
+  scene.counts_balance = true;
+  ResetLightBalance(scene.balance);
+  ::Status status;
+  if (state.built) {
+    ResetQueries(state.organs, state.primitives, scene);
+  } else {
+    status = EnterOrgans(state.organs, state.triangles, scene, state.primitives);
+    state.built = status.ok();
+  }
   // Asked before the step, which may rewrite the queries' ray counts.
   const bool answers_per_area = scene.settings.rays_from_objects && scene.queries.count > 0 &&
                                 QueryAnswersMean(scene.settings, scene.queries.queries[0]);
+  StepWatch watch{&options,
+                  {},
+                  StartStepRays(scene.settings, scene.queries.count),
+                  std::chrono::steady_clock::now()};
+  if (options.progress) scene.progress = {HearRays, &watch};
   if (status.ok()) status = RunLightStep(scene);
+  scene.progress = {nullptr, nullptr};
   scene.stop = nullptr;
+  if (status.ok() && options.progress) options.progress(RaysDone(watch.rays), RaysDone(watch.rays));
   if (!status.ok()) return {status.message};
 
   result = LightResult{};
@@ -347,6 +508,7 @@ Status Scene::Light(const LightOptions& options, LightResult& result) {
   }
   CollectAnswers(state.organs, scene, result);
   PerArea(answers_per_area, result);
+  CollectBalance(state.organs, scene, result);
   result.rays = scene.rays;
   result.interactions = static_cast<std::uint64_t>(scene.hits);
   return {};

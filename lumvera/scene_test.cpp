@@ -227,3 +227,86 @@ TEST(LibraryScene, LightPerAreaIsTheOrgansLightOverItsArea) {
   const LightResult result = Lit(scene);
   EXPECT_DOUBLE_EQ(result.organ_light_per_area[0], result.organ_light[0] / result.organ_area[0]);
 }
+
+// The share of a leaf's area the beam reaches directly: a black leaf half
+// over another under vertical rays leaves it half sunlit; under a beam at 45
+// degrees its shadow moves on and leaves 0.3. The leaf above is whole sunlit,
+// its area seen at the beam's slant as the unshaded reference.
+TEST(LibraryScene, TheSunlitShareIsTheBeamsFirstHitsOverTheUnshadedLeafs) {
+  const struct Case {
+    const char* name;
+    const char* light;
+    double below;
+    double cosine;  // of the beam to the leaves' normal
+  } cases[] = {
+      {"vertical rays", "", 0.5, 1},
+      {"a source straight above", "light source: 0 1 0 1\n", 0.5, 1},
+      {"a source at 45 degrees", "light source: -1 1 0 1\n", 0.3, M_SQRT1_2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Scene scene(Specification::FromText(std::string(OPEN_BED) + c.light));
+    AddSquare(scene, "top", -0.25f, 0.8f, 0, 0.5f);
+    AddSquare(scene, "below", 0, 0.4f, 0, 0.5f);
+    const LightResult result = Lit(scene);
+    ASSERT_EQ(result.organ_sunlit.size(), 2u);
+    // Binomial noise of the rays across the leaf below: 0.25 m² seen at the
+    // slant, at 20 000 rays per m² across the beam.
+    const double rays = 20000 * 0.25 * c.cosine;
+    const double sigma = std::sqrt(c.below * (1 - c.below) / rays);
+    EXPECT_NEAR(result.organ_sunlit[0], 1.0, 4 * std::sqrt(1 / rays));
+    EXPECT_NEAR(result.organ_sunlit[1], c.below, 4 * sigma);
+  }
+  // A sky is no beam: no sunlit share.
+  Scene sky(Specification::FromText(std::string(OPEN_BED) + "rays from objects: yes\n"));
+  AddSquare(sky, "top", 0, 0.8f, 0, 0.5f);
+  EXPECT_TRUE(Lit(sky).organ_sunlit.empty());
+}
+
+// The light that enters a periodic canopy is absorbed by the leaves or the
+// ground or leaves through the top; with no depth limit and no roulette
+// nothing else can become of it. A grey ground alone under vertical rays
+// absorbs 1 - R and sends R up.
+TEST(LibraryScene, AbsorbedAndEscapedLightCloseTheBalance) {
+  const std::string periodic =
+      "domain size: 1x1x1\n"
+      "position: 0 0 0\n"
+      "grid size: 4x4x4\n"
+      "periodic canopy: on\n"
+      "ray density: 20000\n"
+      "seed: 7\n"
+      "maximum depth: -1\n"
+      "leaf material (top): 0.12 0 0.08 0 1.4\n"
+      "leaf material (bottom): 0.15 0 0.1 0 1.4\n"
+      "material: 0.25 0 0 0 1.4\n";
+  const float ground[] = {0, 0.01f, 0, 0, 0.01f, 1, 1, 0.01f, 1, 1, 0.01f, 0};
+  const std::int32_t quad[] = {0, 1, 2, 3};
+  for (const bool leaves : {false, true}) {
+    SCOPED_TRACE(leaves ? "green leaves over a grey ground" : "a grey ground alone");
+    Scene scene(Specification::FromText(periodic));
+    ASSERT_TRUE(scene.AddOrgan("ground", ground, 4, quad, 1, 4, 3, 3).ok());
+    for (int i = 0; leaves && i < 12; ++i) {
+      // Leaves tilted both ways and flat, overlapping.
+      const float x = 0.2f + 0.05f * i, y = 0.3f + 0.05f * (i % 7), z = 0.2f + 0.1f * (i % 5);
+      const float t = 0.1f * ((i % 3) - 1);
+      const float v[] = {x - 0.15f, y - t, z - 0.15f, x - 0.15f, y + t, z + 0.15f,
+                         x + 0.15f, y + t, z + 0.15f, x + 0.15f, y - t, z - 0.15f};
+      ASSERT_TRUE(scene.AddOrgan("leaf", v, 4, quad, 1, 4, 0, 0).ok());
+    }
+    const LightResult result = Lit(scene);
+    ASSERT_EQ(result.entered_light.size(), 1u);
+    const double entered = result.entered_light[0];
+    EXPECT_NEAR(entered, 1.0, 1e-3);  // the top face's area at intensity 1
+    double canopy = 0;
+    for (std::size_t o = 1; o < result.organ_names.size(); ++o) canopy += result.organ_light[o];
+    const double soil = result.organ_light[0] / entered;
+    const double up = result.escaped_up_light[0] / entered;
+    EXPECT_NEAR(canopy / entered + soil + up, 1.0, 2e-3);
+    if (!leaves) {
+      EXPECT_NEAR(soil, 0.75, 1e-3);
+      EXPECT_NEAR(up, 0.25, 1e-3);
+    } else {
+      EXPECT_GT(canopy / entered, 0.2);  // the leaves take their share of it
+    }
+  }
+}

@@ -50,41 +50,33 @@ struct WirePrimitive {
   std::int32_t materials[2];  // -1: none
 };
 
+// The grid's shape, copied either way: the wire record names its fields as
+// the grid does.
+template <typename From, typename To>
+void CopyShape(const From& from, To& to) {
+  for (int i = 0; i < 3; ++i) {
+    to.grid_size[i] = from.grid_size[i];
+    to.domain_size[i] = from.domain_size[i];
+    to.position[i] = from.position[i];
+    to.bbox_min[i] = from.bbox_min[i];
+    to.bbox_max[i] = from.bbox_max[i];
+    to.sphere_center[i] = from.sphere_center[i];
+    to.cell_size[i] = from.cell_size[i];
+    to.strides[i] = from.strides[i];
+    to.half_cell[i] = from.half_cell[i];
+  }
+  to.sphere_radius = from.sphere_radius;
+  to.max_length = from.max_length;
+  to.ready = from.ready;
+}
+
 GridShape ShapeOf(const Grid& grid) {
   GridShape shape = {};
-  for (int i = 0; i < 3; ++i) {
-    shape.grid_size[i] = grid.grid_size[i];
-    shape.domain_size[i] = grid.domain_size[i];
-    shape.position[i] = grid.position[i];
-    shape.bbox_min[i] = grid.bbox_min[i];
-    shape.bbox_max[i] = grid.bbox_max[i];
-    shape.sphere_center[i] = grid.sphere_center[i];
-    shape.cell_size[i] = grid.cell_size[i];
-    shape.strides[i] = grid.strides[i];
-    shape.half_cell[i] = grid.half_cell[i];
-  }
-  shape.sphere_radius = grid.sphere_radius;
-  shape.max_length = grid.max_length;
-  shape.ready = grid.ready;
+  CopyShape(grid, shape);
   return shape;
 }
 
-void SetShape(const GridShape& shape, Grid& grid) {
-  for (int i = 0; i < 3; ++i) {
-    grid.grid_size[i] = shape.grid_size[i];
-    grid.domain_size[i] = shape.domain_size[i];
-    grid.position[i] = shape.position[i];
-    grid.bbox_min[i] = shape.bbox_min[i];
-    grid.bbox_max[i] = shape.bbox_max[i];
-    grid.sphere_center[i] = shape.sphere_center[i];
-    grid.cell_size[i] = shape.cell_size[i];
-    grid.strides[i] = shape.strides[i];
-    grid.half_cell[i] = shape.half_cell[i];
-  }
-  grid.sphere_radius = shape.sphere_radius;
-  grid.max_length = shape.max_length;
-  grid.ready = shape.ready;
-}
+void SetShape(const GridShape& shape, Grid& grid) { CopyShape(shape, grid); }
 
 std::int32_t MaterialIndex(const FieldSettings& settings, const Material* material) {
   if (material == nullptr) return -1;

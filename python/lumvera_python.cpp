@@ -7,6 +7,7 @@
 #include <pybind11/stl.h>
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -122,6 +123,24 @@ int AddOrgan(lumvera::Scene& scene, const std::string& name, const Vertices& ver
   return index;
 }
 
+// The light of later steps: light sources as (x, y, z, intensity) towards the light, or
+// the text of a sky file, in place of the light model's.
+void SetLight(lumvera::Scene& scene, const std::vector<std::array<double, 4>>& light_sources,
+              const std::optional<std::string>& sky) {
+  lumvera::SceneLight light;
+  for (const std::array<double, 4>& source : light_sources) {
+    char line[160];
+    std::snprintf(line, sizeof line, "light source: %.9g %.9g %.9g %.9g\n", source[0], source[1],
+                  source[2], source[3]);
+    light.light_sources += line;
+  }
+  if (sky) {
+    light.sky_table = *sky;
+    light.sky_name = "given to set_light";
+  }
+  Check(scene.SetLight(light));
+}
+
 // Runs the step on a thread of its own while this one, holding the GIL only
 // to look, hears Ctrl-C and asks the step to stop.
 lumvera::LightResult Light(lumvera::Scene& scene, std::optional<std::int32_t> seed,
@@ -170,6 +189,15 @@ py::array_t<double> Table(const std::vector<double>& values, std::size_t rows, i
   py::array_t<double> table({rows, static_cast<std::size_t>(columns)});
   std::copy(values.begin(), values.end(), table.mutable_data());
   return table;
+}
+
+py::array_t<double> Column(const std::vector<double>& values) {
+  return py::array_t<double>(static_cast<py::ssize_t>(values.size()), values.data());
+}
+
+// A column the step gives only in some light; None without it.
+py::object ColumnOrNone(const std::vector<double>& values) {
+  return values.empty() ? py::object(py::none()) : py::object(Column(values));
 }
 
 // The organs of an OBJ file with the materials lumvera-run gives them.
@@ -276,10 +304,7 @@ PYBIND11_MODULE(lumvera, module) {
           "(organs, samples) float64: the standard deviation over the runs; None with one run.")
       .def_property_readonly(
           "organ_area",
-          [](const lumvera::LightResult& r) {
-            return py::array_t<double>(static_cast<py::ssize_t>(r.organ_area.size()),
-                                       r.organ_area.data());
-          },
+          [](const lumvera::LightResult& r) { return Column(r.organ_area); },
           "One-sided area of each organ, in scene units squared.")
       .def_property_readonly(
           "organ_light_per_area",
@@ -302,6 +327,20 @@ PYBIND11_MODULE(lumvera, module) {
                                              r.primitive_organ.data());
           },
           "The organ of each triangle.")
+      .def_property_readonly(
+          "entered_light", [](const lumvera::LightResult& r) { return ColumnOrNone(r.entered_light); },
+          "(samples,) float64: the light that entered the domain, in the units of organ_light;\n"
+          "None under rays from objects.")
+      .def_property_readonly(
+          "escaped_up_light",
+          [](const lumvera::LightResult& r) { return ColumnOrNone(r.escaped_up_light); },
+          "(samples,) float64: the light that left the domain through its top face, the\n"
+          "canopy's reflectance times entered_light; None under rays from objects.")
+      .def_property_readonly(
+          "organ_sunlit", [](const lumvera::LightResult& r) { return ColumnOrNone(r.organ_sunlit); },
+          "(organs,) float64: the share of each organ's area the beam reaches directly, its first\n"
+          "hits over what it would receive at its orientation with nothing above it; None unless\n"
+          "the light is a beam (vertical rays or light sources), NaN for an organ the beam grazes.")
       .def_readonly("rays", &lumvera::LightResult::rays, "Rays traced, over all runs.")
       .def_readonly("interactions", &lumvera::LightResult::interactions,
                     "Ray-surface interactions, over all runs.");
@@ -321,6 +360,14 @@ PYBIND11_MODULE(lumvera, module) {
            "Arrays already C-contiguous float32 / int32 are read without a copy.")
       .def_property_readonly("organ_count", &lumvera::Scene::OrganCount)
       .def_property_readonly("triangle_count", &lumvera::Scene::TriangleCount)
+      .def("set_light", &SetLight, py::arg("light_sources") = std::vector<std::array<double, 4>>{},
+           py::arg("sky") = py::none(),
+           "Changes the light of the steps that follow, in place of the light model's own:\n"
+           "light_sources, a list of (x, y, z, intensity) towards each light, or sky, the text of\n"
+           "a sky file (as sky_file returns it). The triangles and their tracing structure stay,\n"
+           "so the moments of a day cost one build.")
+      .def("reset_light", &lumvera::Scene::ResetLight,
+           "Gives back the light model's own light; the scene is then built anew.")
       .def("light", &Light, py::arg("seed") = py::none(), py::arg("threads") = py::none(),
            "Runs one step of the light model and returns a LightResult. seed and threads override\n"
            "the light model's; without either, every core. threads=-1 traces the rays as one\n"

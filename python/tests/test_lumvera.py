@@ -103,6 +103,12 @@ def test_black_leaves_absorb_their_unshaded_area():
     assert result.primitive_light.shape == (4, 1)
     assert result.primitive_organ.tolist() == [0, 0, 1, 1]
     assert result.rays > 0 and result.interactions > 0
+    # Black leaves under vertical rays: the top one whole in the beam, the one
+    # below half in its shadow; what entered is the domain's top face.
+    assert result.organ_sunlit[0] == pytest.approx(1.0, abs=4 * math.sqrt(1 / 5000))
+    assert result.organ_sunlit[1] == pytest.approx(0.5, abs=4 * math.sqrt(0.25 / 5000))
+    assert result.entered_light.shape == (1,)
+    assert result.escaped_up_light[0] == 0
 
 
 def test_thread_counts_give_the_same_answers():
@@ -175,6 +181,30 @@ def test_sun_position_and_a_sky_file(tmp_path):
     assert scene.light().organ_light[0, 0] > 0
     with pytest.raises(ValueError):
         lumvera.sun_position(95, 0, "2024-06-21 12:00")
+
+
+def test_a_light_set_between_steps_is_that_of_a_scene_made_under_it():
+    # An unshaded black leaf of area A under a sun h high absorbs A sin h; a sky given as
+    # text lights the scene as the same sky file named in the light model.
+    leaf = square(-0.25, 0.5, -0.25, 0.5)
+    scene = lumvera.Scene(lumvera.Specification(**OPEN))
+    scene.add_organ("leaf", leaf, np.array([[0, 1, 2, 3]]))
+    scene.light()
+    h = math.radians(30)
+    scene.set_light(light_sources=[(math.cos(h), math.sin(h), 0, 1)])
+    expected = 0.25 * math.sin(h)
+    assert scene.light().organ_light[0, 0] == pytest.approx(expected, abs=4 * math.sqrt(expected * 20000) / 20000)
+    sky = lumvera.sky_file(model="cie:12", sun=(30, 135))
+    scene.set_light(sky=sky)
+    path = os.path.join(tempfile.mkdtemp(), "sky.txt")
+    with open(path, "w") as out:
+        out.write(sky)
+    made = lumvera.Scene(lumvera.Specification(**OPEN, sky_file=path))
+    made.add_organ("leaf", leaf, np.array([[0, 1, 2, 3]]))
+    assert np.array_equal(scene.light().organ_light, made.light().organ_light)
+    with pytest.raises(ValueError, match="cannot be read"):
+        scene.set_light(sky="not a sky\n")
+        scene.light()
 
 
 def test_help_says_what_arguments_mean():

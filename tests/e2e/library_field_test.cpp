@@ -45,7 +45,7 @@ TEST_F(LibraryFieldTest, OrgansGetTheAnswersOfTheField) {
     const std::string text = std::string(BED) + c.lines;
     WriteFile("spec.txt", text);
     const ProgramResult run =
-        RunProgram(LUMVERA_RUN_PROGRAM, "--quiet --csv table.csv spec.txt canopy.obj");
+        RunProgram(LUMVERA_RUN_PROGRAM, "--field --quiet --csv table.csv spec.txt canopy.obj");
     ASSERT_EQ(run.status, 0) << run.err;
     const CsvRows table = ReadCsv("table.csv");
     const std::vector<std::string>& header = table.at("organ");

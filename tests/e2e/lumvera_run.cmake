@@ -21,3 +21,11 @@ if(TARGET lumvera-run AND TARGET Lumvera AND TARGET lumvera_run_core)
     DEPENDS lumvera-run Lumvera
     DEFINITIONS LUMVERA_RUN_PROGRAM="$<TARGET_FILE:lumvera-run>")
 endif()
+
+# lumvera-run in-process against lumvera-run through the field program.
+if(TARGET lumvera-run AND TARGET Lumvera)
+  lumvera_add_tests(run_in_process_tests
+    SOURCES ${CMAKE_CURRENT_LIST_DIR}/run_in_process_test.cpp
+    DEPENDS lumvera-run Lumvera
+    DEFINITIONS LUMVERA_RUN_PROGRAM="$<TARGET_FILE:lumvera-run>")
+endif()

@@ -4,7 +4,10 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -662,9 +665,9 @@ TEST_F(LumveraRunTest, PictureRendersWithObstaclesScaleBarNorthArrowAndRoundTick
   for (std::size_t at = svg.find("<path", obstacles); at < faces; at = svg.find("<path", at + 1))
     ++paths;
   EXPECT_EQ(paths, 2u);
-  for (const char* label : {">0</text>", ">0.2</text>", ">0.4</text>", ">0.6</text>", ">0.8</text>",
-                            ">1</text>", "(OBJ units)</text>", "<g id=\"north-arrow\"",
-                            ">good.obj under vertical light from above, 20"})
+  for (const char* label :
+       {">0</text>", ">0.2</text>", ">0.4</text>", ">0.6</text>", ">0.8</text>", ">1</text>",
+        " m</text>", "<g id=\"north-arrow\"", ">good.obj under vertical light from above, 20"})
     EXPECT_NE(svg.find(label), std::string::npos) << label;
 
   if (std::system("rsvg-convert --version > /dev/null 2>&1") != 0)
@@ -718,6 +721,147 @@ TEST_F(LumveraRunTest, UnshadedOrgansOfAnyShapeAnswerTheOpenSkyUnderRaysFromObje
     EXPECT_EQ(csv[organ][2], "1") << organ << ": absorbed per area";
   }
   EXPECT_EQ(csv["strip"][0], "0.5");
+}
+
+}  // namespace
+
+namespace {
+
+// The rows of a CSV file after its header, each split at its commas.
+std::vector<std::vector<std::string>> CsvBody(const std::string& text, std::string& header) {
+  std::istringstream in(text);
+  std::getline(in, header);
+  std::vector<std::vector<std::string>> rows;
+  for (std::string line; std::getline(in, line);) {
+    rows.emplace_back(1);
+    for (char c : line) {
+      if (c == ',') {
+        rows.back().emplace_back();
+      } else {
+        rows.back().back() += c;
+      }
+    }
+  }
+  return rows;
+}
+
+// Renders an SVG file of the scratch directory with rsvg-convert into a PNG and checks
+// that the PNG has the picture's size and holds more than a blank page would.
+void ExpectRendered(const fs::path& directory, const std::string& svg_name,
+                    const std::string& svg) {
+  const fs::path png = directory / (svg_name + ".png");
+  ASSERT_EQ(std::system(("rsvg-convert '" + (directory / svg_name).string() + "' -o '" +
+                         png.string() + "' 2> '" + (directory / "render.txt").string() + "'")
+                            .c_str()),
+            0);
+  std::ifstream in(png, std::ios::binary);
+  const std::string bytes{std::istreambuf_iterator<char>(in), {}};
+  ASSERT_GT(bytes.size(), 24u);
+  EXPECT_EQ(bytes.substr(1, 3), "PNG");
+  auto big_endian = [&bytes](std::size_t at) {
+    return (static_cast<unsigned char>(bytes[at]) << 24) |
+           (static_cast<unsigned char>(bytes[at + 1]) << 16) |
+           (static_cast<unsigned char>(bytes[at + 2]) << 8) |
+           static_cast<unsigned char>(bytes[at + 3]);
+  };
+  EXPECT_EQ(big_endian(16), std::stoi(svg.substr(svg.find("width=\"") + 7)));
+  EXPECT_EQ(big_endian(20), std::stoi(svg.substr(svg.find("height=\"") + 8)));
+  // A white page of this size compresses to a few hundred bytes; axes, text and colour
+  // take several thousand.
+  EXPECT_GT(bytes.size(), 8000u);
+}
+
+// Two level layers of black leaves in a periodic canopy under vertical rays: the upper
+// (8 of the ground's 16) takes half the light, the lower (12) the 6 of its area that lie
+// in the open. The profile's areas are exact, its light the table's spread over the
+// layers, within its error of the known shares, and Beer's law is that of k = 1.
+TEST_F(LumveraRunTest, TheProfileByHeightOfTwoLayersOfLeaves) {
+  WriteFile("spec.txt", BOX + "periodic canopy: on\n");
+  int v = 0;
+  std::string scene = Rectangle("upper", -2, -2, 0, 2, 1, v);
+  scene += Rectangle("lower", -1.5f, -2, 1.5f, 2, -1, v);
+  WriteFile("layers.obj", scene);
+  ProgramResult r =
+      Run("--quiet --csv table.csv --profile profile.svg --profile-csv profile.csv --layers 4 "
+          "spec.txt layers.obj");
+  ASSERT_EQ(r.status, 0) << r.err;
+  CsvRows table = ReadCsv("table.csv");
+  std::string header;
+  const auto rows = CsvBody(ReadFile("profile.csv"), header);
+  EXPECT_EQ(header,
+            "bottom (m),top (m),leaf area (m\xc2\xb2),LAI,\"absorbed (share of the light on the "
+            "ground)\",absorbed error,Beer's law");
+  ASSERT_EQ(rows.size(), 4u);
+  const std::vector<std::vector<std::string>> bounds = {{"-1", "-0.5", "12", "0.75"},
+                                                        {"-0.5", "0", "0", "0"},
+                                                        {"0", "0.5", "0", "0"},
+                                                        {"0.5", "1", "8", "0.5"}};
+  for (std::size_t l = 0; l < 4; ++l) {
+    ASSERT_EQ(rows[l].size(), 7u) << l;
+    EXPECT_EQ(std::vector<std::string>(rows[l].begin(), rows[l].begin() + 4), bounds[l]) << l;
+  }
+  // The table's relative light (its absorbed per area, the unshaded leaf absorbing 1) over
+  // the ground's 16, to the CSV's six digits.
+  const double upper = std::stod(table["upper"][2]) * 8 / 16;
+  const double lower = std::stod(table["lower"][2]) * 12 / 16;
+  EXPECT_NEAR(std::stod(rows[3][4]), upper, 1e-5 * upper);
+  EXPECT_NEAR(std::stod(rows[0][4]), lower, 1e-5 * lower);
+  EXPECT_EQ(rows[1][4], "0");
+  EXPECT_EQ(rows[2][4], "0");
+  // The error is the organ's noise, and the light within it of what it must be.
+  const double upper_error = std::stod(rows[3][5]), lower_error = std::stod(rows[0][5]);
+  // (the table's noise has two decimals)
+  EXPECT_NEAR(upper_error, std::stod(table["upper"][4]) / 100 * upper, 0.005 / 100 * upper);
+  EXPECT_NEAR(upper, 0.5, 4 * upper_error);
+  EXPECT_NEAR(lower, 0.375, 4 * lower_error);
+  // Level leaves: G = 1, so k = 1 over LAI 0.5 and then 0.75.
+  EXPECT_NEAR(std::stod(rows[3][6]), 1 - std::exp(-0.5), 1e-5);
+  EXPECT_NEAR(std::stod(rows[0][6]), std::exp(-0.5) - std::exp(-1.25), 1e-5);
+  EXPECT_EQ(rows[1][6], "0");
+
+  const std::string svg = ReadFile("profile.svg");
+  for (const char* part :
+       {"<path id=\"beer-law\"", "stroke-dasharray=\"6 4\"", "<path id=\"error-band\"",
+        ">height (m)</text>", ">leaf area per layer (m\xc2\xb2)</text>",
+        ">Beer's law, k = 1</text>", "<g id=\"legend\">"})
+    EXPECT_NE(svg.find(part), std::string::npos) << part;
+  if (std::system("rsvg-convert --version > /dev/null 2>&1") != 0)
+    GTEST_SKIP() << "rsvg-convert (Debian's librsvg2-bin) is needed to render the picture";
+  ExpectRendered(directory_, "profile.svg", svg);
+
+  // Not periodic: no Beer's law, in the picture or the CSV file.
+  WriteFile("spec.txt", BOX);
+  r = Run("--quiet --profile profile.svg --profile-csv profile.csv --layers 4 spec.txt layers.obj");
+  ASSERT_EQ(r.status, 0) << r.err;
+  for (const auto& row : CsvBody(ReadFile("profile.csv"), header)) EXPECT_EQ(row.back(), "");
+  EXPECT_EQ(ReadFile("profile.svg").find("beer-law"), std::string::npos);
+}
+
+// A title that names a very long file breaks into lines that the rendered picture holds.
+TEST_F(LumveraRunTest, APictureOfALongFileNameKeepsItsTitleInside) {
+  WriteFile("spec.txt", BOX);
+  int v = 0;
+  const std::string name =
+      "a_canopy_whose_file_name_goes_on_and_on_" + std::string(120, 'x') + ".obj";
+  WriteFile(name, Rectangle("leaf", -1, -1, 1, 1, 0, v));
+  const ProgramResult r = Run("--quiet --svg pic.svg spec.txt " + name);
+  ASSERT_EQ(r.status, 0) << r.err;
+  const std::string svg = ReadFile("pic.svg");
+  const double width = std::stod(svg.substr(svg.find("width=\"") + 7));
+  std::size_t lines = 0;
+  for (std::size_t at = svg.find("font-size=\"14\">"); at != std::string::npos;
+       at = svg.find("font-size=\"14\">", at + 1)) {
+    ++lines;
+    const std::string text = svg.substr(at + 15, svg.find("</text>", at) - at - 15);
+    // At most 0.68 em of 14 units for these letters and digits, wider 1.05 for 'm' and 'w'.
+    double estimate = 0;
+    for (char c : text) estimate += (c == 'm' || c == 'w') ? 14.7 : 9.52;
+    EXPECT_LE(10 + estimate, width) << text;
+  }
+  EXPECT_GE(lines, 2u);
+  if (std::system("rsvg-convert --version > /dev/null 2>&1") != 0)
+    GTEST_SKIP() << "rsvg-convert (Debian's librsvg2-bin) is needed to render the picture";
+  ExpectRendered(directory_, "pic.svg", svg);
 }
 
 }  // namespace

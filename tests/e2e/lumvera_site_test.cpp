@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -495,6 +496,82 @@ TEST_F(LumveraSiteTest, TheMomentsAddUpToTheDaysSumByTheTrapezoidRule) {
     // The table prints six significant digits of a single-precision sum.
     EXPECT_NEAR(day[organ] / 1e6, mol, 6e-6 * mol) << organ;
   }
+}
+
+}  // namespace
+
+namespace {
+
+// Under a place's light the picture colours the organs by their absorbed light per m² in
+// the report's unit, names that unit on its colour bar, draws the sun's path over the
+// day with north marked and its scale bar in metres; the profile gives the layers' light
+// in the same unit, adding up to the table's. The picture renders in a real renderer.
+TEST_F(LumveraSiteTest, PicturesAndTheProfileAtAPlaceAreInPhysicalUnits) {
+  WriteFile("two.obj", std::string(LEAF) +
+                           "o low\nv -0.5 -0.5 -0.5\nv -0.5 -0.5 1.5\nv 1.5 -0.5 1.5\n"
+                           "v 1.5 -0.5 -0.5\nf 5 6 7 8\n");
+  const ProgramResult r =
+      Run("--quiet --csv table.csv --moments moments.csv --svg pic.svg --colour per-area "
+          "--profile-csv profile.csv "
+          "--layers 2 --length-unit cm --site 51.97,5.66 --day 2024-06-21 --interval 120 "
+          "--tz +02:00 spec.txt two.obj");
+  ASSERT_EQ(r.status, 0) << r.err;
+  const std::string svg = ReadFile("pic.svg");
+  for (const char* part :
+       {">absorbed per m\xc2\xb2 (mol PAR)</text>", "colour: absorbed per m\xc2\xb2 (mol PAR)",
+        "<g id=\"sun-path\"", "font-weight=\"bold\">N</text>", " m</text>"})
+    EXPECT_NE(svg.find(part), std::string::npos) << part;
+  // The OBJ's unit is a centimetre: the canopy of 2 units is 2 cm, its bar some mm.
+  EXPECT_NE(svg.find(">0.005 m</text>"), std::string::npos)
+      << svg.substr(svg.find("scale-bar"), 400);
+  // A dot for each moment of the day with the sun above the horizon.
+  std::size_t sun_up = 0;
+  std::istringstream moments(ReadFile("moments.csv"));
+  for (std::string row; std::getline(moments, row);) {
+    const std::vector<std::string> cells = CsvFields(row);
+    if (cells.size() > 4 && cells[4] == "leaf" && std::stod(cells[1]) > 0) ++sun_up;
+  }
+  EXPECT_GE(sun_up, 8u);
+  const std::string inset = svg.substr(svg.find("<g id=\"sun-path\""));
+  std::size_t dots = 0;
+  for (std::size_t at = inset.find("r=\"1.8\"");
+       at != std::string::npos && at < inset.find("</g>\n</g>");
+       at = inset.find("r=\"1.8\"", at + 1))
+    ++dots;
+  EXPECT_EQ(dots, sun_up);
+
+  // The profile's light is the table's absorbed light, in mol.
+  CsvRows table = ReadCsv("table.csv");
+  const std::vector<std::string>& header = table["organ"];
+  const std::size_t absorbed =
+      std::find(header.begin(), header.end(), "absorbed (mol PAR)") - header.begin();
+  ASSERT_LT(absorbed, header.size());
+  const double total = std::stod(table["leaf"][absorbed]) + std::stod(table["low"][absorbed]);
+  std::istringstream profile(ReadFile("profile.csv"));
+  std::string line;
+  std::getline(profile, line);
+  EXPECT_EQ(line,
+            "bottom (m),top (m),leaf area (m\xc2\xb2),LAI,\"absorbed (mol PAR)\",absorbed "
+            "error,Beer's law");
+  double sum = 0;
+  while (std::getline(profile, line)) {
+    const std::vector<std::string> cells = CsvFields(line);
+    ASSERT_EQ(cells.size(), 7u) << line;
+    sum += std::stod(cells[4]);
+    EXPECT_EQ(cells[6], "");
+  }
+  EXPECT_NEAR(sum, total, 1e-5 * total);
+
+  if (std::system("rsvg-convert --version > /dev/null 2>&1") != 0)
+    GTEST_SKIP() << "rsvg-convert (Debian's librsvg2-bin) is needed to render the picture";
+  ASSERT_EQ(std::system(("cd '" + directory_.string() +
+                         "' && rsvg-convert pic.svg -o pic.png 2> render.txt")
+                            .c_str()),
+            0)
+      << ReadFile("render.txt");
+  const std::string png = ReadFile("pic.png");
+  ASSERT_GT(png.size(), 8000u);
+  EXPECT_EQ(png.substr(1, 3), "PNG");
 }
 
 }  // namespace

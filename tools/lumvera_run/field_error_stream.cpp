@@ -100,6 +100,12 @@ void FieldErrorStream::EndStep(int step, const std::string& line) {
   BeginProgressStep(display_, step + 1, Now());
 }
 
+void FieldErrorStream::HearRays(std::uint64_t done, std::uint64_t total) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  if (settings_.show_progress && InterruptingSignal() == 0)
+    Write(HearProgress(display_, done, total, Now()));
+}
+
 void FieldErrorStream::Finish() {
   Restore();
   if (reader_.joinable()) {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <condition_variable>
+#include <cstdint>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -32,6 +33,9 @@ class FieldErrorStream {
   // A step ended: the bar goes, `line` (with its line end) is written, the next step
   // begins.
   void EndStep(int step, const std::string& line);
+  // A step lit in-process has traced rays done of about total: shown as a field's
+  // report of them is.
+  void HearRays(std::uint64_t done, std::uint64_t total);
   // Reads the field's last lines (it has ended or been told to end), stops reading and
   // says how many lines were left out.
   void Finish();

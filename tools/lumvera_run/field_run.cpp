@@ -15,8 +15,6 @@
 #include "tools/lumvera_run/run_say.h"
 #include "tools/lumvera_run/specification_copy.h"
 
-namespace {
-
 // What the field's standard error stream passes on, and how progress shows.
 FieldStreamSettings StreamSettings(const RunOptions& options, const FieldSettings& field,
                                    const std::string& label) {
@@ -35,8 +33,6 @@ FieldStreamSettings StreamSettings(const RunOptions& options, const FieldSetting
   }
   return settings;
 }
-
-}  // namespace
 
 bool OpenFieldRun(const std::string& lumvera, const std::string& launcher, bool progress,
                   FieldRun& run, std::string& error) {

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "specification/light_specification.h"
+#include "tools/lumvera_run/field_error_stream.h"
 #include "tools/lumvera_run/field_session.h"
 #include "tools/lumvera_run/obj_reader.h"
 #include "tools/lumvera_run/options.h"
@@ -31,6 +32,11 @@ struct FieldJob {
   std::string appended;  // lines added to the copy of the specification file
   std::string label;     // names the field before its steps ("sun: "), "" for the only one
 };
+
+// What the standard error stream of a field (or of the library, in-process) passes
+// on, and how a step's progress shows; label names the field before its steps.
+FieldStreamSettings StreamSettings(const RunOptions& options, const FieldSettings& field,
+                                   const std::string& label);
 
 // Copies the specification file with the job's lines into the private directory, starts the
 // field there and runs the steps; answers get each organ's last answer. False with a message.

@@ -14,6 +14,9 @@ volatile sig_atomic_t interrupting_signal = 0;
 volatile sig_atomic_t field_process = 0;
 volatile sig_atomic_t step_timed_out = 0;
 volatile sig_atomic_t terminal_line_open = 0;
+// Lock-free, so a signal handler may set it.
+std::atomic<bool> stop_request{false};
+static_assert(std::atomic<bool>::is_always_lock_free);
 
 void StopField(int signal_number) {
   if (signal_number == SIGALRM) {
@@ -21,6 +24,7 @@ void StopField(int signal_number) {
   } else {
     interrupting_signal = signal_number;
   }
+  stop_request.store(true);
   if (field_process > 0) kill(static_cast<pid_t>(field_process), SIGTERM);
   if (terminal_line_open != 0 && signal_number != SIGPIPE) {
     terminal_line_open = 0;
@@ -53,3 +57,5 @@ int InterruptingSignal() { return interrupting_signal; }
 void LimitStep(unsigned seconds) { alarm(seconds); }
 
 bool StepTimedOut() { return step_timed_out != 0; }
+
+const std::atomic<bool>* StopRequest() { return &stop_request; }

@@ -1,7 +1,9 @@
 // Ctrl-C, a request to terminate or a closed output (a broken pipe) while a field
 // runs: the field is stopped, the run ends its normal way (private directory and
-// semaphores removed), then the tool exits.
+// semaphores removed), then the tool exits. A step lit in-process is given up.
 #pragma once
+
+#include <atomic>
 
 // Catches SIGINT, SIGTERM, SIGHUP and SIGPIPE (and the step limit's alarm) from here on.
 void CatchInterruptions();
@@ -16,3 +18,5 @@ int InterruptingSignal();
 void LimitStep(unsigned seconds);
 // True once a step outlived its limit (its field was then stopped).
 bool StepTimedOut();
+// Set once a signal came or a step outlived its limit: an in-process step gives up.
+const std::atomic<bool>* StopRequest();

@@ -17,9 +17,10 @@ namespace {
 
 const char* const USAGE_HEAD =
     "[options] SPECIFICATION_FILE SCENE.obj\n"
-    "Runs Lumvera on a canopy given as a Wavefront OBJ file and prints, for every organ\n"
-    "(each \"o\" or \"g\" of the file), the light it absorbs under the light model of the\n"
-    "specification file.\n"
+    "Lights a canopy given as a Wavefront OBJ file and prints, for every organ (each \"o\"\n"
+    "or \"g\" of the file), the light it absorbs under the light model of the specification\n"
+    "file. The light runs in-process; with --field it runs in the field program Lumvera,\n"
+    "with the same answers.\n"
     "\n"
     "The table: \"area\" is the organ's one-sided area, in the OBJ's units squared. The\n"
     "light (\"light 1\" per spectrum sample; with several runs its \"mean\" and \"sd\") is\n"
@@ -36,10 +37,11 @@ const char* const SITE_HEAD =
     "\n"
     "Light at a place and a time, instead of the light of the specification file (which\n"
     "must then have no \"light source\", \"sky file\" or \"rays from objects\" line): the\n"
-    "sun and the sky of every moment, each lit in a field of its own. The light columns\n"
-    "then count the light in units of the global irradiance: 1 per unit area is what an\n"
-    "unshaded horizontal black leaf absorbs. More columns give the absorbed light in\n"
-    "physical units: a rate for one moment, the sum over a day or a weather file.\n";
+    "sun and the sky of every moment, each lit on its own on the one scene (with --field,\n"
+    "each in a field of its own). The light columns then count the light in units of the\n"
+    "global irradiance: 1 per unit area is what an unshaded horizontal black leaf absorbs.\n"
+    "More columns give the absorbed light in physical units: a rate for one moment, the\n"
+    "sum over a day or a weather file.\n";
 
 // A whole number from 1 to high for the option `name`; what names the unit in
 // the message ("a whole number", "whole seconds").
@@ -106,6 +108,27 @@ const OptionRow<RunOptions> RUN_OPTION_ROWS[] = {
      [](const char* value, RunOptions& o, std::string& error) {
        return TakeFileName("--view-3d", value, o.view_3d_path, error);
      }},
+    {"--colour", "WHAT",
+     "what the pictures' colours show: relative (default; the\nlight relative to an unshaded "
+     "leaf), absorbed (the organ's\nabsorbed light) or per-area (that per unit area); in\n"
+     "physical units with --site",
+     [](const char* value, RunOptions& o, std::string& error) {
+       return ParseColourMeaning(value, o.colour, error);
+     }},
+    {"--profile", "FILE",
+     "draw the profile by height into FILE (SVG): each layer's\nleaf area and absorbed light, "
+     "its error as a band, and\nBeer's law in a periodic canopy",
+     [](const char* value, RunOptions& o, std::string& error) {
+       return TakeFileName("--profile", value, o.profile_path, error);
+     }},
+    {"--profile-csv", "FILE", "write the profile's numbers as CSV to FILE",
+     [](const char* value, RunOptions& o, std::string& error) {
+       return TakeFileName("--profile-csv", value, o.profile_csv_path, error);
+     }},
+    {"--layers", "N", "layers of equal height of the profile (default 10)",
+     [](const char* value, RunOptions& o, std::string& error) {
+       return TakeCount("--layers", value, "a whole number", 1000, o.layers, error);
+     }},
     {"--scale", "MIN,MAX", "the picture's colour scale (default: the values' range)",
      [](const char* value, RunOptions& o, std::string& error) {
        if (!ParseNumberPair(value, o.scale_low, o.scale_high) || !(o.scale_low < o.scale_high)) {
@@ -115,8 +138,9 @@ const OptionRow<RunOptions> RUN_OPTION_ROWS[] = {
        return TurnOn(o.scale_fixed);
      }},
     {"--view", "AZ,EL",
-     "viewing direction of the picture in degrees: azimuth about\nthe vertical (y) axis and "
-     "elevation above the horizon\n(default 0,90: from straight above)",
+     "viewing direction of the picture in degrees: the compass\nazimuth the viewer looks "
+     "towards (0 north, 90 east) and\nthe elevation it looks down from (default 0,90: from\n"
+     "straight above, north up)",
      [](const char* value, RunOptions& o, std::string& error) {
        if (ParseView(value, o.view_azimuth, o.view_elevation)) return true;
        error = std::string(
@@ -125,13 +149,20 @@ const OptionRow<RunOptions> RUN_OPTION_ROWS[] = {
                value + "'";
        return false;
      }},
-    {"--lumvera", "PATH", "the field program to run (default: Lumvera beside this tool)",
+    {"--field", nullptr,
+     "light the canopy through the field program, Lumvera beside\nthis tool (--field=PATH: that "
+     "one), in a private working\ndirectory, rather than in-process; the answers are the same",
      [](const char* value, RunOptions& o, std::string& error) {
-       return TakeFileName("--lumvera", value, o.lumvera_path, error);
+       if (value != nullptr && !TakeFileName("--field", value, o.lumvera_path, error)) return false;
+       return TurnOn(o.field);
+     }},
+    {"--lumvera", "PATH", "the field program to run; implies --field",
+     [](const char* value, RunOptions& o, std::string& error) {
+       return TakeFileName("--lumvera", value, o.lumvera_path, error) && TurnOn(o.field);
      }},
     {"--mpi", "COMMAND",
      "start the field through an MPI launcher, as \"mpirun -n 4\";\nthe field program is then "
-     "Lumvera-mpi beside this tool",
+     "Lumvera-mpi beside this tool;\nimplies --field",
      [](const char* value, RunOptions& o, std::string& error) {
        // The launcher goes to the field as one quoted word.
        if (std::strchr(value, '"') != nullptr || value[strspn(value, " \t")] == '\0') {
@@ -140,10 +171,10 @@ const OptionRow<RunOptions> RUN_OPTION_ROWS[] = {
          return false;
        }
        o.mpi_launcher = value;
-       return true;
+       return TurnOn(o.field);
      }},
     {"--timeout", "SECONDS",
-     "stop the field and fail when a step takes longer (default:\nno limit)",
+     "stop the step (and its field) and fail when it takes longer\n(default: no limit)",
      [](const char* value, RunOptions& o, std::string& error) {
        return TakeCount("--timeout", value, "whole seconds", 604800, o.timeout_seconds, error);
      }},
@@ -169,8 +200,9 @@ const OptionRow<RunOptions> RUN_OPTION_ROWS[] = {
        error = std::string("--progress needs seconds from 0 to 86400, not '") + value + "'";
        return false;
      }},
-    {"--keep", nullptr, "keep the private working directory and say where it is",
-     [](const char*, RunOptions& o, std::string&) { return TurnOn(o.keep); }},
+    {"--keep", nullptr,
+     "keep the field's private working directory and say where\nit is; implies --field",
+     [](const char*, RunOptions& o, std::string&) { return TurnOn(o.keep) && TurnOn(o.field); }},
     {"--quiet", nullptr, "only warnings and errors on the standard error stream",
      [](const char*, RunOptions& o, std::string&) { return TurnOn(o.quiet); }},
     {"--help", nullptr, "this text",
@@ -199,7 +231,10 @@ bool TakeRunOption(int argc, const char* const* argv, int& i, RunOptions& option
     return false;
   }
   const char* value = nullptr;
-  if ((run != nullptr ? run->value : site->value) == nullptr) {
+  if (name == "--field") {
+    // Its program is optional, so only --field=PATH names one.
+    value = inline_value;
+  } else if ((run != nullptr ? run->value : site->value) == nullptr) {
     if (inline_value != nullptr) {
       error = "option " + name + " takes no value";
       return false;

@@ -3,16 +3,25 @@
 
 #include <string>
 
+#include "tools/lumvera_run/layer_profile.h"
+#include "tools/lumvera_run/picture_colouring.h"
 #include "tools/lumvera_run/scene_up_axis.h"
 #include "tools/lumvera_run/site_options.h"
 
 struct RunOptions {
   std::string specification_path;
   std::string scene_path;
-  std::string csv_path;      // empty: no CSV file
-  std::string svg_path;      // empty: no picture
-  std::string view_3d_path;  // empty: no 3-D page
-  std::string lumvera_path;  // empty: the Lumvera beside this program
+  std::string csv_path;          // empty: no CSV file
+  std::string svg_path;          // empty: no picture
+  std::string view_3d_path;      // empty: no 3-D page
+  std::string profile_path;      // --profile: the profile by height as SVG; empty: none
+  std::string profile_csv_path;  // --profile-csv: the same as CSV; empty: none
+  int layers = DEFAULT_PROFILE_LAYERS;
+  ColourMeaning colour = ColourMeaning::RELATIVE;  // what the pictures' colours show
+  std::string lumvera_path;                        // empty: the Lumvera beside this program
+  // Light the canopy through the field program rather than in-process: --field, or an
+  // option that only a field serves (--lumvera, --mpi, --keep).
+  bool field = false;
   std::string mpi_launcher;  // --mpi: the launcher's words; empty: the field starts alone
   UpAxis up = UpAxis::Y;     // --up: the OBJ's axis that points up
   int steps = 1;

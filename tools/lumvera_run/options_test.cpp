@@ -15,9 +15,35 @@ bool Parse(std::vector<const char*> arguments, RunOptions& options, std::string&
 TEST(OptionsTest, ReadsOptionsBeforeBetweenAndAfterTheFiles) {
   RunOptions o;
   std::string error;
-  ASSERT_TRUE(Parse({"--steps", "3", "spec.txt", "--csv=t.csv", "--svg", "p.svg", "scene.obj",
-                     "--view", "45,-30.5", "--lumvera", "./L", "--keep", "--quiet", "--timeout=90",
-                     "--threads", "3", "--scale", "-0.5,2", "--progress=0.5"},
+  ASSERT_TRUE(Parse({"--steps",
+                     "3",
+                     "spec.txt",
+                     "--csv=t.csv",
+                     "--svg",
+                     "p.svg",
+                     "scene.obj",
+                     "--view",
+                     "45,-30.5",
+                     "--lumvera",
+                     "./L",
+                     "--keep",
+                     "--quiet",
+                     "--timeout=90",
+                     "--threads",
+                     "3",
+                     "--scale",
+                     "-0.5,2",
+                     "--progress=0.5",
+                     "--colour",
+                     "per-area",
+                     "--profile",
+                     "p2.svg",
+                     "--profile-csv",
+                     "p.csv",
+                     "--layers",
+                     "7",
+                     "--length-unit",
+                     "cm"},
                     o, error))
       << error;
   EXPECT_EQ(o.specification_path, "spec.txt");
@@ -25,6 +51,12 @@ TEST(OptionsTest, ReadsOptionsBeforeBetweenAndAfterTheFiles) {
   EXPECT_EQ(o.steps, 3);
   EXPECT_EQ(o.csv_path, "t.csv");
   EXPECT_EQ(o.svg_path, "p.svg");
+  EXPECT_EQ(o.colour, ColourMeaning::PER_AREA);
+  EXPECT_EQ(o.profile_path, "p2.svg");
+  EXPECT_EQ(o.profile_csv_path, "p.csv");
+  EXPECT_EQ(o.layers, 7);
+  // The scale bar's metres need no place.
+  EXPECT_DOUBLE_EQ(o.site.metres_per_unit, 0.01);
   EXPECT_EQ(o.lumvera_path, "./L");
   EXPECT_DOUBLE_EQ(o.view_azimuth, 45);
   EXPECT_DOUBLE_EQ(o.view_elevation, -30.5);
@@ -54,6 +86,33 @@ TEST(OptionsTest, ReadsOptionsBeforeBetweenAndAfterTheFiles) {
   EXPECT_TRUE(help.help);
 }
 
+// In-process unless told otherwise; the options that only a field serves imply --field,
+// and --field takes its program only as --field=PATH, never the next word.
+TEST(OptionsTest, TheFieldIsChosenByFieldAndByTheOptionsOnlyAFieldServes) {
+  const struct Case {
+    std::vector<const char*> arguments;
+    bool field;
+    const char* program;
+  } cases[] = {
+      {{"spec.txt", "scene.obj"}, false, ""},
+      {{"--threads", "2", "--timeout", "5", "spec.txt", "scene.obj"}, false, ""},
+      {{"--field", "spec.txt", "scene.obj"}, true, ""},
+      {{"spec.txt", "--field=./L", "scene.obj"}, true, "./L"},
+      {{"--lumvera", "./L", "spec.txt", "scene.obj"}, true, "./L"},
+      {{"--mpi", "mpirun -n 2", "spec.txt", "scene.obj"}, true, ""},
+      {{"--keep", "spec.txt", "scene.obj"}, true, ""},
+  };
+  for (const Case& c : cases) {
+    RunOptions o;
+    std::string error;
+    ASSERT_TRUE(Parse(c.arguments, o, error)) << error;
+    EXPECT_EQ(o.field, c.field) << c.arguments[0];
+    EXPECT_EQ(o.lumvera_path, c.program);
+    EXPECT_EQ(o.specification_path, "spec.txt");
+    EXPECT_EQ(o.scene_path, "scene.obj");
+  }
+}
+
 TEST(OptionsTest, RefusesWhatCannotBeUsed) {
   struct Case {
     std::vector<const char*> arguments;
@@ -75,7 +134,14 @@ TEST(OptionsTest, RefusesWhatCannotBeUsed) {
        "--view needs AZIMUTH,ELEVATION in degrees (elevation from -90 to 90), not 'nan,10'"},
       {{"a", "b", "--csv="}, "option --csv needs a file name"},
       {{"a", "b", "--keep=yes"}, "option --keep takes no value"},
-      {{"a", "b", "--colour"}, "unknown option --colour"},
+      {{"a", "b", "--xyzzy"}, "unknown option --xyzzy"},
+      {{"a", "b", "--colour"}, "option --colour needs a value"},
+      {{"a", "b", "--colour", "lux"}, "--colour needs relative, absorbed or per-area, not 'lux'"},
+      {{"a", "b", "--layers", "0"}, "--layers needs a whole number from 1 to 1000, not '0'"},
+      {{"a", "b", "--layers=ten"}, "--layers needs a whole number from 1 to 1000, not 'ten'"},
+      {{"a", "b", "--profile="}, "option --profile needs a file name"},
+      {{"a", "b", "--profile-csv="}, "option --profile-csv needs a file name"},
+      {{"a", "b", "--field="}, "option --field needs a file name"},
       {{"a", "b", "--sit", "52,5"}, "unknown option --sit; did you mean --site?"},
       {{"a", "b", "--timestamp", "end"}, "unknown option --timestamp; did you mean --timestamps?"},
       {{"a", "b", "--timeout", "0"}, "--timeout needs whole seconds from 1 to 604800, not '0'"},

@@ -27,7 +27,8 @@ std::string HexColour(Colour c) {
 
 }  // namespace
 
-std::string ColourBarSvg(double x, double top, double bottom, const Ticks& ticks) {
+std::string ColourBarSvg(double x, double top, double bottom, const Ticks& ticks,
+                         const std::string& unit) {
   // A gradient through the map's colours, low at the bottom.
   std::string svg =
       "<g id=\"colour-bar\">\n<defs><linearGradient id=\"colour-scale\" x1=\"0\" y1=\"1\" "
@@ -51,13 +52,19 @@ std::string ColourBarSvg(double x, double top, double bottom, const Ticks& ticks
     svg += Format("<text x=\"%.1f\" y=\"%.1f\" ", x + BAR_WIDTH + 8, y + 4) + FONT + ">" +
            TickLabel(value, ticks.decimals) + "</text>\n";
   }
+  if (!unit.empty())
+    svg += Format("<text id=\"colour-unit\" transform=\"translate(%.1f %.1f) rotate(-90)\" ",
+                  x + BAR_WIDTH + 64, (top + bottom) / 2) +
+           FONT + " text-anchor=\"middle\">" + EscapeXml(unit) + "</text>\n";
   return svg + "</g>\n";
 }
 
-std::string ScaleBarSvg(double x, double y, double longest, double units_per_world_unit) {
-  if (!(units_per_world_unit > 0) || !(longest > 0)) return "";
-  const double length = RoundDown125(longest / units_per_world_unit);
-  const double drawn = length * units_per_world_unit;
+std::string ScaleBarSvg(double x, double y, double longest, double units_per_world_unit,
+                        double metres_per_unit) {
+  if (!(units_per_world_unit > 0) || !(longest > 0) || !(metres_per_unit > 0)) return "";
+  const double units_per_metre = units_per_world_unit / metres_per_unit;
+  const double length = RoundDown125(longest / units_per_metre);
+  const double drawn = length * units_per_metre;
   const int decimals = std::max(0, static_cast<int>(-std::floor(std::log10(length) + 1e-9)));
   std::string svg = "<g id=\"scale-bar\" stroke=\"#000000\" stroke-width=\"1.5\">\n";
   svg += Format("<line x1=\"%.1f\" y1=\"%.1f\" x2=\"%.1f\" y2=\"%.1f\"/>\n", x, y, x + drawn, y);
@@ -65,7 +72,7 @@ std::string ScaleBarSvg(double x, double y, double longest, double units_per_wor
     svg +=
         Format("<line x1=\"%.1f\" y1=\"%.1f\" x2=\"%.1f\" y2=\"%.1f\"/>\n", end, y - 5, end, y + 5);
   svg += Format("<text x=\"%.1f\" y=\"%.1f\" stroke=\"none\" ", x + drawn + 8, y + 4) + FONT + ">" +
-         TickLabel(length, decimals) + " (OBJ units)</text>\n";
+         TickLabel(length, decimals) + " m</text>\n";
   return svg + "</g>\n";
 }
 

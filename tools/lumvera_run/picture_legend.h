@@ -7,12 +7,15 @@
 #include "tools/lumvera_run/nice_numbers.h"
 
 // The bar from (x, top) down to bottom, the high end at the top, ticks and labels on
-// its right.
-std::string ColourBarSvg(double x, double top, double bottom, const Ticks& ticks);
+// its right, and beyond them what it counts (unit), upright along the bar.
+std::string ColourBarSvg(double x, double top, double bottom, const Ticks& ticks,
+                         const std::string& unit = "");
 
-// A bar of a round length near `longest` picture units, starting at (x, y);
-// units_per_world_unit converts scene lengths into picture units.
-std::string ScaleBarSvg(double x, double y, double longest, double units_per_world_unit);
+// A bar of a round length in metres near `longest` picture units, starting at (x, y);
+// units_per_world_unit converts scene lengths into picture units, and one scene unit is
+// metres_per_unit metres.
+std::string ScaleBarSvg(double x, double y, double longest, double units_per_world_unit,
+                        double metres_per_unit = 1);
 
 // An arrow centred at (x, y) along the picture direction (dx, dy) (y down), "N" at
 // its tip; when north points at the viewer or away (a short projection) a circle with

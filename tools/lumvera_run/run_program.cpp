@@ -24,6 +24,7 @@
 #include "tools/lumvera_run/field_session.h"
 #include "tools/lumvera_run/input_files_check.h"
 #include "tools/lumvera_run/interruption.h"
+#include "tools/lumvera_run/library_run.h"
 #include "tools/lumvera_run/mpi_launcher.h"
 #include "tools/lumvera_run/noise_estimate.h"
 #include "tools/lumvera_run/obj_reader.h"
@@ -31,6 +32,8 @@
 #include "tools/lumvera_run/options.h"
 #include "tools/lumvera_run/organ_table.h"
 #include "tools/lumvera_run/output_paths.h"
+#include "tools/lumvera_run/picture_colouring.h"
+#include "tools/lumvera_run/profile_files.h"
 #include "tools/lumvera_run/relative_light.h"
 #include "tools/lumvera_run/run_say.h"
 #include "tools/lumvera_run/run_specification.h"
@@ -131,9 +134,25 @@ struct RunInput {
   LightModel light;
 };
 
-// Starts the field in a private working directory and runs the steps there.
-bool RunInPrivateDirectory(const RunInput& input, std::vector<OrganAnswer>& answers,
-                           std::string& error) {
+// Whether the light runs in a field program rather than in-process. A light model that
+// keeps each step's organs ("remove objects: off") lights several steps in the field,
+// whose later steps see the earlier copies.
+bool ThroughField(const RunInput& input) {
+  return input.options.field || (input.options.steps > 1 && !input.spec.settings.remove_objects);
+}
+
+// Lights the canopy in-process, step by step.
+bool RunInProcess(const RunInput& input, std::vector<OrganAnswer>& answers, std::string& error) {
+  const FieldJob job{
+      &input.options, &input.spec, &input.scene, &input.organs, input.specification_lines, ""};
+  LibraryRun run;
+  return OpenLibraryRun(job, run, error) && RunLibrary(run, job, {}, answers, error);
+}
+
+// Runs the steps in-process, or starts the field in a private working directory and runs
+// them there.
+bool RunSteps(const RunInput& input, std::vector<OrganAnswer>& answers, std::string& error) {
+  if (!ThroughField(input)) return RunInProcess(input, answers, error);
   FieldRun run;
   if (!OpenFieldRun(input.lumvera, input.options.mpi_launcher, !input.options.quiet, run, error))
     return false;
@@ -188,26 +207,25 @@ bool MakePicture(const RunInput& input, const OrganTable& table, Picture& pictur
   if (!input.obstacle_file.empty() &&
       !ReadObstacleFaces(input.obstacle_file, picture.obstacles, error))
     return false;
-  const bool relative = input.light.unshaded_leaf > 0;
   bool unanswered = false;
   for (const OrganRow& row : table.rows) {
-    picture.value.push_back(relative ? row.relative : row.absorbed_per_area);
     picture.answered.push_back(row.answered);
     unanswered = unanswered || !row.answered;
   }
+  ColourPicture(input.options.colour, table, input.light, picture);
+  picture.metres_per_unit = input.options.site.metres_per_unit;
   picture.title = input.options.scene_path + " under " + input.light.description + ", " + RunDate();
-  picture.caption = relative
-                        ? "colour: absorbed light relative to an unshaded horizontal black leaf"
-                        : "colour: absorbed light per unit area";
-  picture.unit = relative ? "relative light (1: an unshaded leaf)" : "absorbed light per unit area";
   if (!picture.obstacles.empty()) picture.caption += "; obstacles in grey";
   if (unanswered) picture.caption += "; dark grey: no answer";
   return true;
 }
 
-bool DrawPictures(const RunInput& input, const OrganTable& table, std::string& error) {
+bool DrawPictures(const RunInput& input, const SiteMoments& moments, const OrganTable& table,
+                  std::string& error) {
   Picture picture;
   if (!MakePicture(input, table, picture, error)) return false;
+  for (const SiteMoment& moment : moments.moments)
+    picture.sun_path.push_back({moment.sun.elevation, moment.sun.azimuth});
   PictureView view;
   view.azimuth_degrees = input.options.view_azimuth;
   view.elevation_degrees = input.options.view_elevation;
@@ -259,15 +277,25 @@ bool RunAtSite(RunInput& input, const SiteInput& site, RunResults& results, std:
   const int runs = settings.number_of_runs;
   SiteAnswerSum sum =
       StartAnswerSum(input.organs.size(), {samples, runs, AnswerParameterCount(settings)});
-  FieldRun run;
-  if (!site.plan.sessions.empty() &&
-      !OpenFieldRun(input.lumvera, input.options.mpi_launcher, !input.options.quiet, run, error))
-    return false;
   const FieldJob job{
       &input.options, &input.spec, &input.scene, &input.organs, input.specification_lines, ""};
   std::vector<FieldLight> fields;
-  const bool ok = RunSiteFields(run, job, site.moments, site.plan, options, sum, error, &fields);
-  CloseFieldRun(run, input.options.keep);
+  bool ok = true;
+  if (ThroughField(input)) {
+    FieldRun run;
+    if (!site.plan.sessions.empty() &&
+        !OpenFieldRun(input.lumvera, input.options.mpi_launcher, !input.options.quiet, run, error))
+      return false;
+    ok = RunSiteFields(FieldSessions(run, job), job, site.moments, site.plan, options, sum, error,
+                       &fields);
+    CloseFieldRun(run, input.options.keep);
+  } else {
+    // One scene and one trace structure for every moment: only the light changes.
+    LibraryRun run;
+    ok = (site.plan.sessions.empty() || OpenLibraryRun(job, run, error)) &&
+         RunSiteFields(LibrarySessions(run, job), job, site.moments, site.plan, options, sum, error,
+                       &fields);
+  }
   if (!ok) return false;
   results.moments =
       MomentRows(site.moments, site.plan, fields, input.organs, input.light.spectrum, options);
@@ -299,7 +327,21 @@ int WriteResults(const RunInput& input, const SiteInput& site, const RunResults&
   if (!input.options.csv_path.empty() && !WriteOrganCsv(input.options.csv_path, table, error))
     status = Fail(error);
   if ((!input.options.svg_path.empty() || !input.options.view_3d_path.empty()) &&
-      !DrawPictures(input, table, error))
+      !DrawPictures(input, site.moments, table, error))
+    status = Fail(error);
+  const bool periodic = input.spec.settings.periodic_canopy;
+  const ProfileRun profile{
+      &input.scene,
+      &input.organs,
+      &table,
+      &input.light,
+      &input.spec.settings,
+      periodic ? static_cast<double>(input.spec.domain_size[0]) * input.spec.domain_size[2] : 0,
+      input.options.site.metres_per_unit,
+      input.options.layers,
+      input.options.scene_path + " under " + input.light.description};
+  if (!WriteProfileFiles(profile, input.options.profile_path, input.options.profile_csv_path,
+                         error))
     status = Fail(error);
   if (!input.options.site.moments_path.empty() &&
       !WriteMomentsCsv(input.options.site.moments_path, site.moments, input.organs, results.moments,
@@ -329,7 +371,7 @@ int RunLumveraRun(int argc, char** argv) {
   input.lumvera = std::filesystem::absolute(FieldProgramPath(input.options), failed)
                       .lexically_normal()
                       .string();
-  if (access(input.lumvera.c_str(), X_OK) != 0)
+  if (input.options.field && access(input.lumvera.c_str(), X_OK) != 0)
     return Fail("cannot run the field program " + input.lumvera + " (" + std::strerror(errno) +
                 "); name it with --lumvera PATH");
   const std::string swapped =
@@ -341,7 +383,9 @@ int RunLumveraRun(int argc, char** argv) {
   for (const auto& [option, path] :
        {std::pair{"--csv", input.options.csv_path}, std::pair{"--svg", input.options.svg_path},
         std::pair{"--moments", input.options.site.moments_path},
-        std::pair{"--view-3d", input.options.view_3d_path}}) {
+        std::pair{"--view-3d", input.options.view_3d_path},
+        std::pair{"--profile", input.options.profile_path},
+        std::pair{"--profile-csv", input.options.profile_csv_path}}) {
     const std::string problem = path.empty() ? "" : OutputPathProblem(option, path);
     if (!problem.empty()) return Fail(problem);
   }
@@ -382,17 +426,24 @@ int RunLumveraRun(int argc, char** argv) {
       ThreadsLine(input.options.threads, input.options.threads_given, check);
   ReportMaterials(input.spec.settings, input.scene, input.organs);
 
-  if (!ClaimFieldKey(error)) return Fail(error);
+  if (ThroughField(input)) {
+    // The field may be needed only now (several steps that keep their organs).
+    if (access(input.lumvera.c_str(), X_OK) != 0)
+      return Fail("cannot run the field program " + input.lumvera + " (" + std::strerror(errno) +
+                  "); name it with --lumvera PATH");
+    if (!ClaimFieldKey(error)) return Fail(error);
+  }
   std::snprintf(process_name, sizeof process_name, "%s", RUN_PROGRAM_NAME);
   std::vector<OrganAnswer> answers;
   RunResults results;
   CatchInterruptions();
-  const bool ran = at_site ? RunAtSite(input, site, results, error)
-                           : RunInPrivateDirectory(input, answers, error);
+  const bool ran =
+      at_site ? RunAtSite(input, site, results, error) : RunSteps(input, answers, error);
   if (InterruptingSignal() != 0) {
     const std::string why =
         InterruptingSignal() == SIGPIPE ? "an output was closed" : "interrupted";
-    Say(why + (input.options.keep
+    Say(why + (!ThroughField(input) ? ""
+               : input.options.keep
                    ? "; the field program is stopped"
                    : "; the field program is stopped and the working directory removed"));
     return 128 + InterruptingSignal();

@@ -201,7 +201,9 @@ const OptionRow<SiteOptions> SITE_OPTION_ROWS[SITE_OPTION_COUNT] = {
                          value + "'",
                      error);
      }},
-    {"--length-unit", "L", "the length of one OBJ unit: m (default), cm, mm or metres",
+    {"--length-unit", "L",
+     "the length of one OBJ unit: m (default), cm, mm or metres;\nalso without --site, for the "
+     "pictures' metres",
      [](const char* value, SiteOptions& options, std::string& error) {
        return TakeLengthUnit(value, options.metres_per_unit, error);
      }},
@@ -217,9 +219,11 @@ const OptionRow<SiteOptions> SITE_OPTION_ROWS[SITE_OPTION_COUNT] = {
 
 bool FinishSiteOptions(SiteOptions& options, std::string& error) {
   if (!options.given) {
-    // --north turns the picture's north arrow, with or without a site.
+    // --north turns the picture's north arrow and --length-unit sets its scale bar in
+    // metres, with or without a site.
     for (const std::string& name : options.names) {
-      if (name != "--north") return Refuse(name + " needs --site LAT,LON", error);
+      if (name != "--north" && name != "--length-unit")
+        return Refuse(name + " needs --site LAT,LON", error);
     }
     return true;
   }

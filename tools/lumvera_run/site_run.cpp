@@ -67,6 +67,15 @@ std::string EverySkyLine(const SiteOptions& options) {
 
 }  // namespace
 
+SessionLighter FieldSessions(const FieldRun& run, const FieldJob& base) {
+  return [&run, base](const PlannedSession& session, std::size_t index, std::uint32_t seed,
+                      std::vector<OrganAnswer>& answers, std::string& error) {
+    FieldJob job = base;
+    return PrepareField(run, session, index, seed, job, error) &&
+           RunField(run, job, answers, error);
+  };
+}
+
 std::string LightSourceLine(const std::array<double, 3>& towards_sun) {
   char line[128];
   std::snprintf(line, sizeof line, "light source: %.9g %.9g %.9g 1\n", towards_sun[0],
@@ -109,7 +118,7 @@ std::string FieldCountLine(const SiteMoments& moments, const SitePlan& plan) {
   return text;
 }
 
-bool RunSiteFields(const FieldRun& run, const FieldJob& base, const SiteMoments& moments,
+bool RunSiteFields(const SessionLighter& light, const FieldJob& base, const SiteMoments& moments,
                    const SitePlan& plan, const SiteOptions& options, SiteAnswerSum& sum,
                    std::string& error, std::vector<FieldLight>* fields) {
   const bool quiet = base.options->quiet;
@@ -127,11 +136,8 @@ bool RunSiteFields(const FieldRun& run, const FieldJob& base, const SiteMoments&
   auto run_fields_of = [&](int moment) {
     for (; next < plan.sessions.size() && plan.sessions[next].moment == moment; ++next) {
       const PlannedSession& session = plan.sessions[next];
-      FieldJob job = base;
       std::vector<OrganAnswer> answers;
-      if (!PrepareField(run, session, next, first_seed + static_cast<std::uint32_t>(next), job,
-                        error) ||
-          !RunField(run, job, answers, error))
+      if (!light(session, next, first_seed + static_cast<std::uint32_t>(next), answers, error))
         return false;
       if (InterruptingSignal() != 0) return false;
       const std::vector<LightVariance> variances = Variances(answers, noise);

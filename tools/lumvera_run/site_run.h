@@ -2,7 +2,10 @@
 // fields of its sun and its sky started in turn, their answers added up at their worth.
 #pragma once
 
+#include <cstdint>
+#include <functional>
 #include <string>
+#include <vector>
 
 #include "tools/lumvera_run/field_run.h"
 #include "tools/lumvera_run/moment_table.h"
@@ -10,12 +13,22 @@
 #include "tools/lumvera_run/site_moments.h"
 #include "tools/lumvera_run/site_plan.h"
 
-// Runs every field of the plan in the private directory of run, each with the lines of base
-// and its own seed and light, and adds their answers to sum in units of the plan's global
-// light; fields, when given, receives each field's light per organ. Unless quiet, says each
-// moment before its fields. False with a message when a field fails, or with none when a
+// Lights the planned field at index of the plan with its own seed, as a field of its own or
+// in-process; answers get each organ's answer. False with a message, or with none when a
 // signal stopped the run.
-bool RunSiteFields(const FieldRun& run, const FieldJob& base, const SiteMoments& moments,
+using SessionLighter =
+    std::function<bool(const PlannedSession& session, std::size_t index, std::uint32_t seed,
+                       std::vector<OrganAnswer>& answers, std::string& error)>;
+
+// Fields started one after another in the private directory of run, each with the lines of
+// base and its own seed and light.
+SessionLighter FieldSessions(const FieldRun& run, const FieldJob& base);
+
+// Lights every field of the plan, and adds their answers to sum in units of the plan's
+// global light; fields, when given, receives each field's light per organ. Unless quiet,
+// says each moment before its fields. False with a message when a field fails, or with none
+// when a signal stopped the run.
+bool RunSiteFields(const SessionLighter& light, const FieldJob& base, const SiteMoments& moments,
                    const SitePlan& plan, const SiteOptions& options, SiteAnswerSum& sum,
                    std::string& error, std::vector<FieldLight>* fields = nullptr);
 

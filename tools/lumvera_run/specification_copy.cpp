@@ -37,20 +37,14 @@ std::string RelinkSpecificationLine(const std::string& line, const std::string& 
   return line.substr(0, start) + prefix + "/" + line.substr(start);
 }
 
-bool CopySpecificationFile(const std::string& source, const std::string& target,
-                           const std::string& prefix, const std::string& appended,
-                           std::string& error) {
+bool SpecificationCopyText(const std::string& source, const std::string& prefix,
+                           const std::string& appended, std::string& text, std::string& error) {
   std::FILE* in = std::fopen(source.c_str(), "r");
   if (in == nullptr) {
     error = "cannot open the specification file " + source + " (" + std::strerror(errno) + ")";
     return false;
   }
-  std::FILE* out = std::fopen(target.c_str(), "w");
-  if (out == nullptr) {
-    error = "cannot write " + target + " (" + std::strerror(errno) + ")";
-    std::fclose(in);
-    return false;
-  }
+  text.clear();
   // Lumvera has no comments: it would report every comment line as an unknown directive.
   SpecificationLines lines{in, true};
   char piece[SPECIFICATION_LINE_SIZE];
@@ -58,19 +52,20 @@ bool CopySpecificationFile(const std::string& source, const std::string& target,
   bool ends_line = true;
   while (ok && NextSpecificationPiece(lines, piece)) {
     const std::string line = "line " + std::to_string(lines.line_number);
-    const std::string text = piece;
-    ends_line = !text.empty() && text.back() == '\n';
-    std::string relinked = RelinkSpecificationLine(text, prefix);
+    const std::string read = piece;
+    ends_line = !read.empty() && read.back() == '\n';
+    std::string relinked = prefix.empty() ? read : RelinkSpecificationLine(read, prefix);
     // The field would split a longer line and read its file name in two pieces. (A
     // piece that is already split grows past the limit whenever it is relinked.)
     if (relinked.size() >= static_cast<std::size_t>(SPECIFICATION_LINE_SIZE)) {
-      error = source + ": " + line + ": the file name is too long to be reached from the working directory";
+      error = source + ": " + line +
+              ": the file name is too long to be reached from the working directory";
       ok = false;
       break;
     }
     // Lumvera would go on without a file it cannot open, and light another scene than
     // the user meant.
-    const std::string named = SpecificationFileName(text);
+    const std::string named = SpecificationFileName(read);
     std::FILE* probe = named.empty() ? nullptr : std::fopen(named.c_str(), "r");
     if (!named.empty() && probe == nullptr) {
       error = source + ": " + line + ": cannot open " + named + " (" + std::strerror(errno) +
@@ -79,19 +74,29 @@ bool CopySpecificationFile(const std::string& source, const std::string& target,
       break;
     }
     if (probe != nullptr) std::fclose(probe);
-    ok = std::fputs(relinked.c_str(), out) >= 0;
+    text += relinked;
   }
   if (ok && std::ferror(in)) {
     error = "cannot read the specification file " + source;
     ok = false;
   }
-  if (ok && !appended.empty()) {
-    ok = (ends_line || std::fputc('\n', out) != EOF) && std::fputs(appended.c_str(), out) >= 0;
-  }
   std::fclose(in);
-  if (std::fclose(out) != 0 && ok) {
-    error = "cannot write " + target;
-    ok = false;
+  if (ok && !appended.empty()) text += (ends_line ? "" : "\n") + appended;
+  return ok;
+}
+
+bool CopySpecificationFile(const std::string& source, const std::string& target,
+                           const std::string& prefix, const std::string& appended,
+                           std::string& error) {
+  std::string text;
+  if (!SpecificationCopyText(source, prefix, appended, text, error)) return false;
+  std::FILE* out = std::fopen(target.c_str(), "w");
+  if (out == nullptr) {
+    error = "cannot write " + target + " (" + std::strerror(errno) + ")";
+    return false;
   }
+  bool ok = std::fputs(text.c_str(), out) >= 0;
+  if (std::fclose(out) != 0) ok = false;
+  if (!ok) error = "cannot write " + target;
   return ok;
 }

@@ -17,6 +17,10 @@ std::string SpecificationFileName(const std::string& line);
 // relinking its file names, and adds the lines of appended at the end. False with a
 // message when a file cannot be read or written (the files it names included, from the
 // current directory), or a relinked line would no longer fit the field's limit.
+// The same copy as a text; with an empty prefix the file names stay as written.
+bool SpecificationCopyText(const std::string& source, const std::string& prefix,
+                           const std::string& appended, std::string& text, std::string& error);
+
 bool CopySpecificationFile(const std::string& source, const std::string& target,
                            const std::string& prefix, const std::string& appended,
                            std::string& error);

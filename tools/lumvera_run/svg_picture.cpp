@@ -14,13 +14,20 @@
 #include "tools/lumvera_run/nice_numbers.h"
 #include "tools/lumvera_run/picture_colours.h"
 #include "tools/lumvera_run/picture_legend.h"
+#include "tools/lumvera_run/title_lines.h"
 
 namespace {
 
 constexpr double PICTURE_SIZE = 800;  // the longer side of the drawing, in user units
 constexpr double MARGIN = 10;
-constexpr double TITLE_HEIGHT = 26;
+constexpr double TITLE_HEIGHT = 26;  // one line; each more adds TITLE_LINE
+constexpr double TITLE_LINE = 18;
+constexpr double CAPTION_LINE = 15;
+constexpr int TITLE_MOST_LINES = 3;
 constexpr double FOOTER_HEIGHT = 70;
+constexpr double SUN_RADIUS = 36;
+constexpr double SUN_FOOTER_HEIGHT =
+    132;  // the inset beside the scale bar, its letters, the caption
 constexpr double BAR_GAP = 30;
 constexpr double BAR_SPACE = 90;  // the bar and its labels
 constexpr double MIN_BAR_HEIGHT = 200;
@@ -37,14 +44,18 @@ struct Projection {
 Projection MakeProjection(const PictureView& view) {
   const double az = view.azimuth_degrees * std::numbers::pi / 180;
   const double el = view.elevation_degrees * std::numbers::pi / 180;
-  const double horizontal[3] = {std::sin(az), 0, std::cos(az)};
+  // East is north x up; the viewer looks along `ahead` on the level.
+  const double* n = view.north;
+  const double east[3] = {-n[2], 0, n[0]};
+  double ahead[3];
+  for (int k = 0; k < 3; ++k) ahead[k] = std::cos(az) * n[k] + std::sin(az) * east[k];
   Projection p{};
-  for (int k = 0; k < 3; ++k) p.toward_viewer[k] = std::cos(el) * horizontal[k];
+  for (int k = 0; k < 3; ++k) p.toward_viewer[k] = -std::cos(el) * ahead[k];
   p.toward_viewer[1] += std::sin(el);
-  // right = vertical x horizontal, which does not depend on the elevation.
-  p.right[0] = std::cos(az);
+  // right = ahead x vertical, which does not depend on the elevation.
+  p.right[0] = -ahead[2];
   p.right[1] = 0;
-  p.right[2] = -std::sin(az);
+  p.right[2] = ahead[0];
   const double* d = p.toward_viewer;
   const double* r = p.right;
   p.up[0] = d[1] * r[2] - d[2] * r[1];
@@ -174,11 +185,20 @@ bool WriteSvgPicture(const std::string& path, const Picture& picture, const Pict
   const double scale_factor = PICTURE_SIZE / extent;
   const double width = (all.high[0] - all.low[0]) * scale_factor;
   const double height = (all.high[1] - all.low[1]) * scale_factor;
-  const double top = MARGIN + TITLE_HEIGHT;
   const double bar_height = std::max(height, MIN_BAR_HEIGHT);
   const double total_width = std::max(MARGIN + width + BAR_GAP + BAR_SPACE, 520.0);
+  const std::vector<std::string> title_lines =
+      TitleLines(picture.title, total_width - 2 * MARGIN, 14, TITLE_MOST_LINES);
+  const double top =
+      MARGIN + TITLE_HEIGHT + TITLE_LINE * (std::max<std::size_t>(title_lines.size(), 1) - 1);
   const double body_bottom = top + std::max(height, bar_height);
-  const double total_height = body_bottom + FOOTER_HEIGHT;
+  const bool sun = !picture.sun_path.empty();
+  // The caption too stays inside, on more lines below the legend when it must.
+  const std::vector<std::string> caption_lines =
+      TitleLines(picture.caption, total_width - 2 * MARGIN, 12, 3);
+  const double caption_extra = CAPTION_LINE * (std::max<std::size_t>(caption_lines.size(), 1) - 1);
+  const double total_height =
+      body_bottom + (sun ? SUN_FOOTER_HEIGHT : FOOTER_HEIGHT) + caption_extra;
 
   std::FILE* out = std::fopen(path.c_str(), "w");
   if (out == nullptr) {
@@ -190,13 +210,17 @@ bool WriteSvgPicture(const std::string& path, const Picture& picture, const Pict
                "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
                "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"%.0f\" height=\"%.0f\" "
                "viewBox=\"0 0 %.0f %.0f\">\n<title>%s</title>\n"
-               "<rect width=\"100%%\" height=\"100%%\" fill=\"#ffffff\"/>\n"
-               "<text x=\"%.0f\" y=\"%.0f\" font-family=\"sans-serif\" font-size=\"14\">%s</text>\n"
+               "<rect width=\"100%%\" height=\"100%%\" fill=\"#ffffff\"/>\n",
+               std::ceil(total_width), std::ceil(total_height), std::ceil(total_width),
+               std::ceil(total_height), title.c_str());
+  for (std::size_t i = 0; i < title_lines.size(); ++i)
+    std::fprintf(
+        out, "<text x=\"%.0f\" y=\"%.0f\" font-family=\"sans-serif\" font-size=\"14\">%s</text>\n",
+        MARGIN, MARGIN + 16 + TITLE_LINE * i, EscapeXml(title_lines[i]).c_str());
+  std::fprintf(out,
                "<clipPath id=\"drawing\"><rect x=\"%.1f\" y=\"%.1f\" width=\"%.1f\" "
                "height=\"%.1f\"/></clipPath>\n",
-               std::ceil(total_width), std::ceil(total_height), std::ceil(total_width),
-               std::ceil(total_height), title.c_str(), MARGIN, MARGIN + 16, title.c_str(), MARGIN,
-               top, width, height);
+               MARGIN, top, width, height);
 
   std::string line;
   auto write_face = [&](const Drawn& d) {
@@ -231,19 +255,31 @@ bool WriteSvgPicture(const std::string& path, const Picture& picture, const Pict
   std::fprintf(out, "</g>\n");
 
   const double bar_x = MARGIN + width + BAR_GAP;
-  std::fputs(ColourBarSvg(bar_x, top, top + bar_height, ticks).c_str(), out);
+  std::fputs(ColourBarSvg(bar_x, top, top + bar_height, ticks, picture.unit).c_str(), out);
   const double footer = body_bottom + 24;
-  std::fputs(ScaleBarSvg(MARGIN + 5, footer, std::max(width / 3, 60.0), scale_factor).c_str(), out);
+  std::fputs(ScaleBarSvg(MARGIN + 5, footer, std::max(width / 3, 60.0), scale_factor,
+                         picture.metres_per_unit)
+                 .c_str(),
+             out);
+  if (sun)
+    std::fputs(SunPathSvg(bar_x + BAR_SPACE / 2, body_bottom + 22 + SUN_RADIUS, SUN_RADIUS,
+                          picture.sun_path)
+                   .c_str(),
+               out);
   const double north_x = Dot(projection.right, view.north),
                north_y = Dot(projection.up, view.north);
-  std::fputs(NorthArrowSvg(MARGIN + std::max(width, 300.0) - 20, footer - 4, north_x, -north_y,
+  // Low enough that an arrow pointing up keeps its "N" off the drawing.
+  std::fputs(NorthArrowSvg(MARGIN + std::max(width, 300.0) - 20, footer + 8, north_x, -north_y,
                            Dot(projection.toward_viewer, view.north) > 0)
                  .c_str(),
              out);
-  std::fprintf(
-      out,
-      "<text x=\"%.0f\" y=\"%.0f\" font-family=\"sans-serif\" font-size=\"12\">%s</text>\n</svg>\n",
-      MARGIN, total_height - 12, EscapeXml(picture.caption).c_str());
+  for (std::size_t i = 0; i < caption_lines.size(); ++i)
+    std::fprintf(out,
+                 "<text x=\"%.0f\" y=\"%.0f\" font-family=\"sans-serif\" "
+                 "font-size=\"12\">%s</text>\n",
+                 MARGIN, total_height - 12 - caption_extra + CAPTION_LINE * i,
+                 EscapeXml(caption_lines[i]).c_str());
+  std::fprintf(out, "</svg>\n");
   bool failed = std::ferror(out) != 0;
   failed = std::fclose(out) != 0 || failed;
   if (failed) {

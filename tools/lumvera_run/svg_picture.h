@@ -1,6 +1,7 @@
 // The canopy as an SVG picture: every face one filled and outlined path, coloured by
 // its organ's value, drawn back to front over the obstacles in grey; a title line, a
-// colour bar with round ticks, a scale bar in the OBJ's units and a north arrow.
+// colour bar with round ticks, a scale bar in metres, a north arrow and, at a place, the
+// sun's path.
 #pragma once
 
 #include <string>
@@ -9,11 +10,14 @@
 #include "tools/lumvera_run/obj_reader.h"
 #include "tools/lumvera_run/obstacle_faces.h"
 #include "tools/lumvera_run/scene_modules.h"
+#include "tools/lumvera_run/sun_path_inset.h"
 
+// The viewer looks towards the compass azimuth (0 north, 90 east) and down from the
+// elevation; from straight above the picture has north up and east on the right, as a map.
 struct PictureView {
-  double azimuth_degrees = 0;     // about the vertical (y) axis
+  double azimuth_degrees = 0;     // the compass direction the viewer looks towards
   double elevation_degrees = 90;  // above the horizon; 90 looks straight down
-  double north[3] = {0, 0, 1};    // the scene's direction of north
+  double north[3] = {0, 0, 1};    // the scene's direction of north (level)
 };
 
 // The colour scale: the values' range widened to round ticks, or fixed by the user
@@ -30,9 +34,11 @@ struct Picture {
   std::vector<double> value;   // per organ
   std::vector<bool> answered;  // false draws that organ in dark grey
   std::vector<ObstacleFace> obstacles;
-  std::string title;    // the line above the drawing
-  std::string caption;  // what the colours mean
-  std::string unit;     // what the colour scale counts, in a few words (the 3-D page's bar)
+  std::string title;           // the line above the drawing
+  std::string caption;         // what the colours mean
+  std::string unit;            // what the colour scale counts, in a few words (the 3-D page's bar)
+  double metres_per_unit = 1;  // the OBJ's unit of length, for the scale bar
+  std::vector<SunPoint> sun_path;  // at a place, the sun over the moments; else empty
 };
 
 // False with a message when the file cannot be written.

@@ -11,6 +11,7 @@
 #include <regex>
 
 #include "tools/lumvera_run/colour_map.h"
+#include "tools/lumvera_run/title_lines.h"
 
 namespace {
 
@@ -99,8 +100,9 @@ TEST_F(SvgPictureTest, FromAboveTheSquareFillsTheDrawingUnderItsTitle) {
   picture_.title = "a <b> & \"c\"";
   picture_.caption = "colour: relative";
   const std::string svg = Draw({0, 90});
-  // 800 units for the longer side, 10 of margin, the title line above.
-  EXPECT_NE(svg.find("<path d=\"M10 36L10 836 810 836 810 36Z\""), std::string::npos) << svg;
+  // 800 units for the longer side, 10 of margin, the title line above; north (+z) up and
+  // east (-x) on the right, so the corner at the origin is the bottom right one.
+  EXPECT_NE(svg.find("<path d=\"M810 836L810 36 10 36 10 836Z\""), std::string::npos) << svg;
   EXPECT_NE(svg.find("<title>a &lt;b&gt; &amp; &quot;c&quot;</title>"), std::string::npos);
   EXPECT_NE(svg.find("font-size=\"14\">a &lt;b&gt; &amp; &quot;c&quot;</text>"), std::string::npos);
   EXPECT_NE(svg.find(">colour: relative</text>"), std::string::npos);
@@ -145,28 +147,136 @@ TEST_F(SvgPictureTest, ObstaclesAreDrawnFirstAndCutAtTheDrawingsEdge) {
                      "height=\"800.0\"/>"),
             std::string::npos);
   // The ground reaches past the edge, 1.5 units of 533.3 picture units each.
-  EXPECT_NE(group.find("<path d=\"M-123.3 -97.3L-123.3 969.3 943.3 969.3 943.3 -97.3Z\""),
+  EXPECT_NE(group.find("<path d=\"M943.3 969.3L943.3 -97.3 -123.3 -97.3 -123.3 969.3Z\""),
             std::string::npos)
       << group;
 }
 
-TEST_F(SvgPictureTest, TheScaleBarIsRoundInTheObjsUnitsAndTheArrowPointsNorth) {
-  // 1 unit is 800 picture units: the bar near a third of the width is 0.2 long.
+TEST_F(SvgPictureTest, TheScaleBarIsRoundInMetresAndTheArrowPointsNorth) {
+  // 1 unit (a metre by default) is 800 picture units: the bar near a third of the width
+  // is 0.2 m long.
   std::string svg = Draw({0, 90});
-  EXPECT_NE(svg.find(">0.2 (OBJ units)</text>"), std::string::npos);
+  EXPECT_NE(svg.find(">0.2 m</text>"), std::string::npos);
   EXPECT_NE(svg.find("<line x1=\"15.0\" y1=\"860.0\" x2=\"175.0\" y2=\"860.0\"/>"),
             std::string::npos)
       << svg;
-  // From above with azimuth 0, +z (north) points down the picture.
+  // From above, north (+z) points up the picture, as on a map.
   const std::string arrow = svg.substr(svg.find("<g id=\"north-arrow\""));
-  EXPECT_NE(arrow.find("<line x1=\"790.0\" y1=\"841.0\" x2=\"790.0\" y2=\"871.0\"/>"),
+  EXPECT_NE(arrow.find("<line x1=\"790.0\" y1=\"883.0\" x2=\"790.0\" y2=\"853.0\"/>"),
             std::string::npos)
       << arrow;
-  // Looking along -z, north points at the viewer: a circle with a dot.
+  // Looking north from the level, north points away: a circle with a cross; looking
+  // south, at the viewer: a circle with a dot.
   svg = Draw({0, 0});
-  EXPECT_NE(svg.find("r=\"2\"/>"), std::string::npos);
-  svg = Draw({180, 0});
   EXPECT_EQ(svg.find("r=\"2\"/>"), std::string::npos);
+  svg = Draw({180, 0});
+  EXPECT_NE(svg.find("r=\"2\"/>"), std::string::npos);
+  // With centimetres as the OBJ's unit, 1 m is 80 000 picture units: 2 mm near a third.
+  picture_.metres_per_unit = 0.01;
+  svg = Draw({0, 90});
+  EXPECT_NE(svg.find(">0.002 m</text>"), std::string::npos);
+}
+
+// The first corner of each face's path, in the order drawn.
+std::vector<std::pair<double, double>> FirstCorners(const std::string& svg) {
+  std::vector<std::pair<double, double>> corners;
+  std::string faces = svg.substr(svg.find("<g id=\"faces\""));
+  faces = faces.substr(0, faces.find("</g>"));
+  std::regex corner("<path d=\"M(-?[0-9.]+) (-?[0-9.]+)L");
+  for (auto it = std::sregex_iterator(faces.begin(), faces.end(), corner);
+       it != std::sregex_iterator(); ++it)
+    corners.push_back({std::stod((*it)[1]), std::stod((*it)[2])});
+  return corners;
+}
+
+// Seen from above, a leaf to the north is drawn above one to the south, and one to the
+// east to the right of one to the west, whichever scene axis is north.
+TEST_F(SvgPictureTest, TheTopViewHasNorthUpAndEastRight) {
+  struct Case {
+    double north[3];
+    float northern[2];  // x and z of the northern leaf's corner; the southern at 0, 0
+    float eastern[2];
+  };
+  const Case cases[] = {
+      {{0, 0, 1}, {0, 5}, {-5, 0}},
+      {{-1, 0, 0}, {-5, 0}, {0, -5}},
+  };
+  for (const Case& c : cases) {
+    for (const float* other : {c.northern, c.eastern}) {
+      scene_.vertices.clear();
+      for (const float* at : {other, static_cast<const float*>(nullptr)}) {
+        const float x = at ? at[0] : 0, z = at ? at[1] : 0;
+        for (auto [dx, dz] : {std::pair{0, 0}, {0, 1}, {1, 1}, {1, 0}})
+          scene_.vertices.push_back({{x + dx, 0, z + dz}});
+      }
+      PictureView view;
+      std::copy(c.north, c.north + 3, view.north);
+      const auto corners = FirstCorners(Draw(view));
+      ASSERT_EQ(corners.size(), 2u);
+      if (other == c.northern) {
+        EXPECT_LT(corners[0].second + 100, corners[1].second) << c.north[0] << c.north[2];
+        EXPECT_NEAR(corners[0].first, corners[1].first, 1) << c.north[0] << c.north[2];
+      } else {
+        EXPECT_GT(corners[0].first, corners[1].first + 100) << c.north[0] << c.north[2];
+        EXPECT_NEAR(corners[0].second, corners[1].second, 1) << c.north[0] << c.north[2];
+      }
+    }
+  }
+}
+
+// A title longer than the picture is wide goes on in lines below, each within the width,
+// and the drawing moves down under them.
+TEST_F(SvgPictureTest, ALongTitleIsBrokenIntoLinesWithinThePicture) {
+  picture_.title = "/home/someone/experiments/" + std::string(150, 'x') +
+                   "/canopy_of_the_long_name.obj under vertical light from above, 2026-01-01 12:00";
+  const std::string svg = Draw({0, 90});
+  const std::vector<std::string> lines = Matches(
+      svg,
+      "<text x=\"10\" y=\"[0-9]+\" font-family=\"sans-serif\" font-size=\"14\">([^<]*)</text>");
+  ASSERT_GE(lines.size(), 2u) << svg;
+  const double width = std::stod(svg.substr(svg.find("width=\"") + 7));
+  for (const std::string& line : lines) EXPECT_LE(TextWidth(line, 14), width - 20) << line;
+  EXPECT_EQ(lines[0], "/home/someone/experiments/");
+  const double shift = 18.0 * (lines.size() - 1);
+  // So does a long caption, below the legend.
+  picture_.caption = "colour: absorbed per m\xc2\xb2 (\xc2\xb5mol/s PAR); obstacles in grey; " +
+                     std::string(80, 'y');
+  const std::string captioned = Draw({0, 90});
+  const std::vector<std::string> caption = Matches(
+      captioned,
+      "<text x=\"10\" y=\"[0-9]+\" font-family=\"sans-serif\" font-size=\"12\">([^<]*)</text>");
+  ASSERT_EQ(caption.size(), 2u) << captioned;
+  for (const std::string& line : caption) EXPECT_LE(TextWidth(line, 12), width - 20) << line;
+  char drawing[64];
+  std::snprintf(drawing, sizeof drawing, "<path d=\"M810 %gL810 %g", 836 + shift, 36 + shift);
+  EXPECT_NE(svg.find(drawing), std::string::npos) << svg;
+}
+
+// At a place, the sun's path: the sun in the east drawn right of the inset's centre, the
+// noon sun in the south below it, a sun below the horizon left out.
+TEST_F(SvgPictureTest, TheSunsPathIsAnInsetWithNorthMarked) {
+  EXPECT_EQ(Draw({0, 90}).find("id=\"sun-path\""), std::string::npos);
+  picture_.sun_path = {{-5, 60}, {10, 90}, {60, 180}};
+  const std::string svg = Draw({0, 90});
+  const std::size_t at = svg.find("<g id=\"sun-path\"");
+  ASSERT_NE(at, std::string::npos);
+  const std::string inset = svg.substr(at, svg.find("</g>\n</g>", at) - at);
+  const double cx = std::stod(Matches(inset, "<circle cx=\"([0-9.]+)\"")[0]);
+  const double cy = std::stod(Matches(inset, "<circle cx=\"[0-9.]+\" cy=\"([0-9.]+)\"")[0]);
+  EXPECT_NE(inset.find("font-weight=\"bold\">N</text>"), std::string::npos);
+  const std::vector<std::string> xs =
+      Matches(inset, "<circle cx=\"([0-9.]+)\" cy=\"[0-9.]+\" r=\"1.8\"");
+  const std::vector<std::string> ys =
+      Matches(inset, "<circle cx=\"[0-9.]+\" cy=\"([0-9.]+)\" r=\"1.8\"");
+  ASSERT_EQ(xs.size(), 2u);
+  // 36 units from the zenith to the horizon: 80 degrees from the zenith is 32 east.
+  EXPECT_NEAR(std::stod(xs[0]) - cx, 32, 0.1);
+  EXPECT_NEAR(std::stod(ys[0]), cy, 0.1);
+  EXPECT_NEAR(std::stod(xs[1]), cx, 0.1);
+  EXPECT_NEAR(std::stod(ys[1]) - cy, 12, 0.1);
+  // The inset stays inside the picture.
+  const double height = std::stod(svg.substr(svg.find("height=\"") + 8));
+  EXPECT_LT(cy + 36 + 11, height - 24);
 }
 
 TEST_F(SvgPictureTest, OrganWithoutAnswerIsDarkGrey) {

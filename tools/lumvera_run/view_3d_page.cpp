@@ -84,7 +84,8 @@ PageGeometry CollectGeometry(const Picture& picture) {
   std::vector<std::uint32_t> organ_of_face(scene.faces.size(),
                                            static_cast<std::uint32_t>(picture.organs->size()));
   for (std::size_t o = 0; o < picture.organs->size(); ++o)
-    for (std::size_t f : (*picture.organs)[o].faces) organ_of_face[f] = static_cast<std::uint32_t>(o);
+    for (std::size_t f : (*picture.organs)[o].faces)
+      organ_of_face[f] = static_cast<std::uint32_t>(o);
   PageGeometry g;
   g.corners.reserve(scene.corners.size() * 3);
   for (std::size_t f = 0; f < scene.faces.size(); ++f) {
@@ -114,11 +115,13 @@ std::string StringArray(const std::vector<std::string>& texts) {
 std::string ScaleJson(const Ticks& ticks) {
   std::string out = "\"ticks\":[";
   for (std::size_t i = 0; i < ticks.values.size(); ++i)
-    out += std::string(i ? "," : "") + "{\"at\":" + JsonNumber(ScalePosition(ticks, ticks.values[i])) +
+    out += std::string(i ? "," : "") +
+           "{\"at\":" + JsonNumber(ScalePosition(ticks, ticks.values[i])) +
            ",\"label\":" + JsonString(TickLabel(ticks.values[i], ticks.decimals)) + "}";
   out += "],\"barColours\":[";
   for (int s = 0; s <= BAR_STOPS; ++s)
-    out += std::string(s ? "," : "") + "\"" + HexColour(MapColour(static_cast<double>(s) / BAR_STOPS)) + "\"";
+    out += std::string(s ? "," : "") + "\"" +
+           HexColour(MapColour(static_cast<double>(s) / BAR_STOPS)) + "\"";
   return out + "]";
 }
 
@@ -127,7 +130,8 @@ std::string SceneJson(const Picture& picture, const Ticks& ticks, const double n
   return "{\"title\":" + JsonString(picture.title) + ",\"caption\":" + JsonString(picture.caption) +
          ",\"unit\":" + JsonString(picture.unit) + "," + ScaleJson(ticks) + ",\"north\":[" +
          JsonNumber(north[0]) + "," + JsonNumber(north[1]) + "," + JsonNumber(north[2]) +
-         "],\"header\":" + StringArray(OrganTableHeader(table)) + "}";
+         "],\"metresPerUnit\":" + JsonNumber(picture.metres_per_unit) +
+         ",\"header\":" + StringArray(OrganTableHeader(table)) + "}";
 }
 
 // The organs' rows, each its cells joined by tabs; read by the page at the first pointing.
@@ -200,12 +204,11 @@ bool WriteView3dPage(const std::string& path, const Picture& picture, const Pict
       "<meta name=\"generator\" content=\"lumvera-run\">\n<title>" +
       EscapeXml(picture.title) + "</title>\n<style>\n" + std::string(lumvera_viewer_style_text()) +
       "</style>\n</head>\n<body>\n" + std::string(lumvera_viewer_body_text()) +
-      "<details id=\"licence\"><summary>three.js " + version +
-      " (MIT licence)</summary><pre>" + licence + "</pre></details>\n" +
-      "<script type=\"application/json\" id=\"lumvera-scene\">" +
+      "<details id=\"licence\"><summary>three.js " + version + " (MIT licence)</summary><pre>" +
+      licence + "</pre></details>\n" + "<script type=\"application/json\" id=\"lumvera-scene\">" +
       SceneJson(picture, ticks, north, table) + "</script>\n" +
-      "<script type=\"application/json\" id=\"lumvera-rows\">" + RowsJson(table) +
-      "</script>\n" + ArraysHtml(picture, ticks);
+      "<script type=\"application/json\" id=\"lumvera-rows\">" + RowsJson(table) + "</script>\n" +
+      ArraysHtml(picture, ticks);
   std::fputs(page.c_str(), out);
   page = "<script type=\"text/plain\" id=\"three-module\">" + RawScriptText(three.module) +
          "</script>\n<script type=\"text/plain\" id=\"three-orbit-controls\">" +

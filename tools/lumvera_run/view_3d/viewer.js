@@ -157,21 +157,25 @@ function fitCamera() {
   renderer.setSize(width, height);
 }
 
-// From straight above, north where the SVG's top view has it (+x to the right).
+// From straight above, north up as in the SVG's top view: the camera a hair to the south.
 function viewFromTop() {
   camera.up.set(0, 1, 0);
   camera.zoom = 1;
-  camera.position.set(centre.x, centre.y + 4 * radius, centre.z + 1e-6 * radius);
+  camera.position.set(centre.x - 1e-6 * radius * north.x, centre.y + 4 * radius,
+    centre.z - 1e-6 * radius * north.z);
   controls.target.copy(centre);
   camera.updateProjectionMatrix();
   controls.update();
   requestDraw();
 }
 
-// The view from azimuth az about the vertical axis and elevation el, in degrees, as --view.
+// The view looking towards the compass azimuth az and down from elevation el, in degrees,
+// as --view.
 function viewFrom(az, el) {
   const a = THREE.MathUtils.degToRad(az), e = THREE.MathUtils.degToRad(el);
-  const towardViewer = new THREE.Vector3(Math.cos(e) * Math.sin(a), Math.sin(e), Math.cos(e) * Math.cos(a));
+  const east = new THREE.Vector3(-north.z, 0, north.x);
+  const ahead = north.clone().multiplyScalar(Math.cos(a)).addScaledVector(east, Math.sin(a));
+  const towardViewer = ahead.multiplyScalar(-Math.cos(e)).add(new THREE.Vector3(0, Math.sin(e), 0));
   camera.position.copy(centre).addScaledVector(towardViewer, 4 * radius);
   controls.target.copy(centre);
   controls.update();
@@ -203,11 +207,12 @@ function roundDown125(value) {
 // The scale bar and the north arrow follow the camera.
 const north = new THREE.Vector3().fromArray(data.north).normalize();
 function drawLegend() {
-  const unitsPerPixel = (camera.top - camera.bottom) / camera.zoom / window.innerHeight;
-  const length = roundDown125(150 * unitsPerPixel);
+  const metresPerPixel =
+    (camera.top - camera.bottom) / camera.zoom / window.innerHeight * data.metresPerUnit;
+  const length = roundDown125(150 * metresPerPixel);
   const decimals = Math.max(0, -Math.floor(Math.log10(length) + 1e-9));
-  $('scale-line').style.width = (length / unitsPerPixel) + 'px';
-  $('scale-label').textContent = length.toFixed(decimals) + ' (OBJ units)';
+  $('scale-line').style.width = (length / metresPerPixel) + 'px';
+  $('scale-label').textContent = length.toFixed(decimals) + ' m';
 
   const right = new THREE.Vector3(1, 0, 0).applyQuaternion(camera.quaternion);
   const up = new THREE.Vector3(0, 1, 0).applyQuaternion(camera.quaternion);
@@ -255,7 +260,8 @@ function applyCut() {
   const step = Number(slider.value);
   const h = low + (high - low) * step / steps;
   cut.constant = step >= steps ? Infinity : h;
-  $('height-value').textContent = step >= steps ? '(nothing hidden)' : h.toPrecision(3) + ' (OBJ units)';
+  $('height-value').textContent =
+    step >= steps ? '(nothing hidden)' : (h * data.metresPerUnit).toPrecision(3) + ' m';
   requestDraw();
 }
 slider.addEventListener('input', applyCut);
@@ -316,7 +322,8 @@ window.lumveraView = {
   zoomTo(xyz, zoom) {
     viewFromTop();
     controls.target.fromArray(xyz);
-    camera.position.set(xyz[0], xyz[1] + 4 * radius, xyz[2] + 1e-6 * radius);
+    camera.position.set(xyz[0] - 1e-6 * radius * north.x, xyz[1] + 4 * radius,
+      xyz[2] - 1e-6 * radius * north.z);
     camera.zoom = zoom;
     camera.updateProjectionMatrix();
     controls.update();

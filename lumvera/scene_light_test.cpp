@@ -1,0 +1,142 @@
+// A scene's light changed between steps: the steps that follow give, bit for
+// bit, what a scene made under that light gives, and the sun's beam falls on
+// an unshaded leaf as its height says.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <fstream>
+#include <numbers>
+#include <string>
+
+#include "lumvera/lumvera.h"
+
+namespace {
+
+using lumvera::LightOptions;
+using lumvera::LightResult;
+using lumvera::Scene;
+using lumvera::SceneLight;
+using lumvera::Specification;
+
+// Grey leaves that scatter, in a 2 x 1 x 2 domain.
+const char* const BED =
+    "domain size: 2x1x2\n"
+    "position: -1 0 -1\n"
+    "grid size: 8x4x8\n"
+    "ray density: 5000\n"
+    "seed: 11\n"
+    "maximum depth: 3\n"
+    "leaf material (top): 0.1 0 0.1 0 1.4\n"
+    "leaf material (bottom): 0.1 0 0.1 0 1.4\n";
+
+void AddLeaves(Scene& scene) {
+  for (int i = 0; i < 5; ++i) {
+    const float x = -0.6f + 0.3f * i, y = 0.2f + 0.15f * i, h = 0.2f;
+    const float vertices[] = {x - h, y, -h, x - h, y, h, x + h, y + 0.05f, h, x + h, y + 0.05f, -h};
+    const std::int32_t quad[] = {0, 1, 2, 3};
+    ASSERT_TRUE(scene.AddOrgan("leaf " + std::to_string(i), vertices, 4, quad, 1, 4, 0, 0).ok());
+  }
+}
+
+LightResult Lit(Scene& scene, const LightOptions& options = {}) {
+  LightResult result;
+  const lumvera::Status status = scene.Light(options, result);
+  EXPECT_TRUE(status.ok()) << status.message;
+  return result;
+}
+
+// A sky brighter towards the zenith, 4 elevations x 5 azimuths: cumulative weight and value.
+std::string SkyText() {
+  std::string text = "# a test sky\n4x5\n";
+  double cumulative = 0;
+  for (int row = 0; row < 5; ++row) {
+    for (int column = 0; column < 4; ++column) {
+      cumulative += 1 + column;
+      text += std::to_string(cumulative / 50) + " " + std::to_string(0.5 + 0.25 * column) + "\n";
+    }
+  }
+  return text;
+}
+
+void ExpectSameAnswers(const LightResult& a, const LightResult& b) {
+  EXPECT_EQ(a.organ_light, b.organ_light);
+  EXPECT_EQ(a.primitive_light, b.primitive_light);
+  EXPECT_EQ(a.rays, b.rays);
+  EXPECT_EQ(a.interactions, b.interactions);
+  EXPECT_GT(a.interactions, 0u);
+}
+
+TEST(LibrarySceneLight, ALightSetBetweenStepsGivesTheAnswersOfASceneMadeUnderIt) {
+  // Named relative to where the test runs, which every build can open.
+  const std::string sky_path = "scene_light_test_sky.txt";
+  std::ofstream(sky_path) << SkyText();
+  const struct Case {
+    const char* name;
+    SceneLight light;
+    std::string lines;  // the same light as lines of a specification file
+    int threads;
+  } cases[] = {
+      {"a sun", {"light source: 0.3 0.5 -0.8 1\n", "", ""}, "light source: 0.3 0.5 -0.8 1\n", -1},
+      {"two sources, threads",
+       {"light source: 0 1 0 2\nlight source: 0.5 0.5 0 1\n", "", ""},
+       "light source: 0 1 0 2\nlight source: 0.5 0.5 0 1\n",
+       2},
+      {"a sky", {"", SkyText(), "sky.txt"}, "sky file: " + sky_path + "\n", -1},
+  };
+  Scene changed(Specification::FromText(BED));
+  AddLeaves(changed);
+  Lit(changed);  // built under the light model's vertical rays
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_TRUE(changed.SetLight(c.light).ok());
+    Scene made(Specification::FromText(std::string(BED) + c.lines));
+    AddLeaves(made);
+    LightOptions options;
+    options.threads = c.threads;
+    ExpectSameAnswers(Lit(changed, options), Lit(made, options));
+  }
+  // Back to the light model's own vertical rays.
+  changed.ResetLight();
+  Scene vertical(Specification::FromText(BED));
+  AddLeaves(vertical);
+  ExpectSameAnswers(Lit(changed), Lit(vertical));
+  std::remove(sky_path.c_str());
+}
+
+// An unshaded black leaf of area A under a sun of height h absorbs A sin h.
+TEST(LibrarySceneLight, ASunLightsAnUnshadedBlackLeafByItsHeight) {
+  Scene scene(Specification::FromText(
+      "domain size: 2x1x2\nposition: -1 0 -1\ngrid size: 4x2x4\nray density: 20000\nseed: 2\n"
+      "leaf material (top): 0 0 0 0 1.4\nleaf material (bottom): 0 0 0 0 1.4\n"));
+  const float vertices[] = {-0.25f, 0.5f, -0.25f, -0.25f, 0.5f, 0.25f,
+                            0.25f,  0.5f, 0.25f,  0.25f,  0.5f, -0.25f};
+  const std::int32_t quad[] = {0, 1, 2, 3};
+  ASSERT_TRUE(scene.AddOrgan("leaf", vertices, 4, quad, 1, 4, 0, 0).ok());
+  for (const double degrees : {90.0, 30.0}) {
+    SCOPED_TRACE(degrees);
+    const double h = degrees * std::numbers::pi / 180;
+    char line[96];
+    std::snprintf(line, sizeof line, "light source: %.9g %.9g 0 1\n", std::cos(h), std::sin(h));
+    ASSERT_TRUE(scene.SetLight({line, "", ""}).ok());
+    const LightResult result = Lit(scene);
+    // The rays that reach the leaf: Poisson, about A sin h times the density.
+    const double expected = 0.25 * std::sin(h);
+    EXPECT_NEAR(result.organ_light[0], expected, 4 * std::sqrt(expected * 20000) / 20000);
+  }
+}
+
+TEST(LibrarySceneLight, ALightThatCannotBeUsedIsRefused) {
+  Scene scene(Specification::FromText(BED));
+  AddLeaves(scene);
+  EXPECT_EQ(scene.SetLight({"light source: 0 1 0\n", "", ""}).message,
+            "light sources, line 1: light source: needs 4 numbers (a direction towards the light "
+            "and an intensity); no light source is added, found 3");
+  EXPECT_EQ(scene.SetLight({"ray density: 3\n", "", ""}).message,
+            "light sources: only \"light source\" lines, not \"ray density\"");
+  ASSERT_TRUE(scene.SetLight({"", "not a sky\n", "the sky"}).ok());
+  LightResult result;
+  EXPECT_EQ(scene.Light({}, result).message, "the sky table the sky cannot be read");
+}
+
+}  // namespace

@@ -1,0 +1,14 @@
+// A step lit in-process as the master half would have read it from the field: per
+// organ, the parameter slots of its answer, so that the table, the noise and a day's
+// sums come out as they do from a field.
+#pragma once
+
+#include <vector>
+
+#include "lumvera/lumvera.h"
+#include "tools/lumvera_run/field_session.h"
+
+// The answers of a step with answer_parameters slots per organ (as lumvera-run asks
+// the field for them); an organ without triangles gets none, as from the field.
+std::vector<OrganAnswer> LibraryAnswers(const lumvera::LightResult& result, int answer_parameters,
+                                        int runs);

@@ -1,0 +1,105 @@
+// Steps lit in-process, shown as a field's steps are.
+#include "tools/lumvera_run/library_run.h"
+
+#include <chrono>
+#include <cstdio>
+
+#include "tools/lumvera_run/interruption.h"
+#include "tools/lumvera_run/library_answers.h"
+#include "tools/lumvera_run/library_scene.h"
+#include "tools/lumvera_run/run_program.h"
+#include "tools/lumvera_run/specification_copy.h"
+
+namespace {
+
+// A library message ends as the field's did, with its line end; ours carry none.
+std::string MessageOf(const lumvera::Status& status) {
+  std::string text = status.message;
+  while (!text.empty() && text.back() == '\n') text.pop_back();
+  return text;
+}
+
+}  // namespace
+
+bool OpenLibraryRun(const FieldJob& job, LibraryRun& run, std::string& error) {
+  std::string text;
+  if (!SpecificationCopyText(job.options->specification_path, "", job.appended, text, error))
+    return false;
+  const lumvera::Specification spec = lumvera::Specification::FromText(text);
+  run.answer_parameters = AnswerParameterCount(job.spec->settings);
+  run.runs = job.spec->settings.number_of_runs;
+  const lumvera::Status status = MakeLibraryScene(*job.scene, *job.organs, spec, run.scene);
+  if (!status.ok()) error = MessageOf(status);
+  return status.ok();
+}
+
+bool RunLibrary(LibraryRun& run, const FieldJob& job, const LibraryLight& light,
+                std::vector<OrganAnswer>& answers, std::string& error) {
+  const RunOptions& options = *job.options;
+  if (light.light) {
+    const lumvera::Status status = run.scene->SetLight(*light.light);
+    if (!status.ok()) {
+      error = MessageOf(status);
+      return false;
+    }
+  }
+  // The library's own messages go where a field's go: through the message filter.
+  FieldErrorStream stream(StreamSettings(options, job.spec->settings, job.label));
+  if (!stream.Divert(error)) return false;
+  lumvera::LightOptions step_options;
+  step_options.seed = light.seed;
+  step_options.stop = StopRequest();
+  step_options.progress = [&stream](std::uint64_t done, std::uint64_t total) {
+    stream.HearRays(done, total);
+  };
+  bool ok = true;
+  for (int step = 1; ok && step <= options.steps && InterruptingSignal() == 0; ++step) {
+    const auto start = std::chrono::steady_clock::now();
+    step_options.step = static_cast<std::uint32_t>(step - 1);
+    lumvera::LightResult result;
+    LimitStep(static_cast<unsigned>(options.timeout_seconds));
+    const lumvera::Status status = run.scene->Light(step_options, result);
+    LimitStep(0);
+    if (StepTimedOut()) {
+      error = "step " + std::to_string(step) + " did not finish within " +
+              std::to_string(options.timeout_seconds) + " s and was stopped";
+      ok = false;
+    } else if (InterruptingSignal() != 0) {
+      ok = false;
+    } else if (!status.ok()) {
+      error = MessageOf(status);
+      ok = false;
+    }
+    if (!ok) break;
+    answers = LibraryAnswers(result, run.answer_parameters, run.runs);
+    const std::chrono::duration<double> seconds = std::chrono::steady_clock::now() - start;
+    if (!options.quiet) {
+      char line[160];
+      std::snprintf(line, sizeof line, "%s: %sstep %d: %zu organs, %.2f s\n", RUN_PROGRAM_NAME,
+                    job.label.c_str(), step, job.organs->size(), seconds.count());
+      stream.EndStep(step, line);
+    }
+  }
+  stream.Finish();
+  return ok;
+}
+
+SessionLighter LibrarySessions(LibraryRun& run, const FieldJob& base) {
+  return [&run, base](const PlannedSession& session, std::size_t index, std::uint32_t seed,
+                      std::vector<OrganAnswer>& answers, std::string& error) {
+    FieldJob job = base;
+    LibraryLight light;
+    light.seed = static_cast<std::int32_t>(seed);
+    lumvera::SceneLight scene_light;
+    if (session.light == SessionLight::SUN) {
+      scene_light.light_sources = LightSourceLine(session.towards_sun);
+      job.label = "sun: ";
+    } else {
+      scene_light.sky_table = session.sky_file.text;
+      scene_light.sky_name = "sky-" + std::to_string(index) + ".txt";
+      job.label = "sky: ";
+    }
+    light.light = scene_light;
+    return RunLibrary(run, job, light, answers, error);
+  };
+}
