@@ -77,4 +77,26 @@ inline std::vector<float> SunRays(int count, float elevation, std::uint32_t seed
   return out;
 }
 
+// Vertical rays over the domain in tiles of 4 x 2 strata, one ray at random
+// in each stratum, tile after tile: every 8 rays in a row are neighbours, as
+// a packet of a beam would hold them. About `count` rays in all.
+inline std::vector<float> TiledVerticalRays(int count, std::uint32_t seed = 9) {
+  std::mt19937 random(seed);
+  std::uniform_real_distribution<float> unit(0.0f, 1.0f);
+  const int across = 4 * static_cast<int>(std::sqrt(count / 8.0) + 0.5);  // strata along x
+  const int deep = 2 * (count / across / 2);                              // strata along z
+  const float dx = DOMAIN_SIZE[0] / across;
+  const float dz = DOMAIN_SIZE[2] / deep;
+  std::vector<float> out;
+  out.reserve(static_cast<std::size_t>(across) * deep * 6);
+  for (int tz = 0; tz < deep; tz += 2)
+    for (int tx = 0; tx < across; tx += 4)
+      for (int k = 0; k < 8; ++k) {
+        const float x = (tx + k % 4 + unit(random)) * dx;
+        const float z = (tz + k / 4 + unit(random)) * dz;
+        out.insert(out.end(), {x, DOMAIN_SIZE[1] - 0.0001f, z, 0.0f, -1.0f, 0.0f});
+      }
+  return out;
+}
+
 }  // namespace leaf_canopy

@@ -1,9 +1,12 @@
-// Lumvera's tracer side by side with Embree's rtcIntersect1 (when Embree is
-// installed), on the same triangles and the same rays, in one run: first hits
-// per second for each and their ratio.
+// Lumvera's tracer side by side with Embree's rtcIntersect1 and rtcIntersect8
+// (when Embree is installed), on the same triangles and the same rays, in one
+// run: first hits per second for each and their ratio, where the walk spends
+// its visits, the searches of a full-scattering run replayed, and the peak
+// resident size of a step at two grid sizes.
 #include <sys/resource.h>
 #include <time.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -14,6 +17,7 @@
 
 #include "bench/leaf_canopy.h"
 #include "geometry/grid.h"
+#include "geometry/nearest_hit.h"
 #include "geometry/primitive.h"
 #include "geometry/trace_scene.h"
 #include "light/random.h"
@@ -116,7 +120,9 @@ EmbreeScene BuildEmbree(const std::vector<float>& triangles) {
 }
 
 __attribute__((noinline)) double EmbreeSeconds(const EmbreeScene& e, const std::vector<float>& rays,
-                                               std::size_t first, std::size_t count, long* found) {
+                                               std::size_t first, std::size_t count, long* found,
+                                               const std::vector<float>* limits = nullptr,
+                                               float tnear = 0) {
   RTCIntersectContext context;
   rtcInitIntersectContext(&context);
   long hit_count = 0;
@@ -129,8 +135,8 @@ __attribute__((noinline)) double EmbreeSeconds(const EmbreeScene& e, const std::
     rh.ray.dir_x = rays[6 * r + 3];
     rh.ray.dir_y = rays[6 * r + 4];
     rh.ray.dir_z = rays[6 * r + 5];
-    rh.ray.tnear = 0;
-    rh.ray.tfar = 1e30f;
+    rh.ray.tnear = tnear;
+    rh.ray.tfar = limits != nullptr ? (*limits)[r] : 1e30f;
     rh.ray.mask = ~0u;
     rh.ray.flags = 0;
     rh.ray.time = 0;
@@ -142,7 +148,69 @@ __attribute__((noinline)) double EmbreeSeconds(const EmbreeScene& e, const std::
   *found += hit_count;
   return seconds;
 }
+
+// The same through Embree's packet path: rays first.. in packets of eight
+// neighbours, all lanes in use (count is a multiple of 8).
+__attribute__((noinline)) double Embree8Seconds(const EmbreeScene& e, const std::vector<float>& rays,
+                                                std::size_t first, std::size_t count,
+                                                long* found) {
+  RTCIntersectContext context;
+  rtcInitIntersectContext(&context);
+  context.flags = RTC_INTERSECT_CONTEXT_FLAG_COHERENT;
+  alignas(32) int valid[8] = {-1, -1, -1, -1, -1, -1, -1, -1};
+  long hit_count = 0;
+  const double start = ThreadSeconds();
+  for (std::size_t r0 = first; r0 + 8 <= first + count; r0 += 8) {
+    alignas(32) RTCRayHit8 rh;
+    for (int k = 0; k < 8; ++k) {
+      const float* ray = &rays[6 * (r0 + k)];
+      rh.ray.org_x[k] = ray[0];
+      rh.ray.org_y[k] = ray[1];
+      rh.ray.org_z[k] = ray[2];
+      rh.ray.dir_x[k] = ray[3];
+      rh.ray.dir_y[k] = ray[4];
+      rh.ray.dir_z[k] = ray[5];
+      rh.ray.tnear[k] = 0;
+      rh.ray.tfar[k] = 1e30f;
+      rh.ray.mask[k] = ~0u;
+      rh.ray.flags[k] = 0;
+      rh.ray.time[k] = 0;
+      rh.hit.geomID[k] = RTC_INVALID_GEOMETRY_ID;
+    }
+    rtcIntersect8(valid, e.scene, &context, &rh);
+    for (int k = 0; k < 8; ++k) hit_count += rh.hit.geomID[k] != RTC_INVALID_GEOMETRY_ID;
+  }
+  const double seconds = ThreadSeconds() - start;
+  *found += hit_count;
+  return seconds;
+}
 #endif
+
+// Where the walk of these rays spends its visits, per ray, from the top of the
+// domain to the first hit.
+TraversalCounts CountVisits(const TraceScene& scene, const std::vector<float>& rays) {
+  TraversalCounts counts;
+  for (std::size_t r = 0; r < rays.size() / 6; ++r)
+    CountedNearestHit(scene, &rays[6 * r], &rays[6 * r + 3], scene.max_length, NO_RECORD, counts);
+  return counts;
+}
+
+// The tracing structure's bytes per primitive: nodes, packets and the table
+// from records to primitives.
+double BytesPerPrimitive(const TraceScene& scene) {
+  const double bytes = static_cast<double>(scene.packets.size()) * sizeof(CandidatePacket) +
+                       static_cast<double>(scene.nodes.size()) * sizeof(BvhNode) +
+                       static_cast<double>(scene.primitives.size()) * sizeof(Primitive*);
+  return bytes / static_cast<double>(scene.primitives.size());
+}
+
+void PrintVisits(const TraversalCounts& counts, std::size_t rays, const TraceScene& scene) {
+  std::printf("          %.1f nodes and %.1f packets per ray, %.2f lanes of 4 filled per packet, "
+              "%.0f bytes per primitive\n",
+              static_cast<double>(counts.nodes) / rays, static_cast<double>(counts.packets) / rays,
+              static_cast<double>(counts.filled_lanes) / std::max<std::uint64_t>(counts.packets, 1),
+              BytesPerPrimitive(scene));
+}
 
 // Rays per second on the 100 000-leaf canopy for a range of the grid sizes a
 // specification file may give: the tracing structure does not depend on them.
@@ -181,12 +249,19 @@ void CompareFirstHits(const char* light, const std::vector<float>& rays, int lea
   long embree_hits = 0;
   double lumvera_seconds = 0;
   double embree_seconds = 0;
-  for (std::size_t first = 0; first < count; first += slice) {
+  // Each slice is traced by both, who goes first alternating: a tracer that
+  // follows another on the same rays may find the caches warmer.
+  for (std::size_t first = 0, turn = 0; first < count; first += slice, ++turn) {
     const std::size_t n = first + slice <= count ? slice : count - first;
-    lumvera_seconds += LumveraSeconds(scene, rays, first, n, &lumvera_hits);
+    for (int k = 0; k < 2; ++k) {
+      if ((turn + k) % 2 == 0) {
+        lumvera_seconds += LumveraSeconds(scene, rays, first, n, &lumvera_hits);
+      } else {
 #ifdef LUMVERA_WITH_EMBREE
-    embree_seconds += EmbreeSeconds(e, rays, first, n, &embree_hits);
+        embree_seconds += EmbreeSeconds(e, rays, first, n, &embree_hits);
 #endif
+      }
+    }
   }
   char grid_text[32];
   std::snprintf(grid_text, sizeof grid_text, "%dx%dx%d", cells[0], cells[1], cells[2]);
@@ -202,6 +277,7 @@ void CompareFirstHits(const char* light, const std::vector<float>& rays, int lea
   (void)embree_hits;
   std::printf(" %8s %12s %8s %6s\n", "-", "-", "-", "-");
 #endif
+  PrintVisits(CountVisits(scene, rays), count, scene);
   FreeGridCells(grid);
   FreeAllPrimitives();
 }
@@ -269,11 +345,184 @@ void Scatter(std::uint32_t rays) {
   FreeAllPrimitives();
 }
 
+// Vertical rays in tiles of eight neighbours on the 100 000 leaves: Lumvera
+// one ray after another, Embree one after another and in packets of eight.
+void ComparePackets(int ray_count) {
+  const std::vector<float> rays = leaf_canopy::TiledVerticalRays(ray_count);
+  const std::vector<float> triangles = leaf_canopy::Triangles(100000, 0.02f);
+  LumveraScene(triangles, 100, 50, 100);
+  const TraceScene& scene = CurrentTraceScene(grid);
+  const std::size_t count = rays.size() / 6;
+  const std::size_t slice = ((count + SLICES - 1) / SLICES + 7) / 8 * 8;
+  long lumvera_hits = 0;
+  double lumvera_seconds = 0;
+#ifdef LUMVERA_WITH_EMBREE
+  EmbreeScene e = BuildEmbree(triangles);
+  long one_hits = 0;
+  long eight_hits = 0;
+  double one_seconds = 0;
+  double eight_seconds = 0;
+#endif
+  // In turn forwards and backwards, so that each follows each as often.
+  for (std::size_t first = 0, turn = 0; first < count; first += slice, ++turn) {
+    const std::size_t n = first + slice <= count ? slice : count - first;
+    for (int k = 0; k < 3; ++k) {
+      switch (turn % 2 == 0 ? k : 2 - k) {
+        case 0:
+          lumvera_seconds += LumveraSeconds(scene, rays, first, n, &lumvera_hits);
+          break;
+#ifdef LUMVERA_WITH_EMBREE
+        case 1:
+          one_seconds += EmbreeSeconds(e, rays, first, n, &one_hits);
+          break;
+        default:
+          eight_seconds += Embree8Seconds(e, rays, first, n, &eight_hits);
+          break;
+#endif
+      }
+    }
+  }
+  std::printf("\nvertical rays in tiles of 8 neighbours, 100 000 leaves, %zu rays, one thread\n",
+              count);
+  std::printf("%-22s %12s %8s %12s\n", "tracer", "rays/s", "hits", "lumvera is");
+  std::printf("%-22s %12.0f %8ld\n", "lumvera, ray by ray", count / lumvera_seconds,
+              lumvera_hits);
+#ifdef LUMVERA_WITH_EMBREE
+  std::printf("%-22s %12.0f %8ld %11.2fx\n", "embree rtcIntersect1", count / one_seconds, one_hits,
+              one_seconds / lumvera_seconds);
+  std::printf("%-22s %12.0f %8ld %11.2fx\n", "embree rtcIntersect8", count / eight_seconds,
+              eight_hits, eight_seconds / lumvera_seconds);
+  rtcReleaseScene(e.scene);
+  rtcReleaseDevice(e.device);
+#endif
+  PrintVisits(CountVisits(scene, rays), count, scene);
+  FreeGridCells(grid);
+  FreeAllPrimitives();
+}
+
+// Full scattering as Scatter runs it, sequentially, every search of a segment
+// recorded.
+void FullScattering(std::uint32_t rays, std::vector<SearchedSegment>* searched) {
+  for (int side = 0; side < 2; ++side) {
+    Material& leaf = field_settings.material_table[side];
+    leaf.reflectance[0] = 0.35f;
+    leaf.transmittance[0] = 0.55f;
+  }
+  field_settings.source_spectrum[0].intensity = 1;
+  field_settings.maximum_depth = -1;
+  field_settings.roulette_threshold = 0.1f;
+  field_settings.roulette_kill_probability = 0.7f;
+  const double area = static_cast<double>(grid.bbox_max[0] - grid.bbox_min[0]) *
+                      (grid.bbox_max[2] - grid.bbox_min[2]);
+  field_settings.ray_density = static_cast<float>(rays / area);
+  CurrentTraceScene(grid);
+  field_settings.threads = -1;
+  SeedRandom(1);
+  hits = 0;
+  test_light.sequential_walk.searched = searched;
+  ShootFromAbove(grid);
+  test_light.sequential_walk.searched = nullptr;
+}
+
+// The searches of a full-scattering run on the 100 000 leaves, replayed:
+// bounce rays start on a leaf inside the canopy and run every way. Lumvera
+// searches as the walk did, leaving out the leaf the ray starts on; Embree
+// has no such exclusion and starts each search a little way out instead.
+void BounceSegments(std::uint32_t rays) {
+  const std::vector<float> triangles = leaf_canopy::Triangles(100000, 0.02f);
+  LumveraScene(triangles, 100, 50, 100);
+  std::vector<SearchedSegment> searched;
+  FullScattering(rays, &searched);
+  // Only the bounces: the searches that start on a leaf.
+  std::vector<float> segments;
+  std::vector<float> limits;
+  std::vector<std::uint32_t> excluded;
+  for (const SearchedSegment& s : searched) {
+    if (s.excluded == NO_RECORD) continue;
+    segments.insert(segments.end(), s.origin, s.origin + 3);
+    segments.insert(segments.end(), s.direction, s.direction + 3);
+    limits.push_back(s.limit);
+    excluded.push_back(s.excluded);
+  }
+  const TraceScene& scene = CurrentTraceScene(grid);
+  const std::size_t count = limits.size();
+  const std::size_t slice = (count + SLICES - 1) / SLICES;
+  long lumvera_hits = 0;
+  double lumvera_seconds = 0;
+#ifdef LUMVERA_WITH_EMBREE
+  EmbreeScene e = BuildEmbree(triangles);
+  long embree_hits = 0;
+  double embree_seconds = 0;
+#endif
+  for (std::size_t first = 0, turn = 0; first < count; first += slice, ++turn) {
+    const std::size_t n = first + slice <= count ? slice : count - first;
+    for (int k = 0; k < 2; ++k) {
+      if ((turn + k) % 2 == 0) {
+        long found = 0;
+        const double start = ThreadSeconds();
+        for (std::size_t r = first; r < first + n; ++r)
+          found += NearestHit(scene, &segments[6 * r], &segments[6 * r + 3], limits[r],
+                              excluded[r])
+                       .record != NO_RECORD;
+        lumvera_seconds += ThreadSeconds() - start;
+        lumvera_hits += found;
+      } else {
+#ifdef LUMVERA_WITH_EMBREE
+        embree_seconds += EmbreeSeconds(e, segments, first, n, &embree_hits, &limits, 1e-5f);
+#endif
+      }
+    }
+  }
+  std::printf("\nbounce segments of full scattering (%u vertical rays), 100 000 leaves, %zu "
+              "searches, one thread\n",
+              rays, count);
+  std::printf("%-22s %12s %8s %12s\n", "tracer", "searches/s", "hits", "lumvera is");
+  std::printf("%-22s %12.0f %8ld\n", "lumvera nearest hit", count / lumvera_seconds,
+              lumvera_hits);
+#ifdef LUMVERA_WITH_EMBREE
+  std::printf("%-22s %12.0f %8ld %11.2fx\n", "embree rtcIntersect1", count / embree_seconds,
+              embree_hits, embree_seconds / lumvera_seconds);
+  rtcReleaseScene(e.scene);
+  rtcReleaseDevice(e.device);
+#endif
+  TraversalCounts counts;
+  for (std::size_t r = 0; r < count; ++r)
+    CountedNearestHit(scene, &segments[6 * r], &segments[6 * r + 3], limits[r], excluded[r],
+                      counts);
+  PrintVisits(counts, count, scene);
+  FreeGridCells(grid);
+  FreeAllPrimitives();
+}
+
+// The peak resident size of a step on the 100 000 leaves at one grid size:
+// the scene entered into the grid, the tracing structure built and 100 000
+// rays scattered. Run in a process of its own, so the peak is the step's.
+void StepMemory(int nx, int ny, int nz) {
+  LumveraScene(leaf_canopy::Triangles(100000, 0.02f), nx, ny, nz);
+  FullScattering(100000, nullptr);
+  rusage usage;
+  getrusage(RUSAGE_SELF, &usage);
+  std::printf("  grid %dx%dx%d: peak resident size %.1f MB\n", nx, ny, nz,
+              usage.ru_maxrss / 1024.0);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   if (argc > 1 && std::strcmp(argv[1], "--sweep") == 0) {
     SweepResolutions(leaf_canopy::VerticalRays(argc > 2 ? std::atoi(argv[2]) : 200000));
+    return 0;
+  }
+  if (argc > 4 && std::strcmp(argv[1], "--memory") == 0) {
+    StepMemory(std::atoi(argv[2]), std::atoi(argv[3]), std::atoi(argv[4]));
+    return 0;
+  }
+  if (argc > 1 && std::strcmp(argv[1], "--bounces") == 0) {
+    BounceSegments(argc > 2 ? static_cast<std::uint32_t>(std::atol(argv[2])) : 100000);
+    return 0;
+  }
+  if (argc > 1 && std::strcmp(argv[1], "--packets") == 0) {
+    ComparePackets(argc > 2 ? std::atoi(argv[2]) : 300000);
     return 0;
   }
   if (argc > 1 && std::strcmp(argv[1], "--scatter") == 0) {
@@ -310,7 +559,15 @@ int main(int argc, char** argv) {
   for (const Case& c : cases) CompareFirstHits("vertical", vertical, c.leaves, c.side, c.cells);
   for (const Case& c : {cases[0], cases[3]})
     CompareFirstHits("sun 30", sun, c.leaves, c.side, c.cells);
+  ComparePackets(ray_count);
+  BounceSegments(quick ? 20000 : 100000);
   ReportMemory();
+  std::printf("\nthe peak resident size of a step (100 000 leaves, 100 000 rays scattered)\n");
+  std::fflush(stdout);
+  for (const char* size : {"25 12 25", "200 100 200"}) {
+    const std::string command = std::string(argv[0]) + " --memory " + size;
+    if (std::system(command.c_str()) != 0) std::printf("  %s: failed\n", size);
+  }
   Scatter(quick ? 100000 : 1000000);
   return 0;
 }

@@ -99,8 +99,8 @@ class Builder {
     int count = 1;
     children[0] = {begin, end, BoxOf(begin, end)};
     // Open the child with the largest surface until there are eight; what
-    // is left of four items or fewer is a leaf, of eight or fewer a leaf of
-    // two packets.
+    // is left of four items or fewer is a leaf, of LEAF_ITEMS or fewer a leaf
+    // of several packets.
     while (count < BVH_WIDTH) {
       int widest = -1;
       for (int c = 0; c < count; ++c) {

@@ -7,9 +7,9 @@
 #include <limits>
 #include <utility>
 
-#include "geometry/bvh_node.h"
 #include "geometry/candidate_packet.h"
 #include "geometry/grid.h"
+#include "geometry/nearest_hit.h"
 #include "geometry/primitive.h"
 #include "geometry/trace_scene.h"
 #include "light/light_balance.h"
@@ -109,131 +109,6 @@ void BookFirstHit(WalkContext& walk, std::uint32_t record, const Ray& ray, int c
   walk.deposits.push_back({FIRST_HIT_RECORD, record, weight});
 }
 
-// The nearest primitive a ray meets.
-struct Nearest {
-  std::uint32_t record;        // NO_RECORD for none
-  const Primitive* primitive;  // the record's
-  float distance;              // to the hit; the search length when there is none
-  float normal[3];             // the struck primitive's, as stored
-};
-
-// Takes the lanes of a packet the ray meets: the nearest hit wins, and on
-// equal distances the primitive entered last, as the grid's chains list them.
-__attribute__((always_inline)) inline void TakeHits(const CandidatePacket& packet, unsigned lanes,
-                                                    const Float4& t, std::uint32_t excluded,
-                                                    Nearest& found) {
-  for (; lanes != 0; lanes &= lanes - 1) {
-    const int lane = __builtin_ctz(lanes);
-    const std::uint32_t q = packet.id[lane];
-    if (q == excluded) continue;
-    if (t[lane] < found.distance || (t[lane] == found.distance && q > found.record)) {
-      found.distance = t[lane];
-      found.record = q;
-      found.primitive = packet.primitive[lane];
-      // Its materials are read once the segment ends.
-      __builtin_prefetch(found.primitive);
-      for (int i = 0; i < 3; ++i) found.normal[i] = packet.normal[i][lane];
-    }
-  }
-}
-
-template <typename Record>
-inline void PrefetchLines(const Record* record) {
-  const char* bytes = reinterpret_cast<const char*>(record);
-  for (std::size_t line = 0; line < sizeof(Record); line += 64) __builtin_prefetch(bytes + line);
-}
-
-// Starts fetching what a test of a child will read.
-inline void Prefetch(const TraceScene& scene, std::int32_t child) {
-  if (IsBvhLeaf(child)) {
-    const CandidatePacket* first = &scene.packets[BvhFirstPacket(child)];
-    for (int k = 0; k < BvhPackets(child); ++k) PrefetchLines(first + k);
-  } else {
-    PrefetchLines(&scene.nodes[static_cast<std::size_t>(child)]);
-  }
-}
-
-// The nearest primitive the ray meets at 0 < t <= limit, other than
-// `excluded`. This is the program's inner loop: a descent through the
-// hierarchy, nearest box first, the others postponed on a stack and skipped
-// once a nearer hit is known. No allocation.
-Nearest NearestHit(const TraceScene& scene, const float pt[3], const float dir[3], float limit,
-                   std::uint32_t excluded) {
-  Nearest found = {NO_RECORD, nullptr, limit, {0, 0, 0}};
-  if (scene.nodes.empty()) return found;
-  const BvhNode* const nodes = scene.nodes.data();
-  const CandidatePacket* const packets = scene.packets.data();
-  const BvhRay box_ray = MakeBvhRay(pt, dir);
-  const PacketRay lanes_ray = MakePacketRay(pt, dir);
-  struct Postponed {
-    std::int32_t child;
-    float near;
-  };
-  Postponed stack[BVH_STACK];
-  int top = 0;
-  std::int32_t child = 0;  // the root
-  for (;;) {
-    if (IsBvhLeaf(child)) {
-      const CandidatePacket* leaf = packets + BvhFirstPacket(child);
-      for (int k = 0; k < BvhPackets(child); ++k) {
-        Float4 t;
-        const unsigned lanes = MeetPacket(lanes_ray, found.distance, leaf[k], &t);
-        if (lanes != 0) TakeHits(leaf[k], lanes, t, excluded, found);
-      }
-    } else {
-      const BvhNode& node = nodes[child];
-      Float4 near[BVH_HALVES];
-      unsigned crossed = CrossChildren(node, box_ray, found.distance, near);
-      if (crossed != 0) {
-        // Every box crossed is fetched at once, while the nearest is tested.
-        for (unsigned bits = crossed; bits != 0; bits &= bits - 1)
-          Prefetch(scene, node.child[__builtin_ctz(bits)]);
-        const int first = __builtin_ctz(crossed);
-        const float first_near = near[first / PACKET_LANES][first % PACKET_LANES];
-        crossed &= crossed - 1;
-        if (crossed == 0) {  // one box: go straight in
-          child = node.child[first];
-          continue;
-        }
-        const int second = __builtin_ctz(crossed);
-        const float second_near = near[second / PACKET_LANES][second % PACKET_LANES];
-        crossed &= crossed - 1;
-        if (crossed == 0) {  // two: the nearer now, the other later
-          const bool swap = second_near < first_near;
-          stack[top++] = swap ? Postponed{node.child[first], first_near}
-                              : Postponed{node.child[second], second_near};
-          child = node.child[swap ? second : first];
-          continue;
-        }
-        // More: the nearest is entered, the others postponed farthest first,
-        // so that the stack gives them back nearest first.
-        Postponed entries[BVH_WIDTH] = {{node.child[first], first_near}};
-        int count = 1;
-        crossed |= 1u << second;
-        for (; crossed != 0; crossed &= crossed - 1) {
-          const int c = __builtin_ctz(crossed);
-          Postponed entry = {node.child[c], near[c / PACKET_LANES][c % PACKET_LANES]};
-          int at = count++;
-          for (; at > 0 && entries[at - 1].near < entry.near; --at) entries[at] = entries[at - 1];
-          entries[at] = entry;
-        }
-        for (int e = 0; e < count - 1; ++e) stack[top++] = entries[e];
-        child = entries[count - 1].child;
-        continue;
-      }
-    }
-    // Back to the nearest postponed box that may still hold a nearer hit.
-    for (;;) {
-      if (top == 0) return found;
-      const Postponed& next = stack[--top];
-      if (next.near <= found.distance) {
-        child = next.child;
-        break;
-      }
-    }
-  }
-}
-
 // How the search of one segment ended.
 enum class SegmentEnd {
   IN_GRID,   // at the nearest hit, or with the search length used up
@@ -269,6 +144,11 @@ Segment SearchSegment(const TraceScene& scene, WalkContext& context, Ray& ray,
     float limit = search;
     if (wraps && exit.nearest + SEARCH_TOLERANCE < limit)
       limit = static_cast<float>(exit.nearest + SEARCH_TOLERANCE);
+    if (context.searched != nullptr)
+      context.searched->push_back({{ray.pt[0], ray.pt[1], ray.pt[2]},
+                                   {ray.dir[0], ray.dir[1], ray.dir[2]},
+                                   limit,
+                                   last_hit});
     Nearest hit = NearestHit(scene, ray.pt, ray.dir, limit, last_hit);
     if (hit.record == NO_RECORD) hit.distance = search;
     if (hit.distance < exit.nearest + SEARCH_TOLERANCE)

@@ -22,6 +22,14 @@ struct Deposit {
   float amount;
 };
 
+// One search of the nearest hit as the walk made it.
+struct SearchedSegment {
+  float origin[3];
+  float direction[3];
+  float limit;            // the farthest a hit was looked for
+  std::uint32_t excluded; // the record the ray left, never struck again
+};
+
 // Deposits on this record and past it are not absorbed light but the step's
 // light balance (light/light_balance.h).
 constexpr std::uint32_t FIRST_BALANCE_RECORD = 0xFFFFFFFDu;
@@ -45,6 +53,9 @@ struct WalkContext {
   // Where the walk's booked balance goes when it is handed over; null when
   // the step does not count one, and then nothing is booked.
   LightBalance* balance;
+  // Where set, every search of a segment is added to it: the benchmarks
+  // replay a run's searches through other tracers.
+  std::vector<SearchedSegment>* searched = nullptr;
 };
 
 // Sets what the walk follows and its stream, and gives its deposits their
