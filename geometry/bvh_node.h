@@ -21,7 +21,7 @@ constexpr int BVH_HALVES = BVH_WIDTH / PACKET_LANES;
 // twelve primitives) measured 5 to 10 per cent faster than two on leaf
 // canopies, first hits and bounces alike: a level less to wait on memory for.
 constexpr int BVH_LEAF_PACKETS = 3;
-// A child that is a leaf is ~(first packet * 2 + packets - 1); an inner child
+// A child that is a leaf is ~(first packet * 4 + packets - 1); an inner child
 // is the node `child`. An unused slot has an empty box, which no ray passes
 // through.
 constexpr std::int32_t BVH_NO_CHILD = INT32_MIN;

@@ -49,5 +49,16 @@ std::string SharesLine(const LightShares& shares) {
                   "escaped upward (the canopy's reflectance)",
                   shares.canopy * to_percent, shares.escaped * to_percent);
   }
-  return text;
+  std::string line = text;
+  // Light that is neither absorbed nor sent up: through to the bottom or out at the
+  // sides of a domain that is not periodic, or ended by the depth limit.
+  const double rest = 100 - (shares.canopy + shares.ground + shares.escaped) * to_percent;
+  if (rest >= 0.05) {
+    std::snprintf(text, sizeof text,
+                  "; %.3g %% left otherwise (through the bottom or the sides, or at the depth "
+                  "limit)",
+                  rest);
+    line += text;
+  }
+  return line;
 }

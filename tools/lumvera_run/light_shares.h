@@ -27,5 +27,6 @@ LightShares SharesOfStep(const lumvera::LightResult& result, int ground);
 void AddShares(LightShares& sum, const LightShares& step, double worth);
 
 // "of the light entering the domain, the canopy absorbed 61.2 %, the ground 30.1 %
-// and 8.5 % escaped upward (the canopy's reflectance)"; "" while unknown.
+// and 8.5 % escaped upward (the canopy's reflectance)", and what left otherwise when
+// that is not nothing; "" while unknown.
 std::string SharesLine(const LightShares& shares);

@@ -45,6 +45,14 @@ TEST(LightShares, CanopyGroundAndEscapedOfTheEnteredLight) {
             "of the light entering the domain, the canopy absorbed 90 % and 10 % escaped upward "
             "(the canopy's reflectance)");
 
+  // Light that went through to the bottom is named as the rest.
+  lumvera::LightResult open = Step(1);
+  open.entered_light = {1.2, 0.8};
+  EXPECT_EQ(SharesLine(SharesOfStep(open, 2)),
+            "of the light entering the domain, the canopy absorbed 20 %, the ground 25 % and "
+            "5 % escaped upward (the canopy's reflectance); 50 % left otherwise (through the "
+            "bottom or the sides, or at the depth limit)");
+
   lumvera::LightResult from_objects = Step(1);
   from_objects.entered_light.clear();
   EXPECT_EQ(SharesLine(SharesOfStep(from_objects, -1)), "");
