@@ -832,8 +832,8 @@ TEST_F(LumveraRunTest, TheProfileByHeightOfTwoLayersOfLeaves) {
   std::string header;
   const auto rows = CsvBody(ReadFile("profile.csv"), header);
   EXPECT_EQ(header,
-            "bottom (m),top (m),leaf area (m\xc2\xb2),LAI,\"absorbed (share of the light on the "
-            "ground)\",absorbed error,Beer's law");
+            "bottom (m),top (m),leaf area (m\xc2\xb2),LAI,absorbed (share of the light on the "
+            "ground),absorbed error,Beer's law");
   ASSERT_EQ(rows.size(), 4u);
   const std::vector<std::vector<std::string>> bounds = {{"-1", "-0.5", "12", "0.75"},
                                                         {"-0.5", "0", "0", "0"},

@@ -560,7 +560,7 @@ TEST_F(LumveraSiteTest, PicturesAndTheProfileAtAPlaceAreInPhysicalUnits) {
   std::string line;
   std::getline(profile, line);
   EXPECT_EQ(line,
-            "bottom (m),top (m),leaf area (m\xc2\xb2),LAI,\"absorbed (mol PAR)\",absorbed "
+            "bottom (m),top (m),leaf area (m\xc2\xb2),LAI,absorbed (mol PAR),absorbed "
             "error,Beer's law");
   double sum = 0;
   while (std::getline(profile, line)) {

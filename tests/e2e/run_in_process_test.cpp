@@ -8,19 +8,12 @@
 #include <sstream>
 #include <string>
 
+#include "tests/e2e/example_bed.h"
 #include "tests/e2e/scratch_directory.h"
 
 namespace {
 
-const char* const BED =
-    "domain size: 3x1x2.6\n"
-    "position: -1.5 -0.05 -1.3\n"
-    "grid size: 30x10x26\n"
-    "seed: 5\n"
-    "ray density: 3000\n"
-    "material parameter: 1\n"
-    "leaf material (top): 0.08 0 0.06 0 1.4\n"
-    "leaf material (bottom): 0.12 0 0.06 0 1.4\n";
+const char* const BED = EXAMPLE_BED;
 
 // The standard error stream without the field's own lines and the steps' seconds.
 std::string ComparableMessages(const std::string& text) {

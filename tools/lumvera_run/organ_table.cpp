@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "model/settings.h"
+#include "tools/lumvera_run/csv_cell.h"
 
 namespace {
 
@@ -21,16 +22,6 @@ std::string Known(double value, const char* format, const char* missing) {
 }
 
 int ClampedSamples(int samples) { return std::clamp(samples, 1, MAX_SPECTRUM_SAMPLES); }
-
-std::string CsvCell(const std::string& text) {
-  if (text.find_first_of(",\"\r\n") == std::string::npos) return text;
-  std::string quoted = "\"";
-  for (char c : text) {
-    if (c == '"') quoted += '"';
-    quoted += c;
-  }
-  return quoted + "\"";
-}
 
 // Characters of UTF-8 text: every byte but the continuation bytes of a character.
 std::size_t DisplayWidth(const std::string& text) {

@@ -6,6 +6,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "tools/lumvera_run/csv_cell.h"
+
 namespace {
 
 std::string Cell(double value) {
@@ -13,15 +15,6 @@ std::string Cell(double value) {
   char text[32];
   std::snprintf(text, sizeof text, "%.6g", value);
   return text;
-}
-
-std::string Quoted(const std::string& text) {
-  std::string quoted = "\"";
-  for (char c : text) {
-    if (c == '"') quoted += '"';
-    quoted += c;
-  }
-  return quoted + "\"";
 }
 
 }  // namespace
@@ -34,7 +27,7 @@ bool WriteProfileCsv(const std::string& path, const ProfileReport& report, std::
   }
   const double m = report.metres_per_unit;
   std::fprintf(out, "bottom (m),top (m),leaf area (m\xc2\xb2),LAI,%s,absorbed error,Beer's law\n",
-               Quoted("absorbed (" + report.light_unit + ")").c_str());
+               CsvCell("absorbed (" + report.light_unit + ")").c_str());
   for (const ProfileLayer& layer : report.profile.layers) {
     const double lai = report.ground_area > 0 ? layer.leaf_area / report.ground_area : std::nan("");
     std::fprintf(out, "%s,%s,%s,%s,%s,%s,%s\n", Cell(layer.bottom * m).c_str(),

@@ -1,0 +1,7 @@
+// A cell of lumvera-run's CSV files: quoted, with its quotes doubled, when it holds a
+// comma, a quote or a line end, so that pandas and R read it back as written.
+#pragma once
+
+#include <string>
+
+std::string CsvCell(const std::string& text);
