@@ -36,7 +36,7 @@ LightSpecification LightSpecificationFromText(const std::string& text);
 bool ReadLightSpecificationFile(const std::string& path, LightSpecification& out,
                                 std::string& error);
 
-// Puts the specification's settings, domain and grid and seed into the scene,
+// Puts the light model's settings, domain and grid and seed into the scene,
 // then reads the sky file and the obstacles it names as Lumvera does (with
 // Lumvera's messages on failure) and prepares the light sources. The scene's
 // primitives are emptied and its grid prepared. Fails only when memory runs out.

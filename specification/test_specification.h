@@ -1,4 +1,4 @@
-// Test helper: the specification reader's calls on the test program's own
+// Test helper: the light model reader's calls on the test program's own
 // scene (light/test_scene.h).
 #pragma once
 

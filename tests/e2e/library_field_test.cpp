@@ -45,7 +45,7 @@ TEST_F(LibraryFieldTest, OrgansGetTheAnswersOfTheField) {
     const int column = header[1] == "light 1" ? 1 : 3;  // one run: light 1; two: mean 1
 
     const std::filesystem::path here = std::filesystem::current_path();
-    std::filesystem::current_path(directory_);  // the specification names its files from here
+    std::filesystem::current_path(directory_);  // the light model names its files from here
     std::unique_ptr<lumvera::Scene> scene;
     const lumvera::Specification spec = lumvera::Specification::FromText(text);
     ASSERT_TRUE(spec.Problems().empty());

@@ -18,8 +18,8 @@ namespace {
 const char* const USAGE_HEAD =
     "[options] SPECIFICATION_FILE SCENE.obj\n"
     "Lights a canopy given as a Wavefront OBJ file and prints, for every organ (each \"o\"\n"
-    "or \"g\" of the file), the light it absorbs under the light model of the specification\n"
-    "file. The light runs in-process; with --field it runs in the field program Lumvera,\n"
+    "or \"g\" of the file), the light it absorbs under the light model the first file gives.\n"
+    "The light runs in-process; with --field it runs in the field program Lumvera,\n"
     "with the same answers.\n"
     "\n"
     "The table: \"area\" is the organ's one-sided area, in the OBJ's units squared. The\n"
