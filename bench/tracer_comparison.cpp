@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "bench/leaf_canopy.h"
+#include "geometry/beam_search.h"
 #include "geometry/grid.h"
 #include "geometry/nearest_hit.h"
 #include "geometry/primitive.h"
@@ -88,6 +89,48 @@ __attribute__((noinline)) double LumveraSeconds(const TraceScene& scene,
   const double seconds = ThreadSeconds() - start;
   FlushWalk(walk, scene);
   *found += hit_count;
+  return seconds;
+}
+
+// The nearest-hit search alone, ray by ray or in beams of eight neighbours
+// (count a multiple of 8, the rays of a beam one after another); `found`
+// counts hits and `distances` adds up their distances, so that the two can
+// be seen to agree.
+__attribute__((noinline)) double SearchSeconds(const TraceScene& scene,
+                                               const std::vector<float>& rays, std::size_t first,
+                                               std::size_t count, bool beams, long* found,
+                                               double* distances) {
+  long hit_count = 0;
+  double sum = 0;
+  const double start = ThreadSeconds();
+  if (beams) {
+    Beam beam;
+    beam.count = BEAM_RAYS;
+    for (std::size_t r0 = first; r0 + BEAM_RAYS <= first + count; r0 += BEAM_RAYS) {
+      std::memcpy(beam.direction, &rays[6 * r0 + 3], sizeof beam.direction);
+      for (int k = 0; k < BEAM_RAYS; ++k) {
+        std::memcpy(beam.origin[k], &rays[6 * (r0 + k)], sizeof beam.origin[k]);
+        beam.limit[k] = scene.max_length;
+        beam.excluded[k] = NO_RECORD;
+      }
+      Nearest hits[BEAM_RAYS];
+      BeamNearestHits(scene, beam, hits);
+      for (const Nearest& hit : hits) {
+        hit_count += hit.record != NO_RECORD;
+        if (hit.record != NO_RECORD) sum += hit.distance;
+      }
+    }
+  } else {
+    for (std::size_t r = first; r < first + count; ++r) {
+      const Nearest hit =
+          NearestHit(scene, &rays[6 * r], &rays[6 * r + 3], scene.max_length, NO_RECORD);
+      hit_count += hit.record != NO_RECORD;
+      if (hit.record != NO_RECORD) sum += hit.distance;
+    }
+  }
+  const double seconds = ThreadSeconds() - start;
+  *found += hit_count;
+  *distances += sum;
   return seconds;
 }
 
@@ -354,29 +397,38 @@ void ComparePackets(int ray_count) {
   const TraceScene& scene = CurrentTraceScene(grid);
   const std::size_t count = rays.size() / 6;
   const std::size_t slice = ((count + SLICES - 1) / SLICES + 7) / 8 * 8;
-  long lumvera_hits = 0;
-  double lumvera_seconds = 0;
+  constexpr int CONTENDERS = 5;
+  const char* names[CONTENDERS] = {"lumvera walk, by ray", "lumvera search, by ray",
+                                   "lumvera beams of 8", "embree rtcIntersect1",
+                                   "embree rtcIntersect8"};
+  long hits[CONTENDERS] = {};
+  double seconds[CONTENDERS] = {};
+  double distances[CONTENDERS] = {};
 #ifdef LUMVERA_WITH_EMBREE
   EmbreeScene e = BuildEmbree(triangles);
-  long one_hits = 0;
-  long eight_hits = 0;
-  double one_seconds = 0;
-  double eight_seconds = 0;
+  const int contenders = CONTENDERS;
+#else
+  const int contenders = 3;
 #endif
-  // In turn forwards and backwards, so that each follows each as often.
+  // Each goes first as often as last: the order turns round every slice.
   for (std::size_t first = 0, turn = 0; first < count; first += slice, ++turn) {
     const std::size_t n = first + slice <= count ? slice : count - first;
-    for (int k = 0; k < 3; ++k) {
-      switch (turn % 2 == 0 ? k : 2 - k) {
+    for (int k = 0; k < contenders; ++k) {
+      const int c = (k + static_cast<int>(turn)) % contenders;
+      switch (c) {
         case 0:
-          lumvera_seconds += LumveraSeconds(scene, rays, first, n, &lumvera_hits);
+          seconds[c] += LumveraSeconds(scene, rays, first, n, &hits[c]);
+          break;
+        case 1:
+        case 2:
+          seconds[c] += SearchSeconds(scene, rays, first, n, c == 2, &hits[c], &distances[c]);
           break;
 #ifdef LUMVERA_WITH_EMBREE
-        case 1:
-          one_seconds += EmbreeSeconds(e, rays, first, n, &one_hits);
+        case 3:
+          seconds[c] += EmbreeSeconds(e, rays, first, n, &hits[c]);
           break;
         default:
-          eight_seconds += Embree8Seconds(e, rays, first, n, &eight_hits);
+          seconds[c] += Embree8Seconds(e, rays, first, n, &hits[c]);
           break;
 #endif
       }
@@ -384,18 +436,34 @@ void ComparePackets(int ray_count) {
   }
   std::printf("\nvertical rays in tiles of 8 neighbours, 100 000 leaves, %zu rays, one thread\n",
               count);
-  std::printf("%-22s %12s %8s %12s\n", "tracer", "rays/s", "hits", "lumvera is");
-  std::printf("%-22s %12.0f %8ld\n", "lumvera, ray by ray", count / lumvera_seconds,
-              lumvera_hits);
+  std::printf("%-24s %12s %8s %14s %16s\n", "tracer", "rays/s", "hits", "beams are",
+              "sum of distances");
+  for (int c = 0; c < contenders; ++c) {
+    std::printf("%-24s %12.0f %8ld %13.2fx", names[c], count / seconds[c], hits[c],
+                seconds[c] / seconds[2]);
+    if (c == 1 || c == 2) std::printf(" %16.6f", distances[c]);
+    std::printf("\n");
+  }
 #ifdef LUMVERA_WITH_EMBREE
-  std::printf("%-22s %12.0f %8ld %11.2fx\n", "embree rtcIntersect1", count / one_seconds, one_hits,
-              one_seconds / lumvera_seconds);
-  std::printf("%-22s %12.0f %8ld %11.2fx\n", "embree rtcIntersect8", count / eight_seconds,
-              eight_hits, eight_seconds / lumvera_seconds);
   rtcReleaseScene(e.scene);
   rtcReleaseDevice(e.device);
 #endif
   PrintVisits(CountVisits(scene, rays), count, scene);
+  TraversalCounts beam_counts;
+  for (std::size_t r0 = 0; r0 + BEAM_RAYS <= count; r0 += BEAM_RAYS) {
+    Beam beam;
+    beam.count = BEAM_RAYS;
+    std::memcpy(beam.direction, &rays[6 * r0 + 3], sizeof beam.direction);
+    for (int k = 0; k < BEAM_RAYS; ++k) {
+      std::memcpy(beam.origin[k], &rays[6 * (r0 + k)], sizeof beam.origin[k]);
+      beam.limit[k] = scene.max_length;
+      beam.excluded[k] = NO_RECORD;
+    }
+    Nearest out[BEAM_RAYS];
+    CountedBeamNearestHits(scene, beam, out, beam_counts);
+  }
+  std::printf("  beams: ");
+  PrintVisits(beam_counts, count, scene);
   FreeGridCells(grid);
   FreeAllPrimitives();
 }

@@ -64,6 +64,11 @@ struct BvhRay {
   Float4 inverse[3];
   int near[3];  // index into BvhNode::bounds of the near face on each axis
   int far[3];
+  // Where the distances to the near and the far faces are measured from:
+  // for one ray its origin; a beam of rays (geometry/beam_search.h) measures
+  // each from the corner of its origins that makes the interval widest.
+  const Float4& NearOrigin(int axis) const { return origin[axis]; }
+  const Float4& FarOrigin(int axis) const { return origin[axis]; }
 };
 
 // The inverse of a direction component that is zero or nearly so is held at a

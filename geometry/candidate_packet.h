@@ -56,12 +56,11 @@ inline unsigned LaneBits(Int4 mask) {
 
 }  // namespace packet_detail
 
-// A ray's origin and direction in every lane, and the pair of coordinates
-// each projection axis keeps.
+// A ray's origin and direction in every lane. Projection axis 0 keeps
+// (y, z), axis 1 keeps (z, x) and axis 2 keeps (x, y).
 struct PacketRay {
   Float4 o[3];
   Float4 d[3];
-  Float4 ou[3], du[3], ow[3], dw[3];  // by axis
 };
 
 inline PacketRay MakePacketRay(const float origin[3], const float direction[3]) {
@@ -69,15 +68,6 @@ inline PacketRay MakePacketRay(const float origin[3], const float direction[3]) 
   for (int i = 0; i < 3; ++i) {
     ray.o[i] = Float4{origin[i], origin[i], origin[i], origin[i]};
     ray.d[i] = Float4{direction[i], direction[i], direction[i], direction[i]};
-  }
-  // Axis 0 keeps (y, z), axis 1 keeps (z, x), axis 2 keeps (x, y).
-  for (int axis = 0; axis < 3; ++axis) {
-    const int u = axis == 0 ? 1 : (axis == 1 ? 2 : 0);
-    const int w = axis == 0 ? 2 : (axis == 1 ? 0 : 1);
-    ray.ou[axis] = ray.o[u];
-    ray.du[axis] = ray.d[u];
-    ray.ow[axis] = ray.o[w];
-    ray.dw[axis] = ray.d[w];
   }
   return ray;
 }
@@ -116,13 +106,13 @@ __attribute__((always_inline)) inline unsigned MeetPacket(const PacketRay& ray, 
   PacketAxes(p, &axis0, &axis1);
   Float4 pu, pw;
   if (((LaneBits(axis1) | ~LaneBits(mask)) & 0xF) == 0xF) {  // leaves facing up or down
-    pu = ray.ou[1] + t * ray.du[1];
-    pw = ray.ow[1] + t * ray.dw[1];
+    pu = ray.o[2] + t * ray.d[2];
+    pw = ray.o[0] + t * ray.d[0];
   } else {
-    pu = Select(axis0, ray.ou[0], Select(axis1, ray.ou[1], ray.ou[2])) +
-         t * Select(axis0, ray.du[0], Select(axis1, ray.du[1], ray.du[2]));
-    pw = Select(axis0, ray.ow[0], Select(axis1, ray.ow[1], ray.ow[2])) +
-         t * Select(axis0, ray.dw[0], Select(axis1, ray.dw[1], ray.dw[2]));
+    pu = Select(axis0, ray.o[1], Select(axis1, ray.o[2], ray.o[0])) +
+         t * Select(axis0, ray.d[1], Select(axis1, ray.d[2], ray.d[0]));
+    pw = Select(axis0, ray.o[2], Select(axis1, ray.o[0], ray.o[1])) +
+         t * Select(axis0, ray.d[2], Select(axis1, ray.d[0], ray.d[1]));
   }
   const Float4* v = p.vert;
   const Int4 side0 = pu * (v[3] - v[1]) + pw * (v[0] - v[2]) + (v[2] * v[1] - v[3] * v[0]) >= zero;
