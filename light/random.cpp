@@ -45,3 +45,8 @@ RandomStream BlockStream(std::uint32_t seed, const BlockKey& key) {
   h = Mix(h ^ key.block);
   return RandomStream{h & RANDOM_MASK, RANDOM_MULTIPLIER, RANDOM_ADDEND, true};
 }
+
+RandomStream RayStream(const RandomStream& block, std::uint64_t ray) {
+  const std::uint64_t h = Mix(block.x ^ Mix(ray));
+  return RandomStream{h & RANDOM_MASK, RANDOM_MULTIPLIER, RANDOM_ADDEND, true};
+}

@@ -35,3 +35,9 @@ struct BlockKey {
 // The stream of a block, derived from the last seed (0 when none was given)
 // and the block's key.
 RandomStream BlockStream(std::uint32_t seed, const BlockKey& key);
+
+// The stream of ray `ray` of a block whose rays draw each from a stream of
+// their own, derived from the block's stream as BlockStream made it (never
+// drawn from): a ray's draws then depend on nothing but the seed, the block's
+// key and the ray, so the rays of a block can be traced in any order.
+RandomStream RayStream(const RandomStream& block, std::uint64_t ray);

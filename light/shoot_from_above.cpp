@@ -3,10 +3,12 @@
 // carrying all samples.
 #include "light/shoot_from_above.h"
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <vector>
 
 #include "geometry/grid.h"
 #include "geometry/trace_scene.h"
@@ -17,6 +19,7 @@
 #include "light/ray_blocks.h"
 #include "light/shoot_passes.h"
 #include "light/shoot_tally.h"
+#include "light/trace_beams.h"
 #include "light/trace_ray.h"
 #include "light/walk_context.h"
 #include "model/message.h"
@@ -48,17 +51,50 @@ struct Pass {
   std::uint64_t first_block;
 };
 
+// Neighbouring strata in runs of rays: a band of TILE rows is numbered patch
+// by patch of TILE columns, a patch in pairs of rows, a pair in groups of
+// four columns. So eight rays in a row cover four strata by two and a block
+// of rays a compact patch, which beams of neighbours trace together.
+constexpr std::uint64_t TILE = 32;
+
+// The stratum (column, row) of ray number i below the strata's count, in
+// rows (one row after another) or in tiles.
+void StratumOf(const StratumLayout& layout, bool tiled, std::uint64_t i, std::uint64_t* column,
+               std::uint64_t* row) {
+  const std::uint64_t across = static_cast<std::uint64_t>(layout.size[0]);
+  if (!tiled) {
+    *column = i % across;
+    *row = i / across;
+    return;
+  }
+  const std::uint64_t deep = static_cast<std::uint64_t>(layout.size[1]);
+  const std::uint64_t band = i / (TILE * across);
+  const std::uint64_t band_rows = std::min(TILE, deep - TILE * band);
+  const std::uint64_t in_band = i - band * TILE * across;
+  const std::uint64_t patch = in_band / (TILE * band_rows);
+  const std::uint64_t patch_columns = std::min(TILE, across - TILE * patch);
+  const std::uint64_t in_patch = in_band - patch * TILE * band_rows;
+  const std::uint64_t pair = in_patch / (2 * patch_columns);
+  const std::uint64_t pair_rows = std::min<std::uint64_t>(2, band_rows - 2 * pair);
+  const std::uint64_t in_pair = in_patch - pair * 2 * patch_columns;
+  const std::uint64_t group = in_pair / (4 * pair_rows);
+  const std::uint64_t group_columns = std::min<std::uint64_t>(4, patch_columns - 4 * group);
+  const std::uint64_t in_group = in_pair - group * 4 * pair_rows;
+  *column = TILE * patch + 4 * group + in_group % group_columns;
+  *row = TILE * band + 2 * pair + in_group / group_columns;
+}
+
 // Sets x and z of ray number i's origin: in its stratum while there are
 // strata left, anywhere in the box after them. Two draws, x's first.
 void PlaceRay(RandomStream& random, const Target& target, const StratumLayout& layout,
-              bool stratified, std::uint64_t i, Ray& ray) {
+              bool stratified, bool tiled, std::uint64_t i, Ray& ray) {
   const std::uint64_t strata =
       static_cast<std::uint64_t>(layout.size[0]) * static_cast<std::uint64_t>(layout.size[1]);
   const double u = NextRandom(random);
   const double v = NextRandom(random);
   if (stratified && i < strata) {
-    const std::uint64_t column = i % static_cast<std::uint64_t>(layout.size[0]);
-    const std::uint64_t row = i / static_cast<std::uint64_t>(layout.size[0]);
+    std::uint64_t column, row;
+    StratumOf(layout, tiled, i, &column, &row);
     ray.pt[0] = static_cast<float>(target.low[0] + column * static_cast<double>(layout.step[0]) +
                                    u * layout.step[0]);
     ray.pt[2] = static_cast<float>(target.low[1] + row * static_cast<double>(layout.step[1]) +
@@ -69,40 +105,75 @@ void PlaceRay(RandomStream& random, const Target& target, const StratumLayout& l
   }
 }
 
-// Rays first .. first + count - 1 of the pass, traced by the walk.
+// Sets what ray number i carries besides its x and z: its height,
+// direction and weights.
+void StartRay(const FieldSettings& settings, const Target& target, const Pass& pass, Ray& ray) {
+  ray.pt[1] = target.top;
+  ray.dir[0] = 0.0f;
+  ray.dir[1] = -1.0f;
+  ray.dir[2] = 0.0f;
+  ray.sample = pass.sample;
+  if (pass.whole_spectrum) {
+    const int n = SpectrumSampleCount(settings);
+    for (int s = 0; s < n; ++s) ray.ray_spectrum[s] = settings.source_spectrum[s].intensity;
+  } else {
+    ray.ray_spectrum[0] = 1.0f;
+  }
+}
+
+// The trace line of ray number i (verbose 2).
+void AnnounceRay(const FieldSettings& settings, const Pass& pass, std::uint32_t i, const Ray& ray) {
+  if (settings.verbose != 2) return;
+  if (pass.whole_spectrum) {
+    LumveraMessage("tracing ray %d from (%g, %g, %g) in dir (%g, %g, %g)\n", static_cast<int>(i),
+                   ray.pt[0], ray.pt[1], ray.pt[2], ray.dir[0], ray.dir[1], ray.dir[2]);
+  } else {
+    LumveraMessage("shooting ray %d from (%g, %g, %g)\n", static_cast<int>(i), ray.pt[0], ray.pt[1],
+                   ray.pt[2]);
+  }
+}
+
+// Rays first .. first + count - 1 of the pass, traced by the walk one after
+// another from its stream; `report` for the scene's sequential stream, whose
+// progress it tells.
 void ShootPassRays(const LightScene& scene, WalkContext& walk, const Target& target,
                    const Pass& pass, std::uint32_t first, std::uint32_t count, bool report,
                    ShootTally& tally) {
   const FieldSettings& settings = scene.settings;
-  const bool stratified = settings.stratified_sampling;
-  const int n = SpectrumSampleCount(settings);
   Ray ray = {};
   for (std::uint32_t i = first; i < first + count && !WalkShouldEnd(scene, walk, i); ++i) {
     if (report) NoteRayProgress(scene.progress, i + 1, pass.rays);
-    PlaceRay(*walk.random, target, pass.layout, stratified, i, ray);
-    ray.pt[1] = target.top;
-    ray.dir[0] = 0.0f;
-    ray.dir[1] = -1.0f;
-    ray.dir[2] = 0.0f;
-    ray.sample = pass.sample;
-    if (pass.whole_spectrum) {
-      for (int s = 0; s < n; ++s) ray.ray_spectrum[s] = settings.source_spectrum[s].intensity;
-      if (settings.verbose == 2) {
-        LumveraMessage("tracing ray %d from (%g, %g, %g) in dir (%g, %g, %g)\n",
-                       static_cast<int>(i), ray.pt[0], ray.pt[1], ray.pt[2], ray.dir[0], ray.dir[1],
-                       ray.dir[2]);
-      }
-    } else {
-      ray.ray_spectrum[0] = 1.0f;
-      if (settings.verbose == 2) {
-        LumveraMessage("shooting ray %d from (%g, %g, %g)\n", static_cast<int>(i), ray.pt[0],
-                       ray.pt[1], ray.pt[2]);
-      }
-    }
+    PlaceRay(*walk.random, target, pass.layout, settings.stratified_sampling, false, i, ray);
+    StartRay(settings, target, pass, ray);
+    AnnounceRay(settings, pass, i, ray);
     tally.hits += static_cast<std::uint32_t>(TraceRay(scene.trace, walk, ray));
     ++tally.rays_traced;
     KeepDepositsFew(walk, scene.trace);
   }
+}
+
+// The same rays as a block of stratified rays: each ray draws from a stream
+// of its own, the strata are numbered in tiles, and the rays of
+// neighbouring strata go in beams. (Rays that fall anywhere in the box stay
+// one after another from the block's stream: far apart, they gain nothing
+// in beams.)
+void ShootBlockRays(const LightScene& scene, WalkContext& walk, const Target& target,
+                    const Pass& pass, std::uint32_t first, std::uint32_t count, ShootTally& tally) {
+  const FieldSettings& settings = scene.settings;
+  std::vector<BeamRay> rays(count);
+  for (std::uint32_t k = 0; k < count; ++k) {
+    BeamRay& beam_ray = rays[k];
+    beam_ray.number = first + k;
+    beam_ray.stream = RayStream(*walk.random, beam_ray.number);
+    beam_ray.ray = Ray{};
+    PlaceRay(beam_ray.stream, target, pass.layout, true, true, beam_ray.number, beam_ray.ray);
+    StartRay(settings, target, pass, beam_ray.ray);
+  }
+  // A tile of strata is four wide and two deep.
+  const float spread = std::fmax(4 * pass.layout.step[0], 2 * pass.layout.step[1]);
+  TraceBeams(
+      scene, walk, rays, spread,
+      [&](const BeamRay& ray) { AnnounceRay(settings, pass, ray.number, ray.ray); }, tally);
 }
 
 // The passes of a run of `count` rays: one carrying every sample, or one per
@@ -170,7 +241,13 @@ Status ShootFromAbove(LightScene& scene) {
   status = ShootPasses(
       scene, passes, pass_count,
       [&](WalkContext& walk, const Pass& pass, std::uint32_t first, std::uint32_t rays, bool report,
-          ShootTally& out) { ShootPassRays(scene, walk, target, pass, first, rays, report, out); },
+          ShootTally& out) {
+        if (!report && scene.settings.stratified_sampling) {
+          ShootBlockRays(scene, walk, target, pass, first, rays, out);
+        } else {
+          ShootPassRays(scene, walk, target, pass, first, rays, report, out);
+        }
+      },
       tally);
   scene.rays += tally.rays_traced;
   if (status.ok()) ReportHitShare(settings, tally);

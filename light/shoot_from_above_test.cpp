@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "light/test_scene.h"
 
@@ -170,12 +171,62 @@ TEST_F(ShootFromAboveTest, StratifiedRaysFillOneStratumEach) {
   EXPECT_EQ(rays, 100);
 }
 
+// In blocks (the threads directive) the strata are numbered in tiles: each
+// stratum still gets exactly one ray, eight rays in a row cover four strata
+// by two, and a block of 1024 a patch of 32 by 32. The box, 5.5 x 4.5 at 64
+// rays per unit area, has 44 x 36 strata: two bands and two patches, the
+// last of each cut short.
+TEST_F(ShootFromAboveTest, StrataInBlocksAreNumberedInTiles) {
+  const float low[3] = {-3, -1, -3};
+  const float size[3] = {6, 2, 6};
+  UseGrid(6, 2, 6, low, size);
+  AddHorizontalLeaf(-2.75f, -2.25f, 2.75f, 2.25f, 0);
+  field_settings.ray_density = 64;
+  field_settings.stratified_sampling = true;
+  field_settings.threads = 1;
+  field_settings.verbose = 2;
+  testing::internal::CaptureStderr();
+  ShootFromAbove(grid);
+  std::istringstream lines(testing::internal::GetCapturedStderr());
+  constexpr int ACROSS = 44, DEEP = 36;
+  std::vector<int> rays_in(ACROSS * DEEP, 0);
+  std::string line;
+  int rays = 0;
+  while (std::getline(lines, line)) {
+    int i = 0;
+    float x = 0, y = 0, z = 0;
+    if (std::sscanf(line.c_str(), "Lumvera - shooting ray %d from (%f, %f, %f)", &i, &x, &y, &z) !=
+        4)
+      continue;
+    EXPECT_EQ(i, rays) << "rays of strata keep their order";
+    const int column = static_cast<int>(std::floor((x + 2.75f) / 0.125f));
+    const int row = static_cast<int>(std::floor((z + 2.25f) / 0.125f));
+    ASSERT_TRUE(column >= 0 && column < ACROSS && row >= 0 && row < DEEP) << line;
+    ++rays_in[row * ACROSS + column];
+    if (i < 8) {
+      EXPECT_EQ(column, i % 4) << line;
+      EXPECT_EQ(row, i / 4) << line;
+    }
+    if (i < 1024) {
+      EXPECT_TRUE(column < 32 && row < 32) << line;
+    }
+    ++rays;
+  }
+  EXPECT_EQ(rays, ACROSS * DEEP);
+  for (int s = 0; s < ACROSS * DEEP; ++s)
+    EXPECT_EQ(rays_in[s], 1) << "stratum " << s % ACROSS << ", " << s / ACROSS;
+}
+
 // A black 0.5 x 0.5 leaf above a black 2 x 2 floor: the leaf absorbs its
 // area, the floor its area less the leaf's shadow (per unit ray density),
-// within four binomial standard deviations.
+// within four binomial standard deviations; one ray after another, and in
+// blocks whose neighbouring rays go in beams.
 TEST_F(ShootFromAboveTest, BlackLeavesAbsorbTheirArea) {
-  for (bool stratified : {false, true}) {
+  for (int blocks_and_strata = 0; blocks_and_strata < 4; ++blocks_and_strata) {
+    const bool stratified = blocks_and_strata % 2 == 1;
+    const bool blocks = blocks_and_strata >= 2;
     UseDefaultSettings();
+    if (blocks) field_settings.threads = 2;
     const float low[3] = {-2, -1, -2};
     const float size[3] = {4, 2, 4};
     UseGrid(4, 2, 4, low, size);
@@ -189,8 +240,8 @@ TEST_F(ShootFromAboveTest, BlackLeavesAbsorbTheirArea) {
     const double rays = 4.0 * density;
     const double p = 0.25 / 4.0;
     const double sigma = std::sqrt(rays * p * (1 - p)) / density;
-    EXPECT_NEAR(leaf->intensity[0] / density, 0.25, 4 * sigma) << stratified;
-    EXPECT_NEAR(floor->intensity[0] / density, 3.75, 4 * sigma) << stratified;
+    EXPECT_NEAR(leaf->intensity[0] / density, 0.25, 4 * sigma) << stratified << blocks;
+    EXPECT_NEAR(floor->intensity[0] / density, 3.75, 4 * sigma) << stratified << blocks;
     EXPECT_NEAR((leaf->intensity[0] + floor->intensity[0]) / density, 4.0, 1e-6);
   }
 }

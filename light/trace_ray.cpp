@@ -109,6 +109,29 @@ void BookFirstHit(WalkContext& walk, std::uint32_t record, const Ray& ray, int c
   walk.deposits.push_back({FIRST_HIT_RECORD, record, weight});
 }
 
+// The search length of a segment: the domain's longest line, or in a
+// periodic canopy as far as the ray may need to wrap.
+float SegmentSearch(const TraceScene& scene, bool periodic, const Ray& ray) {
+  return periodic
+             ? PeriodicSearchLength(scene.position[1], scene.domain_size[1], scene.max_length, ray)
+             : scene.max_length;
+}
+
+// Whether the ray, leaving the domain where `exit` says, wraps round to the
+// opposite face: through a side face of a periodic canopy.
+bool Wraps(bool periodic, const DomainExit& exit) {
+  return periodic && exit.axis >= 0 && exit.axis != 1;
+}
+
+// How far one search looks. Beyond a face the ray wraps through, the scene
+// goes on from the opposite face; elsewhere a hit beyond the face is still
+// looked for, to tell of a primitive that reaches out of the domain.
+float SearchLimit(bool wraps, float search, const DomainExit& exit) {
+  if (wraps && exit.nearest + SEARCH_TOLERANCE < search)
+    return static_cast<float>(exit.nearest + SEARCH_TOLERANCE);
+  return search;
+}
+
 // How the search of one segment ended.
 enum class SegmentEnd {
   IN_GRID,   // at the nearest hit, or with the search length used up
@@ -131,25 +154,20 @@ struct Segment {
 Segment SearchSegment(const TraceScene& scene, WalkContext& context, Ray& ray,
                       std::uint32_t last_hit) {
   const bool periodic = context.settings->periodic_canopy;
-  const float search = periodic ? PeriodicSearchLength(scene.position[1], scene.domain_size[1],
-                                                       scene.max_length, ray)
-                                : scene.max_length;
+  const float search = SegmentSearch(scene, periodic, ray);
   NextSegment(context);
   for (;;) {
     const DomainExit exit = ExitOfDomain(scene, ray.pt, ray.dir);
-    const bool wraps = periodic && exit.axis >= 0 && exit.axis != 1;
-    // Beyond a face the ray wraps through, the scene goes on from the
-    // opposite face; elsewhere a hit beyond the face is still looked for, to
-    // tell of a primitive that reaches out of the domain.
-    float limit = search;
-    if (wraps && exit.nearest + SEARCH_TOLERANCE < limit)
-      limit = static_cast<float>(exit.nearest + SEARCH_TOLERANCE);
+    const bool wraps = Wraps(periodic, exit);
+    const float limit = SearchLimit(wraps, search, exit);
     if (context.searched != nullptr)
       context.searched->push_back({{ray.pt[0], ray.pt[1], ray.pt[2]},
                                    {ray.dir[0], ray.dir[1], ray.dir[2]},
                                    limit,
                                    last_hit});
-    Nearest hit = NearestHit(scene, ray.pt, ray.dir, limit, last_hit);
+    Nearest hit = context.first_hit != nullptr
+                      ? *std::exchange(context.first_hit, nullptr)
+                      : NearestHit(scene, ray.pt, ray.dir, limit, last_hit);
     if (hit.record == NO_RECORD) hit.distance = search;
     if (hit.distance < exit.nearest + SEARCH_TOLERANCE)
       return {SegmentEnd::IN_GRID, hit, exit, search};
@@ -171,7 +189,8 @@ std::int32_t TraceRay(const TraceScene& scene, WalkContext& context, Ray& ray) {
   }
   const bool whole_spectrum = settings.one_ray_per_spectrum;
   const bool balance = context.balance != nullptr;
-  if (balance) BookCarried(context, ENTERED_RECORD, ray.sample, ray.ray_spectrum, CarriedSamples(settings));
+  if (balance)
+    BookCarried(context, ENTERED_RECORD, ray.sample, ray.ray_spectrum, CarriedSamples(settings));
   std::int32_t depth = 1;
   std::uint32_t last_hit = NO_RECORD;  // record of the previous interaction
   std::int32_t result = 0;
@@ -246,4 +265,13 @@ Status TraceRay(LightScene& scene, Ray& ray, std::int32_t* result) {
   FlushWalk(walk, scene.trace, scene.hits);
   if (walk.failure != nullptr) return Failure(std::exchange(walk.failure, nullptr));
   return {};
+}
+
+bool FirstSearch(const TraceScene& scene, const FieldSettings& settings, const Ray& ray,
+                 float* limit) {
+  if (!OriginInGrid(scene, ray)) return false;
+  const bool periodic = settings.periodic_canopy;
+  const DomainExit exit = ExitOfDomain(scene, ray.pt, ray.dir);
+  *limit = SearchLimit(Wraps(periodic, exit), SegmentSearch(scene, periodic, ray), exit);
+  return true;
 }

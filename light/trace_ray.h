@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "light/ray.h"
+#include "model/settings.h"
 #include "model/status.h"
 
 struct LightScene;
@@ -41,6 +42,12 @@ float PeriodicSearchLength(float bottom, float height, float max_length, const R
 // its search first (or starts outside the grid).
 bool FirstHit(const TraceScene& scene, WalkContext& walk, const Ray& ray, std::uint32_t* record,
               float* distance);
+
+// Whether the ray's walk will search at all (it starts in the grid), and how
+// far its first search looks: what a beam of rays searched together needs to
+// hand each walk its first hit (WalkContext::first_hit).
+bool FirstSearch(const TraceScene& scene, const FieldSettings& settings, const Ray& ray,
+                 float* limit);
 
 // The same on the scene, as one sequential walk: draws from the scene's
 // stream, and the absorbed light and interactions go straight to the

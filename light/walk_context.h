@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "geometry/nearest_hit.h"
 #include "light/random.h"
 #include "model/settings.h"
 
@@ -56,6 +57,9 @@ struct WalkContext {
   // Where set, every search of a segment is added to it: the benchmarks
   // replay a run's searches through other tracers.
   std::vector<SearchedSegment>* searched = nullptr;
+  // Where set, the first search of the next ray's walk is not made but taken
+  // from here (a beam of rays searched together); the walk clears it.
+  const Nearest* first_hit = nullptr;
 };
 
 // Sets what the walk follows and its stream, and gives its deposits their

@@ -26,10 +26,11 @@ namespace {
 
 // Small leaves that reflect and transmit, lit by vertical rays and scattered
 // until the roulette ends them.
-void MakeScene(LightScene& scene, int threads) {
+void MakeScene(LightScene& scene, int threads, bool stratified) {
   SetDefaultSettings(scene);
   FieldSettings& settings = scene.settings;
   settings.threads = threads;
+  settings.stratified_sampling = stratified;
   settings.verbose = 0;
   settings.maximum_depth = -1;
   settings.roulette_threshold = 0.1f;
@@ -90,6 +91,9 @@ struct Mailbox {
 struct Case {
   int ranks;
   int threads;
+  // Stratified vertical rays go in beams of neighbours, each ray on a
+  // stream of its own.
+  bool stratified;
 };
 
 class SharedStepTest : public testing::TestWithParam<Case> {};
@@ -97,11 +101,11 @@ class SharedStepTest : public testing::TestWithParam<Case> {};
 TEST_P(SharedStepTest, RanksGiveTheAnswersOfOneScene) {
   const Case c = GetParam();
   LightScene alone;
-  MakeScene(alone, c.threads);
+  MakeScene(alone, c.threads, c.stratified);
   ASSERT_TRUE(RunLightStep(alone).ok());
 
   LightScene first;
-  MakeScene(first, c.threads);
+  MakeScene(first, c.threads, c.stratified);
   std::vector<Mailbox> steps(static_cast<std::size_t>(c.ranks));
   std::vector<Mailbox> results(static_cast<std::size_t>(c.ranks));
   BlockShare rank_zero = {0, c.ranks, {}, {}, {}, {}};
@@ -148,7 +152,8 @@ TEST_P(SharedStepTest, RanksGiveTheAnswersOfOneScene) {
 }
 
 INSTANTIATE_TEST_SUITE_P(RanksAndThreads, SharedStepTest,
-                         testing::Values(Case{2, 1}, Case{2, 2}, Case{3, 1}, Case{3, 2}));
+                         testing::Values(Case{2, 1, false}, Case{2, 2, false}, Case{3, 1, false},
+                                         Case{3, 2, false}, Case{2, 1, true}, Case{3, 2, true}));
 
 TEST(BlockWireTest, BrokenBytesAreNoResult) {
   BlockResult result = {};
