@@ -114,7 +114,9 @@ inline float Farthest(const float reach[BEAM_RAYS]) {
   __builtin_memcpy(&a, reach, sizeof a);
   __builtin_memcpy(&b, reach + PACKET_LANES, sizeof b);
   const Float4 m = Max(a, b);
-  return std::fmax(std::fmax(m[0], m[1]), std::fmax(m[2], m[3]));
+  const float low = m[0] > m[1] ? m[0] : m[1];
+  const float high = m[2] > m[3] ? m[2] : m[3];
+  return low > high ? low : high;
 }
 
 template <bool kCount>

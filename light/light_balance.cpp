@@ -49,7 +49,7 @@ double UnshadedFirstHits(const FieldSettings& settings, bool from_sky, const Pri
   double spectrum = 0;
   for (int s = 0; s < SpectrumSampleCount(settings); ++s)
     spectrum += settings.source_spectrum[s].intensity;
-    // A quad is the parallelogram on its first three corners.
+  // A quad is the parallelogram on its first three corners.
   const double area = ParallelogramArea(prim.vertices) / (PrimitiveCorners(prim) == 4 ? 1 : 2);
   return settings.ray_density * spectrum * seen * area;
 }

@@ -17,6 +17,7 @@
 #include "light/random.h"
 #include "light/ray.h"
 #include "light/ray_blocks.h"
+#include "light/ray_groups.h"
 #include "light/shoot_passes.h"
 #include "light/shoot_tally.h"
 #include "light/trace_beams.h"
@@ -154,9 +155,7 @@ void ShootPassRays(const LightScene& scene, WalkContext& walk, const Target& tar
 
 // The same rays as a block of stratified rays: each ray draws from a stream
 // of its own, the strata are numbered in tiles, and the rays of
-// neighbouring strata go in beams. (Rays that fall anywhere in the box stay
-// one after another from the block's stream: far apart, they gain nothing
-// in beams.)
+// neighbouring strata go in beams.
 void ShootBlockRays(const LightScene& scene, WalkContext& walk, const Target& target,
                     const Pass& pass, std::uint32_t first, std::uint32_t count, ShootTally& tally) {
   const FieldSettings& settings = scene.settings;
@@ -172,7 +171,7 @@ void ShootBlockRays(const LightScene& scene, WalkContext& walk, const Target& ta
   // A tile of strata is four wide and two deep.
   const float spread = std::fmax(4 * pass.layout.step[0], 2 * pass.layout.step[1]);
   TraceBeams(
-      scene, walk, rays, spread,
+      scene, walk, rays.data(), rays.size(), spread,
       [&](const BeamRay& ray) { AnnounceRay(settings, pass, ray.number, ray.ray); }, tally);
 }
 
@@ -238,14 +237,28 @@ Status ShootFromAbove(LightScene& scene) {
   Pass passes[MAX_SPECTRUM_SAMPLES];
   const int pass_count = MakePasses(settings, count, target, passes);
   ShootTally tally;
+  RayGroups groups;
   status = ShootPasses(
       scene, passes, pass_count,
       [&](WalkContext& walk, const Pass& pass, std::uint32_t first, std::uint32_t rays, bool report,
           ShootTally& out) {
-        if (!report && scene.settings.stratified_sampling) {
+        if (report) {
+          ShootPassRays(scene, walk, target, pass, first, rays, true, out);
+        } else if (settings.stratified_sampling) {
           ShootBlockRays(scene, walk, target, pass, first, rays, out);
         } else {
-          ShootPassRays(scene, walk, target, pass, first, rays, report, out);
+          // Rays anywhere in the box: a group of blocks is put in order of place.
+          const GroupPass group_pass = {pass.rays, pass.first_block,
+                                        [&](RandomStream& stream, std::uint32_t number, Ray& ray) {
+                                          PlaceRay(stream, target, pass.layout, false, false,
+                                                   number, ray);
+                                          StartRay(settings, target, pass, ray);
+                                          return true;
+                                        },
+                                        static_cast<double>(target.range[0]) * target.range[1]};
+          ShootGroupBlock(
+              scene, walk, groups, group_pass, first / RAYS_PER_BLOCK,
+              [&](const BeamRay& ray) { AnnounceRay(settings, pass, ray.number, ray.ray); }, out);
         }
       },
       tally);

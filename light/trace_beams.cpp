@@ -17,21 +17,23 @@ namespace {
 // Whether `ray` may join a beam that `first` starts: the same direction, and
 // an origin near enough.
 bool JoinsBeam(const Ray& first, const Ray& ray, float spread) {
-  if (std::memcmp(first.dir, ray.dir, sizeof ray.dir) != 0) return false;
-  for (int i = 0; i < 3; ++i)
-    if (!(std::fabs(ray.pt[i] - first.pt[i]) <= spread)) return false;
-  return true;
+  bool joins = true;
+  for (int i = 0; i < 3; ++i) {
+    // Equal directions are equal bit for bit: sources are copied, not worked out.
+    joins &= ray.dir[i] == first.dir[i] && std::fabs(ray.pt[i] - first.pt[i]) <= spread;
+  }
+  return joins;
 }
 
 }  // namespace
 
-void TraceBeams(const LightScene& scene, WalkContext& walk, std::vector<BeamRay>& rays,
-                float spread, const AnnounceRay& announce, ShootTally& tally) {
+void TraceBeams(const LightScene& scene, WalkContext& walk, BeamRay* rays, std::size_t count,
+                float spread, const BeforeWalk& announce, ShootTally& tally) {
   const TraceScene& trace = scene.trace;
   const FieldSettings& settings = *walk.settings;
   RandomStream* const own = walk.random;
   std::size_t first = 0;
-  while (first < rays.size()) {
+  while (first < count) {
     // The next beam: up to BEAM_RAYS rays in a row that may join the first
     // one; those that start outside the grid make no search.
     Beam beam;
@@ -39,7 +41,7 @@ void TraceBeams(const LightScene& scene, WalkContext& walk, std::vector<BeamRay>
     beam.count = 0;
     std::size_t in_beam[BEAM_RAYS];
     std::size_t end = first;
-    for (; end < rays.size() && end - first < static_cast<std::size_t>(BEAM_RAYS) &&
+    for (; end < count && end - first < static_cast<std::size_t>(BEAM_RAYS) &&
            JoinsBeam(rays[first].ray, rays[end].ray, spread);
          ++end) {
       const Ray& ray = rays[end].ray;

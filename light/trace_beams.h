@@ -5,9 +5,9 @@
 // directive): there a ray's draws do not depend on the rays before it.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
-#include <vector>
 
 #include "light/random.h"
 #include "light/ray.h"
@@ -23,12 +23,12 @@ struct BeamRay {
 };
 
 // Told of each ray just before its walk (the trace lines of verbose 2).
-using AnnounceRay = std::function<void(const BeamRay&)>;
+using BeforeWalk = std::function<void(const BeamRay&)>;
 
 // Traces the rays in their order and adds them to `tally`. Rays in a row of
 // one direction whose origins lie within `spread` of the first one's on
 // every axis go in a beam; a beam of rays far apart would cost more than its
 // rays alone. Ends early when a walk fails or the scene is asked to stop. The
 // walk's stream is left as it was.
-void TraceBeams(const LightScene& scene, WalkContext& walk, std::vector<BeamRay>& rays,
-                float spread, const AnnounceRay& announce, ShootTally& tally);
+void TraceBeams(const LightScene& scene, WalkContext& walk, BeamRay* rays, std::size_t count,
+                float spread, const BeforeWalk& announce, ShootTally& tally);

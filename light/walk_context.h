@@ -27,8 +27,8 @@ struct Deposit {
 struct SearchedSegment {
   float origin[3];
   float direction[3];
-  float limit;            // the farthest a hit was looked for
-  std::uint32_t excluded; // the record the ray left, never struck again
+  float limit;             // the farthest a hit was looked for
+  std::uint32_t excluded;  // the record the ray left, never struck again
 };
 
 // Deposits on this record and past it are not absorbed light but the step's
