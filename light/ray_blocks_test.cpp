@@ -119,6 +119,14 @@ const Model MODELS[] = {
        field_settings.stratified_sampling = true;
      },
      false},
+    // 160 000 rays: three groups of blocks started and put in order apart,
+    // the last one short.
+    {"vertical rays anywhere, first hits",
+     [] {
+       field_settings.ray_density = 40000;
+       field_settings.maximum_depth = 1;
+     },
+     false},
     {"light sources, one ray per spectrum",
      [] {
        AddSources();
@@ -144,9 +152,9 @@ const Model MODELS[] = {
 
 Outcome Shoot(const Model& model, int threads) {
   BuildCanopy();
+  field_settings.ray_density = 3000;
   model.set_up();
   field_settings.threads = threads;
-  field_settings.ray_density = 3000;
   field_settings.verbose = 1;
   SeedRandom(17);
   current_run = {3, 1};

@@ -214,25 +214,32 @@ TEST_F(ShootFromSourcesTest, SphereIsCutToTheDomain) {
 // (x from -0.5 to 0.5 at height 1) shades x from 0 to 0.5 of the lower leaf
 // at height 0. Horizontal leaves catch cos(theta) per unit area of the beam.
 TEST_F(ShootFromSourcesTest, DirectionalLightCastsTheExpectedShadow) {
-  const float low[3] = {-3, -1, -3};
-  const float size[3] = {6, 4, 6};
-  UseGrid(6, 4, 6, low, size);
-  Primitive* upper = AddHorizontalLeaf(-0.5f, -0.5f, 0.5f, 0.5f, 1);
-  Primitive* lower = AddHorizontalLeaf(-0.5f, -0.5f, 0.5f, 0.5f, 0);
-  AddSource(0.5f, -1, 0, 1);
-  const float density = 4000;
-  field_settings.ray_density = density;
-  SeedRandom(17);
-  ShootFromSources(grid);
-  const double cos_theta = 1 / std::sqrt(1.25);
-  const struct {
-    const Primitive* leaf;
-    double lit_area;
-  } expected[] = {{upper, 1.0}, {lower, 0.5}};
-  for (const auto& e : expected) {
-    const double mean = e.lit_area * cos_theta;
-    const double sigma = std::sqrt(mean * density) / density;
-    EXPECT_NEAR(e.leaf->intensity[0] / density, mean, 4 * sigma) << e.lit_area;
+  // One ray after another, and in blocks whose rays are put in order of place
+  // and go in beams.
+  for (bool blocks : {false, true}) {
+    SCOPED_TRACE(blocks ? "in blocks" : "one stream");
+    UseDefaultSettings();
+    const float low[3] = {-3, -1, -3};
+    const float size[3] = {6, 4, 6};
+    UseGrid(6, 4, 6, low, size);
+    Primitive* upper = AddHorizontalLeaf(-0.5f, -0.5f, 0.5f, 0.5f, 1);
+    Primitive* lower = AddHorizontalLeaf(-0.5f, -0.5f, 0.5f, 0.5f, 0);
+    AddSource(0.5f, -1, 0, 1);
+    const float density = 4000;
+    field_settings.ray_density = density;
+    if (blocks) field_settings.threads = 2;
+    SeedRandom(17);
+    ShootFromSources(grid);
+    const double cos_theta = 1 / std::sqrt(1.25);
+    const struct {
+      const Primitive* leaf;
+      double lit_area;
+    } expected[] = {{upper, 1.0}, {lower, 0.5}};
+    for (const auto& e : expected) {
+      const double mean = e.lit_area * cos_theta;
+      const double sigma = std::sqrt(mean * density) / density;
+      EXPECT_NEAR(e.leaf->intensity[0] / density, mean, 4 * sigma) << e.lit_area;
+    }
   }
 }
 
