@@ -204,8 +204,11 @@ TEST(BeamSearch, EveryRayGetsWhatItsOwnSearchFinds) {
             beam.excluded[r] = static_cast<std::uint32_t>(random() % scene.primitives.size());
           }
         }
-        Nearest hits[BEAM_RAYS];
+        // The counting search is the one without AVX, on any processor.
+        Nearest hits[BEAM_RAYS], counted[BEAM_RAYS];
         BeamNearestHits(scene, beam, hits);
+        TraversalCounts counts;
+        CountedBeamNearestHits(scene, beam, counted, counts);
         for (int r = 0; r < beam.count; ++r) {
           const Nearest alone = NearestHit(scene, beam.origin[r], beam.direction,
                                            beam.limit[r], beam.excluded[r]);
@@ -214,6 +217,7 @@ TEST(BeamSearch, EveryRayGetsWhatItsOwnSearchFinds) {
                        << beam.origin[r][0] << ", " << beam.origin[r][1] << ", "
                        << beam.origin[r][2] << ")");
           ExpectSame(hits[r], alone);
+          ExpectSame(counted[r], alone);
           hit_count += alone.record != NO_RECORD;
           ++rays;
         }
