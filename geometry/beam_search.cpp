@@ -5,7 +5,9 @@
 // tested against the eight rays at once, rays in lanes: the direction is
 // common, so what depends on the primitive and the direction alone is
 // worked out once, and every lane repeats the single-ray test's operations
-// on its own ray, in the same order, so that it rounds the same.
+// on its own ray, in the same order, so that it rounds the same. The leaf's
+// box is still tested ray by ray first: on beams of neighbours that costs
+// what it saves, and on a beam of scattered rays it saves most of the work.
 #include "geometry/beam_search.h"
 
 #include <cmath>
