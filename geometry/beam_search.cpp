@@ -107,33 +107,66 @@ struct BeamEntry {
   int slot;
 };
 
+// The lower and the higher of two coordinates as fmin and fmax take them: a
+// NaN only when both are.
+inline float Lower(float a, float b) { return a < b || b != b ? a : b; }
+inline float Higher(float a, float b) { return a > b || b != b ? a : b; }
+
+// The beam's lanes and each ray's starting reach, read a register at a time;
+// lanes past the beam's rays are given the first ray's origin.
 template <typename V>
-void PrepareBeam(const Beam& beam, BeamBoxRay& box, BeamLanes<V>& lanes) {
+__attribute__((always_inline)) inline void PrepareBeam(const Beam& given, BeamBoxRay& box,
+                                                       BeamLanes<V>& lanes, BeamHits<V>& hits) {
+  typedef typename Lanes<V>::Mask M;
   constexpr int W = Lanes<V>::kWidth;
-  const BvhRay one = MakeBvhRay(beam.origin[0], beam.direction);
+  const Beam* beam = &given;
+  Beam padded;
+  if (given.count < BEAM_RAYS) {
+    padded = given;
+    for (int r = given.count; r < BEAM_RAYS; ++r) {
+      for (int i = 0; i < 3; ++i) padded.origin[r][i] = given.origin[0][i];
+      padded.limit[r] = -1.0f;
+      padded.excluded[r] = NO_RECORD;
+    }
+    beam = &padded;
+  }
+  const BvhRay one = MakeBvhRay(beam->origin[0], beam->direction);
   for (int i = 0; i < 3; ++i) {
-    float low = beam.origin[0][i], high = low;
-    for (int r = 1; r < beam.count; ++r) {
-      low = std::fmin(low, beam.origin[r][i]);
-      high = std::fmax(high, beam.origin[r][i]);
+    float low = beam->origin[0][i], high = low;
+    for (int r = 1; r < BEAM_RAYS; ++r) {
+      low = Lower(low, beam->origin[r][i]);
+      high = Higher(high, beam->origin[r][i]);
     }
     // The nearest entry is measured from the origin farthest along the
     // direction, the farthest exit from the one farthest behind.
     const bool forwards = one.near[i] == i;
     const float near_from = forwards ? high : low;
     const float far_from = forwards ? low : high;
-    box.near_origin[i] = Float4{near_from, near_from, near_from, near_from};
-    box.far_origin[i] = Float4{far_from, far_from, far_from, far_from};
+    box.near_origin[i] = Float4{} + near_from;
+    box.far_origin[i] = Float4{} + far_from;
     box.inverse[i] = one.inverse[i];
     box.near[i] = lanes.near[i] = one.near[i];
     box.far[i] = lanes.far[i] = one.far[i];
     lanes.inverse[i] = V{} + one.inverse[i][0];
-    lanes.direction[i] = beam.direction[i];
-    for (int r = 0; r < BEAM_RAYS; ++r)
-      lanes.origin[r / W][i][r % W] = beam.origin[r < beam.count ? r : 0][i];
+    lanes.direction[i] = beam->direction[i];
   }
-  for (int r = 0; r < BEAM_RAYS; ++r)
-    lanes.excluded[r / W][r % W] = Biased(r < beam.count ? beam.excluded[r] : NO_RECORD);
+  for (int g = 0; g < BeamLanes<V>::kGroups; ++g) {
+    const float* o = beam->origin[W * g];
+    for (int i = 0; i < 3; ++i) {
+      if constexpr (W == 8) {
+        lanes.origin[g][i] =
+            V{o[i], o[3 + i], o[6 + i], o[9 + i], o[12 + i], o[15 + i], o[18 + i], o[21 + i]};
+      } else {
+        lanes.origin[g][i] = V{o[i], o[3 + i], o[6 + i], o[9 + i]};
+      }
+    }
+    std::memcpy(&hits.reach[g], beam->limit + W * g, sizeof(V));
+    M excluded;
+    std::memcpy(&excluded, beam->excluded + W * g, sizeof(M));
+    lanes.excluded[g] = excluded ^ Biased(0);
+    hits.record[g] = M{} + Biased(NO_RECORD);
+    hits.slot[g] = M{};
+  }
 }
 
 // The rays whose own path crosses child `slot` of `parent` within their
@@ -255,20 +288,15 @@ __attribute__((always_inline)) inline void Search(const TraceScene& scene, const
                                                   Nearest found[BEAM_RAYS],
                                                   TraversalCounts* counts) {
   constexpr int W = Lanes<V>::kWidth;
-  BeamHits<V> hits;
-  for (int r = 0; r < BEAM_RAYS; ++r) {
-    const bool used = r < beam.count;
-    found[r] = {NO_RECORD, nullptr, used ? beam.limit[r] : 0.0f, {0, 0, 0}};
-    hits.reach[r / W][r % W] = used ? beam.limit[r] : -1.0f;
-    hits.record[r / W][r % W] = Biased(NO_RECORD);
-    hits.slot[r / W][r % W] = 0;
-  }
+  for (int r = 0; r < BEAM_RAYS; ++r)
+    found[r] = {NO_RECORD, nullptr, r < beam.count ? beam.limit[r] : 0.0f, {0, 0, 0}};
   if (scene.nodes.empty() || beam.count <= 0) return;
   const BvhNode* const nodes = scene.nodes.data();
   const CandidatePacket* const packets = scene.packets.data();
   BeamBoxRay box_ray;
   BeamLanes<V> lanes;
-  PrepareBeam(beam, box_ray, lanes);
+  BeamHits<V> hits;
+  PrepareBeam(beam, box_ray, lanes, hits);
   float farthest = Farthest(hits);
   BeamEntry stack[BVH_STACK];
   int top = 0;
