@@ -22,7 +22,6 @@ namespace {
 using bvh_detail::Max;
 using packet_detail::LaneBits;
 using search_steps::CrossChildren;
-using search_steps::Prefetch;
 
 typedef float Float8 __attribute__((vector_size(32)));
 typedef std::int32_t Int8 __attribute__((vector_size(32)));
@@ -325,8 +324,8 @@ __attribute__((always_inline)) inline void Search(const TraceScene& scene, const
       float near[BVH_WIDTH];
       unsigned crossed = CrossChildren(node, box_ray, farthest, near);
       if (crossed != 0) {
-        for (unsigned bits = crossed; bits != 0; bits &= bits - 1)
-          Prefetch(nodes, packets, node.child[__builtin_ctz(bits)]);
+        // The boxes crossed are not fetched ahead as a single ray fetches
+        // them: for beams of neighbours that measured 2 to 8 per cent slower.
         // The nearest is entered, the others postponed farthest first, so
         // that the stack gives them back nearest first.
         BeamEntry entries[BVH_WIDTH];
