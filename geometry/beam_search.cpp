@@ -19,7 +19,6 @@
 
 namespace {
 
-using bvh_detail::Max;
 using packet_detail::LaneBits;
 using search_steps::CrossChildren;
 
@@ -369,7 +368,11 @@ __attribute__((always_inline)) inline void Search(const TraceScene& scene, const
 }
 
 void SearchPlain(const TraceScene& scene, const Beam& beam, Nearest hits[BEAM_RAYS]) {
+#if defined(__AVX2__)
+  Search<Float8, false>(scene, beam, hits, nullptr);
+#else
   Search<Float4, false>(scene, beam, hits, nullptr);
+#endif
 }
 
 #if defined(__x86_64__) && !defined(_WIN32) && !defined(__AVX2__)
@@ -399,6 +402,8 @@ void BeamNearestHits(const TraceScene& scene, const Beam& beam, Nearest hits[BEA
   search(scene, beam, hits);
 }
 
+// Always four lanes to a register, so that the tests reach that body on any
+// processor.
 void CountedBeamNearestHits(const TraceScene& scene, const Beam& beam, Nearest hits[BEAM_RAYS],
                             TraversalCounts& counts) {
   Search<Float4, true>(scene, beam, hits, &counts);
