@@ -119,8 +119,7 @@ const Model MODELS[] = {
        field_settings.stratified_sampling = true;
      },
      false},
-    // 160 000 rays: three groups of blocks started and put in order apart,
-    // the last one short.
+    // 160 000 rays in 157 blocks, many more than the threads.
     {"vertical rays anywhere, first hits",
      [] {
        field_settings.ray_density = 40000;

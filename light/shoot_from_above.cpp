@@ -17,7 +17,6 @@
 #include "light/random.h"
 #include "light/ray.h"
 #include "light/ray_blocks.h"
-#include "light/ray_groups.h"
 #include "light/shoot_passes.h"
 #include "light/shoot_tally.h"
 #include "light/trace_beams.h"
@@ -237,28 +236,18 @@ Status ShootFromAbove(LightScene& scene) {
   Pass passes[MAX_SPECTRUM_SAMPLES];
   const int pass_count = MakePasses(settings, count, target, passes);
   ShootTally tally;
-  RayGroups groups;
   status = ShootPasses(
       scene, passes, pass_count,
       [&](WalkContext& walk, const Pass& pass, std::uint32_t first, std::uint32_t rays, bool report,
           ShootTally& out) {
-        if (report) {
-          ShootPassRays(scene, walk, target, pass, first, rays, true, out);
-        } else if (settings.stratified_sampling) {
+        // Rays of strata lie close together: in blocks they go in beams.
+        // Rays anywhere in the box lie far apart, and a run of them in beams
+        // measured no faster: they go one after another from the block's
+        // stream.
+        if (!report && settings.stratified_sampling) {
           ShootBlockRays(scene, walk, target, pass, first, rays, out);
         } else {
-          // Rays anywhere in the box: a group of blocks is put in order of place.
-          const GroupPass group_pass = {pass.rays, pass.first_block,
-                                        [&](RandomStream& stream, std::uint32_t number, Ray& ray) {
-                                          PlaceRay(stream, target, pass.layout, false, false,
-                                                   number, ray);
-                                          StartRay(settings, target, pass, ray);
-                                          return true;
-                                        },
-                                        static_cast<double>(target.range[0]) * target.range[1]};
-          ShootGroupBlock(
-              scene, walk, groups, group_pass, first / RAYS_PER_BLOCK,
-              [&](const BeamRay& ray) { AnnounceRay(settings, pass, ray.number, ray.ray); }, out);
+          ShootPassRays(scene, walk, target, pass, first, rays, report, out);
         }
       },
       tally);

@@ -14,12 +14,10 @@
 #include "light/random.h"
 #include "light/ray.h"
 #include "light/ray_blocks.h"
-#include "light/ray_groups.h"
 #include "light/shoot_from_above.h"
 #include "light/shoot_passes.h"
 #include "light/shoot_tally.h"
 #include "light/sky.h"
-#include "light/trace_beams.h"
 #include "light/trace_ray.h"
 #include "light/walk_context.h"
 #include "model/angles.h"
@@ -98,43 +96,30 @@ struct Pass {
   std::uint64_t first_block;
 };
 
-// Draws a ray's direction and its point on the disc, and moves it to where it
-// enters the domain: false for a ray that misses it.
-bool StartRay(const LightScene& scene, RandomStream& random, const Aim& aim, bool from_sky,
-              const Pass& pass, Ray& ray) {
-  const Grid& grid = scene.grid;
-  ray = pass.start;
-  float xvec[3], yvec[3];
-  PickSourceDirection(scene.settings, scene.sky, random, from_sky, ray.dir, xvec, yvec);
-  double x = 0.0, y = 0.0;
-  SampleDisc(random, aim.radius, &x, &y);
-  float center[3];
-  DiscCenter(grid, aim, ray.dir, center);
-  for (int k = 0; k < 3; ++k) {
-    ray.pt[k] = static_cast<float>(center[k] + x * xvec[k] + y * yvec[k]);
-  }
-  return EnterGrid(scene.settings, grid, ray.pt, ray.dir);
-}
-
-// The trace line of ray number i (verbose 2): rays are numbered from the
-// pass's count down to 1.
-void AnnounceRay(const FieldSettings& settings, const Pass& pass, std::uint32_t i, const Ray& ray) {
-  if (settings.verbose == 2) {
-    LumveraMessage("tracing ray %d from (%g, %g, %g)\n", static_cast<int>(pass.rays - i), ray.pt[0],
-                   ray.pt[1], ray.pt[2]);
-  }
-}
-
-// Rays first .. first + count - 1 of the pass, one after another from the
-// walk's stream.
+// Rays first .. first + count - 1 of the pass, numbered from the pass's count
+// down to 1 in the trace lines.
 void ShootPassRays(const LightScene& scene, WalkContext& walk, const Aim& aim, bool from_sky,
                    const Pass& pass, std::uint32_t first, std::uint32_t count, bool report,
                    ShootTally& tally) {
+  const Grid& grid = scene.grid;
+  RandomStream& random = *walk.random;
   for (std::uint32_t i = first; i < first + count && !WalkShouldEnd(scene, walk, i); ++i) {
     if (report) NoteRayProgress(scene.progress, i + 1, pass.rays);  // dropped rays count as done
-    Ray ray;
-    if (!StartRay(scene, *walk.random, aim, from_sky, pass, ray)) continue;
-    AnnounceRay(scene.settings, pass, i, ray);
+    Ray ray = pass.start;
+    float xvec[3], yvec[3];
+    PickSourceDirection(scene.settings, scene.sky, random, from_sky, ray.dir, xvec, yvec);
+    double x = 0.0, y = 0.0;
+    SampleDisc(random, aim.radius, &x, &y);
+    float center[3];
+    DiscCenter(grid, aim, ray.dir, center);
+    for (int k = 0; k < 3; ++k) {
+      ray.pt[k] = static_cast<float>(center[k] + x * xvec[k] + y * yvec[k]);
+    }
+    if (!EnterGrid(scene.settings, grid, ray.pt, ray.dir)) continue;
+    if (scene.settings.verbose == 2) {
+      LumveraMessage("tracing ray %d from (%g, %g, %g)\n", static_cast<int>(pass.rays - i),
+                     ray.pt[0], ray.pt[1], ray.pt[2]);
+    }
     tally.hits += static_cast<std::uint32_t>(TraceRay(scene.trace, walk, ray));
     ++tally.rays_traced;
     KeepDepositsFew(walk, scene.trace);
@@ -247,27 +232,11 @@ Status ShootFromSources(LightScene& scene) {
   Status status = UpdateTraceScene(scene);
   if (!status.ok()) return status;
   ShootTally tally;
-  RayGroups groups;
   status = ShootPasses(
       scene, passes, pass_count,
       [&](WalkContext& walk, const Pass& pass, std::uint32_t first, std::uint32_t rays, bool report,
           ShootTally& out) {
-        // The sky's rays each have a direction of their own: they make no
-        // beams, and go one after another from the block's stream.
-        if (report || from_sky) {
-          ShootPassRays(scene, walk, aim, from_sky, pass, first, rays, report, out);
-          return;
-        }
-        // The sources' rays in blocks: a group of blocks is put in order of
-        // source and place, and neighbours go in beams.
-        const GroupPass group_pass = {pass.rays, pass.first_block,
-                                      [&](RandomStream& stream, std::uint32_t, Ray& ray) {
-                                        return StartRay(scene, stream, aim, false, pass, ray);
-                                      },
-                                      PI * aim.radius * aim.radius};
-        ShootGroupBlock(
-            scene, walk, groups, group_pass, first / RAYS_PER_BLOCK,
-            [&](const BeamRay& ray) { AnnounceRay(settings, pass, ray.number, ray.ray); }, out);
+        ShootPassRays(scene, walk, aim, from_sky, pass, first, rays, report, out);
       },
       tally);
   scene.rays += tally.rays_traced;

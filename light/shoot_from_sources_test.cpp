@@ -214,8 +214,7 @@ TEST_F(ShootFromSourcesTest, SphereIsCutToTheDomain) {
 // (x from -0.5 to 0.5 at height 1) shades x from 0 to 0.5 of the lower leaf
 // at height 0. Horizontal leaves catch cos(theta) per unit area of the beam.
 TEST_F(ShootFromSourcesTest, DirectionalLightCastsTheExpectedShadow) {
-  // One ray after another, and in blocks whose rays are put in order of place
-  // and go in beams.
+  // One ray after another, and in blocks.
   for (bool blocks : {false, true}) {
     SCOPED_TRACE(blocks ? "in blocks" : "one stream");
     UseDefaultSettings();
