@@ -77,10 +77,10 @@ inline std::vector<float> SunRays(int count, float elevation, std::uint32_t seed
   return out;
 }
 
-// Vertical rays over the domain in tiles of 4 x 2 strata, one ray at random
-// in each stratum, tile after tile: every 8 rays in a row are neighbours, as
-// a packet of a beam would hold them. About `count` rays in all.
-inline std::vector<float> TiledVerticalRays(int count, std::uint32_t seed = 9) {
+// Rays of one direction starting on the top of the domain in tiles of 4 x 2
+// strata, one ray at random in each stratum, tile after tile: every 8 rays in
+// a row are neighbours, as a beam would hold them. About `count` rays in all.
+inline std::vector<float> TiledRays(int count, const float dir[3], std::uint32_t seed = 9) {
   std::mt19937 random(seed);
   std::uniform_real_distribution<float> unit(0.0f, 1.0f);
   const int across = 4 * static_cast<int>(std::sqrt(count / 8.0) + 0.5);  // strata along x
@@ -94,9 +94,24 @@ inline std::vector<float> TiledVerticalRays(int count, std::uint32_t seed = 9) {
       for (int k = 0; k < 8; ++k) {
         const float x = (tx + k % 4 + unit(random)) * dx;
         const float z = (tz + k / 4 + unit(random)) * dz;
-        out.insert(out.end(), {x, DOMAIN_SIZE[1] - 0.0001f, z, 0.0f, -1.0f, 0.0f});
+        out.insert(out.end(), {x, DOMAIN_SIZE[1] - 0.0001f, z, dir[0], dir[1], dir[2]});
       }
   return out;
+}
+
+inline std::vector<float> TiledVerticalRays(int count, std::uint32_t seed = 9) {
+  const float down[3] = {0.0f, -1.0f, 0.0f};
+  return TiledRays(count, down, seed);
+}
+
+// The sun's rays of SunRays in tiles. They leave the domain through its sides
+// without wrapping round, as in a canopy that is not periodic.
+inline std::vector<float> TiledSunRays(int count, float elevation, std::uint32_t seed = 9) {
+  const float e = elevation * 3.14159265358979f / 180.0f;
+  const float azimuth = 0.6f;
+  const float dir[3] = {std::cos(e) * std::cos(azimuth), -std::sin(e),
+                        std::cos(e) * std::sin(azimuth)};
+  return TiledRays(count, dir, seed);
 }
 
 }  // namespace leaf_canopy

@@ -388,10 +388,10 @@ void Scatter(std::uint32_t rays) {
   FreeAllPrimitives();
 }
 
-// Vertical rays in tiles of eight neighbours on the 100 000 leaves: Lumvera
-// one ray after another, Embree one after another and in packets of eight.
-void ComparePackets(int ray_count) {
-  const std::vector<float> rays = leaf_canopy::TiledVerticalRays(ray_count);
+// Rays in tiles of eight neighbours on the 100 000 leaves: Lumvera's walk and
+// search one ray after another and its search in beams of eight, Embree one
+// ray after another and in packets of eight.
+void ComparePackets(const char* light, const std::vector<float>& rays) {
   const std::vector<float> triangles = leaf_canopy::Triangles(100000, 0.02f);
   LumveraScene(triangles, 100, 50, 100);
   const TraceScene& scene = CurrentTraceScene(grid);
@@ -434,7 +434,7 @@ void ComparePackets(int ray_count) {
       }
     }
   }
-  std::printf("\nvertical rays in tiles of 8 neighbours, 100 000 leaves, %zu rays, one thread\n",
+  std::printf("\n%s rays in tiles of 8 neighbours, 100 000 leaves, %zu rays, one thread\n", light,
               count);
   std::printf("%-24s %12s %8s %14s %16s\n", "tracer", "rays/s", "hits", "beams are",
               "sum of distances");
@@ -590,7 +590,9 @@ int main(int argc, char** argv) {
     return 0;
   }
   if (argc > 1 && std::strcmp(argv[1], "--packets") == 0) {
-    ComparePackets(argc > 2 ? std::atoi(argv[2]) : 300000);
+    const int count = argc > 2 ? std::atoi(argv[2]) : 300000;
+    ComparePackets("vertical", leaf_canopy::TiledVerticalRays(count));
+    ComparePackets("sun 30", leaf_canopy::TiledSunRays(count, 30));
     return 0;
   }
   if (argc > 1 && std::strcmp(argv[1], "--scatter") == 0) {
@@ -627,7 +629,8 @@ int main(int argc, char** argv) {
   for (const Case& c : cases) CompareFirstHits("vertical", vertical, c.leaves, c.side, c.cells);
   for (const Case& c : {cases[0], cases[3]})
     CompareFirstHits("sun 30", sun, c.leaves, c.side, c.cells);
-  ComparePackets(ray_count);
+  ComparePackets("vertical", leaf_canopy::TiledVerticalRays(ray_count));
+  ComparePackets("sun 30", leaf_canopy::TiledSunRays(ray_count, 30));
   BounceSegments(quick ? 20000 : 100000);
   ReportMemory();
   std::printf("\nthe peak resident size of a step (100 000 leaves, 100 000 rays scattered)\n");
