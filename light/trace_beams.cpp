@@ -19,7 +19,8 @@ namespace {
 bool JoinsBeam(const Ray& first, const Ray& ray, float spread) {
   bool joins = true;
   for (int i = 0; i < 3; ++i) {
-    // Equal directions are equal bit for bit: sources are copied, not worked out.
+    // A pass gives all its rays one direction, so equal ones are equal bit
+    // for bit.
     joins &= ray.dir[i] == first.dir[i] && std::fabs(ray.pt[i] - first.pt[i]) <= spread;
   }
   return joins;

@@ -1,8 +1,9 @@
 // Rays of one direction whose origins lie close together, traced in beams:
 // the first search of up to eight neighbours is made for all of them at once
 // (geometry/beam_search.h), and each ray then walks on alone, drawing from a
-// stream of its own. Used where a run's rays go in blocks (the threads
-// directive): there a ray's draws do not depend on the rays before it.
+// stream of its own, so that its draws do not depend on the rays before it.
+// Used for the stratified vertical rays of a run in blocks (the threads
+// directive).
 #pragma once
 
 #include <cstddef>
