@@ -194,9 +194,9 @@ __attribute__((noinline)) double EmbreeSeconds(const EmbreeScene& e, const std::
 
 // The same through Embree's packet path: rays first.. in packets of eight
 // neighbours, all lanes in use (count is a multiple of 8).
-__attribute__((noinline)) double Embree8Seconds(const EmbreeScene& e, const std::vector<float>& rays,
-                                                std::size_t first, std::size_t count,
-                                                long* found) {
+__attribute__((noinline)) double Embree8Seconds(const EmbreeScene& e,
+                                                const std::vector<float>& rays, std::size_t first,
+                                                std::size_t count, long* found) {
   RTCIntersectContext context;
   rtcInitIntersectContext(&context);
   context.flags = RTC_INTERSECT_CONTEXT_FLAG_COHERENT;
@@ -248,11 +248,12 @@ double BytesPerPrimitive(const TraceScene& scene) {
 }
 
 void PrintVisits(const TraversalCounts& counts, std::size_t rays, const TraceScene& scene) {
-  std::printf("          %.1f nodes and %.1f packets per ray, %.2f lanes of 4 filled per packet, "
-              "%.0f bytes per primitive\n",
-              static_cast<double>(counts.nodes) / rays, static_cast<double>(counts.packets) / rays,
-              static_cast<double>(counts.filled_lanes) / std::max<std::uint64_t>(counts.packets, 1),
-              BytesPerPrimitive(scene));
+  std::printf(
+      "          %.1f nodes and %.1f packets per ray, %.2f lanes of 4 filled per packet, "
+      "%.0f bytes per primitive\n",
+      static_cast<double>(counts.nodes) / rays, static_cast<double>(counts.packets) / rays,
+      static_cast<double>(counts.filled_lanes) / std::max<std::uint64_t>(counts.packets, 1),
+      BytesPerPrimitive(scene));
 }
 
 // Rays per second on the 100 000-leaf canopy for a range of the grid sizes a
@@ -529,8 +530,7 @@ void BounceSegments(std::uint32_t rays) {
         long found = 0;
         const double start = ThreadSeconds();
         for (std::size_t r = first; r < first + n; ++r)
-          found += NearestHit(scene, &segments[6 * r], &segments[6 * r + 3], limits[r],
-                              excluded[r])
+          found += NearestHit(scene, &segments[6 * r], &segments[6 * r + 3], limits[r], excluded[r])
                        .record != NO_RECORD;
         lumvera_seconds += ThreadSeconds() - start;
         lumvera_hits += found;
@@ -541,12 +541,12 @@ void BounceSegments(std::uint32_t rays) {
       }
     }
   }
-  std::printf("\nbounce segments of full scattering (%u vertical rays), 100 000 leaves, %zu "
-              "searches, one thread\n",
-              rays, count);
+  std::printf(
+      "\nbounce segments of full scattering (%u vertical rays), 100 000 leaves, %zu "
+      "searches, one thread\n",
+      rays, count);
   std::printf("%-22s %12s %8s %12s\n", "tracer", "searches/s", "hits", "lumvera is");
-  std::printf("%-22s %12.0f %8ld\n", "lumvera nearest hit", count / lumvera_seconds,
-              lumvera_hits);
+  std::printf("%-22s %12.0f %8ld\n", "lumvera nearest hit", count / lumvera_seconds, lumvera_hits);
 #ifdef LUMVERA_WITH_EMBREE
   std::printf("%-22s %12.0f %8ld %11.2fx\n", "embree rtcIntersect1", count / embree_seconds,
               embree_hits, embree_seconds / lumvera_seconds);

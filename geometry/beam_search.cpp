@@ -237,9 +237,9 @@ __attribute__((always_inline)) inline void MeetLeaf(const CandidatePacket* leaf,
       unsigned any = 0;
       for (int g = 0; g < G; ++g) {
         const V* o = rays.origin[g];
-        t[g] = (p.plane[j] - (p.normal[0][j] * o[0] + p.normal[1][j] * o[1] +
-                              p.normal[2][j] * o[2])) /
-               denominator[j];
+        t[g] =
+            (p.plane[j] - (p.normal[0][j] * o[0] + p.normal[1][j] * o[1] + p.normal[2][j] * o[2])) /
+            denominator[j];
         mask[g] = (t[g] > zero) & (t[g] <= hits.reach[g]) & in_use[g];
         any |= Lanes<V>::Bits(mask[g]);
       }
@@ -262,8 +262,8 @@ __attribute__((always_inline)) inline void MeetLeaf(const CandidatePacket* leaf,
           inside &= ~(side2 ^ side3);
         }
         // Within the reach already: nearer, or as near and a larger record.
-        const M take = inside & (rays.excluded[g] != id) &
-                       ((t[g] < hits.reach[g]) | (hits.record[g] < id));
+        const M take =
+            inside & (rays.excluded[g] != id) & ((t[g] < hits.reach[g]) | (hits.record[g] < id));
         if (Lanes<V>::Bits(take) == 0) continue;
         Blend(take, t[g], hits.reach[g]);
         Blend(take, id, hits.record[g]);

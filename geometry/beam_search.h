@@ -17,8 +17,8 @@ struct Beam {
   float direction[3];  // every ray's
   int count;           // rays in use, 1 to BEAM_RAYS
   float origin[BEAM_RAYS][3];
-  float limit[BEAM_RAYS];              // as NearestHit's
-  std::uint32_t excluded[BEAM_RAYS];   // as NearestHit's
+  float limit[BEAM_RAYS];             // as NearestHit's
+  std::uint32_t excluded[BEAM_RAYS];  // as NearestHit's
 };
 
 // hits[r] = NearestHit(scene, origin[r], direction, limit[r], excluded[r])

@@ -120,12 +120,24 @@ void PickDirection(Heading heading, std::mt19937& random, float dir[3]) {
   const float a = 6.2831853f * unit(random);
   const float down = -(0.2f + 0.8f * unit(random));
   switch (heading) {
-    case Heading::kDown: dir[0] = 0, dir[1] = -1, dir[2] = 0; return;
-    case Heading::kUp: dir[0] = 0, dir[1] = 1, dir[2] = 0; return;
-    case Heading::kOblique: dir[0] = std::cos(a), dir[1] = down, dir[2] = std::sin(a); break;
-    case Heading::kNoZ: dir[0] = std::cos(a), dir[1] = down, dir[2] = 0; break;
-    case Heading::kNoX: dir[0] = 0, dir[1] = down, dir[2] = std::sin(a); break;
-    case Heading::kAlongX: dir[0] = unit(random) < 0.5f ? -1 : 1, dir[1] = 0, dir[2] = 0; return;
+    case Heading::kDown:
+      dir[0] = 0, dir[1] = -1, dir[2] = 0;
+      return;
+    case Heading::kUp:
+      dir[0] = 0, dir[1] = 1, dir[2] = 0;
+      return;
+    case Heading::kOblique:
+      dir[0] = std::cos(a), dir[1] = down, dir[2] = std::sin(a);
+      break;
+    case Heading::kNoZ:
+      dir[0] = std::cos(a), dir[1] = down, dir[2] = 0;
+      break;
+    case Heading::kNoX:
+      dir[0] = 0, dir[1] = down, dir[2] = std::sin(a);
+      break;
+    case Heading::kAlongX:
+      dir[0] = unit(random) < 0.5f ? -1 : 1, dir[1] = 0, dir[2] = 0;
+      return;
   }
   Normalize(dir);
 }
@@ -196,9 +208,8 @@ TEST(BeamSearch, EveryRayGetsWhatItsOwnSearchFinds) {
           // leaving a leaf does; some others a record they never strike.
           const int pick = static_cast<int>(random() % 6);
           if (pick < 2) {
-            beam.excluded[r] = NearestHit(scene, beam.origin[r], beam.direction, beam.limit[r],
-                                          NO_RECORD)
-                                   .record;
+            beam.excluded[r] =
+                NearestHit(scene, beam.origin[r], beam.direction, beam.limit[r], NO_RECORD).record;
             excluded_count += beam.excluded[r] != NO_RECORD;
           } else if (pick == 2) {
             beam.excluded[r] = static_cast<std::uint32_t>(random() % scene.primitives.size());
@@ -210,12 +221,11 @@ TEST(BeamSearch, EveryRayGetsWhatItsOwnSearchFinds) {
         TraversalCounts counts;
         CountedBeamNearestHits(scene, beam, counted, counts);
         for (int r = 0; r < beam.count; ++r) {
-          const Nearest alone = NearestHit(scene, beam.origin[r], beam.direction,
-                                           beam.limit[r], beam.excluded[r]);
-          SCOPED_TRACE(testing::Message()
-                       << "beam " << b << " ray " << r << " of " << beam.count << " from ("
-                       << beam.origin[r][0] << ", " << beam.origin[r][1] << ", "
-                       << beam.origin[r][2] << ")");
+          const Nearest alone =
+              NearestHit(scene, beam.origin[r], beam.direction, beam.limit[r], beam.excluded[r]);
+          SCOPED_TRACE(testing::Message() << "beam " << b << " ray " << r << " of " << beam.count
+                                          << " from (" << beam.origin[r][0] << ", "
+                                          << beam.origin[r][1] << ", " << beam.origin[r][2] << ")");
           ExpectSame(hits[r], alone);
           ExpectSame(counted[r], alone);
           hit_count += alone.record != NO_RECORD;
