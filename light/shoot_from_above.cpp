@@ -105,7 +105,7 @@ void PlaceRay(RandomStream& random, const Target& target, const StratumLayout& l
   }
 }
 
-// Sets what ray number i carries besides its x and z: its height,
+// Sets what a vertical ray carries besides its x and z: its height,
 // direction and weights.
 void StartRay(const FieldSettings& settings, const Target& target, const Pass& pass, Ray& ray) {
   ray.pt[1] = target.top;
