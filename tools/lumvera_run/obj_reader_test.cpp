@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -111,6 +112,62 @@ TEST(ObjReaderTest, KeepsAllCornersOfALargeFaceAndIgnoresOtherStatements) {
   EXPECT_FLOAT_EQ(scene.vertices[24].xyz[0], 24.0f);
   EXPECT_FLOAT_EQ(scene.vertices[24].xyz[1], 0.5f);
   EXPECT_FLOAT_EQ(scene.vertices[24].xyz[2], -0.2f);
+}
+
+// Plain decimals take a quick path; the other spellings strtod takes whole (a sign of
+// '+', hexadecimal, a value below the smallest double) must still be read as it reads them.
+TEST(ObjReaderTest, ReadsEveryCoordinateSpellingThatStrtodTakesWhole) {
+  struct Case {
+    const char* word;
+    float value;
+  };
+  const Case cases[] = {
+      {"-0.25", -0.25f}, {".5", 0.5f},       {"5.", 5.0f},      {"1E+1", 10.0f},
+      {"+1.5", 1.5f},    {"+.5e1", 5.0f},    {"0x1p-2", 0.25f}, {"-0X1.8P1", -3.0f},
+      {"1e-400", 0.0f},  {"-1e-400", -0.0f}, {"1e-50", 0.0f},   {"3.4028235e38", 3.4028235e38f},
+  };
+  for (const Case& c : cases) {
+    std::istringstream in(std::string("v 0 ") + c.word + " 0\n");
+    ObjScene scene;
+    std::string error;
+    ASSERT_TRUE(ReadObj(in, scene, error)) << c.word << ": " << error;
+    ASSERT_EQ(scene.vertices.size(), 1u);
+    EXPECT_EQ(scene.vertices[0].xyz[1], c.value) << c.word;
+    EXPECT_EQ(std::signbit(scene.vertices[0].xyz[1]), std::signbit(c.value)) << c.word;
+  }
+  for (const char* word : {"+inf", "-nan", "0x1p200", "1e", "1e+", "+", "-", ".", "1,5", "0x"}) {
+    std::istringstream in(std::string("v 0 ") + word + " 0\n");
+    ObjScene scene;
+    std::string error;
+    EXPECT_FALSE(ReadObj(in, scene, error)) << word;
+    EXPECT_EQ(error, std::string("line 1: coordinate '") + word + "' is not a finite number");
+  }
+}
+
+// The input is read in large blocks: lines that straddle them, a line of exactly the
+// longest length and a last line without a line end are read like any other.
+TEST(ObjReaderTest, ReadsLinesAcrossBlocksOfInputUpToTheLongestLine) {
+  std::string text;
+  const int count = 60000;
+  for (int i = 0; i < count; ++i) {
+    text += "v " + std::to_string(i) + std::string(static_cast<std::size_t>(i % 7), ' ') +
+            " 0.5 -1\r\n";
+    if (i % 1000 == 999) text += "f -1 -2 -3\n";
+  }
+  text += "#" + std::string(OBJ_MAX_LINE_LENGTH - 1, 'x') + "\n";
+  text += "f 1 2 3\r";
+  std::istringstream in(text);
+  ObjScene scene;
+  std::string error;
+  ASSERT_TRUE(ReadObj(in, scene, error)) << error;
+  ASSERT_EQ(scene.vertices.size(), static_cast<std::size_t>(count));
+  for (int i = 0; i < count; ++i) {
+    ASSERT_EQ(scene.vertices[static_cast<std::size_t>(i)].xyz[0], static_cast<float>(i));
+  }
+  ASSERT_EQ(scene.faces.size(), static_cast<std::size_t>(count / 1000 + 1));
+  EXPECT_EQ(Faces(scene)[count / 1000 - 1],
+            (std::vector<std::uint32_t>{count - 1, count - 2, count - 3}));
+  EXPECT_EQ(Faces(scene).back(), (std::vector<std::uint32_t>{0, 1, 2}));
 }
 
 TEST(ObjReaderTest, RefusesALineThatCannotBeReadAndNamesIt) {
