@@ -298,7 +298,9 @@ const Directive DIRECTIVES[DIRECTIVE_COUNT] = {
      .default_note = "absent: one sequential stream",
      .effect = "How many threads share the light simulation; 0 uses every core. With the "
                "directive the rays go in fixed blocks, each drawing its own random numbers from "
-               "the seed, the step, the run and the block, so the answers for a seed are the "
+               "the seed, the step, the run and the block (stratified vertical rays each from "
+               "the seed, the step, the run, the block and the ray, so that neighbours can be "
+               "traced together), so the answers for a seed are the "
                "same bit for bit whatever the number of threads (but differ from those without "
                "the directive). Without it the light runs as one sequential stream, as it always "
                "has. Any other value gets a message, and the default is used."},
