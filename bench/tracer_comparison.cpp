@@ -92,6 +92,20 @@ __attribute__((noinline)) double LumveraSeconds(const TraceScene& scene,
   return seconds;
 }
 
+// Rays r0 .. r0 + 7 as one beam (they share the first one's direction),
+// searched as far as the domain's longest line.
+Beam BeamOfRays(const TraceScene& scene, const std::vector<float>& rays, std::size_t r0) {
+  Beam beam;
+  beam.count = BEAM_RAYS;
+  std::memcpy(beam.direction, &rays[6 * r0 + 3], sizeof beam.direction);
+  for (int k = 0; k < BEAM_RAYS; ++k) {
+    std::memcpy(beam.origin[k], &rays[6 * (r0 + k)], sizeof beam.origin[k]);
+    beam.limit[k] = scene.max_length;
+    beam.excluded[k] = NO_RECORD;
+  }
+  return beam;
+}
+
 // The nearest-hit search alone, ray by ray or in beams of eight neighbours
 // (count a multiple of 8, the rays of a beam one after another); `found`
 // counts hits and `distances` adds up their distances, so that the two can
@@ -104,15 +118,8 @@ __attribute__((noinline)) double SearchSeconds(const TraceScene& scene,
   double sum = 0;
   const double start = ThreadSeconds();
   if (beams) {
-    Beam beam;
-    beam.count = BEAM_RAYS;
     for (std::size_t r0 = first; r0 + BEAM_RAYS <= first + count; r0 += BEAM_RAYS) {
-      std::memcpy(beam.direction, &rays[6 * r0 + 3], sizeof beam.direction);
-      for (int k = 0; k < BEAM_RAYS; ++k) {
-        std::memcpy(beam.origin[k], &rays[6 * (r0 + k)], sizeof beam.origin[k]);
-        beam.limit[k] = scene.max_length;
-        beam.excluded[k] = NO_RECORD;
-      }
+      const Beam beam = BeamOfRays(scene, rays, r0);
       Nearest hits[BEAM_RAYS];
       BeamNearestHits(scene, beam, hits);
       for (const Nearest& hit : hits) {
@@ -452,16 +459,8 @@ void ComparePackets(const char* light, const std::vector<float>& rays) {
   PrintVisits(CountVisits(scene, rays), count, scene);
   TraversalCounts beam_counts;
   for (std::size_t r0 = 0; r0 + BEAM_RAYS <= count; r0 += BEAM_RAYS) {
-    Beam beam;
-    beam.count = BEAM_RAYS;
-    std::memcpy(beam.direction, &rays[6 * r0 + 3], sizeof beam.direction);
-    for (int k = 0; k < BEAM_RAYS; ++k) {
-      std::memcpy(beam.origin[k], &rays[6 * (r0 + k)], sizeof beam.origin[k]);
-      beam.limit[k] = scene.max_length;
-      beam.excluded[k] = NO_RECORD;
-    }
     Nearest out[BEAM_RAYS];
-    CountedBeamNearestHits(scene, beam, out, beam_counts);
+    CountedBeamNearestHits(scene, BeamOfRays(scene, rays, r0), out, beam_counts);
   }
   std::printf("  beams: ");
   PrintVisits(beam_counts, count, scene);

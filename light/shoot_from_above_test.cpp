@@ -26,6 +26,30 @@ class ShootFromAboveTest : public testing::Test {
   }
 };
 
+// One "shooting ray" trace line of verbose 2: the ray's number and origin.
+struct ShotRay {
+  int i;
+  float x, y, z;
+  std::string line;
+};
+
+// Shoots the scene's vertical rays at verbose 2 and reads back the rays'
+// trace lines in the order they came.
+std::vector<ShotRay> ShotRays() {
+  testing::internal::CaptureStderr();
+  ShootFromAbove(grid);
+  std::istringstream lines(testing::internal::GetCapturedStderr());
+  std::vector<ShotRay> shots;
+  std::string line;
+  while (std::getline(lines, line)) {
+    ShotRay shot = {0, 0, 0, 0, line};
+    if (std::sscanf(line.c_str(), "Lumvera - shooting ray %d from (%f, %f, %f)", &shot.i, &shot.x,
+                    &shot.y, &shot.z) == 4)
+      shots.push_back(shot);
+  }
+  return shots;
+}
+
 struct CountCase {
   const char* name;
   float density;
@@ -151,21 +175,12 @@ TEST_F(ShootFromAboveTest, StratifiedRaysFillOneStratumEach) {
   field_settings.ray_density = 25;
   field_settings.stratified_sampling = true;
   field_settings.verbose = 2;
-  testing::internal::CaptureStderr();
-  ShootFromAbove(grid);
-  std::istringstream lines(testing::internal::GetCapturedStderr());
-  std::string line;
   int rays = 0;
-  while (std::getline(lines, line)) {
-    int i = 0;
-    float x = 0, y = 0, z = 0;
-    if (std::sscanf(line.c_str(), "Lumvera - shooting ray %d from (%f, %f, %f)", &i, &x, &y, &z) !=
-        4)
-      continue;
-    EXPECT_EQ(i, rays);
-    EXPECT_FLOAT_EQ(y, 1 - TOP_OFFSET);
-    EXPECT_EQ(static_cast<int>(std::floor((x + 1) / 0.2f)), i % 10) << line;
-    EXPECT_EQ(static_cast<int>(std::floor((z + 1) / 0.2f)), i / 10) << line;
+  for (const ShotRay& shot : ShotRays()) {
+    EXPECT_EQ(shot.i, rays);
+    EXPECT_FLOAT_EQ(shot.y, 1 - TOP_OFFSET);
+    EXPECT_EQ(static_cast<int>(std::floor((shot.x + 1) / 0.2f)), shot.i % 10) << shot.line;
+    EXPECT_EQ(static_cast<int>(std::floor((shot.z + 1) / 0.2f)), shot.i / 10) << shot.line;
     ++rays;
   }
   EXPECT_EQ(rays, 100);
@@ -185,19 +200,13 @@ TEST_F(ShootFromAboveTest, StrataInBlocksAreNumberedInTiles) {
   field_settings.stratified_sampling = true;
   field_settings.threads = 1;
   field_settings.verbose = 2;
-  testing::internal::CaptureStderr();
-  ShootFromAbove(grid);
-  std::istringstream lines(testing::internal::GetCapturedStderr());
   constexpr int ACROSS = 44, DEEP = 36;
   std::vector<int> rays_in(ACROSS * DEEP, 0);
-  std::string line;
   int rays = 0;
-  while (std::getline(lines, line)) {
-    int i = 0;
-    float x = 0, y = 0, z = 0;
-    if (std::sscanf(line.c_str(), "Lumvera - shooting ray %d from (%f, %f, %f)", &i, &x, &y, &z) !=
-        4)
-      continue;
+  for (const ShotRay& shot : ShotRays()) {
+    const int i = shot.i;
+    const float x = shot.x, z = shot.z;
+    const std::string& line = shot.line;
     EXPECT_EQ(i, rays) << "rays of strata keep their order";
     const int column = static_cast<int>(std::floor((x + 2.75f) / 0.125f));
     const int row = static_cast<int>(std::floor((z + 2.25f) / 0.125f));
