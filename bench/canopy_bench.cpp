@@ -9,6 +9,8 @@
 #include "light/shoot_from_above.h"
 #include "light/test_scene.h"
 
+namespace lumvera {
+
 namespace {
 
 // Leaves of about 0.1 x 0.1 with random tilt, spread through a 10 x 3 x 10
@@ -80,3 +82,5 @@ BENCHMARK(BM_FirstHits)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FullScattering)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 
 }  // namespace
+
+}  // namespace lumvera

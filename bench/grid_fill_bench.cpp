@@ -8,6 +8,8 @@
 #include "geometry/primitive.h"
 #include "light/test_scene.h"
 
+namespace lumvera {
+
 namespace {
 
 constexpr int TRIANGLES = 100000;
@@ -73,3 +75,5 @@ BENCHMARK(BM_AddToGrid)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RebuildAndFillGrid)->Unit(benchmark::kMillisecond);
 
 }  // namespace
+
+}  // namespace lumvera

@@ -10,6 +10,8 @@
 #include "geometry/primitive.h"
 #include "light/test_scene.h"
 
+namespace lumvera {
+
 namespace {
 
 constexpr int COUNT = 4096;  // primitives and rays cycled through
@@ -90,3 +92,5 @@ BENCHMARK_CAPTURE(BM_Intersect, quad_hit, PRIM_POLYGON, true);
 BENCHMARK_CAPTURE(BM_Intersect, quad_miss, PRIM_POLYGON, false);
 
 }  // namespace
+
+}  // namespace lumvera

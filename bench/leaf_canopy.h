@@ -8,6 +8,8 @@
 #include <random>
 #include <vector>
 
+namespace lumvera {
+
 namespace leaf_canopy {
 
 constexpr float DOMAIN_SIZE[3] = {2.0f, 1.0f, 2.0f};
@@ -115,3 +117,5 @@ inline std::vector<float> TiledSunRays(int count, float elevation, std::uint32_t
 }
 
 }  // namespace leaf_canopy
+
+}  // namespace lumvera

@@ -22,6 +22,8 @@
 #include "mpi/scene_wire.h"
 #include "specification/directive_table.h"
 
+using namespace lumvera;
+
 namespace {
 
 constexpr int LEAVES = 100000;
@@ -107,7 +109,7 @@ int main(int argc, char** argv) {
     const double start = Now();
     Status status = RunLightStep(scene);
     const double seconds = Now() - start;
-    if (!status.ok()) std::fputs(status.message.c_str(), stderr);
+    if (!status.ok()) std::fprintf(stderr, "%s\n", status.message.c_str());
     total += seconds;
     std::printf("step %d: %.3f s, %llu rays, %d hits, %.2f M rays/s\n", step, seconds,
                 static_cast<unsigned long long>(scene.rays), scene.hits,

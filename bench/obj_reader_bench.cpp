@@ -10,6 +10,8 @@
 
 #include "tools/lumvera_run/obj_reader.h"
 
+namespace lumvera {
+
 namespace {
 
 constexpr int LEAVES = 100000;
@@ -54,3 +56,5 @@ void BM_ReadObj(benchmark::State& state) {
 BENCHMARK(BM_ReadObj)->Unit(benchmark::kMillisecond);
 
 }  // namespace
+
+}  // namespace lumvera

@@ -12,6 +12,8 @@
 
 #include "comm/comm_master.h"
 
+namespace lumvera {
+
 namespace {
 
 constexpr int LEAVES = 2000;
@@ -83,3 +85,5 @@ void BM_WholeStep(benchmark::State& state) {
 BENCHMARK(BM_WholeStep)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
+
+}  // namespace lumvera

@@ -32,6 +32,8 @@
 #include <embree3/rtcore.h>
 #endif
 
+using namespace lumvera;
+
 namespace {
 
 // The rays are traced in this many slices, by each tracer in turn.

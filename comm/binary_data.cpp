@@ -6,6 +6,8 @@
 
 #include "comm/communication.h"
 
+namespace lumvera {
+
 namespace {
 
 constexpr int MAX_PACKET = 128;
@@ -137,3 +139,5 @@ int SendBinaryToMaster(int master_index, const void* data, int element_size, int
   delete[] buffer;
   return 0;
 }
+
+}  // namespace lumvera

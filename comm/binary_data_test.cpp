@@ -7,6 +7,8 @@
 
 #include "comm/communication.h"
 
+namespace lumvera {
+
 namespace {
 
 using Bytes = std::vector<unsigned char>;
@@ -103,3 +105,5 @@ TEST(DecodeBinary, DataThatDoesNotFitIsRefused) {
 }
 
 }  // namespace
+
+}  // namespace lumvera

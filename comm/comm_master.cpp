@@ -9,6 +9,8 @@
 
 #include "platform/platform.h"
 
+namespace lumvera {
+
 env_field field_table[MAX_FIELDS];
 int fields_in_use = 0;
 
@@ -35,7 +37,8 @@ void WaitForFieldStart(env_field& record, long child) {
   for (int waited = 0; waited < FIELD_START_PAUSE_MILLISECONDS;) {
     if (PlatformSemaphoreCount(record.semid.hSem1) == 0) return;
     if (!PlatformProcessRunning(child)) return;
-    if (pause > FIELD_START_PAUSE_MILLISECONDS - waited) pause = FIELD_START_PAUSE_MILLISECONDS - waited;
+    if (pause > FIELD_START_PAUSE_MILLISECONDS - waited)
+      pause = FIELD_START_PAUSE_MILLISECONDS - waited;
     PlatformSleep(pause);
     waited += pause;
     pause = pause * 2 < FIELD_START_POLL_MILLISECONDS ? pause * 2 : FIELD_START_POLL_MILLISECONDS;
@@ -295,3 +298,5 @@ void CMResetFieldTable() {
   }
   fields_in_use = 0;
 }
+
+}  // namespace lumvera

@@ -8,6 +8,8 @@
 #include "comm/comm_module.h"
 #include "comm/communication.h"
 
+namespace lumvera {
+
 constexpr int MAX_FIELDS = 20;
 // The longest pause after starting a field, and the longest step of its polling.
 constexpr int FIELD_START_PAUSE_MILLISECONDS = 1000;
@@ -19,7 +21,9 @@ extern int fields_in_use;
 
 // Whether index names a record of the table, and one that is in use.
 inline bool CMInTable(int index) { return index >= 0 && index < MAX_FIELDS; }
-inline bool CMFieldActive(int index) { return CMInTable(index) && field_table[index].role != ROLE_NONE; }
+inline bool CMFieldActive(int index) {
+  return CMInTable(index) && field_table[index].role != ROLE_NONE;
+}
 
 // ---- Fields: adding, starting, terminating ------------------------------------------
 
@@ -104,3 +108,5 @@ int CMSendBinary(int index, const void* data, int element_size, int element_coun
 // The element count when read, 0 when it may not be read or a read failed, 1 when
 // out of memory.
 int CMGetBinary(int index, void* output, int element_size, int element_count);
+
+}  // namespace lumvera

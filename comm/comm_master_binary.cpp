@@ -7,6 +7,8 @@
 
 #include "comm/comm_master.h"
 
+namespace lumvera {
+
 namespace {
 
 // The string-send procedure for bytes: like a string, a piece does not count against
@@ -111,3 +113,5 @@ int CMGetBinary(int index, void* output, int element_size, int element_count) {
   }
   return element_count;
 }
+
+}  // namespace lumvera

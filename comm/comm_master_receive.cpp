@@ -9,6 +9,8 @@
 #include "platform/platform.h"
 #include "text/number_text.h"
 
+namespace lumvera {
+
 namespace {
 
 constexpr const char* ANSWER_DELIMITERS = " ,;:\n";
@@ -236,3 +238,5 @@ int CMGetString(int index, char* buffer, int size) {
     return 1;
   }
 }
+
+}  // namespace lumvera

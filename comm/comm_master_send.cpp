@@ -8,6 +8,8 @@
 #include "platform/platform.h"
 #include "text/number_text.h"
 
+namespace lumvera {
+
 namespace {
 
 // The field behind a record has ended: nothing will ever answer on this link, so the
@@ -350,3 +352,5 @@ int CMEndTransmission(int value) {
   }
   return all;
 }
+
+}  // namespace lumvera

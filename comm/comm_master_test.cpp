@@ -17,6 +17,8 @@
 #include <thread>
 #include <vector>
 
+namespace lumvera {
+
 namespace {
 
 std::string ReadWholeFile(const std::string& name) {
@@ -626,3 +628,5 @@ TEST_F(AddProcessTest, FieldsThatCannotBeStartedAreIgnoredWithAMessage) {
 }
 
 }  // namespace
+
+}  // namespace lumvera

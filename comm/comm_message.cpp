@@ -5,6 +5,8 @@
 
 #include "comm/communication.h"
 
+namespace lumvera {
+
 char process_name[MAX_PROCESS_NAME + 1] = "";
 
 void CommMessage(const char* format, ...) {
@@ -37,3 +39,5 @@ void SetProcessName(const char* path) {
   std::memmove(process_name, name, length);
   process_name[length] = '\0';
 }
+
+}  // namespace lumvera

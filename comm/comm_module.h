@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+namespace lumvera {
+
 constexpr int MAX_MODULE_PARAMETERS = 20;
 
 struct ModuleParameter {
@@ -35,3 +37,5 @@ struct TurtleState {
   float scale_factor;
   std::int32_t scale_factor_count;
 };
+
+}  // namespace lumvera

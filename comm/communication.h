@@ -10,6 +10,8 @@
 #include "platform/platform.h"
 #include "text/tokenizer.h"
 
+namespace lumvera {
+
 #if defined(__GNUC__)
 #define COMM_PRINTF(fmt_index, first_arg) __attribute__((format(printf, fmt_index, first_arg)))
 #else
@@ -231,3 +233,5 @@ int SendBinaryToMaster(int master, const void* data, int element_size, int eleme
 int CMAddConnection(const char* path, int port);
 void CMCloseFields();
 void CMResetFieldTable();
+
+}  // namespace lumvera

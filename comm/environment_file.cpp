@@ -5,6 +5,8 @@
 
 #include "comm/communication.h"
 
+namespace lumvera {
+
 namespace {
 
 // Delimiters of the values; a word ends where the keyword's rule says.
@@ -253,3 +255,5 @@ int ReadEnvironmentFile(env_field* record, const char* path) {
   std::fclose(file);
   return result;
 }
+
+}  // namespace lumvera

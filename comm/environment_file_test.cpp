@@ -8,6 +8,8 @@
 
 #include "comm/communication.h"
 
+namespace lumvera {
+
 namespace {
 
 std::string WriteEnvironment(const std::string& text) {
@@ -242,3 +244,5 @@ TEST(CountConversions, CountsValuesAndFindsTheFirst) {
 }
 
 }  // namespace
+
+}  // namespace lumvera

@@ -5,6 +5,8 @@
 
 #include "comm/communication.h"
 
+namespace lumvera {
+
 env_field master_table[MAX_MASTERS];
 int masters_in_use = 0;
 int current_master = 0;
@@ -276,3 +278,5 @@ void FieldTerminate() {
   }
   CloseMasterConnections();
 }
+
+}  // namespace lumvera

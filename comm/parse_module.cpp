@@ -6,6 +6,8 @@
 #include "comm/communication.h"
 #include "text/number_text.h"
 
+namespace lumvera {
+
 int ParseModuleChecked(char** cursor, CommModule* module, bool* unmatched) {
   *unmatched = false;
   module->parameter_count = 0;
@@ -61,3 +63,5 @@ int IsModuleInterpreted(const env_field* connection, const CommModule* module) {
   int n = module->parameter_count;
   return n >= 0 && n <= 6 && (mask & (0x40 >> n)) != 0 ? 1 : 0;
 }
+
+}  // namespace lumvera

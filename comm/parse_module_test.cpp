@@ -7,6 +7,8 @@
 
 #include "comm/communication.h"
 
+namespace lumvera {
+
 namespace {
 
 std::string Parameters(int count, const char* value) {
@@ -108,3 +110,5 @@ TEST(IsModuleInterpreted, FollowsMaskParameterCountAndSwitch) {
 }
 
 }  // namespace
+
+}  // namespace lumvera

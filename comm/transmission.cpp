@@ -6,6 +6,8 @@
 #include "comm/communication.h"
 #include "text/number_text.h"
 
+namespace lumvera {
+
 namespace {
 
 constexpr const char* LINE_DELIMITERS = "\n";
@@ -373,3 +375,5 @@ int ProcessCommModules(CommModuleCallback callback) {
     if (int finished = EndTransmission()) return finished;
   }
 }
+
+}  // namespace lumvera

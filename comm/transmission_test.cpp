@@ -17,6 +17,8 @@
 
 #include "comm/communication.h"
 
+namespace lumvera {
+
 namespace {
 
 std::string ReadFile(const std::string& path) {
@@ -680,3 +682,5 @@ TEST(ProcessCommModulesDeathTest, StringsOnlyLinkEndsAtTheMastersFinish) {
 }
 
 }  // namespace
+
+}  // namespace lumvera

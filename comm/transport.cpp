@@ -5,6 +5,8 @@
 
 #include "comm/communication.h"
 
+namespace lumvera {
+
 namespace {
 
 constexpr const char* CONTROL_PREFIX = "Control";
@@ -286,3 +288,5 @@ int PeerStillThere(void* context) {
   }
   return 1;
 }
+
+}  // namespace lumvera

@@ -10,6 +10,8 @@
 
 #include "comm/communication.h"
 
+namespace lumvera {
+
 namespace {
 
 std::string TempPath(const char* stem) {
@@ -212,3 +214,5 @@ TEST(Semaphores, MasterCreatesFieldOpensAndTakesTheFirstTurn) {
 }
 
 }  // namespace
+
+}  // namespace lumvera

@@ -12,6 +12,8 @@
 #include "model/message.h"
 #include "model/settings.h"
 
+namespace lumvera {
+
 namespace {
 
 // The mean and standard deviation of `sum` and `sum_sq` over `runs`, put
@@ -73,3 +75,5 @@ Status AnswerQueries(LightScene& scene) {
   }
   return {};
 }
+
+}  // namespace lumvera

@@ -2,10 +2,14 @@
 // back to the masters.
 #pragma once
 
-#include "model/status.h"
+#include "lumvera/status.h"
+
+namespace lumvera {
 
 struct LightScene;
 
 // Runs the step's light simulation and answers every query group. Fails as
 // the light simulation does, before any answer is sent.
 Status AnswerQueries(LightScene& scene);
+
+}  // namespace lumvera

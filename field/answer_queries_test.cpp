@@ -15,6 +15,8 @@
 #include "field/test_field.h"
 #include "light/sky.h"
 
+namespace lumvera {
+
 namespace {
 
 struct SentAnswer {
@@ -251,3 +253,5 @@ TEST_F(AnswerQueriesTest, RaysFromObjectsAnswerWithTheSky) {
 }
 
 }  // namespace
+
+}  // namespace lumvera

@@ -14,6 +14,8 @@
 #include "field/specification_file.h"
 #include "light/light_scene.h"
 
+using namespace lumvera;
+
 namespace {
 
 // The field's one light scene: its settings, grid, primitives, sky and queries.
@@ -21,7 +23,7 @@ LightScene field_scene;
 
 // A failure ends the field as every fatal error does: its message, status 0.
 int Fail(const Status& status) {
-  std::fputs(status.message.c_str(), stderr);
+  std::fprintf(stderr, "%s\n", status.message.c_str());
   std::fflush(stderr);
   return 0;
 }

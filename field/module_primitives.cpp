@@ -9,6 +9,8 @@
 #include "geometry/vector.h"
 #include "light/light_scene.h"
 
+namespace lumvera {
+
 namespace {
 
 // Zero-based material number from a module parameter: value - 1, truncated
@@ -94,3 +96,5 @@ Status AddTriangleByVertices(LightScene& scene, const float vertices[9],
   AddToGrid(settings, scene.grid, *prim);
   return {};
 }
+
+}  // namespace lumvera

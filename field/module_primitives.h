@@ -4,7 +4,9 @@
 
 #include "comm/comm_module.h"
 #include "geometry/matrix.h"
-#include "model/status.h"
+#include "lumvera/status.h"
+
+namespace lumvera {
 
 struct LightScene;
 struct Primitive;
@@ -27,3 +29,5 @@ Status AddModulePrimitive(LightScene& scene, const TurtleState& turtle, const Co
 Status AddTriangleByVertices(LightScene& scene, const float vertices[9],
                              const CommModule& following, int k, Primitive** prim, int* top,
                              int* bottom);
+
+}  // namespace lumvera

@@ -15,6 +15,8 @@
 #include "light/test_domain_fixture.h"
 #include "light/test_scene.h"
 
+namespace lumvera {
+
 namespace {
 
 class ModulePrimitiveTest : public TenCellDomainTest {};
@@ -207,3 +209,5 @@ TEST_F(ModulePrimitiveTest, TriangleByVerticesMaterials) {
 }
 
 }  // namespace
+
+}  // namespace lumvera

@@ -13,6 +13,8 @@
 #include "field/specification_file.h"
 #include "field/test_field.h"
 
+namespace lumvera {
+
 namespace pipes_master_fixture {
 
 // Writes text to a file named after the test and returns its path.
@@ -58,3 +60,5 @@ inline void ConnectPipesMaster(const std::string& specification, const std::stri
 }
 
 }  // namespace pipes_master_fixture
+
+}  // namespace lumvera

@@ -10,6 +10,8 @@
 
 #include "field/test_field.h"
 
+namespace lumvera {
+
 namespace {
 
 // Files in the temporary directory whose names end in this test's name.
@@ -38,3 +40,5 @@ TEST(PipesMasterFixture, LeavesNoFileBehind) {
 }
 
 }  // namespace
+
+}  // namespace lumvera

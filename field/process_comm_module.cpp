@@ -21,6 +21,8 @@
 #include "specification/material.h"
 #include "text/tokenizer.h"
 
+namespace lumvera {
+
 namespace {
 
 // A parameter value truncated toward zero; values beyond the int range are
@@ -239,3 +241,5 @@ Status ProcessCommModule(LightScene& scene, int master, int module_id, ModulePai
   if (!status.ok() || read) return status;
   return ProcessTurtleModule(scene, master, module_id, two_modules, turtle);
 }
+
+}  // namespace lumvera

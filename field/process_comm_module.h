@@ -3,7 +3,9 @@
 #pragma once
 
 #include "comm/comm_module.h"
-#include "model/status.h"
+#include "lumvera/status.h"
+
+namespace lumvera {
 
 struct LightScene;
 
@@ -13,3 +15,5 @@ struct LightScene;
 // module to the source spectrum. Fails when memory runs out.
 Status ProcessCommModule(LightScene& scene, int master, int module_id, ModulePair two_modules,
                          const TurtleState& turtle);
+
+}  // namespace lumvera

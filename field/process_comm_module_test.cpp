@@ -18,6 +18,8 @@
 #include "geometry/primitive.h"
 #include "model/settings.h"
 
+namespace lumvera {
+
 namespace {
 
 using namespace pipes_master_fixture;
@@ -333,3 +335,5 @@ TEST(ProcessCommModule, TheThousandAndFirstQueryDoublesTheList) {
 }
 
 }  // namespace
+
+}  // namespace lumvera

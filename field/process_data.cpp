@@ -15,6 +15,8 @@
 #include "model/message.h"
 #include "model/settings.h"
 
+namespace lumvera {
+
 namespace {
 
 void PrintModuleValues(const CommModule& module) {
@@ -37,7 +39,7 @@ Status RebuildScene(LightScene& scene) {
   Status status = AllocateGridAndQueries(scene);
   if (!status.ok()) return status;
   if (!ResetPrimitiveList(scene.field_primitives))
-    return Failure("Not enough memory for array of primitives!\n");
+    return Failure(StatusCode::OUT_OF_MEMORY, "Not enough memory for array of primitives!");
   FillGrid(scene.settings, scene.grid, scene.file_primitives);
   return {};
 }
@@ -85,3 +87,5 @@ Status ProcessData(LightScene& scene) {
     if (EndTransmission() != 0) return {};
   }
 }
+
+}  // namespace lumvera

@@ -1,7 +1,9 @@
 // The main loop of the field process: one pass per simulation step.
 #pragma once
 
-#include "model/status.h"
+#include "lumvera/status.h"
+
+namespace lumvera {
 
 struct LightScene;
 
@@ -9,3 +11,5 @@ struct LightScene;
 // modules, answers them and closes the transmission; returns when the master
 // has finished, or at once when memory runs out or the light simulation fails.
 Status ProcessData(LightScene& scene);
+
+}  // namespace lumvera

@@ -16,6 +16,8 @@
 #include "field/specification_file.h"
 #include "field/test_field.h"
 
+namespace lumvera {
+
 namespace {
 
 using namespace pipes_master_fixture;
@@ -98,3 +100,5 @@ TEST(ProcessDataDeathTest, StringsOnlyLinkStillEndsAtTheMastersFinish) {
 }
 
 }  // namespace
+
+}  // namespace lumvera

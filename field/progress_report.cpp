@@ -13,6 +13,8 @@
 #include "model/message.h"
 #include "model/settings.h"
 
+namespace lumvera {
+
 namespace {
 
 using Clock = std::chrono::steady_clock;
@@ -73,3 +75,5 @@ void EndStepProgress(const LightScene& scene) {
   std::lock_guard<std::mutex> lock(progress_mutex);
   Report(RaysDone(progress.rays), RaysDone(progress.rays));
 }
+
+}  // namespace lumvera

@@ -3,9 +3,11 @@
 // standard error stream. A master that does not ask sees Lumvera as it always was.
 #pragma once
 
-struct LightScene;
-
 #include <cstdint>
+
+namespace lumvera {
+
+struct LightScene;
 
 constexpr const char* PROGRESS_SWITCH = "-progress";
 // Seconds between two reports of a step; its last report is always printed.
@@ -25,3 +27,5 @@ void DisableProgressReports(LightScene& scene);
 // query in the rays-from-objects mode); the last report gives the rays shot.
 void BeginStepProgress(const LightScene& scene, int query_count);
 void EndStepProgress(const LightScene& scene);
+
+}  // namespace lumvera

@@ -12,6 +12,8 @@
 #include "light/progress.h"
 #include "model/settings.h"
 
+namespace lumvera {
+
 namespace {
 
 class ProgressReportTest : public testing::Test {
@@ -87,3 +89,5 @@ TEST_F(ProgressReportTest, WithoutTheSwitchNothingIsPrinted) {
 }
 
 }  // namespace
+
+}  // namespace lumvera

@@ -10,6 +10,8 @@
 #include "model/message.h"
 #include "model/settings.h"
 
+namespace lumvera {
+
 void FreeGridAndQueries(LightScene& scene) {
   CloseGrid(scene.grid);
   QueryList& list = scene.queries;
@@ -42,7 +44,8 @@ Status AllocateGridAndQueries(LightScene& scene) {
       list.queries =
           static_cast<Query*>(std::malloc(sizeof(Query) * static_cast<std::size_t>(room)));
     }
-    if (list.queries == nullptr) return Failure("Lumvera - cannot allocate memory for querries.\n");
+    if (list.queries == nullptr)
+      return Failure(StatusCode::OUT_OF_MEMORY, "Lumvera - cannot allocate memory for querries.");
     list.capacity = static_cast<int>(room);
   }
   list.count = 0;
@@ -61,7 +64,8 @@ Status EnsureQueryCapacity(LightScene& scene, int n) {
     queries = static_cast<Query*>(
         std::realloc(list.queries, sizeof(Query) * static_cast<std::size_t>(capacity)));
   }
-  if (queries == nullptr) return Failure("Lumvera - cannot reallocate memory for querries.\n");
+  if (queries == nullptr)
+    return Failure(StatusCode::OUT_OF_MEMORY, "Lumvera - cannot reallocate memory for querries.");
   list.queries = queries;
   list.capacity = static_cast<int>(capacity);
   if (scene.settings.verbose != 0) {
@@ -69,3 +73,5 @@ Status EnsureQueryCapacity(LightScene& scene, int n) {
   }
   return {};
 }
+
+}  // namespace lumvera

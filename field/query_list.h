@@ -2,8 +2,10 @@
 // this step, and the opening and closing of the scene's grid with it.
 #pragma once
 
+#include "lumvera/status.h"
 #include "model/query.h"
-#include "model/status.h"
+
+namespace lumvera {
 
 struct LightScene;
 
@@ -22,3 +24,5 @@ void FreeGridAndQueries(LightScene& scene);
 // Makes room for n more queries, doubling the capacity as often as needed.
 // Fails when memory runs out.
 Status EnsureQueryCapacity(LightScene& scene, int n);
+
+}  // namespace lumvera

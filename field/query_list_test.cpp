@@ -10,6 +10,8 @@
 #include "geometry/grid.h"
 #include "model/settings.h"
 
+namespace lumvera {
+
 namespace {
 
 void PrepareSmallGrid(int nx, int ny, int nz) {
@@ -106,3 +108,5 @@ TEST(QueryList, GrowsSilentlyWhenNotVerbose) {
 }
 
 }  // namespace
+
+}  // namespace lumvera

@@ -14,6 +14,8 @@
 #include "model/settings.h"
 #include "specification/light_sources.h"
 
+namespace lumvera {
+
 namespace {
 
 void PrintSettingsReport(const LightScene& scene) {
@@ -51,9 +53,11 @@ Status ReadSpecificationFile(LightScene& scene, const char* path) {
   Status status = AllocateGridAndQueries(scene);
   if (!status.ok()) return status;
   if (!ResetPrimitiveList(scene.field_primitives))
-    return Failure("Not enough memory for array of primitives!\n");
+    return Failure(StatusCode::OUT_OF_MEMORY, "Not enough memory for array of primitives!");
   PrepareLightSources(scene.settings);
   FillGrid(scene.settings, scene.grid, scene.file_primitives);
   if (scene.settings.verbose != 0) PrintSettingsReport(scene);
   return {};
 }
+
+}  // namespace lumvera

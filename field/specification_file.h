@@ -4,8 +4,10 @@
 
 #include <cstdio>
 
-#include "model/status.h"
+#include "lumvera/status.h"
 #include "specification/specification_stream.h"
+
+namespace lumvera {
 
 struct LightScene;
 
@@ -17,3 +19,5 @@ void PrintUsage();
 // prepares the grid and query list, the light sources, and enters the
 // obstacles into the grid. Fails when memory runs out.
 Status ReadSpecificationFile(LightScene& scene, const char* path);
+
+}  // namespace lumvera

@@ -16,6 +16,8 @@
 #include "light/random.h"
 #include "model/settings.h"
 
+namespace lumvera {
+
 namespace {
 
 std::string WriteSpecification(const std::string& text) {
@@ -384,3 +386,5 @@ TEST(SpecificationFile, UsageGoesToTheStandardOutput) {
 }
 
 }  // namespace
+
+}  // namespace lumvera

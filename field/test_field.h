@@ -11,6 +11,8 @@
 #include "field/specification_file.h"
 #include "specification/test_specification.h"
 
+namespace lumvera {
+
 inline QueryList& query_list = test_light.queries;
 
 inline void ProcessCommModule(Grid&, int master, int module_id, ModulePair two_modules,
@@ -30,3 +32,5 @@ inline void EnableProgressReports(double interval) { EnableProgressReports(test_
 inline void DisableProgressReports() { DisableProgressReports(test_light); }
 inline void BeginStepProgress(int queries) { BeginStepProgress(test_light, queries); }
 inline void EndStepProgress() { EndStepProgress(test_light); }
+
+}  // namespace lumvera

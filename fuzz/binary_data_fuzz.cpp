@@ -8,6 +8,8 @@
 
 #include "comm/communication.h"
 
+using namespace lumvera;
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size < 2) return 0;
   const int element_size = 1 + (data[0] & 0x0F);
@@ -23,8 +25,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (decoded == element_count && element_count > 0) {
     // What decoded must come back unchanged through the encoder and decoder.
     std::vector<unsigned char> encoded(2 * output.size());
-    const std::size_t length = EncodeBinary(output.data(), element_size, element_count,
-                                            encoded.data());
+    const std::size_t length =
+        EncodeBinary(output.data(), element_size, element_count, encoded.data());
     if (length > encoded.size()) std::abort();
     std::vector<unsigned char> again(output.size());
     if (DecodeBinary(encoded.data(), length, element_size, element_count, again.data()) !=

@@ -7,6 +7,8 @@
 #include "comm/communication.h"
 #include "fuzz/fuzz_input.h"
 
+using namespace lumvera;
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   static env_field record;
   InitializeConnection(&record);

@@ -27,6 +27,8 @@
 #include "light/light_scene.h"
 #include "model/settings.h"
 
+using namespace lumvera;
+
 namespace {
 
 constexpr std::string_view DEFAULT_ENVIRONMENT =

@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <cstdio>
 
+namespace lumvera {
+
 // A stream over size bytes of data (read-only, NUL bytes included); an empty
 // input reads as an empty file. Close it with std::fclose.
 inline std::FILE* OpenFuzzInput(const std::uint8_t* data, std::size_t size) {
@@ -13,3 +15,5 @@ inline std::FILE* OpenFuzzInput(const std::uint8_t* data, std::size_t size) {
   // fmemopen does not write to a stream opened for reading only.
   return fmemopen(const_cast<std::uint8_t*>(data), size, "r");
 }
+
+}  // namespace lumvera

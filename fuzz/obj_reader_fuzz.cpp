@@ -8,6 +8,8 @@
 
 #include "tools/lumvera_run/obj_reader.h"
 
+using namespace lumvera;
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   std::istringstream in(std::string(reinterpret_cast<const char*>(data), size));
   ObjScene scene;

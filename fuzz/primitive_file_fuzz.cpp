@@ -9,6 +9,8 @@
 #include "geometry/primitive_file.h"
 #include "model/settings.h"
 
+using namespace lumvera;
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   std::FILE* file = OpenFuzzInput(data, size);
   if (file == nullptr) return 0;

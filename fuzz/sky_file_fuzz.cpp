@@ -6,6 +6,8 @@
 #include "light/random.h"
 #include "light/sky.h"
 
+using namespace lumvera;
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   // Each input starts without a table, as the program does.
   SkyTable sky = {};

@@ -14,6 +14,8 @@
 #include "model/settings.h"
 #include "specification/light_sources.h"
 
+using namespace lumvera;
+
 namespace {
 
 // Larger grids are a real request for that much memory, not a reader fault.

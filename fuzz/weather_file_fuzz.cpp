@@ -13,6 +13,8 @@
 #include "tools/sun/irradiance_split.h"
 #include "tools/sun/weather_file.h"
 
+using namespace lumvera;
+
 namespace {
 
 bool IsIrradiance(double value) { return std::isfinite(value) && value >= 0; }

@@ -17,6 +17,8 @@
 #include "geometry/candidate_packet.h"
 #include "geometry/search_steps.h"
 
+namespace lumvera {
+
 namespace {
 
 using packet_detail::LaneBits;
@@ -408,3 +410,5 @@ void CountedBeamNearestHits(const TraceScene& scene, const Beam& beam, Nearest h
                             TraversalCounts& counts) {
   Search<Float4, true>(scene, beam, hits, &counts);
 }
+
+}  // namespace lumvera

@@ -11,6 +11,8 @@
 #include "geometry/nearest_hit.h"
 #include "geometry/trace_scene.h"
 
+namespace lumvera {
+
 constexpr int BEAM_RAYS = 8;
 
 struct Beam {
@@ -29,3 +31,5 @@ void BeamNearestHits(const TraceScene& scene, const Beam& beam, Nearest hits[BEA
 // once per ray that tested it.
 void CountedBeamNearestHits(const TraceScene& scene, const Beam& beam, Nearest hits[BEAM_RAYS],
                             TraversalCounts& counts);
+
+}  // namespace lumvera

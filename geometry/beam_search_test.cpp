@@ -19,6 +19,8 @@
 #include "geometry/vector.h"
 #include "light/test_scene.h"
 
+namespace lumvera {
+
 namespace {
 
 enum class SceneKind {
@@ -254,3 +256,5 @@ TEST(BeamSearch, AnEmptySceneHitsNothing) {
 }
 
 }  // namespace
+
+}  // namespace lumvera

@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <limits>
 
+namespace lumvera {
+
 namespace {
 
 constexpr int BINS = 16;
@@ -276,3 +278,5 @@ void BuildBvh(const std::vector<BvhItem>& items, Bvh& out) {
   Builder(out).Node(0, static_cast<std::uint32_t>(items.size()), 0);
   std::vector<Entry>().swap(entries);
 }
+
+}  // namespace lumvera

@@ -8,6 +8,8 @@
 
 #include "geometry/bvh_node.h"
 
+namespace lumvera {
+
 // One item to place: its box, already widened as the tests need it.
 struct BvhItem {
   float low[3];
@@ -24,3 +26,5 @@ struct Bvh {
 // Builds the hierarchy of `items`. The shape depends on the items and their
 // order only, never on the machine.
 void BuildBvh(const std::vector<BvhItem>& items, Bvh& out);
+
+}  // namespace lumvera

@@ -10,6 +10,8 @@
 #include <random>
 #include <vector>
 
+namespace lumvera {
+
 namespace {
 
 BvhItem Item(float x, float y, float z, float size, std::uint32_t id) {
@@ -143,3 +145,5 @@ TEST(BvhBuild, SameItemsSameHierarchy) {
 }
 
 }  // namespace
+
+}  // namespace lumvera

@@ -13,6 +13,8 @@
 #include <xmmintrin.h>
 #endif
 
+namespace lumvera {
+
 constexpr int BVH_WIDTH = 8;
 // Children are tested in halves of four lanes.
 constexpr int BVH_HALVES = BVH_WIDTH / PACKET_LANES;
@@ -103,3 +105,5 @@ inline Float4 Max(Float4 a, Float4 b) { return packet_detail::Select(a > b, a, b
 #endif
 
 }  // namespace bvh_detail
+
+}  // namespace lumvera

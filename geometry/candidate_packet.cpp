@@ -1,6 +1,8 @@
 // Filling the lanes of a candidate packet.
 #include "geometry/candidate_packet.h"
 
+namespace lumvera {
+
 void SetPacketLane(CandidatePacket& packet, int lane, const IntersectionRecord* record,
                    std::uint32_t id, const Primitive* primitive) {
   const bool usable = record != nullptr && record->corners != 0;
@@ -17,3 +19,5 @@ void SetPacketLane(CandidatePacket& packet, int lane, const IntersectionRecord* 
   packet.id[lane] = id;
   packet.primitive[lane] = usable ? primitive : nullptr;
 }
+
+}  // namespace lumvera

@@ -8,6 +8,8 @@
 
 #include "geometry/intersect.h"
 
+namespace lumvera {
+
 constexpr int PACKET_LANES = 4;
 // The id of a lane that holds no primitive.
 constexpr std::uint32_t NO_RECORD = 0xFFFFFFFFu;
@@ -123,3 +125,5 @@ __attribute__((always_inline)) inline unsigned MeetPacket(const PacketRay& ray, 
   *t_out = t;
   return LaneBits(mask);
 }
+
+}  // namespace lumvera

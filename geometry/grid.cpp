@@ -9,6 +9,8 @@
 #include "geometry/primitive.h"
 #include "model/settings.h"
 
+namespace lumvera {
+
 namespace {
 
 // A cell coordinate as an int, kept inside the int range so that far-away
@@ -96,3 +98,5 @@ void CloseGrid(Grid& grid) {
   grid.entries.shrink_to_fit();
   ++grid.generation;
 }
+
+}  // namespace lumvera

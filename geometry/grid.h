@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <vector>
 
+namespace lumvera {
+
 struct FieldSettings;
 struct Primitive;
 struct PrimitiveList;
@@ -60,3 +62,5 @@ void CloseGrid(Grid& grid);
 inline std::int64_t GridCellCount(const Grid& grid) {
   return static_cast<std::int64_t>(grid.grid_size[0]) * grid.grid_size[1] * grid.grid_size[2];
 }
+
+}  // namespace lumvera

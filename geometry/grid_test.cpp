@@ -10,6 +10,8 @@
 #include "geometry/primitive.h"
 #include "light/test_scene.h"
 
+namespace lumvera {
+
 namespace {
 
 class GridTest : public testing::Test {
@@ -200,3 +202,5 @@ TEST_F(GridTest, FillGridEntersTheObstaclesAgain) {
 }
 
 }  // namespace
+
+}  // namespace lumvera

@@ -4,6 +4,8 @@
 
 #include "geometry/primitive.h"
 
+namespace lumvera {
+
 IntersectionRecord MakeIntersectionRecord(const Primitive& prim) {
   IntersectionRecord r = {};
   r.corners = static_cast<std::uint8_t>(PrimitiveCorners(prim));
@@ -20,3 +22,5 @@ IntersectionRecord MakeIntersectionRecord(const Primitive& prim) {
   }
   return r;
 }
+
+}  // namespace lumvera

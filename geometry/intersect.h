@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+namespace lumvera {
+
 struct Primitive;
 
 // What the test reads of one primitive, computed once and laid out in one
@@ -72,3 +74,5 @@ inline float IntersectRecord(const float origin[3], const float direction[3], fl
   if (!MeetsOutline(origin, direction, max_t, r, &t)) return -1.0f;
   return t > 0.0f ? t : -1.0f;
 }
+
+}  // namespace lumvera

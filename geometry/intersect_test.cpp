@@ -11,6 +11,8 @@
 #include "geometry/primitive.h"
 #include "light/test_scene.h"
 
+namespace lumvera {
+
 namespace {
 
 class IntersectTest : public testing::Test {
@@ -275,3 +277,5 @@ TEST_F(IntersectTest, AgreesWithDoublePrecisionReference) {
 }
 
 }  // namespace
+
+}  // namespace lumvera

@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <cstring>
 
+namespace lumvera {
+
 void IdentityMatrix(Matrix4 m) {
   for (int i = 0; i < 16; i++) m[i] = (i % 5 == 0) ? 1.0f : 0.0f;
 }
@@ -88,3 +90,5 @@ void PrintMatrix(const char* title, const Matrix4 m) {
     std::fprintf(stderr, "\n");
   }
 }
+
+}  // namespace lumvera

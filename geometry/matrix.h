@@ -2,6 +2,8 @@
 // (x, y, z, 1) times the matrix, and in A x B the transformation A acts first.
 #pragma once
 
+namespace lumvera {
+
 // Element 4r + k is row r, column k; translation sits in elements 12 to 14.
 using Matrix4 = float[16];
 
@@ -23,3 +25,5 @@ void TransformPoint(const float p[3], const Matrix4 m, float out[3]);
 
 // Prints m on the standard error stream, after the title when there is one.
 void PrintMatrix(const char* title, const Matrix4 m);
+
+}  // namespace lumvera

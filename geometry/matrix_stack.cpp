@@ -8,6 +8,8 @@
 #include "geometry/vector.h"
 #include "model/angles.h"
 
+namespace lumvera {
+
 namespace {
 
 float* Current(MatrixStack& stack) { return stack.matrices[stack.top]; }
@@ -115,3 +117,5 @@ void Rotate(MatrixStack& stack, const float r[4]) {
   MultiplyMatrices(auxmat, mat, rotation);
   MultMatrix(stack, rotation);
 }
+
+}  // namespace lumvera

@@ -4,6 +4,8 @@
 
 #include "geometry/matrix.h"
 
+namespace lumvera {
+
 constexpr int MATRIX_STACK_DEPTH = 50;
 
 struct MatrixStack {
@@ -26,3 +28,5 @@ void Translate(MatrixStack& stack, const float t[3]);
 void Scale(MatrixStack& stack, const float s[3]);
 // r = angle in degrees, then the axis x, y, z; right-handed.
 void Rotate(MatrixStack& stack, const float r[4]);
+
+}  // namespace lumvera

@@ -8,6 +8,8 @@
 
 #include "light/test_scene.h"
 
+namespace lumvera {
+
 namespace {
 
 void Current(Matrix4 out) { GetMatrix(out); }
@@ -174,3 +176,5 @@ TEST(MatrixStackTest, FirstUseInitialisesTheStack) {
 }
 
 }  // namespace
+
+}  // namespace lumvera

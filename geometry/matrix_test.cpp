@@ -9,6 +9,8 @@
 
 #include "geometry/vector.h"
 
+namespace lumvera {
+
 namespace {
 
 void ExpectMatrixNear(const Matrix4 expected, const Matrix4 actual, float tolerance) {
@@ -162,3 +164,5 @@ TEST(MatrixTest, PrintMatrixFormat) {
 }
 
 }  // namespace
+
+}  // namespace lumvera

@@ -6,6 +6,8 @@
 #include "geometry/candidate_packet.h"
 #include "geometry/search_steps.h"
 
+namespace lumvera {
+
 namespace {
 
 using search_steps::CrossChildren;
@@ -111,3 +113,5 @@ Nearest CountedNearestHit(const TraceScene& scene, const float pt[3], const floa
                           float limit, std::uint32_t excluded, TraversalCounts& counts) {
   return Search<true>(scene, pt, dir, limit, excluded, &counts);
 }
+
+}  // namespace lumvera

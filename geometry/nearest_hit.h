@@ -6,6 +6,8 @@
 
 #include "geometry/trace_scene.h"
 
+namespace lumvera {
+
 struct Primitive;
 
 // The nearest primitive a ray meets.
@@ -32,3 +34,5 @@ struct TraversalCounts {
 // NearestHit, adding what it did to `counts`: slower, the same answer.
 Nearest CountedNearestHit(const TraceScene& scene, const float pt[3], const float dir[3],
                           float limit, std::uint32_t excluded, TraversalCounts& counts);
+
+}  // namespace lumvera

@@ -19,6 +19,10 @@
 #include <unistd.h>
 #endif
 
+extern char** environ;
+
+namespace lumvera {
+
 namespace {
 
 // A name starting with '-' would be taken for an option, so it is read
@@ -34,8 +38,6 @@ std::string FileArgument(const char* name) {
 #ifndef _WIN32
 
 constexpr const char* TEMPLATE = "/tmp/scene.XXXXXX";
-
-extern char** environ;
 
 bool PreprocessFile(const char* name, char tmpfile[PREPROCESSED_NAME_SIZE]) {
   std::snprintf(tmpfile, PREPROCESSED_NAME_SIZE, "%s", TEMPLATE);
@@ -110,3 +112,5 @@ bool PreprocessFile(const char* name, char tmpfile[PREPROCESSED_NAME_SIZE]) {
 }
 
 #endif
+
+}  // namespace lumvera

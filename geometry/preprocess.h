@@ -3,6 +3,8 @@
 
 #include <cstddef>
 
+namespace lumvera {
+
 // Room for the temporary file's name: "/tmp/scene.XXXXXX", or on Windows the same name in
 // the user's temporary directory.
 constexpr std::size_t PREPROCESSED_NAME_SIZE = 300;
@@ -13,3 +15,5 @@ constexpr std::size_t PREPROCESSED_NAME_SIZE = 300;
 // created or the preprocessor cannot be started (the temporary file is then
 // removed again).
 bool PreprocessFile(const char* name, char tmpfile[PREPROCESSED_NAME_SIZE]);
+
+}  // namespace lumvera

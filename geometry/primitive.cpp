@@ -12,9 +12,11 @@
 #include "geometry/grid.h"
 #include "geometry/vector.h"
 
+namespace lumvera {
+
 namespace {
 
-constexpr const char* NO_MEMORY_FOR_PRIMITIVES = "Not enough memory for array of primitives!\n";
+constexpr const char* NO_MEMORY_FOR_PRIMITIVES = "Not enough memory for array of primitives!";
 
 // Null when memory runs out.
 PrimitiveBlock* NewBlock(std::int32_t index) {
@@ -55,19 +57,20 @@ Status AddPrimitive(const FieldSettings& settings, std::uint8_t type, int n, Pri
                     const float* values) {
   // A list never reset gets its first block.
   if (list.current == nullptr && !ResetPrimitiveList(list))
-    return Failure(NO_MEMORY_FOR_PRIMITIVES);
+    return Failure(StatusCode::OUT_OF_MEMORY, NO_MEMORY_FOR_PRIMITIVES);
   if (list.current->count == PRIMITIVES_PER_BLOCK) {
     // A rewound list fills the blocks it kept before it makes new ones.
     PrimitiveBlock* block = list.current->next;
     if (block == nullptr) {
       block = NewBlock(list.current->index + 1);
-      if (block == nullptr) return Failure(NO_MEMORY_FOR_PRIMITIVES);
+      if (block == nullptr) return Failure(StatusCode::OUT_OF_MEMORY, NO_MEMORY_FOR_PRIMITIVES);
       list.current->next = block;
     }
     list.current = block;
   }
   if (n > MAX_PRIMITIVE_FLOATS)
-    return Failure("Not enough memory for " + std::to_string(n) + " floats!\n");
+    return Failure(StatusCode::OUT_OF_MEMORY,
+                   "Not enough memory for " + std::to_string(n) + " floats!");
   Primitive& prim = list.current->prims[list.current->count];
   std::memset(&prim, 0, sizeof prim);
   if (n > 0) std::memcpy(prim.vertices, values, static_cast<std::size_t>(n) * sizeof(float));
@@ -209,3 +212,5 @@ void PrimitiveBox(const FieldSettings& settings, const Primitive& prim, float bo
                  lowest[1], lowest[2], size[0], size[1], size[2]);
   }
 }
+
+}  // namespace lumvera

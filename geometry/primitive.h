@@ -4,8 +4,10 @@
 
 #include <cstdint>
 
+#include "lumvera/status.h"
 #include "model/settings.h"
-#include "model/status.h"
+
+namespace lumvera {
 
 struct Grid;
 
@@ -68,3 +70,5 @@ int PrimitiveCorners(const Primitive& prim);
 // The box of PrimitiveBox without its messages and without touching the
 // grid; false (and an inverted, infinite box) for a type of 0 corners.
 bool PrimitiveBounds(const Primitive& prim, float box[6]);
+
+}  // namespace lumvera

@@ -11,6 +11,8 @@
 #include "geometry/preprocess.h"
 #include "model/settings.h"
 
+namespace lumvera {
+
 namespace {
 
 bool IsNumber(const PrimitiveStream& stream) {
@@ -176,7 +178,8 @@ void ReadPreprocessedPrimitives(std::FILE* file, int reset, PrimitiveTarget& tar
   PrimitiveStream stream = {};
   stream.file = file;
   if (reset && !(ResetPrimitiveList(*target.obstacles) && ResetPrimitiveList(*target.others))) {
-    target.status = Failure("Not enough memory for array of primitives!\n");
+    target.status =
+        Failure(StatusCode::OUT_OF_MEMORY, "Not enough memory for array of primitives!");
     return;
   }
   ResetMatrixStack(stream.stack);
@@ -187,3 +190,5 @@ void ReadPreprocessedPrimitives(std::FILE* file, int reset, PrimitiveTarget& tar
       CarryOut(stream, stream.word, target);  // a cut word is too long for any keyword
   }
 }
+
+}  // namespace lumvera

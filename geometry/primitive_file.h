@@ -7,7 +7,9 @@
 
 #include "geometry/matrix_stack.h"
 #include "geometry/primitive.h"
-#include "model/status.h"
+#include "lumvera/status.h"
+
+namespace lumvera {
 
 // Where a file's primitives go: made with the settings into the obstacles; a
 // reset empties both lists first. A failure that stops the reading (memory
@@ -56,3 +58,5 @@ int ReadFilePrimitive(PrimitiveStream& stream, std::uint8_t type, int n, Primiti
 
 // Next word of the stream into stream.word; false at the end of the text.
 bool ReadPrimitiveWord(PrimitiveStream& stream);
+
+}  // namespace lumvera

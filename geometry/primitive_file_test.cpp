@@ -14,6 +14,8 @@
 #include "geometry/matrix_stack.h"
 #include "light/test_scene.h"
 
+namespace lumvera {
+
 namespace {
 
 class PrimitiveFileTest : public testing::Test {
@@ -280,3 +282,5 @@ TEST_F(PrimitiveFileTest, ReadFloatsKeepsTheWordThatEndsTheList) {
 }
 
 }  // namespace
+
+}  // namespace lumvera

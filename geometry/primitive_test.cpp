@@ -11,6 +11,8 @@
 #include "light/test_domain_fixture.h"
 #include "light/test_scene.h"
 
+namespace lumvera {
+
 namespace {
 
 class PrimitiveTest : public TenCellDomainTest {};
@@ -100,7 +102,7 @@ TEST_F(PrimitiveTest, VerboseListsTheNumbers) {
 TEST_F(PrimitiveTest, TooManyFloatsFailWithTheirMessage) {
   const float v[13] = {};
   const Status status = AddPrimitive(field_settings, PRIM_POLYGON, 13, field_primitives, v);
-  EXPECT_EQ(status.message, "Not enough memory for 13 floats!\n");
+  EXPECT_EQ(status.message, "Not enough memory for 13 floats!");
   EXPECT_EQ(field_primitives.first->count, 0);  // nothing stored
 }
 
@@ -181,3 +183,5 @@ TEST_F(PrimitiveTest, UnknownTypeGetsAnEmptyBox) {
 }
 
 }  // namespace
+
+}  // namespace lumvera

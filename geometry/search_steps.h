@@ -10,6 +10,8 @@
 #include "geometry/candidate_packet.h"
 #include "geometry/nearest_hit.h"
 
+namespace lumvera {
+
 namespace search_steps {
 
 struct Postponed {
@@ -82,3 +84,5 @@ __attribute__((always_inline)) inline void Prefetch(const BvhNode* nodes,
 }
 
 }  // namespace search_steps
+
+}  // namespace lumvera

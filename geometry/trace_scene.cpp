@@ -11,6 +11,8 @@
 #include "geometry/grid.h"
 #include "geometry/primitive.h"
 
+namespace lumvera {
+
 namespace {
 
 // What a build works on: the records are one more copy of the scene's
@@ -102,7 +104,10 @@ Status BuildTraceScene(const Grid& grid, TraceScene& out) {
     out.primitives.assign(grid.entries.begin(), grid.entries.end());
   } catch (const std::bad_alloc&) {
     out = TraceScene{};
-    return Failure("Scene3d - cannot allocate memory for the tracing structure!\n");
+    return Failure(StatusCode::OUT_OF_MEMORY,
+                   "Scene3d - cannot allocate memory for the tracing structure!");
   }
   return {};
 }
+
+}  // namespace lumvera

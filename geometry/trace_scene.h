@@ -8,7 +8,9 @@
 
 #include "geometry/bvh_node.h"
 #include "geometry/candidate_packet.h"
-#include "model/status.h"
+#include "lumvera/status.h"
+
+namespace lumvera {
 
 struct Grid;
 struct Primitive;
@@ -34,3 +36,5 @@ struct TraceScene {
 // Builds the tracing structure of every primitive entered into the grid since
 // it was last emptied. Fails, leaving `out` empty, when memory runs out.
 Status BuildTraceScene(const Grid& grid, TraceScene& out);
+
+}  // namespace lumvera

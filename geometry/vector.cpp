@@ -3,6 +3,8 @@
 
 #include <cmath>
 
+namespace lumvera {
+
 void Normalize(float v[3]) {
   // The root in double precision, the result rounded to float.
   const float length =
@@ -30,3 +32,5 @@ double ParallelogramArea(const float* v) {
                        u[0] * w[1] - u[1] * w[0]};
   return std::sqrt(n[0] * n[0] + n[1] * n[1] + n[2] * n[2]);
 }
+
+}  // namespace lumvera

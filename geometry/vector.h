@@ -2,6 +2,8 @@
 // light model share. Records embed vectors as plain float[3] arrays.
 #pragma once
 
+namespace lumvera {
+
 struct Vector3 {
   float x;
   float y;
@@ -21,3 +23,5 @@ inline float DotProduct(const float a[3], const float b[3]) {
 // The area of the parallelogram on the first three of the corners v (x y z
 // each), in double: twice the triangle's.
 double ParallelogramArea(const float* v);
+
+}  // namespace lumvera

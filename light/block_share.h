@@ -10,7 +10,9 @@
 
 #include "light/ray_blocks.h"
 #include "light/walk_context.h"
-#include "model/status.h"
+#include "lumvera/status.h"
+
+namespace lumvera {
 
 struct LightScene;
 
@@ -42,3 +44,5 @@ struct BlockShare {
 inline int BlockOwner(const BlockShare& share, std::uint64_t block) {
   return static_cast<int>(block % static_cast<std::uint64_t>(share.ranks));
 }
+
+}  // namespace lumvera

@@ -6,6 +6,8 @@
 #include "geometry/primitive.h"
 #include "geometry/vector.h"
 
+namespace lumvera {
+
 void ResetLightBalance(LightBalance& balance) {
   for (int s = 0; s < MAX_SPECTRUM_SAMPLES; ++s) {
     balance.entered[s] = 0;
@@ -53,3 +55,5 @@ double UnshadedFirstHits(const FieldSettings& settings, bool from_sky, const Pri
   const double area = ParallelogramArea(prim.vertices) / (PrimitiveCorners(prim) == 4 ? 1 : 2);
   return settings.ray_density * spectrum * seen * area;
 }
+
+}  // namespace lumvera

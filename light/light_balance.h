@@ -11,6 +11,8 @@
 #include "light/walk_context.h"
 #include "model/settings.h"
 
+namespace lumvera {
+
 // Records of the booked deposits; a first hit names its primitive's record
 // in the deposit's sample.
 constexpr std::uint32_t FIRST_HIT_RECORD = 0xFFFFFFFDu;
@@ -54,3 +56,5 @@ struct Primitive;
 // beam's directions see it. from_sky: the step draws its directions from a
 // sky, which is no beam; 0 then.
 double UnshadedFirstHits(const FieldSettings& settings, bool from_sky, const Primitive& prim);
+
+}  // namespace lumvera

@@ -3,6 +3,8 @@
 
 #include <cstdlib>
 
+namespace lumvera {
+
 LightScene::~LightScene() { FreeLightScene(*this); }
 
 void SeedScene(LightScene& scene, std::int32_t seed) {
@@ -29,3 +31,5 @@ void FreeLightScene(LightScene& scene) {
   scene.sequential_walk = WalkContext{};
   scene.worker_walks.clear();
 }
+
+}  // namespace lumvera

@@ -16,9 +16,11 @@
 #include "light/random.h"
 #include "light/sky.h"
 #include "light/walk_context.h"
+#include "lumvera/status.h"
 #include "model/query.h"
 #include "model/settings.h"
-#include "model/status.h"
+
+namespace lumvera {
 
 struct BlockShare;
 
@@ -85,3 +87,5 @@ inline LightBalance* CountedBalance(LightScene& scene) {
 // Frees everything the scene holds and leaves it as a new one is, its
 // settings aside.
 void FreeLightScene(LightScene& scene);
+
+}  // namespace lumvera

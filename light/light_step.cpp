@@ -15,6 +15,8 @@
 #include "model/message.h"
 #include "model/settings.h"
 
+namespace lumvera {
+
 namespace {
 
 void ResetSums(QueryList& list, int n) {
@@ -168,3 +170,5 @@ Status RunLightStep(LightScene& scene) {
   }
   return {};
 }
+
+}  // namespace lumvera

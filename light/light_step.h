@@ -4,8 +4,10 @@
 // group's first query.
 #pragma once
 
+#include "lumvera/status.h"
 #include "model/query.h"
-#include "model/status.h"
+
+namespace lumvera {
 
 struct LightScene;
 
@@ -18,3 +20,5 @@ int QueryGroupEnd(const QueryList& list, int head);
 // to sample 1 and its square. Fails when the tracing structure cannot be
 // built, a walk fails or the caller stops the step.
 Status RunLightStep(LightScene& scene);
+
+}  // namespace lumvera

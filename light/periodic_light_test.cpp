@@ -18,6 +18,8 @@
 #include "model/angles.h"
 #include "model/query.h"
 
+namespace lumvera {
+
 namespace {
 
 using namespace test_scene;
@@ -226,3 +228,5 @@ TEST(PeriodicLightTest, RaysFromAnUnshadedObjectSeeTheOpenSkyAtAnyHeight) {
 }
 
 }  // namespace
+
+}  // namespace lumvera

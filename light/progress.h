@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+namespace lumvera {
+
 // Told the rays traced so far and the rays of the pass in all, with the
 // watcher's own context. May be called from any thread that shoots rays.
 using RayProgressHook = void (*)(void* context, std::uint64_t rays_done, std::uint64_t rays_total);
@@ -25,3 +27,5 @@ inline void NoteRayProgress(const RayProgress& progress, std::uint64_t rays_done
   if (rays_done % RAY_PROGRESS_INTERVAL == 0 || rays_done == rays_total)
     progress.hook(progress.context, rays_done, rays_total);
 }
+
+}  // namespace lumvera

@@ -12,6 +12,8 @@
 #include "light/shoot_from_sources.h"
 #include "light/test_scene.h"
 
+namespace lumvera {
+
 namespace {
 
 using namespace test_scene;
@@ -77,3 +79,5 @@ TEST_F(RayProgressTest, ParallelRaysReachTheirTotalThoughSomeAreDropped) {
 }
 
 }  // namespace
+
+}  // namespace lumvera

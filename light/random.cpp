@@ -2,6 +2,8 @@
 // derivation of a block's stream from the seed.
 #include "light/random.h"
 
+namespace lumvera {
+
 namespace {
 
 constexpr std::uint64_t RANDOM_MULTIPLIER = 0x5DEECE66DULL;
@@ -50,3 +52,5 @@ RandomStream RayStream(const RandomStream& block, std::uint64_t ray) {
   const std::uint64_t h = Mix(block.x ^ Mix(ray));
   return RandomStream{h & RANDOM_MASK, RANDOM_MULTIPLIER, RANDOM_ADDEND, true};
 }
+
+}  // namespace lumvera

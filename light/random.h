@@ -6,6 +6,8 @@
 
 #include <cstdint>
 
+namespace lumvera {
+
 // One stream of the generator: X = (a X + c) mod 2^48.
 struct RandomStream {
   std::uint64_t x;
@@ -41,3 +43,5 @@ RandomStream BlockStream(std::uint32_t seed, const BlockKey& key);
 // drawn from): a ray's draws then depend on nothing but the seed, the block's
 // key and the ray, so the rays of a block can be traced in any order.
 RandomStream RayStream(const RandomStream& block, std::uint64_t ray);
+
+}  // namespace lumvera

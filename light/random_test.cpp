@@ -5,6 +5,8 @@
 
 #include "light/test_scene.h"
 
+namespace lumvera {
+
 namespace {
 
 struct SequenceCase {
@@ -49,3 +51,5 @@ TEST(RandomTest, ReseedingRepeatsTheSequenceAndValuesStayBelowOne) {
 }
 
 }  // namespace
+
+}  // namespace lumvera

@@ -6,6 +6,8 @@
 
 #include "model/settings.h"
 
+namespace lumvera {
+
 struct Ray {
   float pt[3];   // origin of the current segment
   float dir[3];  // direction of travel, unit length
@@ -15,3 +17,5 @@ struct Ray {
   // weight of `sample`.
   float ray_spectrum[MAX_SPECTRUM_SAMPLES];
 };
+
+}  // namespace lumvera

@@ -13,6 +13,8 @@
 #include "light/random.h"
 #include "light/walk_context.h"
 
+namespace lumvera {
+
 namespace {
 
 // At most this many blocks per worker may wait for an earlier block to be
@@ -58,7 +60,7 @@ void MergeReady(BlockRun& run) {
     if (!queue.status.ok()) {
       // Nothing after a failure is merged.
     } else if (result.failure != nullptr) {
-      queue.status = Failure(result.failure);
+      queue.status = Failure(StatusCode::INTERNAL, result.failure);
     } else {
       AddDeposits(result.deposits, run.scene.trace, CountedBalance(run.scene));
       run.scene.hits += result.hits;
@@ -82,7 +84,7 @@ void Work(BlockRun& run, WalkContext& walk) {
       });
       if (!run.shared) {
         if (queue.next_block < run.own_count && StopAsked(scene) && queue.status.ok())
-          queue.status = Failure(STEP_STOPPED);
+          queue.status = Failure(StatusCode::STOPPED, STEP_STOPPED);
         if (!queue.status.ok()) queue.next_block = run.own_count;
       }
       if (queue.next_block >= run.own_count) return;
@@ -113,7 +115,7 @@ void MergeResult(BlockRun& run, const BlockResult& result) {
   BlockQueue& queue = run.queue;
   if (!queue.status.ok()) return;
   if (result.failure != nullptr) {
-    queue.status = Failure(result.failure);
+    queue.status = Failure(StatusCode::INTERNAL, result.failure);
     return;
   }
   AddDeposits(result.deposits, run.scene.trace, CountedBalance(run.scene));
@@ -230,3 +232,5 @@ Status RunBlocks(LightScene& scene, std::uint64_t first_block, std::uint64_t cou
   for (std::thread& worker : workers) worker.join();
   return run.queue.status;
 }
+
+}  // namespace lumvera

@@ -11,8 +11,10 @@
 
 #include "light/progress.h"
 #include "light/shoot_tally.h"
+#include "lumvera/status.h"
 #include "model/settings.h"
-#include "model/status.h"
+
+namespace lumvera {
 
 struct LightScene;
 struct WalkContext;
@@ -27,7 +29,7 @@ inline bool RaysInBlocks(const FieldSettings& settings) { return settings.thread
 int BlockThreads(const FieldSettings& settings);
 
 // What a step that was asked to stop fails with.
-constexpr const char* STEP_STOPPED = "the light simulation was stopped.\n";
+constexpr const char* STEP_STOPPED = "the light simulation was stopped.";
 
 // Light a block brings back to one query of the rays-from-objects mode.
 struct QueryShare {
@@ -93,3 +95,5 @@ void NoteBlockMerged(const RayProgress& progress, const Pass* passes, int pass_c
   BlockRays(pass, block, &first, &count);
   NoteRayProgress(progress, static_cast<std::uint64_t>(first) + count, pass.rays);
 }
+
+}  // namespace lumvera

@@ -20,6 +20,8 @@
 #include "light/test_scene.h"
 #include "model/query.h"
 
+namespace lumvera {
+
 namespace {
 
 using namespace test_scene;
@@ -253,3 +255,5 @@ TEST(RayBlocksTest, WithoutTheDirectiveTheRaysAreOneSequentialStream) {
 }
 
 }  // namespace
+
+}  // namespace lumvera

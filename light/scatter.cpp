@@ -11,6 +11,8 @@
 #include "model/angles.h"
 #include "model/message.h"
 
+namespace lumvera {
+
 namespace {
 
 // Blinn and Phong redraw until the direction lies on the wanted side of the
@@ -311,3 +313,5 @@ float SampleLobeDirection(const FieldSettings& settings, RandomStream& random, c
   for (int k = 0; k < 3; ++k) result[k] = out[k];
   return static_cast<float>(beta);
 }
+
+}  // namespace lumvera

@@ -7,6 +7,8 @@
 #include "light/random.h"
 #include "light/ray.h"
 
+namespace lumvera {
+
 struct FieldSettings;
 struct Primitive;
 struct Material;
@@ -38,7 +40,7 @@ std::int32_t ScatterSample(WalkContext& walk, Ray& ray, std::int32_t depth, floa
 // least 0.5 (not of unit length), around which no lobe can be drawn; and the
 // text a walk that met one fails with.
 constexpr float LOBE_WITHOUT_AXIS = -1.0f;
-constexpr const char* LOBE_FAILURE = "radiance - internal error 1e.\n";
+constexpr const char* LOBE_FAILURE = "radiance - internal error 1e.";
 
 // Draws a unit direction around the unit `axis` from the lobe of the
 // settings' reflectance model with the given exponent and writes it to
@@ -46,3 +48,5 @@ constexpr const char* LOBE_FAILURE = "radiance - internal error 1e.\n";
 // in radians. A negative exponent gives the axis itself and draws nothing.
 float SampleLobeDirection(const FieldSettings& settings, RandomStream& random, const float axis[3],
                           float exponent, float result[3]);
+
+}  // namespace lumvera

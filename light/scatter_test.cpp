@@ -13,6 +13,8 @@
 #include "light/walk_context.h"
 #include "model/angles.h"
 
+namespace lumvera {
+
 namespace {
 
 // An interaction on a primitive outside any walk: the test scene's stream,
@@ -29,13 +31,13 @@ std::int32_t OnPrimitive(Scatter scatter, Ray& ray, std::int32_t depth, float t,
 }
 std::int32_t ScatterSpectrum(Ray& ray, std::int32_t depth, float t, float norm[3],
                              Primitive& prim) {
-  return OnPrimitive(::ScatterSpectrum, ray, depth, t, norm, prim);
+  return OnPrimitive(lumvera::ScatterSpectrum, ray, depth, t, norm, prim);
 }
 std::int32_t ScatterSample(Ray& ray, std::int32_t depth, float t, float norm[3], Primitive& prim) {
-  return OnPrimitive(::ScatterSample, ray, depth, t, norm, prim);
+  return OnPrimitive(lumvera::ScatterSample, ray, depth, t, norm, prim);
 }
 float SampleLobeDirection(const float axis[3], float exponent, float result[3]) {
-  return ::SampleLobeDirection(field_settings, random_stream, axis, exponent, result);
+  return lumvera::SampleLobeDirection(field_settings, random_stream, axis, exponent, result);
 }
 
 Material Uniform(float r, float spec_power, float t, float trans_power) {
@@ -503,8 +505,8 @@ TEST_F(ScatterTest, ShortAxisFailsTheWalk) {
   WalkContext walk = {};
   PrepareWalk(walk, field_settings, sky_table, &random_stream);
   const StruckSurface surface = {prim.materials, prim.intensity};
-  EXPECT_EQ(::ScatterSpectrum(walk, ray, 1, 1.0f, norm, surface), 0);
-  EXPECT_STREQ(walk.failure, "radiance - internal error 1e.\n");
+  EXPECT_EQ(lumvera::ScatterSpectrum(walk, ray, 1, 1.0f, norm, surface), 0);
+  EXPECT_STREQ(walk.failure, "radiance - internal error 1e.");
 }
 
 TEST_F(ScatterTest, TraceLinesAtVerboseTwo) {
@@ -613,3 +615,5 @@ TEST_F(ScatterTest, LobesFollowTheirDensities) {
 }
 
 }  // namespace
+
+}  // namespace lumvera

@@ -25,6 +25,8 @@
 #include "model/message.h"
 #include "model/settings.h"
 
+namespace lumvera {
+
 namespace {
 
 int StrataAlong(double strata) {
@@ -255,3 +257,5 @@ Status ShootFromAbove(LightScene& scene) {
   if (status.ok()) ReportHitShare(settings, tally);
   return status;
 }
+
+}  // namespace lumvera

@@ -2,7 +2,9 @@
 // every primitive: the shooting mode without sky and light sources.
 #pragma once
 
-#include "model/status.h"
+#include "lumvera/status.h"
+
+namespace lumvera {
 
 struct LightScene;
 
@@ -24,3 +26,5 @@ StratumLayout MakeStratumLayout(double m, float range_x, float range_z);
 // primitives' box, leaving the absorbed light in the primitives. Fails when
 // the tracing structure cannot be built, a walk fails or the caller stops it.
 Status ShootFromAbove(LightScene& scene);
+
+}  // namespace lumvera

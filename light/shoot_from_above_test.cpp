@@ -12,6 +12,8 @@
 
 #include "light/test_scene.h"
 
+namespace lumvera {
+
 namespace {
 
 using namespace test_scene;
@@ -256,3 +258,5 @@ TEST_F(ShootFromAboveTest, BlackLeavesAbsorbTheirArea) {
 }
 
 }  // namespace
+
+}  // namespace lumvera

@@ -27,6 +27,8 @@
 #include "model/query.h"
 #include "model/settings.h"
 
+namespace lumvera {
+
 namespace {
 
 // A ray count stored in the query: truncated, within the range of int.
@@ -301,3 +303,5 @@ void SetTriangleEmission(const FieldSettings& settings, const Primitive& prim, Q
   query.emission_exponent = settings.default_emission_exponent;
   query.emission_triangle = true;
 }
+
+}  // namespace lumvera

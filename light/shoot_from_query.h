@@ -2,8 +2,10 @@
 // mode, whose answer is what the rays bring back from the sky.
 #pragma once
 
+#include "lumvera/status.h"
 #include "model/settings.h"
-#include "model/status.h"
+
+namespace lumvera {
 
 struct LightScene;
 struct Primitive;
@@ -34,3 +36,5 @@ Status ShootFromQuery(LightScene& scene, Query& query, float values[MAX_SPECTRUM
 // queries[q], the unused samples 0. The messages of each query come after all
 // rays were traced.
 Status ShootFromQueries(LightScene& scene, Query* queries, int count, float* values);
+
+}  // namespace lumvera

@@ -11,6 +11,8 @@
 #include "light/test_scene.h"
 #include "model/query.h"
 
+namespace lumvera {
+
 namespace {
 
 using namespace test_scene;
@@ -205,3 +207,5 @@ TEST_F(ShootFromQueryTest, QueryWithoutEmissionDirectionIsAnsweredWithZero) {
 }
 
 }  // namespace
+
+}  // namespace lumvera

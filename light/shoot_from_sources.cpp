@@ -24,6 +24,8 @@
 #include "model/message.h"
 #include "model/settings.h"
 
+namespace lumvera {
+
 namespace {
 
 // Keeps the grid's bounding sphere when it is no larger than the sphere
@@ -243,3 +245,5 @@ Status ShootFromSources(LightScene& scene) {
   if (status.ok()) ReportHitShare(settings, tally);
   return status;
 }
+
+}  // namespace lumvera

@@ -4,7 +4,9 @@
 #pragma once
 
 #include "light/random.h"
-#include "model/status.h"
+#include "lumvera/status.h"
+
+namespace lumvera {
 
 struct FieldSettings;
 struct Grid;
@@ -39,3 +41,5 @@ bool EnterGrid(const FieldSettings& settings, const Grid& grid, float pt[3], con
 // be sampled is passed over (with a message): then the light sources shine alone, and without them
 // the rays fall vertically as in ShootFromAbove. Fails as ShootFromAbove does.
 Status ShootFromSources(LightScene& scene);
+
+}  // namespace lumvera

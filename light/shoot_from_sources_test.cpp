@@ -13,15 +13,19 @@
 #include "light/test_scene.h"
 #include "model/angles.h"
 
+namespace lumvera {
+
 namespace {
 
 using namespace test_scene;
 
 // The draws from the process's stream.
 void PickSourceDirection(bool from_sky, float dir[3], float xvec[3], float yvec[3]) {
-  ::PickSourceDirection(random_stream, from_sky, dir, xvec, yvec);
+  lumvera::PickSourceDirection(random_stream, from_sky, dir, xvec, yvec);
 }
-void SampleDisc(float radius, double* x, double* y) { ::SampleDisc(random_stream, radius, x, y); }
+void SampleDisc(float radius, double* x, double* y) {
+  lumvera::SampleDisc(random_stream, radius, x, y);
+}
 
 class ShootFromSourcesTest : public testing::Test {
  protected:
@@ -292,3 +296,5 @@ TEST_F(ShootFromSourcesTest, UnusableSkyFallsBack) {
 }
 
 }  // namespace
+
+}  // namespace lumvera

@@ -12,6 +12,8 @@
 #include "light/trace_ray.h"
 #include "light/walk_context.h"
 
+namespace lumvera {
+
 // Rays between looks at whether the caller asked the step to stop.
 constexpr std::uint32_t RAYS_BETWEEN_STOP_CHECKS = 1024;
 
@@ -25,8 +27,8 @@ inline bool WalkShouldEnd(const LightScene& scene, const WalkContext& walk, std:
 // STEP_STOPPED when the caller asked the step to stop.
 inline Status SequentialEnd(LightScene& scene) {
   if (scene.sequential_walk.failure != nullptr)
-    return Failure(std::exchange(scene.sequential_walk.failure, nullptr));
-  if (StopAsked(scene)) return Failure(STEP_STOPPED);
+    return Failure(StatusCode::INTERNAL, std::exchange(scene.sequential_walk.failure, nullptr));
+  if (StopAsked(scene)) return Failure(StatusCode::STOPPED, STEP_STOPPED);
   return {};
 }
 
@@ -65,3 +67,5 @@ Status ShootPasses(LightScene& scene, Pass* passes, int pass_count, const ShootR
         NoteBlockMerged(scene.progress, passes, pass_count, merged++);
       });
 }
+
+}  // namespace lumvera

@@ -4,6 +4,8 @@
 #include "model/message.h"
 #include "model/settings.h"
 
+namespace lumvera {
+
 void ReportHitShare(const FieldSettings& settings, const ShootTally& tally) {
   if (!settings.verbose) return;
   const double share =
@@ -17,3 +19,5 @@ std::uint32_t RayCount(double rays) {
   if (rays >= 4294967295.0) return 4294967295u;
   return static_cast<std::uint32_t>(rays);
 }
+
+}  // namespace lumvera

@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+namespace lumvera {
+
 struct FieldSettings;
 
 struct ShootTally {
@@ -23,3 +25,5 @@ void ReportHitShare(const FieldSettings& settings, const ShootTally& tally);
 // A ray count for a real number of rays: truncated toward zero; NaN and
 // negative values give 0, values beyond the 32-bit range the largest count.
 std::uint32_t RayCount(double rays);
+
+}  // namespace lumvera

@@ -14,6 +14,8 @@
 #include "model/message.h"
 #include "text/tokenizer.h"
 
+namespace lumvera {
+
 namespace {
 
 // Sky file lines are read in pieces of at most this many characters.
@@ -317,3 +319,5 @@ float LookupSky(const SkyTable& sky_table, const float dir[3]) {
   if (i < 0) i = 0;
   return sky_table.samples[i].radiance;
 }
+
+}  // namespace lumvera

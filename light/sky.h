@@ -8,6 +8,8 @@
 
 #include "light/random.h"
 
+namespace lumvera {
+
 struct SkySample {
   float cumulative;  // cumulative weight, non-decreasing along a row and down a column
   float radiance;    // the sky's value
@@ -59,3 +61,5 @@ void SampleSkyDirection(const SkyTable& table, RandomStream& random, float v[3],
 // The sky's value seen by a ray travelling in direction dir: 0 for a
 // downward direction; 1 (an even sky) while no complete table was read.
 float LookupSky(const SkyTable& table, const float dir[3]);
+
+}  // namespace lumvera

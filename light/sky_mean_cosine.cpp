@@ -6,6 +6,8 @@
 
 #include "model/angles.h"
 
+namespace lumvera {
+
 double MeanSkyCosine(const SkyTable& sky) {
   const int n = sky.samples_per_row;
   if (sky.samples == nullptr || n < 2 || sky.rows < 1) return 0;
@@ -21,3 +23,5 @@ double MeanSkyCosine(const SkyTable& sky) {
   }
   return total > 0 ? weighted / total : 0;
 }
+
+}  // namespace lumvera

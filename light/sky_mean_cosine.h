@@ -4,7 +4,11 @@
 
 #include "light/sky.h"
 
+namespace lumvera {
+
 // E[cos zenith] of the directions SampleSkyDirection draws from the table: the elevation
 // falls between columns k - 1 and k with the share of the last row's rise there, evenly
 // within. 0 for a table without draws.
 double MeanSkyCosine(const SkyTable& sky);
+
+}  // namespace lumvera

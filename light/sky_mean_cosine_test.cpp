@@ -11,6 +11,8 @@
 #include "light/test_sky.h"
 #include "model/angles.h"
 
+namespace lumvera {
+
 namespace {
 
 constexpr double QUARTER = PI / 4;  // the band between 45 and 90 degrees
@@ -39,3 +41,5 @@ TEST(SkyMeanCosineTest, FollowsTheDrawsOfTheLastRow) {
 }
 
 }  // namespace
+
+}  // namespace lumvera

@@ -13,6 +13,8 @@
 #include "light/test_scene.h"
 #include "model/angles.h"
 
+namespace lumvera {
+
 namespace {
 
 std::string TempPath(const std::string& name) {
@@ -310,3 +312,5 @@ TEST(SkySamplingTest, DrawsLandWhereTheWeightIs) {
 }
 
 }  // namespace
+
+}  // namespace lumvera

@@ -1,6 +1,8 @@
 // Counting a step's rays pass by pass.
 #include "light/step_rays.h"
 
+namespace lumvera {
+
 StepRays StartStepRays(const FieldSettings& settings, int query_count) {
   std::uint64_t passes = settings.number_of_runs > 1 ? settings.number_of_runs : 1;
   if (!settings.one_ray_per_spectrum)
@@ -31,3 +33,5 @@ std::uint64_t EstimatedRays(const StepRays& rays) {
   if (seen == 0 || rays.expected_passes <= seen) return known;
   return known + (rays.expected_passes - seen) * (known / seen);
 }
+
+}  // namespace lumvera

@@ -7,6 +7,8 @@
 
 #include "model/settings.h"
 
+namespace lumvera {
+
 struct StepRays {
   std::uint64_t expected_passes = 0;
   std::uint64_t finished_passes = 0;
@@ -24,3 +26,5 @@ void TallyRays(StepRays& rays, std::uint64_t done, std::uint64_t total);
 
 std::uint64_t RaysDone(const StepRays& rays);
 std::uint64_t EstimatedRays(const StepRays& rays);
+
+}  // namespace lumvera

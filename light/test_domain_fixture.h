@@ -8,6 +8,8 @@
 #include "geometry/grid.h"
 #include "light/test_scene.h"
 
+namespace lumvera {
+
 class TenCellDomainTest : public testing::Test {
  protected:
   void SetUp() override {
@@ -28,3 +30,5 @@ class TenCellDomainTest : public testing::Test {
     field_settings.verbose = 0;
   }
 };
+
+}  // namespace lumvera

@@ -23,6 +23,8 @@
 #include "model/settings.h"
 #include "tests/reference/cell_chains.h"
 
+namespace lumvera {
+
 // The test program's scene, and its parts by the names the tests use.
 inline LightScene test_light;
 inline FieldSettings& field_settings = test_light.settings;
@@ -39,7 +41,7 @@ inline MatrixStack matrix_stack;
 // The light model's calls on the test scene. A failure fails the test.
 inline void ExpectOk(const Status& status) {
   if (!status.ok()) {
-    std::fprintf(stderr, "unexpected failure: %s", status.message.c_str());
+    std::fprintf(stderr, "unexpected failure: %s\n", status.message.c_str());
     std::abort();
   }
 }
@@ -196,3 +198,5 @@ inline Primitive* AddHorizontalLeaf(float x0, float z0, float x1, float z1, floa
 }
 
 }  // namespace test_scene
+
+}  // namespace lumvera

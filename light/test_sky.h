@@ -6,6 +6,8 @@
 
 #include "light/sky.h"
 
+namespace lumvera {
+
 struct TestSky {
   std::vector<SkySample> samples;
   SkyTable table{};
@@ -16,3 +18,5 @@ struct TestSky {
     table = {n, 2, samples.data(), false, false};
   }
 };
+
+}  // namespace lumvera

@@ -12,6 +12,8 @@
 #include "light/trace_ray.h"
 #include "light/walk_context.h"
 
+namespace lumvera {
+
 namespace {
 
 // Whether `ray` may join a beam that `first` starts: the same direction, and
@@ -74,3 +76,5 @@ void TraceBeams(const LightScene& scene, WalkContext& walk, BeamRay* rays, std::
   }
   walk.random = own;
 }
+
+}  // namespace lumvera

@@ -14,6 +14,8 @@
 #include "light/ray.h"
 #include "light/shoot_tally.h"
 
+namespace lumvera {
+
 struct LightScene;
 struct WalkContext;
 
@@ -33,3 +35,5 @@ using BeforeWalk = std::function<void(const BeamRay&)>;
 // walk's stream is left as it was.
 void TraceBeams(const LightScene& scene, WalkContext& walk, BeamRay* rays, std::size_t count,
                 float spread, const BeforeWalk& announce, ShootTally& tally);
+
+}  // namespace lumvera

@@ -22,6 +22,8 @@
 #include "light/walk_context.h"
 #include "tests/reference/chain_walk.h"
 
+namespace lumvera {
+
 namespace {
 
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
@@ -153,3 +155,5 @@ TEST(TraceEquivalenceTest, FirstHitsMatchTheChainWalkRayByRay) {
 }
 
 }  // namespace
+
+}  // namespace lumvera

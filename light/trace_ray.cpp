@@ -19,6 +19,8 @@
 #include "light/walk_context.h"
 #include "model/message.h"
 
+namespace lumvera {
+
 namespace {
 
 // Whether the origin lies in one of the grid's cells; a ray that starts
@@ -263,7 +265,8 @@ Status TraceRay(LightScene& scene, Ray& ray, std::int32_t* result) {
   WalkContext& walk = SequentialWalk(scene);
   *result = TraceRay(scene.trace, walk, ray);
   FlushWalk(walk, scene.trace, scene.hits);
-  if (walk.failure != nullptr) return Failure(std::exchange(walk.failure, nullptr));
+  if (walk.failure != nullptr)
+    return Failure(StatusCode::INTERNAL, std::exchange(walk.failure, nullptr));
   return {};
 }
 
@@ -275,3 +278,5 @@ bool FirstSearch(const TraceScene& scene, const FieldSettings& settings, const R
   *limit = SearchLimit(Wraps(periodic, exit), SegmentSearch(scene, periodic, ray), exit);
   return true;
 }
+
+}  // namespace lumvera

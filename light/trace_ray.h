@@ -5,8 +5,10 @@
 #include <cstdint>
 
 #include "light/ray.h"
+#include "lumvera/status.h"
 #include "model/settings.h"
-#include "model/status.h"
+
+namespace lumvera {
 
 struct LightScene;
 struct TraceScene;
@@ -58,3 +60,5 @@ Status TraceRay(LightScene& scene, Ray& ray, std::int32_t* result);
 // The scene's sequential walk, sized for the scene: what the shooting modes
 // use when the rays are not split into blocks.
 WalkContext& SequentialWalk(LightScene& scene);
+
+}  // namespace lumvera

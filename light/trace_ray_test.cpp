@@ -18,6 +18,8 @@
 #include "light/test_scene.h"
 #include "light/walk_context.h"
 
+namespace lumvera {
+
 namespace {
 
 enum { BLACK = 2, MIRROR = 3, LEAF_TOP = 4, LEAF_BOTTOM = 5 };
@@ -481,3 +483,5 @@ TEST_F(EnergyTest, AbsorbedPlusEscapedEqualsShot) {
 }
 
 }  // namespace
+
+}  // namespace lumvera

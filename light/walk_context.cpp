@@ -6,6 +6,8 @@
 #include "geometry/trace_scene.h"
 #include "light/light_balance.h"
 
+namespace lumvera {
+
 void PrepareWalk(WalkContext& walk, const FieldSettings& settings, const SkyTable& sky,
                  RandomStream* random) {
   walk.settings = &settings;
@@ -32,3 +34,5 @@ void FlushWalk(WalkContext& walk, const TraceScene& scene, std::int32_t& hits) {
   hits += walk.hits;
   walk.hits = 0;
 }
+
+}  // namespace lumvera

@@ -12,6 +12,8 @@
 #include "light/random.h"
 #include "model/settings.h"
 
+namespace lumvera {
+
 struct LightBalance;
 struct SkyTable;
 struct TraceScene;
@@ -100,3 +102,5 @@ inline void KeepDepositsFew(WalkContext& walk, const TraceScene& scene) {
     walk.deposits.clear();
   }
 }
+
+}  // namespace lumvera

@@ -14,13 +14,9 @@
 #include <string>
 #include <vector>
 
-namespace lumvera {
+#include "lumvera/status.h"
 
-// Success, or the message that says what went wrong.
-struct Status {
-  std::string message;  // empty on success
-  bool ok() const { return message.empty(); }
-};
+namespace lumvera {
 
 // A line of a specification the field would not understand, correct or
 // ignore, and what lumvera-run says of it.
@@ -110,8 +106,8 @@ struct LightResult {
   // above it. Empty unless the light is a beam (vertical rays or light
   // sources); NaN for an organ the beam only grazes.
   std::vector<double> organ_sunlit;
-  std::uint64_t rays = 0;                     // rays traced, over all runs
-  std::uint64_t interactions = 0;             // ray-surface interactions, over all runs
+  std::uint64_t rays = 0;          // rays traced, over all runs
+  std::uint64_t interactions = 0;  // ray-surface interactions, over all runs
 };
 
 // How a step runs: its seed and threads (the light model's when not given;

@@ -88,7 +88,8 @@ Status Scene::AddOrgan(const std::string& name, const float* vertices, std::size
                        const std::int32_t* faces, std::size_t face_count, int corners_per_face,
                        int top, int bottom, int* organ_index) {
   if (corners_per_face != 3 && corners_per_face != 4)
-    return {"faces must have 3 or 4 corners, not " + std::to_string(corners_per_face)};
+    return {StatusCode::BAD_INPUT,
+            "faces must have 3 or 4 corners, not " + std::to_string(corners_per_face)};
   std::vector<std::uint32_t> counts(face_count, static_cast<std::uint32_t>(corners_per_face));
   return AddOrganPolygons(name, vertices, vertex_count, faces, counts.data(), face_count, top,
                           bottom, organ_index);
@@ -101,20 +102,24 @@ Status Scene::AddOrganPolygons(const std::string& name, const float* vertices,
   const std::string organ = "organ '" + name + "': ";
   for (std::size_t v = 0; v < vertex_count * 3; ++v) {
     if (!std::isfinite(vertices[v]))
-      return {organ + "vertex " + std::to_string(v / 3) + " has a coordinate that is not finite"};
+      return {StatusCode::BAD_INPUT,
+              organ + "vertex " + std::to_string(v / 3) + " has a coordinate that is not finite"};
   }
   std::size_t corner = 0;
   for (std::size_t f = 0; f < face_count; ++f) {
     if (corner_counts[f] < 3)
-      return {organ + "face " + std::to_string(f) + " has fewer than 3 corners"};
+      return {StatusCode::BAD_INPUT,
+              organ + "face " + std::to_string(f) + " has fewer than 3 corners"};
     for (std::uint32_t k = 0; k < corner_counts[f]; ++k, ++corner) {
       const std::int32_t index = corners[corner];
       if (index < 0 || static_cast<std::size_t>(index) >= vertex_count)
-        return {organ + "face " + std::to_string(f) + " names vertex " + std::to_string(index) +
-                " of " + std::to_string(vertex_count)};
+        return {StatusCode::BAD_INPUT, organ + "face " + std::to_string(f) + " names vertex " +
+                                           std::to_string(index) + " of " +
+                                           std::to_string(vertex_count)};
     }
   }
-  if (top < 0 || bottom < 0) return {organ + "material numbers start at 1 (0 for none)"};
+  if (top < 0 || bottom < 0)
+    return {StatusCode::BAD_INPUT, organ + "material numbers start at 1 (0 for none)"};
   Organ record = {name, TriangleCount(), 0, top - 1, bottom - 1, 0.0};
   std::vector<float>& out = state_->triangles;
   corner = 0;
@@ -151,13 +156,14 @@ Status Scene::SetLight(const SceneLight& light) {
   const LightSpecification sources = LightSpecificationFromText(light.light_sources);
   if (!sources.check.problems.empty()) {
     const SpecificationProblem& problem = sources.check.problems.front();
-    return {"light sources, line " + std::to_string(problem.line) + ": " + problem.text};
+    return {StatusCode::BAD_INPUT,
+            "light sources, line " + std::to_string(problem.line) + ": " + problem.text};
   }
   for (int i = 0; i < DIRECTIVE_COUNT; ++i) {
     if (sources.check.directive_lines[i] != 0 &&
         std::string(DIRECTIVES[i].keyword) != "light source")
-      return {"light sources: only \"light source\" lines, not \"" +
-              std::string(DIRECTIVES[i].keyword) + "\""};
+      return {StatusCode::BAD_INPUT, "light sources: only \"light source\" lines, not \"" +
+                                         std::string(DIRECTIVES[i].keyword) + "\""};
   }
   state_->own_light = light;
   state_->light_changed = true;
@@ -215,8 +221,10 @@ Status FitDomain(const LightSpecification& spec, const std::vector<Organ>& organ
       const double point[3] = {xyz[0], xyz[1], xyz[2]};
       if (InsideDomain(domain, point)) continue;
       const Domain holding = HoldingDomain(domain, everything);
-      return {"organ '" + organ.name + "' sticks out of the domain at " + PointText(point) + "; " +
-              DomainSizeText(holding) + " and " + PositionText(holding) + " would hold everything"};
+      return {StatusCode::BAD_INPUT, "organ '" + organ.name + "' sticks out of the domain at " +
+                                         PointText(point) + "; " + DomainSizeText(holding) +
+                                         " and " + PositionText(holding) +
+                                         " would hold everything"};
     }
   }
   return {};
@@ -224,29 +232,30 @@ Status FitDomain(const LightSpecification& spec, const std::vector<Organ>& organ
 
 // An empty query list with room for n queries; the last step's list when it
 // has the room, so that its memory is not touched anew.
-::Status MakeQueries(QueryList& list, std::size_t n) {
+Status MakeQueries(QueryList& list, std::size_t n) {
   list.count = 0;
   if (list.queries != nullptr && static_cast<std::size_t>(list.capacity) >= n) return {};
   std::free(list.queries);
   list = QueryList{};
   const std::size_t room = n > 0 ? n : 1;
   list.queries = static_cast<Query*>(std::malloc(sizeof(Query) * room));
-  if (list.queries == nullptr) return Failure("Lumvera - cannot allocate memory for querries.\n");
+  if (list.queries == nullptr)
+    return Failure(StatusCode::OUT_OF_MEMORY, "Lumvera - cannot allocate memory for querries.");
   list.capacity = static_cast<int>(room);
   return {};
 }
 
 // The triangles and their queries as the field makes them of a data block:
 // one query per triangle, the organ's queries one group.
-::Status EnterOrgans(const std::vector<Organ>& organs, const std::vector<float>& triangles,
-                     LightScene& scene, std::vector<Primitive*>& primitives) {
+Status EnterOrgans(const std::vector<Organ>& organs, const std::vector<float>& triangles,
+                   LightScene& scene, std::vector<Primitive*>& primitives) {
   primitives.clear();
   FieldSettings& settings = scene.settings;
-  ::Status status = MakeQueries(scene.queries, triangles.size() / 9);
+  Status status = MakeQueries(scene.queries, triangles.size() / 9);
   if (!status.ok()) return status;
   if (scene.field_primitives.first == nullptr) {
     if (!ResetPrimitiveList(scene.field_primitives))
-      return Failure("Not enough memory for array of primitives!\n");
+      return Failure(StatusCode::OUT_OF_MEMORY, "Not enough memory for array of primitives!");
   } else {
     RewindPrimitiveList(scene.field_primitives);
   }
@@ -400,7 +409,7 @@ Status ApplySceneLight(const SceneLight& light, LightScene& scene) {
   settings.sky_loaded = false;
   if (light.sky_table.empty()) return {};
   if (!ReadSkyText(scene.sky, light.sky_table, light.sky_name.c_str()))
-    return {"the sky table " + light.sky_name + " cannot be read"};
+    return {StatusCode::BAD_INPUT, "the sky table " + light.sky_name + " cannot be read"};
   settings.sky_loaded = true;
   return {};
 }
@@ -433,11 +442,12 @@ Status Scene::Light(const LightOptions& options, LightResult& result) {
   const LightSpecification& spec = state.spec.value_->spec;
   if (!state.applied) {
     // The sky file and the obstacles are read once; their messages are the field's.
-    ::Status status = ApplyLightSpecification(spec, scene);
-    if (!status.ok()) return {status.message};
+    Status status = ApplyLightSpecification(spec, scene);
+    if (!status.ok()) return status;
     if (!spec.check.sky_file.empty() && !scene.settings.sky_loaded)
-      return {"the sky file " + spec.check.sky_file +
-              " cannot be read; Lumvera would light the scene without it"};
+      return {StatusCode::NOT_FOUND,
+              "the sky file " + spec.check.sky_file +
+                  " cannot be read; Lumvera would light the scene without it"};
     state.applied = true;
     state.built = false;
     state.light_changed = state.own_light.has_value();
@@ -478,7 +488,7 @@ Status Scene::Light(const LightOptions& options, LightResult& result) {
   scene.stop = options.stop;
   scene.counts_balance = true;
   ResetLightBalance(scene.balance);
-  ::Status status;
+  Status status;
   if (state.built) {
     ResetQueries(state.organs, state.primitives, scene);
   } else {
@@ -497,7 +507,7 @@ Status Scene::Light(const LightOptions& options, LightResult& result) {
   scene.progress = {nullptr, nullptr};
   scene.stop = nullptr;
   if (status.ok() && options.progress) options.progress(RaysDone(watch.rays), RaysDone(watch.rays));
-  if (!status.ok()) return {status.message};
+  if (!status.ok()) return status;
 
   result = LightResult{};
   for (const Organ& organ : state.organs) {

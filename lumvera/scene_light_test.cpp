@@ -11,6 +11,8 @@
 
 #include "lumvera/lumvera.h"
 
+namespace lumvera {
+
 namespace {
 
 using lumvera::LightOptions;
@@ -140,3 +142,5 @@ TEST(LibrarySceneLight, ALightThatCannotBeUsedIsRefused) {
 }
 
 }  // namespace
+
+}  // namespace lumvera

@@ -9,6 +9,8 @@
 
 #include "lumvera/lumvera.h"
 
+namespace lumvera {
+
 namespace {
 
 using lumvera::LightOptions;
@@ -113,7 +115,7 @@ TEST(LibraryScene, AStepAskedToStopFails) {
   for (const int threads : {-1, 2}) {
     LightResult result;
     const lumvera::Status status = scene.Light({std::nullopt, threads, &stop}, result);
-    EXPECT_EQ(status.message, "the light simulation was stopped.\n") << threads;
+    EXPECT_EQ(status.message, "the light simulation was stopped.") << threads;
   }
 }
 
@@ -310,3 +312,5 @@ TEST(LibraryScene, AbsorbedAndEscapedLightCloseTheBalance) {
     }
   }
 }
+
+}  // namespace lumvera

@@ -42,7 +42,7 @@ Specification Specification::FromText(const std::string& text) {
 
 Status Specification::FromFile(const std::string& path, Specification& out) {
   std::ifstream file(path, std::ios::binary);
-  if (!file) return {"cannot open the specification file " + path};
+  if (!file) return {StatusCode::NOT_FOUND, "cannot open the specification file " + path};
   std::ostringstream text;
   text << file.rdbuf();
   out = FromText(text.str());

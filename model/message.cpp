@@ -4,6 +4,8 @@
 #include <cstdarg>
 #include <cstdio>
 
+namespace lumvera {
+
 void LumveraMessage(const char* format, ...) {
   std::fprintf(stderr, "%s - ", PROGRAM_NAME);
   va_list args;
@@ -11,3 +13,5 @@ void LumveraMessage(const char* format, ...) {
   std::vfprintf(stderr, format, args);
   va_end(args);
 }
+
+}  // namespace lumvera

@@ -8,8 +8,12 @@
 #define LUMVERA_PRINTF(fmt_index, first_arg)
 #endif
 
+namespace lumvera {
+
 // The fixed name that every "%s - " message prints.
 constexpr const char* PROGRAM_NAME = "Lumvera";
 
 // Prints "Lumvera - " followed by the formatted text.
 void LumveraMessage(const char* format, ...) LUMVERA_PRINTF(1, 2);
+
+}  // namespace lumvera

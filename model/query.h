@@ -3,6 +3,8 @@
 
 #include "model/settings.h"
 
+namespace lumvera {
+
 struct Primitive;
 
 struct Query {
@@ -33,3 +35,5 @@ struct QueryList {
   int count;
   int capacity;
 };
+
+}  // namespace lumvera

@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+namespace lumvera {
+
 constexpr int MAX_SPECTRUM_SAMPLES = 5;
 constexpr int MAX_MATERIALS = 256;
 constexpr int MAX_LIGHT_SOURCES = 50;
@@ -71,3 +73,5 @@ inline int SpectrumSampleCount(const FieldSettings& settings) {
   const int n = settings.spectrum_samples;
   return n < 0 ? 0 : (n > MAX_SPECTRUM_SAMPLES ? MAX_SPECTRUM_SAMPLES : n);
 }
+
+}  // namespace lumvera

@@ -5,6 +5,8 @@
 
 #include "mpi/byte_wire.h"
 
+namespace lumvera {
+
 namespace {
 
 struct BlockHeader {
@@ -52,3 +54,5 @@ bool UnpackBlockResult(const char* data, std::size_t size, BlockResult& result,
   result.failure = header.failure_length > 0 ? failure_text.c_str() : nullptr;
   return true;
 }
+
+}  // namespace lumvera

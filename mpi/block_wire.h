@@ -7,6 +7,8 @@
 
 #include "light/block_share.h"
 
+namespace lumvera {
+
 // Replaces `out` with the result's bytes.
 void PackBlockResult(const BlockResult& result, std::vector<char>& out);
 
@@ -14,3 +16,5 @@ void PackBlockResult(const BlockResult& result, std::vector<char>& out);
 // outlive the result. False when the bytes are not a whole result.
 bool UnpackBlockResult(const char* data, std::size_t size, BlockResult& result,
                        std::string& failure_text);
+
+}  // namespace lumvera

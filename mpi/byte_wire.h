@@ -8,6 +8,8 @@
 #include <type_traits>
 #include <vector>
 
+namespace lumvera {
+
 struct ByteWriter {
   std::vector<char>& out;
 
@@ -39,3 +41,5 @@ struct ByteReader {
     return true;
   }
 };
+
+}  // namespace lumvera

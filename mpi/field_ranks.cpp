@@ -22,6 +22,8 @@
 #include "mpi/launcher.h"
 #include "mpi/mpi_ranks.h"
 
+namespace lumvera {
+
 #ifndef LUMVERA_BUILD_ID
 #define LUMVERA_BUILD_ID "unknown"
 #endif
@@ -32,7 +34,7 @@ namespace {
 int FailField(const MpiRanks& ranks, const Status& status) {
   EndSteps(ranks);
   EndRanks();
-  std::fputs(status.message.c_str(), stderr);
+  std::fprintf(stderr, "%s\n", status.message.c_str());
   std::fflush(stderr);
   return 0;
 }
@@ -79,7 +81,7 @@ int RunOtherRank(const MpiRanks& ranks, const BlockShare& share) {
   scene.share = &share;
   Status status = ServeSteps(scene);
   if (!status.ok()) {
-    std::fprintf(stderr, "%s - rank %d: %s", PROGRAM_NAME, ranks.rank, status.message.c_str());
+    std::fprintf(stderr, "%s - rank %d: %s\n", PROGRAM_NAME, ranks.rank, status.message.c_str());
     std::fflush(stderr);
     MPI_Abort(MPI_COMM_WORLD, 0);
   }
@@ -110,3 +112,5 @@ int RunFieldRanks(int argc, char** argv, const std::string& build_id) {
   if (ranks.rank != 0) return RunOtherRank(ranks, share);
   return RunRankZero(argc, argv, ranks, share);
 }
+
+}  // namespace lumvera

@@ -4,9 +4,13 @@
 
 #include <string>
 
+namespace lumvera {
+
 // The whole program: the exit status of the rank (1 after a normal end, 0
 // after a fatal error, as Lumvera's).
 int RunFieldRanks(int argc, char** argv, const std::string& build_id);
 
 // The build every rank must share: the sources' version and the compiler.
 std::string FieldBuildId();
+
+}  // namespace lumvera

@@ -13,6 +13,8 @@
 #include "model/message.h"
 #include "mpi/launcher_switch.h"
 
+namespace lumvera {
+
 namespace {
 
 std::vector<std::string> Words(const char* text) {
@@ -54,3 +56,5 @@ bool StartThroughLauncher(int argc, char** argv) {
   LumveraMessage("cannot start the MPI launcher %s (%s).\n", line[0], std::strerror(errno));
   return true;
 }
+
+}  // namespace lumvera

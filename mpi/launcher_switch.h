@@ -4,4 +4,8 @@
 // launcher, which starts the ranks.
 #pragma once
 
+namespace lumvera {
+
 constexpr const char* LAUNCHER_SWITCH = "--launcher";
+
+}  // namespace lumvera

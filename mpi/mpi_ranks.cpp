@@ -19,6 +19,8 @@
 #include "mpi/block_wire.h"
 #include "mpi/scene_wire.h"
 
+namespace lumvera {
+
 namespace {
 
 constexpr int BLOCK_TAG = 1;
@@ -46,9 +48,9 @@ int AwaitRequest(MPI_Request& request) {
 
 Status Lost(int rank) {
   char text[128];
-  std::snprintf(text, sizeof text, "%s - rank %d was lost in the middle of a step.\n", PROGRAM_NAME,
+  std::snprintf(text, sizeof text, "%s - rank %d was lost in the middle of a step.", PROGRAM_NAME,
                 rank);
-  return Failure(text);
+  return Failure(StatusCode::INTERNAL, text);
 }
 
 // The size of what rank 0 broadcasts next, waited for without spinning.
@@ -73,8 +75,8 @@ Status ShareStep(const LightScene& scene) {
   PackStepScene(scene, bytes);
   std::uint64_t size = bytes.size();
   if (BroadcastSize(size) != MPI_SUCCESS || BroadcastBytes(bytes.data(), size) != MPI_SUCCESS)
-    return Failure(std::string(PROGRAM_NAME) +
-                   " - the step could not be sent to the other ranks.\n");
+    return Failure(StatusCode::INTERNAL,
+                   std::string(PROGRAM_NAME) + " - the step could not be sent to the other ranks.");
   return {};
 }
 
@@ -221,3 +223,5 @@ void EndSteps(const MpiRanks& ranks) {
 void EndRanks() { MPI_Finalize(); }
 
 const RankTraffic& Traffic() { return traffic; }
+
+}  // namespace lumvera

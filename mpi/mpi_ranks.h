@@ -8,7 +8,9 @@
 
 #include "light/block_share.h"
 #include "light/light_scene.h"
-#include "model/status.h"
+#include "lumvera/status.h"
+
+namespace lumvera {
 
 struct MpiRanks {
   int rank;
@@ -40,3 +42,5 @@ struct RankTraffic {
   std::uint64_t block_bytes;
 };
 const RankTraffic& Traffic();
+
+}  // namespace lumvera

@@ -10,10 +10,12 @@
 #include "geometry/primitive.h"
 #include "mpi/byte_wire.h"
 
+namespace lumvera {
+
 namespace {
 
-constexpr const char* BROKEN_STEP = "the step sent to this rank is incomplete.\n";
-constexpr const char* NO_MEMORY = "Not enough memory for the step sent to this rank!\n";
+constexpr const char* BROKEN_STEP = "the step sent to this rank is incomplete.";
+constexpr const char* NO_MEMORY = "Not enough memory for the step sent to this rank!";
 
 struct StepHeader {
   RunPlace run;
@@ -106,7 +108,7 @@ Status AddWirePrimitive(LightScene& scene, const WirePrimitive& wire) {
   for (int i = 0; i < 3; ++i) prim.normal[i] = wire.normal[i];
   for (int k = 0; k < 2; ++k) {
     const std::int32_t m = wire.materials[k];
-    if (m >= MAX_MATERIALS) return Failure(BROKEN_STEP);
+    if (m >= MAX_MATERIALS) return Failure(StatusCode::INTERNAL, BROKEN_STEP);
     prim.materials[k] = m < 0 ? nullptr : &scene.settings.material_table[m];
   }
   scene.grid.entries.push_back(&prim);
@@ -122,12 +124,13 @@ Status ReadSky(ByteReader& reader, const StepHeader& header, SkyTable& sky) {
   const std::size_t count = static_cast<std::size_t>(header.sky_rows) *
                             static_cast<std::size_t>(header.sky_samples_per_row);
   if (count > static_cast<std::size_t>(reader.end - reader.at) / sizeof(SkySample))
-    return Failure(BROKEN_STEP);
+    return Failure(StatusCode::INTERNAL, BROKEN_STEP);
   sky.samples = new (std::nothrow) SkySample[count];
-  if (sky.samples == nullptr) return Failure(NO_MEMORY);
+  if (sky.samples == nullptr) return Failure(StatusCode::OUT_OF_MEMORY, NO_MEMORY);
   sky.rows = header.sky_rows;
   sky.samples_per_row = header.sky_samples_per_row;
-  if (!reader.GetBytes(sky.samples, count * sizeof(SkySample))) return Failure(BROKEN_STEP);
+  if (!reader.GetBytes(sky.samples, count * sizeof(SkySample)))
+    return Failure(StatusCode::INTERNAL, BROKEN_STEP);
   return {};
 }
 
@@ -137,13 +140,14 @@ Status ReadQueries(ByteReader& reader, const StepHeader& header, LightScene& sce
   if (header.queries <= 0) return {};
   const std::size_t count = static_cast<std::size_t>(header.queries);
   if (count > static_cast<std::size_t>(reader.end - reader.at) / sizeof(Query))
-    return Failure(BROKEN_STEP);
+    return Failure(StatusCode::INTERNAL, BROKEN_STEP);
   auto* queries = static_cast<Query*>(std::malloc(count * sizeof(Query)));
-  if (queries == nullptr) return Failure(NO_MEMORY);
+  if (queries == nullptr) return Failure(StatusCode::OUT_OF_MEMORY, NO_MEMORY);
   scene.queries = QueryList{queries, header.queries, header.queries};
   for (std::size_t q = 0; q < count; ++q) {
     std::int64_t entry;
-    if (!reader.Get(queries[q]) || !reader.Get(entry)) return Failure(BROKEN_STEP);
+    if (!reader.Get(queries[q]) || !reader.Get(entry))
+      return Failure(StatusCode::INTERNAL, BROKEN_STEP);
     queries[q].primitive =
         entry >= 0 && static_cast<std::uint64_t>(entry) < scene.grid.entries.size()
             ? scene.grid.entries[static_cast<std::size_t>(entry)]
@@ -192,26 +196,30 @@ Status UnpackStepScene(const char* data, std::size_t size, LightScene& scene) {
   StepHeader header;
   GridShape shape;
   if (!reader.Get(header) || !reader.Get(scene.settings) || !reader.Get(shape))
-    return Failure(BROKEN_STEP);
+    return Failure(StatusCode::INTERNAL, BROKEN_STEP);
   scene.settings.verbose = 0;
   scene.seed = header.seed;
   scene.run = header.run;
   scene.hits = 0;
-  if (!ResetPrimitiveList(scene.field_primitives)) return Failure(NO_MEMORY);
+  if (!ResetPrimitiveList(scene.field_primitives))
+    return Failure(StatusCode::OUT_OF_MEMORY, NO_MEMORY);
   Grid& grid = scene.grid;
   SetShape(shape, grid);
   grid.entries.clear();
   ++grid.generation;
-  if (header.entries > size / sizeof(WirePrimitive)) return Failure(BROKEN_STEP);
+  if (header.entries > size / sizeof(WirePrimitive))
+    return Failure(StatusCode::INTERNAL, BROKEN_STEP);
   grid.entries.reserve(header.entries);
   for (std::uint64_t e = 0; e < header.entries; ++e) {
     WirePrimitive wire;
-    if (!reader.Get(wire)) return Failure(BROKEN_STEP);
+    if (!reader.Get(wire)) return Failure(StatusCode::INTERNAL, BROKEN_STEP);
     Status status = AddWirePrimitive(scene, wire);
     if (!status.ok()) return status;
   }
   Status status = ReadSky(reader, header, scene.sky);
   if (status.ok()) status = ReadQueries(reader, header, scene);
-  if (status.ok() && reader.at != reader.end) status = Failure(BROKEN_STEP);
+  if (status.ok() && reader.at != reader.end) status = Failure(StatusCode::INTERNAL, BROKEN_STEP);
   return status;
 }
+
+}  // namespace lumvera

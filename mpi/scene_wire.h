@@ -9,7 +9,9 @@
 #include <vector>
 
 #include "light/light_scene.h"
-#include "model/status.h"
+#include "lumvera/status.h"
+
+namespace lumvera {
 
 // Replaces `out` with the step's bytes.
 void PackStepScene(const LightScene& scene, std::vector<char>& out);
@@ -18,3 +20,5 @@ void PackStepScene(const LightScene& scene, std::vector<char>& out);
 // reports taken as made: rank 0 says what there is to say). Fails when the
 // bytes are not a whole step or memory runs out.
 Status UnpackStepScene(const char* data, std::size_t size, LightScene& scene);
+
+}  // namespace lumvera

@@ -22,6 +22,8 @@
 #include "mpi/block_wire.h"
 #include "specification/directive_table.h"
 
+namespace lumvera {
+
 namespace {
 
 // Small leaves that reflect and transmit, lit by vertical rays and scattered
@@ -172,3 +174,5 @@ TEST(BlockWireTest, BrokenBytesAreNoResult) {
 }
 
 }  // namespace
+
+}  // namespace lumvera

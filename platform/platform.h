@@ -4,6 +4,8 @@
 
 #include <cstdio>
 
+namespace lumvera {
+
 // A named semaphore with a maximum count of 1. On POSIX the OS name is "/" followed
 // by the name given here; the side that created it removes the name when closing.
 struct PlatformSemaphore;
@@ -72,3 +74,5 @@ void PlatformRememberParent();
 // 1 when the process has been given a new parent since PlatformRememberParent,
 // i.e. the parent that started it has ended.
 int PlatformParentChanged();
+
+}  // namespace lumvera

@@ -19,6 +19,8 @@
 
 extern char** environ;
 
+namespace lumvera {
+
 namespace {
 
 // How long one slice of a watched wait lasts before the peer is asked about.
@@ -253,3 +255,5 @@ int PlatformParentChanged() {
 }
 
 void PlatformIgnoreBrokenPipe() { signal(SIGPIPE, SIG_IGN); }
+
+}  // namespace lumvera

@@ -15,6 +15,8 @@
 #include <sstream>
 #include <string>
 
+namespace lumvera {
+
 namespace {
 
 // Unique per test process, so parallel test runs never share a semaphore.
@@ -225,3 +227,5 @@ TEST(PlatformProcess, ParentChangeIsSeenWhenTheParentEnds) {
 #endif
 
 }  // namespace
+
+}  // namespace lumvera

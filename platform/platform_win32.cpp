@@ -15,6 +15,8 @@
 #include <cstring>
 #include <vector>
 
+namespace lumvera {
+
 namespace {
 
 // How long one slice of a watched wait lasts before the peer is asked about.
@@ -200,3 +202,5 @@ int PlatformParentChanged() {
   if (remembered_parent == nullptr) return 0;
   return WaitForSingleObject(remembered_parent, 0) == WAIT_OBJECT_0 ? 1 : 0;
 }
+
+}  // namespace lumvera

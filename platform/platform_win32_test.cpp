@@ -1,8 +1,7 @@
 // Tests of the OS layer on Windows with real kernel semaphores, exclusively opened files
 // and processes; the other process is the helper program win_probe.
-#include <windows.h>
-
 #include <gtest/gtest.h>
+#include <windows.h>
 
 #include <cstdio>
 #include <fstream>
@@ -10,6 +9,8 @@
 #include <string>
 
 #include "platform/platform.h"
+
+namespace lumvera {
 
 namespace {
 
@@ -47,8 +48,8 @@ HANDLE StartProbe(const std::string& arguments) {
   STARTUPINFOA startup{};
   startup.cb = sizeof startup;
   PROCESS_INFORMATION process{};
-  if (!CreateProcessA(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
-                      &startup, &process)) {
+  if (!CreateProcessA(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
+                      &process)) {
     return nullptr;
   }
   CloseHandle(process.hThread);
@@ -290,3 +291,5 @@ TEST(PlatformProcess, ParentChangeIsSeenWhenTheParentEnds) {
 }
 
 }  // namespace
+
+}  // namespace lumvera

@@ -9,6 +9,8 @@
 
 #include "platform/platform.h"
 
+namespace lumvera {
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -70,3 +72,5 @@ TEST_F(PlatformReplaceFileTest, FailuresLeaveBothFilesAndSetErrno) {
 }
 
 }  // namespace
+
+}  // namespace lumvera

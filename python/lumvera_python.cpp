@@ -28,6 +28,8 @@
 #include "tools/sun/solar_position.h"
 #include "tools/support/whole_file.h"
 
+using namespace lumvera;
+
 namespace py = pybind11;
 
 namespace {
@@ -303,8 +305,7 @@ PYBIND11_MODULE(lumvera, module) {
           },
           "(organs, samples) float64: the standard deviation over the runs; None with one run.")
       .def_property_readonly(
-          "organ_area",
-          [](const lumvera::LightResult& r) { return Column(r.organ_area); },
+          "organ_area", [](const lumvera::LightResult& r) { return Column(r.organ_area); },
           "One-sided area of each organ, in scene units squared.")
       .def_property_readonly(
           "organ_light_per_area",
@@ -328,7 +329,8 @@ PYBIND11_MODULE(lumvera, module) {
           },
           "The organ of each triangle.")
       .def_property_readonly(
-          "entered_light", [](const lumvera::LightResult& r) { return ColumnOrNone(r.entered_light); },
+          "entered_light",
+          [](const lumvera::LightResult& r) { return ColumnOrNone(r.entered_light); },
           "(samples,) float64: the light that entered the domain, in the units of organ_light;\n"
           "None under rays from objects.")
       .def_property_readonly(
@@ -337,7 +339,8 @@ PYBIND11_MODULE(lumvera, module) {
           "(samples,) float64: the light that left the domain through its top face, the\n"
           "canopy's reflectance times entered_light; None under rays from objects.")
       .def_property_readonly(
-          "organ_sunlit", [](const lumvera::LightResult& r) { return ColumnOrNone(r.organ_sunlit); },
+          "organ_sunlit",
+          [](const lumvera::LightResult& r) { return ColumnOrNone(r.organ_sunlit); },
           "(organs,) float64: the share of each organ's area the beam reaches directly, its first\n"
           "hits over what it would receive at its orientation with nothing above it; None unless\n"
           "the light is a beam (vertical rays or light sources), NaN for an organ the beam grazes.")

@@ -19,6 +19,8 @@
 #include "model/settings.h"
 #include "specification/material.h"
 
+namespace lumvera {
+
 bool IsCommentLine(const char* line) {
   line += std::strspn(line, " \t");
   return *line == '#' || *line == '\0' || *line == '\r' || *line == '\n';
@@ -446,3 +448,5 @@ void ReadLightSource(DirectiveReading& reading) {
     NoteProblem(reading, "the direction 0 0 0 points nowhere");
   ++reading.file.scene.settings.light_source_count;
 }
+
+}  // namespace lumvera

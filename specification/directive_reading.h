@@ -6,10 +6,12 @@
 #include <string>
 #include <vector>
 
+#include "lumvera/status.h"
 #include "model/message.h"
-#include "model/status.h"
 #include "specification/directive_table.h"
 #include "text/tokenizer.h"
+
+namespace lumvera {
 
 struct LightScene;
 
@@ -112,3 +114,5 @@ void ReadMaterialParameter(DirectiveReading& reading);
 void ReadNumberOfRuns(DirectiveReading& reading);
 void ReadLightSource(DirectiveReading& reading);
 void ReadThreads(DirectiveReading& reading);
+
+}  // namespace lumvera

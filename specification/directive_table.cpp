@@ -14,6 +14,8 @@
 #include "specification/directive_reading.h"
 #include "text/edit_distance.h"
 
+namespace lumvera {
+
 namespace {
 
 constexpr ValueRange ANY = ANY_VALUE;
@@ -492,3 +494,5 @@ std::string DefaultText(const Directive& directive) {
   }
   return text;
 }
+
+}  // namespace lumvera

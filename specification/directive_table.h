@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <string>
 
+namespace lumvera {
+
 struct DirectiveReading;
 struct LightScene;
 
@@ -106,3 +108,5 @@ std::string DefaultText(const Directive& directive);
 std::string NextWord(const char** cursor);
 // Whether word is one of the blank-separated words of list.
 bool IsListedWord(const char* list, const char* word);
+
+}  // namespace lumvera

@@ -7,6 +7,8 @@
 #include "model/message.h"
 #include "model/settings.h"
 
+namespace lumvera {
+
 namespace {
 
 void PrepareLightSourceAxes(LightSource& source) {
@@ -42,3 +44,5 @@ void PrepareLightSources(FieldSettings& settings) {
   }
   for (int i = 0; i < count; ++i) sources[i].weight /= sum;
 }
+
+}  // namespace lumvera

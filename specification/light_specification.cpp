@@ -11,6 +11,8 @@
 #include "specification/light_sources.h"
 #include "specification/specification_stream.h"
 
+namespace lumvera {
+
 namespace {
 
 LightSpecification FromScene(const LightScene& scene, SpecificationCheck check) {
@@ -81,7 +83,7 @@ Status ApplyLightSpecification(const LightSpecification& spec, LightScene& scene
     scene.settings.sky_loaded = true;
   FreePrimitiveList(scene.file_primitives);
   if (!ResetPrimitiveList(scene.field_primitives))
-    return Failure("Not enough memory for array of primitives!\n");
+    return Failure(StatusCode::OUT_OF_MEMORY, "Not enough memory for array of primitives!");
   if (!spec.check.obstacles.empty()) {
     PrimitiveTarget target = {&scene.settings, &scene.file_primitives, &scene.field_primitives, {}};
     ReadPrimitiveFile(spec.check.obstacles.c_str(), 1, target);
@@ -91,3 +93,5 @@ Status ApplyLightSpecification(const LightSpecification& spec, LightScene& scene
   PrepareLightSources(scene.settings);
   return {};
 }
+
+}  // namespace lumvera

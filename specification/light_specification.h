@@ -7,9 +7,11 @@
 #include <cstdio>
 #include <string>
 
+#include "lumvera/status.h"
 #include "model/settings.h"
-#include "model/status.h"
 #include "specification/directive_reading.h"
+
+namespace lumvera {
 
 struct LightScene;
 
@@ -41,3 +43,5 @@ bool ReadLightSpecificationFile(const std::string& path, LightSpecification& out
 // Lumvera's messages on failure) and prepares the light sources. The scene's
 // primitives are emptied and its grid prepared. Fails only when memory runs out.
 Status ApplyLightSpecification(const LightSpecification& spec, LightScene& scene);
+
+}  // namespace lumvera

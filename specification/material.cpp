@@ -10,6 +10,8 @@
 #include "model/settings.h"
 #include "specification/directive_reading.h"
 
+namespace lumvera {
+
 namespace {
 
 // Reads the five numbers of sample s; false (after the message naming the
@@ -111,3 +113,5 @@ void AssignMaterials(const FieldSettings& settings, Primitive& prim, int top_mat
   prim.materials[0] = front;
   prim.materials[1] = back;
 }
+
+}  // namespace lumvera

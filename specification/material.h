@@ -2,6 +2,8 @@
 // specification file, and choosing the two materials of a new primitive.
 #pragma once
 
+namespace lumvera {
+
 struct DirectiveReading;
 struct FieldSettings;
 struct Primitive;
@@ -18,3 +20,5 @@ void ReadMaterial(DirectiveReading& reading, int index);
 // numbers top_mat and bot_mat (-1 for none): an invalid front becomes the
 // leaf top material, an invalid back the same material as the front.
 void AssignMaterials(const FieldSettings& settings, Primitive& prim, int top_mat, int bot_mat);
+
+}  // namespace lumvera

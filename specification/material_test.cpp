@@ -12,6 +12,8 @@
 #include "model/settings.h"
 #include "specification/test_specification.h"
 
+namespace lumvera {
+
 namespace {
 
 std::string ReadSpecificationText(const std::string& text) {
@@ -189,3 +191,5 @@ TEST(Material, FrontAndBackOfANewPrimitive) {
 }
 
 }  // namespace
+
+}  // namespace lumvera

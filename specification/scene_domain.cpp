@@ -8,6 +8,8 @@
 
 #include "specification/light_specification.h"
 
+namespace lumvera {
+
 namespace {
 
 // Space left around everything, as a share of its largest extent.
@@ -136,3 +138,5 @@ std::string GridSizeText(const Domain& domain) {
   return "grid size: " + std::to_string(domain.cells[0]) + "x" + std::to_string(domain.cells[1]) +
          "x" + std::to_string(domain.cells[2]);
 }
+
+}  // namespace lumvera

@@ -6,6 +6,8 @@
 #include <cstddef>
 #include <string>
 
+namespace lumvera {
+
 struct LightSpecification;
 
 // An axis-aligned box; empty until a point is added.
@@ -46,3 +48,5 @@ Domain DerivedDomain(const Box& everything, std::size_t triangles);
 std::string DomainSizeText(const Domain& domain);
 std::string PositionText(const Domain& domain);
 std::string GridSizeText(const Domain& domain);
+
+}  // namespace lumvera

@@ -13,6 +13,8 @@
 #include "model/settings.h"
 #include "specification/test_specification.h"
 
+namespace lumvera {
+
 namespace {
 
 std::FILE* TextStream(const std::string& text) {
@@ -221,3 +223,5 @@ TEST(SpecificationCheck, NearestDirective) {
 }
 
 }  // namespace
+
+}  // namespace lumvera

@@ -9,6 +9,8 @@
 #include "light/light_scene.h"
 #include "model/message.h"
 
+namespace lumvera {
+
 namespace {
 
 // "grid sise" -> "unknown directive 'grid sise'; did you mean 'grid size'?"
@@ -75,3 +77,5 @@ void CheckSpecificationStream(LightScene& scene, std::FILE* file, SpecificationC
   SpecificationReading reading{scene, {file, true}, false, &check};
   ReadDirectives(reading);
 }
+
+}  // namespace lumvera

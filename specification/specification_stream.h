@@ -4,9 +4,11 @@
 
 #include <cstdio>
 
-#include "model/status.h"
+#include "lumvera/status.h"
 #include "specification/directive_reading.h"
 #include "specification/directive_table.h"
+
+namespace lumvera {
 
 struct LightScene;
 
@@ -21,3 +23,5 @@ Status ReadSpecificationStream(LightScene& scene, std::FILE* file, bool open_nam
 // nothing; everything Lumvera would report, correct or ignore goes into
 // check, with the line number in the stream.
 void CheckSpecificationStream(LightScene& scene, std::FILE* file, SpecificationCheck& check);
+
+}  // namespace lumvera

@@ -10,6 +10,8 @@
 #include "specification/material.h"
 #include "specification/specification_stream.h"
 
+namespace lumvera {
+
 inline void SetDefaultSettings() { SetDefaultSettings(test_light); }
 inline void ReadSpecificationStream(std::FILE* file, bool open_named_files) {
   ExpectOk(ReadSpecificationStream(test_light, file, open_named_files));
@@ -22,3 +24,5 @@ inline void AssignMaterials(Primitive& prim, int top_mat, int bot_mat) {
   AssignMaterials(test_light.settings, prim, top_mat, bot_mat);
 }
 inline void PrepareLightSources() { PrepareLightSources(test_light.settings); }
+
+}  // namespace lumvera

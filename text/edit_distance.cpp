@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <vector>
 
+namespace lumvera {
+
 std::size_t EditDistance(const std::string& a, const std::string& b) {
   std::vector<std::size_t> row(b.size() + 1);
   for (std::size_t j = 0; j <= b.size(); ++j) row[j] = j;
@@ -18,3 +20,5 @@ std::size_t EditDistance(const std::string& a, const std::string& b) {
   }
   return row[b.size()];
 }
+
+}  // namespace lumvera

@@ -4,6 +4,10 @@
 #include <cstddef>
 #include <string>
 
+namespace lumvera {
+
 // The Levenshtein distance: insertions, deletions and substitutions of one
 // character each.
 std::size_t EditDistance(const std::string& a, const std::string& b);
+
+}  // namespace lumvera

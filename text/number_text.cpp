@@ -6,6 +6,8 @@
 #include <cstdlib>
 #include <cstring>
 
+namespace lumvera {
+
 namespace {
 
 char* Finish(std::to_chars_result result) {
@@ -87,6 +89,6 @@ double ReadDoublePrefix(const char* text, const char** end) {
   return ReadPrefix<double>(text, end);
 }
 
-float ReadFloatPrefix(const char* text, const char** end) {
-  return ReadPrefix<float>(text, end);
-}
+float ReadFloatPrefix(const char* text, const char** end) { return ReadPrefix<float>(text, end); }
+
+}  // namespace lumvera

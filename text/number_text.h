@@ -4,6 +4,8 @@
 
 #include <cstddef>
 
+namespace lumvera {
+
 // Room for any number written below, %f of a float included (39 digits before the
 // point), plus the terminating zero.
 constexpr std::size_t NUMBER_TEXT_SIZE = 80;
@@ -24,3 +26,5 @@ char* WriteUnsigned(char* out, unsigned long value);
 // none. end, when given, receives where the reading stopped (text when nothing was read).
 double ReadDoublePrefix(const char* text, const char** end);
 float ReadFloatPrefix(const char* text, const char** end);
+
+}  // namespace lumvera

@@ -13,16 +13,45 @@
 #include <random>
 #include <string>
 
+namespace lumvera {
+
 namespace {
 
-const double EDGE_VALUES[] = {
-    0.0, -0.0, 1.0, -1.0, 0.5, 1e-5, 1e-4, 9.9999995e-5, 123456789.0, 100000.0, 1e6, 999999.5,
-    9999995.0, 0.1, 1e20, -1e-20, 0.000123456, 12345.678, 2.5, 0.125, 0.05, 0.15, 0.35,
-    std::numeric_limits<double>::infinity(), -std::numeric_limits<double>::infinity(),
-    std::nan(""), -std::nan(""), std::numeric_limits<float>::max(),
-    -std::numeric_limits<float>::max(), std::numeric_limits<float>::min(),
-    std::numeric_limits<float>::denorm_min(), std::numeric_limits<double>::max(),
-    std::numeric_limits<double>::denorm_min(), 1e100, 1e-100};
+const double EDGE_VALUES[] = {0.0,
+                              -0.0,
+                              1.0,
+                              -1.0,
+                              0.5,
+                              1e-5,
+                              1e-4,
+                              9.9999995e-5,
+                              123456789.0,
+                              100000.0,
+                              1e6,
+                              999999.5,
+                              9999995.0,
+                              0.1,
+                              1e20,
+                              -1e-20,
+                              0.000123456,
+                              12345.678,
+                              2.5,
+                              0.125,
+                              0.05,
+                              0.15,
+                              0.35,
+                              std::numeric_limits<double>::infinity(),
+                              -std::numeric_limits<double>::infinity(),
+                              std::nan(""),
+                              -std::nan(""),
+                              std::numeric_limits<float>::max(),
+                              -std::numeric_limits<float>::max(),
+                              std::numeric_limits<float>::min(),
+                              std::numeric_limits<float>::denorm_min(),
+                              std::numeric_limits<double>::max(),
+                              std::numeric_limits<double>::denorm_min(),
+                              1e100,
+                              1e-100};
 
 // printf's text, with a NaN spelled as glibc spells it ("-nan" when its sign is set): the
 // link writes that on every system, while Windows' C library drops the sign.
@@ -98,15 +127,74 @@ void ExpectStrtodReading(const std::string& text) {
 }
 
 TEST(NumberText, ReadsAsStrtodDoesOnTheEdgeCases) {
-  const char* texts[] = {
-      "", "  ", "1", "-1", "+1", "+-1", "-+1", "1e", "1e+", "1e5", "1e-5x", ".5", "-.5", ".",
-      "-.", "-", "0x1p3", "-0x1p3", "0X10", "0x", "inf", "-inf", "+inf", "infinity", "nan",
-      "-nan", "nan(123)", "INF", "1.5e+", "1e400", "-1e400", "1e-400", "1e-40", "1e-45",
-      "1e-46", "3.4028235e38", "3.4028236e38", "3.5e38", "1.17549435e-38", "  \t-2.5", "\n3",
-      "\v\f\r4", "1,2", "1.2.3", "00012", "1e0005", "123456789012345678901234567890",
-      "4.9e-324", "2.4703282292062327e-324", "2.4703282292062328e-324", "1e-320", "-0",
-      "-0.0e0", "1_000", "1e5e5", "5.", "5.e3", ".e3", "e3", "--1", "1d5", "0e", "0.0e-",
-      "0.100000001", "1.29999995", "-0.899999976", "7)", "2.5,3"};
+  const char* texts[] = {"",
+                         "  ",
+                         "1",
+                         "-1",
+                         "+1",
+                         "+-1",
+                         "-+1",
+                         "1e",
+                         "1e+",
+                         "1e5",
+                         "1e-5x",
+                         ".5",
+                         "-.5",
+                         ".",
+                         "-.",
+                         "-",
+                         "0x1p3",
+                         "-0x1p3",
+                         "0X10",
+                         "0x",
+                         "inf",
+                         "-inf",
+                         "+inf",
+                         "infinity",
+                         "nan",
+                         "-nan",
+                         "nan(123)",
+                         "INF",
+                         "1.5e+",
+                         "1e400",
+                         "-1e400",
+                         "1e-400",
+                         "1e-40",
+                         "1e-45",
+                         "1e-46",
+                         "3.4028235e38",
+                         "3.4028236e38",
+                         "3.5e38",
+                         "1.17549435e-38",
+                         "  \t-2.5",
+                         "\n3",
+                         "\v\f\r4",
+                         "1,2",
+                         "1.2.3",
+                         "00012",
+                         "1e0005",
+                         "123456789012345678901234567890",
+                         "4.9e-324",
+                         "2.4703282292062327e-324",
+                         "2.4703282292062328e-324",
+                         "1e-320",
+                         "-0",
+                         "-0.0e0",
+                         "1_000",
+                         "1e5e5",
+                         "5.",
+                         "5.e3",
+                         ".e3",
+                         "e3",
+                         "--1",
+                         "1d5",
+                         "0e",
+                         "0.0e-",
+                         "0.100000001",
+                         "1.29999995",
+                         "-0.899999976",
+                         "7)",
+                         "2.5,3"};
   for (const char* text : texts) ExpectStrtodReading(text);
   EXPECT_EQ(ReadFloatPrefix("0.5 x", nullptr), 0.5f);  // no end wanted
 }
@@ -131,3 +219,5 @@ TEST(NumberText, ReadsAsStrtodDoesOnRandomText) {
 }
 
 }  // namespace
+
+}  // namespace lumvera

@@ -7,6 +7,8 @@
 
 #include "text/number_text.h"
 
+namespace lumvera {
+
 char* NextToken(char** cursor, const char* separators) {
   if (cursor == nullptr || *cursor == nullptr) return nullptr;
   if (separators == nullptr) separators = "";
@@ -29,9 +31,7 @@ char* NextToken(char** cursor, const char* separators) {
   return start;
 }
 
-float TokenToFloat(const char* text) {
-  return static_cast<float>(ReadDoublePrefix(text, nullptr));
-}
+float TokenToFloat(const char* text) { return static_cast<float>(ReadDoublePrefix(text, nullptr)); }
 
 long TokenToLong(const char* text) {
   // strtol already clamps to LONG_MIN..LONG_MAX where atol would be undefined.
@@ -44,3 +44,5 @@ int TokenToInt(const char* text) {
   if (value < INT_MIN) return INT_MIN;
   return static_cast<int>(value);
 }
+
+}  // namespace lumvera

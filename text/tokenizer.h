@@ -3,6 +3,8 @@
 // separators: the link's lines, the environment, specification and sky files.
 #pragma once
 
+namespace lumvera {
+
 // Skips separators at *cursor, ends the token at the next separator (writing a zero
 // there unless it is the end of the text) and leaves *cursor just after the token.
 // Null when no token is left; *cursor is then left where it was. A null separator set
@@ -14,3 +16,5 @@ char* NextToken(char** cursor, const char* separators);
 float TokenToFloat(const char* text);
 int TokenToInt(const char* text);
 long TokenToLong(const char* text);
+
+}  // namespace lumvera

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+namespace lumvera {
+
 namespace {
 
 TEST(NextToken, SplitsInPlaceAndKeepsTheCursorAtTheEnd) {
@@ -67,3 +69,5 @@ TEST(Tokenizer, NumbersFromTheLongestPrefix) {
 }
 
 }  // namespace
+
+}  // namespace lumvera

@@ -8,6 +8,8 @@
 #include "comm/comm_master.h"
 #include "text/number_text.h"
 
+using namespace lumvera;
+
 namespace {
 
 constexpr const char* USAGE =

@@ -22,6 +22,8 @@
 
 extern char** environ;
 
+namespace lumvera {
+
 namespace {
 
 using namespace master_fixture;
@@ -433,3 +435,5 @@ TEST_F(CommLinkTest, StandAloneMasterPrintsTheAnswersOfEachStep) {
 }
 
 }  // namespace
+
+}  // namespace lumvera

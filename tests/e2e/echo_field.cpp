@@ -10,6 +10,8 @@
 
 #include "comm/communication.h"
 
+using namespace lumvera;
+
 namespace {
 
 // A first parameter of this value makes the field end in the middle of a step.

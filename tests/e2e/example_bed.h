@@ -3,6 +3,8 @@
 // "usemtl" numbers count.
 #pragma once
 
+namespace lumvera {
+
 inline constexpr const char* EXAMPLE_BED =
     "domain size: 3x1x2.6\n"
     "position: -1.5 -0.05 -1.3\n"
@@ -12,3 +14,5 @@ inline constexpr const char* EXAMPLE_BED =
     "material parameter: 1\n"
     "leaf material (top): 0.08 0 0.06 0 1.4\n"
     "leaf material (bottom): 0.12 0 0.06 0 1.4\n";
+
+}  // namespace lumvera

@@ -10,6 +10,8 @@
 #include "tests/e2e/scratch_directory.h"
 #include "tools/lumvera_run/library_scene.h"
 
+namespace lumvera {
+
 namespace {
 
 const char* const BED = EXAMPLE_BED;
@@ -65,3 +67,5 @@ TEST_F(LibraryFieldTest, OrgansGetTheAnswersOfTheField) {
 }
 
 }  // namespace
+
+}  // namespace lumvera

@@ -14,6 +14,8 @@
 #include "comm/comm_master.h"
 #include "tests/e2e/master_fixture.h"
 
+namespace lumvera {
+
 namespace {
 
 using namespace master_fixture;
@@ -51,7 +53,6 @@ class LightPhysicsTest : public InScratchDirectory {
     EXPECT_EQ(CMEndTransmission(0), 1);
     return ReadAnswers(0);
   }
-
 };
 
 const char* BLACK_LEAVES =
@@ -124,3 +125,5 @@ TEST_F(LightPhysicsTest, RaysFromAnObjectPickUpTheOpenSky) {
 }
 
 }  // namespace
+
+}  // namespace lumvera

@@ -14,6 +14,8 @@
 #include "platform/platform.h"
 #include "tests/e2e/master_fixture.h"
 
+namespace lumvera {
+
 namespace {
 
 using namespace master_fixture;
@@ -154,3 +156,5 @@ TEST_F(LumveraFilesTest, RemoveObjectsOffCarriesTheSceneOver) {
 }
 
 }  // namespace
+
+}  // namespace lumvera

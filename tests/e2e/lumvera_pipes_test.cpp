@@ -14,6 +14,8 @@
 
 extern char** environ;
 
+namespace lumvera {
+
 namespace {
 
 const std::string DATA = std::string(LUMVERA_SOURCE_DIR) + "/tests/data/";
@@ -141,8 +143,8 @@ TEST(LumveraPipes, StepsOverPipes) {
 
 TEST(LumveraPipes, VerboseSteps) {
   testing::internal::CaptureStderr();
-  PipedLumvera field =
-      StartLumvera({"-e", DATA + "env_lumvera_pipes.txt", DATA + "specification_lumvera_verbose.txt"});
+  PipedLumvera field = StartLumvera(
+      {"-e", DATA + "env_lumvera_pipes.txt", DATA + "specification_lumvera_verbose.txt"});
   ASSERT_GT(field.pid, 0);
   EXPECT_EQ(std::fgetc(field.from_field), 1);
   std::fprintf(field.to_field, "0 ?E(1,2.5)T(1,2)\n%sControl: 5 0\n", TURTLE);
@@ -191,3 +193,5 @@ TEST(LumveraPipes, UsageWithoutSpecificationFile) {
 }
 
 }  // namespace
+
+}  // namespace lumvera

@@ -14,6 +14,8 @@
 
 #include "tests/e2e/scratch_directory.h"
 
+namespace lumvera {
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -132,8 +134,7 @@ TEST_F(LumveraRunTest, TheGroundAndTheEscapedLightCloseTheBalance) {
   EXPECT_GT(canopy, 20);
   EXPECT_GT(escaped, 5);  // the grey ground and the leaves send some back up
   // The summary's ground is the periodic domain's, and the laid ground is no organ of it.
-  EXPECT_NE(r.out.find("6 organs, area 3.96, over a ground of 2 x 2"), std::string::npos)
-      << r.out;
+  EXPECT_NE(r.out.find("6 organs, area 3.96, over a ground of 2 x 2"), std::string::npos) << r.out;
 
   const ProgramResult field = Run("--quiet --ground --field spec.txt canopy.obj");
   EXPECT_EQ(field.status, 1);
@@ -908,3 +909,5 @@ TEST_F(LumveraRunTest, APictureOfALongFileNameKeepsItsTitleInside) {
 }
 
 }  // namespace
+
+}  // namespace lumvera

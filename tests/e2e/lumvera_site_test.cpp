@@ -23,6 +23,8 @@
 #include "tools/sun/irradiance_split.h"
 #include "tools/sun/solar_position.h"
 
+namespace lumvera {
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -584,3 +586,5 @@ TEST_F(LumveraSiteTest, PicturesAndTheProfileAtAPlaceAreInPhysicalUnits) {
 }
 
 }  // namespace
+
+}  // namespace lumvera

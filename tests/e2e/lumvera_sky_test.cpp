@@ -20,6 +20,8 @@
 #include "tools/sky/sky_file.h"
 #include "tools/sun/solar_position.h"
 
+namespace lumvera {
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -195,3 +197,5 @@ TEST_F(LumveraSkyTest, ABlackLeafUnderTheSkyAbsorbsItsMeanCosine) {
 }
 
 }  // namespace
+
+}  // namespace lumvera

@@ -14,6 +14,8 @@
 
 #include "comm/comm_master.h"
 
+namespace lumvera {
+
 namespace master_fixture {
 
 inline CommModule Module(const char* symbol, std::vector<float> values) {
@@ -98,3 +100,5 @@ class InScratchDirectory : public testing::Test {
 };
 
 }  // namespace master_fixture
+
+}  // namespace lumvera

@@ -6,6 +6,8 @@
 #include "mpi/field_ranks.h"
 #include "mpi/mpi_ranks.h"
 
+using namespace lumvera;
+
 int main(int argc, char** argv) {
   MpiRanks ranks = {};
   if (!StartRanks(&argc, &argv, FieldBuildId(), ranks)) return 0;

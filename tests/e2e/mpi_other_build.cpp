@@ -2,4 +2,6 @@
 // another build id, which rank 0 must refuse.
 #include "mpi/field_ranks.h"
 
+using namespace lumvera;
+
 int main(int argc, char** argv) { return RunFieldRanks(argc, argv, FieldBuildId() + "-other"); }

@@ -8,6 +8,8 @@
 
 #include "comm/communication.h"
 
+using namespace lumvera;
+
 int main(int argc, char** argv) {
   FieldInitialize(&argc, &argv);
   BeginTransmission();

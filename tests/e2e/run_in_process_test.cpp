@@ -11,6 +11,8 @@
 #include "tests/e2e/example_bed.h"
 #include "tests/e2e/scratch_directory.h"
 
+namespace lumvera {
+
 namespace {
 
 const char* const BED = EXAMPLE_BED;
@@ -151,3 +153,5 @@ TEST_F(RunInProcessTest, CtrlCOrTheStepLimitGivesUpTheStep) {
 }
 
 }  // namespace
+
+}  // namespace lumvera

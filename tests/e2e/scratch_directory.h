@@ -15,6 +15,8 @@
 #include <string>
 #include <vector>
 
+namespace lumvera {
+
 // How a program ended and what it printed.
 struct ProgramResult {
   int status = -1;
@@ -103,3 +105,5 @@ class ScratchDirectoryTest : public testing::Test {
 
   std::filesystem::path directory_;
 };
+
+}  // namespace lumvera

@@ -14,6 +14,8 @@
 #include "comm/comm_master.h"
 #include "tests/e2e/master_fixture.h"
 
+namespace lumvera {
+
 namespace {
 
 using namespace master_fixture;
@@ -63,8 +65,8 @@ class SoakTest : public InScratchDirectory, public testing::WithParamInterface<b
 
   static void StartSoakField(bool remove_objects) {
     StartLumvera(std::string("domain size: 10x4x10\nposition: -5 -1 -5\n") +
-                 "grid size: 20x8x20\nseed: 17\nray density: 40\n" +
-                 "light source: 0.3 1 0.2 1\n" + (remove_objects ? "" : "remove objects: off\n"));
+                 "grid size: 20x8x20\nseed: 17\nray density: 40\n" + "light source: 0.3 1 0.2 1\n" +
+                 (remove_objects ? "" : "remove objects: off\n"));
   }
 
   // A canopy whose leaf count (100 to 200) and leaf places change every
@@ -144,3 +146,5 @@ INSTANTIATE_TEST_SUITE_P(RemoveObjects, SoakTest, testing::Values(true, false),
                          });
 
 }  // namespace
+
+}  // namespace lumvera

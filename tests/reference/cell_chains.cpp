@@ -7,6 +7,8 @@
 #include "geometry/intersect.h"
 #include "geometry/primitive.h"
 
+namespace lumvera {
+
 namespace {
 
 int ToCellIndex(double value) {
@@ -64,3 +66,5 @@ float IntersectPrimitive(const float origin[3], const float direction[3], float 
   for (int i = 0; i < 3; ++i) normal_out[i] = record.normal[i];
   return t > 0.0f ? t : -1.0f;
 }
+
+}  // namespace lumvera

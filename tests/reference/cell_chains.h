@@ -10,6 +10,8 @@
 
 #include "geometry/grid.h"
 
+namespace lumvera {
+
 struct Primitive;
 
 struct LeafItem {
@@ -41,3 +43,5 @@ void BuildCellChains(const Grid& grid, CellChains& chains);
 // the outline, normal_out receives the primitive's stored normal.
 float IntersectPrimitive(const float origin[3], const float direction[3], float max_t,
                          const Primitive* primitive, float normal_out[3]);
+
+}  // namespace lumvera

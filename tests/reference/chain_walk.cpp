@@ -6,6 +6,8 @@
 
 #include "light/trace_ray.h"
 
+namespace lumvera {
+
 ChainWalk::ChainWalk(const Grid& grid, bool periodic) : grid_(grid), periodic_(periodic) {
   BuildCellChains(grid, chains_);
   for (std::size_t i = 0; i < grid.entries.size(); ++i) index_[grid.entries[i]] = i;
@@ -89,3 +91,5 @@ Hit ChainWalk::FirstHit(Ray ray) {
   }
   return {nearest, nearest != nullptr ? mindist : 0};
 }
+
+}  // namespace lumvera

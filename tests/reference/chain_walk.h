@@ -10,6 +10,8 @@
 #include "light/ray.h"
 #include "tests/reference/cell_chains.h"
 
+namespace lumvera {
+
 struct Hit {
   const Primitive* prim;  // null for no hit in the grid
   float t;
@@ -34,3 +36,5 @@ class ChainWalk {
   std::vector<std::uint32_t> struck_, missed_;
   std::uint32_t serial_ = 0, pass_ = 0;
 };
+
+}  // namespace lumvera

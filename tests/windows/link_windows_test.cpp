@@ -1,9 +1,8 @@
 // The link on Windows with real processes: the master half of the library drives Lumvera
 // and echo_field over transfer files and kernel semaphores; fields and masters that end
 // without warning; a transfer file held by a stranger; binary data and text-mode peers.
-#include <windows.h>
-
 #include <gtest/gtest.h>
+#include <windows.h>
 
 #include <atomic>
 #include <cstdio>
@@ -18,12 +17,15 @@
 #include "comm/comm_master.h"
 #include "platform/platform.h"
 
+namespace lumvera {
+
 namespace {
 
 // Programs are named without ".exe", as a user writes them in an environment file; the
 // messages they print then start as on POSIX.
 std::string WithoutExe(std::string path) {
-  if (path.size() > 4 && path.compare(path.size() - 4, 4, ".exe") == 0) path.resize(path.size() - 4);
+  if (path.size() > 4 && path.compare(path.size() - 4, 4, ".exe") == 0)
+    path.resize(path.size() - 4);
   return path;
 }
 
@@ -99,8 +101,8 @@ class WindowsLink : public testing::Test {
 // finishing flag with its normal exit status, and the link leaves nothing behind.
 TEST_F(WindowsLink, LumveraTakesAStepAndEndsOnTheFinishingFlag) {
   WriteFile("spec.txt", ReadWhole(DATA + "specification_lumvera_e2e.txt"));
-  WriteFile("field.e", ReadWhole(DATA + "env_lumvera_files.txt") + "executable: " + LUMVERA +
-                           " spec.txt\n");
+  WriteFile("field.e",
+            ReadWhole(DATA + "env_lumvera_files.txt") + "executable: " + LUMVERA + " spec.txt\n");
   testing::internal::CaptureStderr();
   ASSERT_EQ(CMAddProcess("field.e"), 0);
   HANDLE lumvera = OpenProcess(SYNCHRONIZE | PROCESS_QUERY_LIMITED_INFORMATION, FALSE,
@@ -295,8 +297,9 @@ TEST_F(WindowsLink, BinaryDataKeepsEveryByte) {
   const Case cases[] = {
       {"every byte value, as a literal", 1, every_byte},
       {"line ends, end-of-file marks and zeros", 1, awkward},
-      {"runs of them", 4, std::string(400, '\x1a') + std::string(400, '\n') +
-                                 std::string(400, '\r') + std::string(400, '\0')},
+      {"runs of them", 4,
+       std::string(400, '\x1a') + std::string(400, '\n') + std::string(400, '\r') +
+           std::string(400, '\0')},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -345,3 +348,5 @@ TEST_F(WindowsLink, FieldReadsLinesOfATextModeMaster) {
 }
 
 }  // namespace
+
+}  // namespace lumvera

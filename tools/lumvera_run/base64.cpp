@@ -1,6 +1,8 @@
 // Base64 encoding, three bytes to four characters.
 #include "tools/lumvera_run/base64.h"
 
+namespace lumvera {
+
 namespace {
 
 constexpr char ALPHABET[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
@@ -22,3 +24,5 @@ void AppendBase64(const void* data, std::size_t size, std::string& out) {
   out += i + 1 < size ? ALPHABET[(group >> 6) & 63] : '=';
   out += '=';
 }
+
+}  // namespace lumvera

@@ -4,5 +4,9 @@
 #include <cstddef>
 #include <string>
 
+namespace lumvera {
+
 // Appends the base64 text of size bytes at data to out.
 void AppendBase64(const void* data, std::size_t size, std::string& out);
+
+}  // namespace lumvera

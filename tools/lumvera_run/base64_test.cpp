@@ -4,6 +4,8 @@
 
 #include <cstring>
 
+namespace lumvera {
+
 namespace {
 
 // RFC 4648's test vectors cover every padding, and high bytes catch a sign error.
@@ -13,9 +15,15 @@ TEST(Base64, EncodesTheStandardVectors) {
     const char* text;
   };
   const Case cases[] = {
-      {"", ""},           {"f", "Zg=="},         {"fo", "Zm8="},
-      {"foo", "Zm9v"},    {"foob", "Zm9vYg=="},  {"fooba", "Zm9vYmE="},
-      {"foobar", "Zm9vYmFy"}, {"\xff\xfe\xfd", "//79"}, {"\xfb\xff", "+/8="},
+      {"", ""},
+      {"f", "Zg=="},
+      {"fo", "Zm8="},
+      {"foo", "Zm9v"},
+      {"foob", "Zm9vYg=="},
+      {"fooba", "Zm9vYmE="},
+      {"foobar", "Zm9vYmFy"},
+      {"\xff\xfe\xfd", "//79"},
+      {"\xfb\xff", "+/8="},
   };
   for (const Case& c : cases) {
     std::string out = "x";
@@ -32,3 +40,5 @@ TEST(Base64, CarriesAFloatArrayByteForByte) {
 }
 
 }  // namespace
+
+}  // namespace lumvera

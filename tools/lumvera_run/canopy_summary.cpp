@@ -7,6 +7,8 @@
 
 #include "tools/lumvera_run/ground_plane.h"
 
+namespace lumvera {
+
 namespace {
 
 std::string Format(const char* format, double a, double b = 0, double c = 0) {
@@ -83,3 +85,5 @@ std::vector<std::string> SummaryLines(const CanopySummary& summary, const LightM
   }
   return lines;
 }
+
+}  // namespace lumvera

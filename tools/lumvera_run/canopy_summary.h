@@ -10,6 +10,8 @@
 #include "tools/lumvera_run/organ_table.h"
 #include "tools/lumvera_run/relative_light.h"
 
+namespace lumvera {
+
 struct CanopySummary {
   std::size_t organs = 0;
   std::size_t answered = 0;
@@ -36,3 +38,5 @@ CanopySummary SummariseCanopy(const OrganTable& table, const ObjScene& scene,
 std::string OrgansLine(const CanopySummary& summary);
 
 std::vector<std::string> SummaryLines(const CanopySummary& summary, const LightModel& light);
+
+}  // namespace lumvera

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+namespace lumvera {
+
 namespace {
 
 TEST(CanopySummaryTest, AddsUpTheAnsweredOrgansAndComparesWithTheIncomingLight) {
@@ -40,3 +42,5 @@ TEST(CanopySummaryTest, AddsUpTheAnsweredOrgansAndComparesWithTheIncomingLight) 
 }
 
 }  // namespace
+
+}  // namespace lumvera

@@ -4,6 +4,8 @@
 
 #include <cmath>
 
+namespace lumvera {
+
 namespace {
 
 constexpr int ANCHORS = 9;
@@ -28,3 +30,5 @@ Colour MapColour(double t) {
   }
   return Colour{rgb[0], rgb[1], rgb[2]};
 }
+
+}  // namespace lumvera

@@ -6,6 +6,8 @@
 
 #include <cmath>
 
+namespace lumvera {
+
 namespace {
 
 double Luma(Colour c) { return 0.2126 * c.r + 0.7152 * c.g + 0.0722 * c.b; }
@@ -38,3 +40,5 @@ TEST(ColourMapTest, ValuesOutsideTheRangeAreClamped) {
 }
 
 }  // namespace
+
+}  // namespace lumvera

@@ -1,6 +1,8 @@
 // Quoting a CSV cell.
 #include "tools/lumvera_run/csv_cell.h"
 
+namespace lumvera {
+
 std::string CsvCell(const std::string& text) {
   if (text.find_first_of(",\"\r\n") == std::string::npos) return text;
   std::string quoted = "\"";
@@ -10,3 +12,5 @@ std::string CsvCell(const std::string& text) {
   }
   return quoted + "\"";
 }
+
+}  // namespace lumvera

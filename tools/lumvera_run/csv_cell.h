@@ -4,4 +4,8 @@
 
 #include <string>
 
+namespace lumvera {
+
 std::string CsvCell(const std::string& text);
+
+}  // namespace lumvera

@@ -5,6 +5,8 @@
 
 #include "tools/lumvera_run/obstacle_faces.h"
 
+namespace lumvera {
+
 Box SceneBox(const ObjScene& scene) {
   Box box;
   for (const ObjFace& face : scene.faces) {
@@ -49,3 +51,5 @@ std::string FirstOutside(const ObjScene& scene, const std::vector<Organ>& organs
   }
   return "";
 }
+
+}  // namespace lumvera

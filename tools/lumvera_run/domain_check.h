@@ -9,6 +9,8 @@
 #include "tools/lumvera_run/obj_reader.h"
 #include "tools/lumvera_run/scene_modules.h"
 
+namespace lumvera {
+
 // The box of the corners of every face of the scene.
 Box SceneBox(const ObjScene& scene);
 
@@ -21,3 +23,5 @@ bool ReadObstacleBoxes(const std::string& path, std::vector<Box>& boxes, std::st
 std::string FirstOutside(const ObjScene& scene, const std::vector<Organ>& organs,
                          const std::string& obstacle_file, const std::vector<Box>& obstacles,
                          const Domain& domain);
+
+}  // namespace lumvera

@@ -14,6 +14,8 @@
 
 #include "tools/lumvera_run/interruption.h"
 
+namespace lumvera {
+
 namespace {
 
 // How long the field may take to write its last lines once told to end. Only a
@@ -191,3 +193,5 @@ void FieldErrorStream::Write(const std::string& text) {
   }
   NoteTerminalLineOpen(display_.bar_shown);
 }
+
+}  // namespace lumvera

@@ -12,6 +12,8 @@
 #include "tools/lumvera_run/field_messages.h"
 #include "tools/lumvera_run/progress_display.h"
 
+namespace lumvera {
+
 struct FieldStreamSettings {
   MessageFilter filter;
   bool show_progress = false;
@@ -61,3 +63,5 @@ class FieldErrorStream {
   std::condition_variable done_;
   std::thread reader_;
 };
+
+}  // namespace lumvera

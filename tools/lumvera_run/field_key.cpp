@@ -13,6 +13,8 @@
 
 #include "comm/comm_master.h"
 
+namespace lumvera {
+
 namespace {
 
 constexpr int KEY_ATTEMPTS = 8;
@@ -80,3 +82,5 @@ bool ClaimFieldKey(std::string& error) {
   error = "no free semaphore key for the field (are many runs going on?)";
   return false;
 }
+
+}  // namespace lumvera

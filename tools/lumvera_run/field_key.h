@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <string>
 
+namespace lumvera {
+
 // True when a named semaphore of this key exists now (in use, or left by a crash).
 bool FieldKeySemaphoreExists(std::int32_t key);
 
@@ -13,3 +15,5 @@ bool FieldKeySemaphoreExists(std::int32_t key);
 // process forks; the parent waits and ends with the child's exit status, the child goes
 // on with a new process id. False with a message when no free key could be found.
 bool ClaimFieldKey(std::string& error);
+
+}  // namespace lumvera

@@ -11,9 +11,13 @@
 
 #include "comm/comm_master.h"
 
+namespace lumvera {
+
 namespace {
 
-std::string Name(char letter, std::int32_t key) { return std::string("/") + letter + std::to_string(key); }
+std::string Name(char letter, std::int32_t key) {
+  return std::string("/") + letter + std::to_string(key);
+}
 
 TEST(FieldKeyTest, SeesASemaphoreOfTheKey) {
   const std::int32_t key = 60000 + static_cast<std::int32_t>(getpid() % 5000);
@@ -50,3 +54,5 @@ TEST(FieldKeyTest, TakenKeyMovesTheRunToAChildProcess) {
 }
 
 }  // namespace
+
+}  // namespace lumvera

@@ -6,6 +6,8 @@
 
 #include "tools/lumvera_run/run_program.h"
 
+namespace lumvera {
+
 namespace {
 
 constexpr const char* PROGRESS_PREFIX = "Lumvera - progress: ";
@@ -74,3 +76,5 @@ std::string LeftOutNote(const MessageFilter& filter) {
   return std::string(FIELD_LINE_PREFIX) + std::to_string(filter.left_out) + " more line" +
          (filter.left_out == 1 ? "" : "s") + " like those above left out\n";
 }
+
+}  // namespace lumvera

@@ -8,6 +8,8 @@
 #include <map>
 #include <string>
 
+namespace lumvera {
+
 constexpr const char* FIELD_LINE_PREFIX = "lumvera-run: field: ";
 // Lines of one shape (the same text but for its numbers) shown before the rest are
 // only counted.
@@ -38,3 +40,5 @@ std::string FilterFieldLine(MessageFilter& filter, const std::string& line, Fiel
 
 // The last line of a run: how many lines were left out; "" when none were.
 std::string LeftOutNote(const MessageFilter& filter);
+
+}  // namespace lumvera

@@ -6,6 +6,8 @@
 
 #include <string>
 
+namespace lumvera {
+
 namespace {
 
 TEST(FieldMessagesTest, LinesAreToldApart) {
@@ -84,3 +86,5 @@ TEST(FieldMessagesTest, AFloodOfOneShapeIsCutShortAndCounted) {
 }
 
 }  // namespace
+
+}  // namespace lumvera

@@ -15,6 +15,8 @@
 #include "tools/lumvera_run/run_say.h"
 #include "tools/lumvera_run/specification_copy.h"
 
+namespace lumvera {
+
 // What the field's standard error stream passes on, and how progress shows.
 FieldStreamSettings StreamSettings(const RunOptions& options, const FieldSettings& field,
                                    const std::string& label) {
@@ -96,3 +98,5 @@ void CloseFieldRun(const FieldRun& run, bool keep) {
     RemoveRunDirectory(run.directory);
   }
 }
+
+}  // namespace lumvera

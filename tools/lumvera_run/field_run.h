@@ -12,6 +12,8 @@
 #include "tools/lumvera_run/options.h"
 #include "tools/lumvera_run/scene_modules.h"
 
+namespace lumvera {
+
 struct FieldRun {
   std::string user_directory;  // where the user started us; file names are relative to it
   std::string directory;       // the private one
@@ -45,3 +47,5 @@ bool RunField(const FieldRun& run, const FieldJob& job, std::vector<OrganAnswer>
 
 // Removes the private directory, or keeps it and says where it is.
 void CloseFieldRun(const FieldRun& run, bool keep);
+
+}  // namespace lumvera

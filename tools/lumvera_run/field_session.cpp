@@ -7,6 +7,8 @@
 #include "comm/comm_master.h"
 #include "tools/lumvera_run/interruption.h"
 
+namespace lumvera {
+
 namespace {
 
 // The turtle sent with every organ: at the origin, upright. Lumvera takes the
@@ -73,8 +75,7 @@ bool RunFieldSession(const SessionSettings& settings, const ObjScene& scene,
     CMBeginTransmission();
     ok = SendOrgans(scene, organs, settings, error);
     if (CMEndTransmission(0) != 1) {
-      error = "the field program ended during step " + std::to_string(step) +
-              " without answering";
+      error = "the field program ended during step " + std::to_string(step) + " without answering";
       ok = false;
     }
     if (ok) ReceiveAnswers(answers);
@@ -94,3 +95,5 @@ bool RunFieldSession(const SessionSettings& settings, const ObjScene& scene,
   CMResetFieldTable();
   return ok;
 }
+
+}  // namespace lumvera

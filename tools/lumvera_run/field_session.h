@@ -11,6 +11,8 @@
 #include "tools/lumvera_run/obj_reader.h"
 #include "tools/lumvera_run/scene_modules.h"
 
+namespace lumvera {
+
 // What came back for one organ: the answer's parameter slots as the field sent them.
 struct OrganAnswer {
   bool answered = false;
@@ -37,3 +39,5 @@ using StepReport = std::function<void(int step, double seconds)>;
 bool RunFieldSession(const SessionSettings& settings, const ObjScene& scene,
                      const std::vector<Organ>& organs, const StepReport& report,
                      std::vector<OrganAnswer>& answers, std::string& error);
+
+}  // namespace lumvera

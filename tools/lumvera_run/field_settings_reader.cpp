@@ -1,6 +1,8 @@
 // Reading a specification file's settings with the field core's own reader.
 #include "tools/lumvera_run/field_settings_reader.h"
 
+namespace lumvera {
+
 bool ReadFieldSettings(const std::string& path, LightSpecification& spec, std::string& error) {
   return ReadLightSpecificationFile(path, spec, error);
 }
@@ -11,3 +13,5 @@ bool SkyFileReadable(const SpecificationCheck& check, SkyTable& sky, std::string
           " cannot be read; Lumvera would light the scene without it";
   return false;
 }
+
+}  // namespace lumvera

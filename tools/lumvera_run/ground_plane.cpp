@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <cstdlib>
 
+namespace lumvera {
+
 bool ReadGroundReflectance(const std::string& text, GroundOption& ground, std::string& error) {
   char* end = nullptr;
   const double value = std::strtod(text.c_str(), &end);
@@ -38,8 +40,8 @@ std::string GroundMaterialLines(const GroundOption& ground, int samples) {
   return lines;
 }
 
-bool AddGroundOrgan(const Domain& domain, int material, ObjScene& scene,
-                    std::vector<Organ>& organs, std::string& error) {
+bool AddGroundOrgan(const Domain& domain, int material, ObjScene& scene, std::vector<Organ>& organs,
+                    std::string& error) {
   for (const Organ& organ : organs) {
     if (organ.name == GROUND_ORGAN) {
       error = "the scene has an organ named 'ground' already; --ground would add another";
@@ -68,3 +70,5 @@ bool AddGroundOrgan(const Domain& domain, int material, ObjScene& scene,
   organs.push_back(std::move(ground));
   return true;
 }
+
+}  // namespace lumvera

@@ -11,6 +11,8 @@
 #include "tools/lumvera_run/obj_reader.h"
 #include "tools/lumvera_run/scene_modules.h"
 
+namespace lumvera {
+
 // The organ's name in the table.
 inline constexpr const char* GROUND_ORGAN = "ground";
 
@@ -40,5 +42,7 @@ inline int GroundMaterialNumber(int material_count) { return material_count + 1;
 // Adds the ground to the scene as its last organ, of material number material (as modules
 // number them), over the domain. False with a message when an organ is named "ground"
 // already: its row could not be told from the ground's.
-bool AddGroundOrgan(const Domain& domain, int material, ObjScene& scene,
-                    std::vector<Organ>& organs, std::string& error);
+bool AddGroundOrgan(const Domain& domain, int material, ObjScene& scene, std::vector<Organ>& organs,
+                    std::string& error);
+
+}  // namespace lumvera

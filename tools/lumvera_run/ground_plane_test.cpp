@@ -4,13 +4,15 @@
 
 #include <gtest/gtest.h>
 
+namespace lumvera {
+
 TEST(GroundPlane, ReflectanceIsANumberFromZeroToOne) {
   const struct Case {
     const char* text;
     bool ok;
     double reflectance;
-  } cases[] = {{"0", true, 0},      {"0.15", true, 0.15}, {"1", true, 1},     {"1.2", false, 0},
-               {"-0.1", false, 0},  {"0.1x", false, 0},   {"", false, 0},     {"nan", false, 0}};
+  } cases[] = {{"0", true, 0},     {"0.15", true, 0.15}, {"1", true, 1}, {"1.2", false, 0},
+               {"-0.1", false, 0}, {"0.1x", false, 0},   {"", false, 0}, {"nan", false, 0}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
     GroundOption ground;
@@ -20,7 +22,8 @@ TEST(GroundPlane, ReflectanceIsANumberFromZeroToOne) {
       EXPECT_TRUE(ground.given);
       EXPECT_DOUBLE_EQ(ground.reflectance, c.reflectance);
     } else {
-      EXPECT_EQ(error, std::string("--ground takes a reflectance from 0 to 1, not '") + c.text + "'");
+      EXPECT_EQ(error,
+                std::string("--ground takes a reflectance from 0 to 1, not '") + c.text + "'");
     }
   }
 }
@@ -49,3 +52,5 @@ TEST(GroundPlane, OneMaterialLinePerSample) {
             "material: 0.2 0 0 0 1\nsample 2: 0.2 0 0 0 1\nsample 3: 0.2 0 0 0 1\n");
   EXPECT_EQ(GroundMaterialNumber(2), 3);  // after the two leaf materials
 }
+
+}  // namespace lumvera

@@ -4,6 +4,8 @@
 #include <fstream>
 #include <sstream>
 
+namespace lumvera {
+
 namespace {
 
 constexpr const char* OBJ_STATEMENTS[] = {"v", "vt", "vn", "f", "o", "g", "s", "mtllib", "usemtl"};
@@ -40,3 +42,5 @@ std::string SwappedFilesProblem(const std::string& specification_path,
          " is an OBJ scene, not a specification file: the specification file comes first "
          "(lumvera-run [options] SPECIFICATION_FILE SCENE.obj)";
 }
+
+}  // namespace lumvera

@@ -5,6 +5,8 @@
 
 #include <string>
 
+namespace lumvera {
+
 // Whether the first statement of the file at path (blank lines and "#" comments aside) is
 // one of OBJ's: v, vt, vn, f, o, g, s, mtllib or usemtl followed by a blank.
 bool LooksLikeObj(const std::string& path);
@@ -13,3 +15,5 @@ bool LooksLikeObj(const std::string& path);
 // names the two files swapped when the scene is not an OBJ scene either.
 std::string SwappedFilesProblem(const std::string& specification_path,
                                 const std::string& scene_path);
+
+}  // namespace lumvera

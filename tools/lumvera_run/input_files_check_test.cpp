@@ -7,6 +7,8 @@
 #include <filesystem>
 #include <fstream>
 
+namespace lumvera {
+
 namespace {
 
 TEST(InputFilesCheckTest, TellsAnObjSceneFromASpecificationFile) {
@@ -49,3 +51,5 @@ TEST(InputFilesCheckTest, TellsAnObjSceneFromASpecificationFile) {
 }
 
 }  // namespace
+
+}  // namespace lumvera

@@ -8,6 +8,8 @@
 
 #include <initializer_list>
 
+namespace lumvera {
+
 namespace {
 
 volatile sig_atomic_t interrupting_signal = 0;
@@ -59,3 +61,5 @@ void LimitStep(unsigned seconds) { alarm(seconds); }
 bool StepTimedOut() { return step_timed_out != 0; }
 
 const std::atomic<bool>* StopRequest() { return &stop_request; }
+
+}  // namespace lumvera

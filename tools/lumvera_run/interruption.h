@@ -5,6 +5,8 @@
 
 #include <atomic>
 
+namespace lumvera {
+
 // Catches SIGINT, SIGTERM, SIGHUP and SIGPIPE (and the step limit's alarm) from here on.
 void CatchInterruptions();
 // A progress bar stands unfinished on the terminal (or no longer does): a signal ends
@@ -20,3 +22,5 @@ void LimitStep(unsigned seconds);
 bool StepTimedOut();
 // Set once a signal came or a step outlived its limit: an in-process step gives up.
 const std::atomic<bool>* StopRequest();
+
+}  // namespace lumvera

@@ -7,6 +7,8 @@
 
 #include "tools/lumvera_run/slab_area.h"
 
+namespace lumvera {
+
 namespace {
 
 constexpr double INF = std::numeric_limits<double>::infinity();
@@ -120,3 +122,5 @@ void AddBeerLaw(LayerProfile& profile, double ground_area, double incident, doub
     above = below;
   }
 }
+
+}  // namespace lumvera

@@ -10,6 +10,8 @@
 #include "tools/lumvera_run/obj_reader.h"
 #include "tools/lumvera_run/scene_modules.h"
 
+namespace lumvera {
+
 constexpr int DEFAULT_PROFILE_LAYERS = 10;
 
 // An organ's light in the profile's unit, spread evenly over its area.
@@ -54,3 +56,5 @@ struct BeerBeam {
 // top and bottom, counted from the top.
 void AddBeerLaw(LayerProfile& profile, double ground_area, double incident, double absorptance,
                 const std::vector<BeerBeam>& beams);
+
+}  // namespace lumvera

@@ -6,6 +6,8 @@
 
 #include <cmath>
 
+namespace lumvera {
+
 namespace {
 
 // One organ per square of side `side` at height y, corners in x and z from 0.
@@ -101,3 +103,5 @@ TEST(LayerProfileTest, BeersLawFollowsTheLeafAreaIndexFromTheTop) {
 }
 
 }  // namespace
+
+}  // namespace lumvera

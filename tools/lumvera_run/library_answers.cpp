@@ -6,6 +6,8 @@
 
 #include "text/number_text.h"
 
+namespace lumvera {
+
 namespace {
 
 // A value as the master reads it back from the field's six significant digits. The
@@ -49,3 +51,5 @@ std::vector<OrganAnswer> LibraryAnswers(const lumvera::LightResult& result, int 
   }
   return answers;
 }
+
+}  // namespace lumvera

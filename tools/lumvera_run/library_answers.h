@@ -8,7 +8,11 @@
 #include "lumvera/lumvera.h"
 #include "tools/lumvera_run/field_session.h"
 
+namespace lumvera {
+
 // The answers of a step with answer_parameters slots per organ (as lumvera-run asks
 // the field for them); an organ without triangles gets none, as from the field.
 std::vector<OrganAnswer> LibraryAnswers(const lumvera::LightResult& result, int answer_parameters,
                                         int runs);
+
+}  // namespace lumvera

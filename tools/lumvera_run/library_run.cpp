@@ -10,6 +10,8 @@
 #include "tools/lumvera_run/run_program.h"
 #include "tools/lumvera_run/specification_copy.h"
 
+namespace lumvera {
+
 namespace {
 
 // A library message ends as the field's did, with its line end; ours carry none.
@@ -108,3 +110,5 @@ SessionLighter LibrarySessions(LibraryRun& run, const FieldJob& base) {
     return true;
   };
 }
+
+}  // namespace lumvera

@@ -11,9 +11,11 @@
 #include <vector>
 
 #include "lumvera/lumvera.h"
-#include "tools/lumvera_run/light_shares.h"
 #include "tools/lumvera_run/field_run.h"
+#include "tools/lumvera_run/light_shares.h"
 #include "tools/lumvera_run/site_run.h"
+
+namespace lumvera {
 
 // What a step lit in-process tells besides the answers, which no field sends.
 struct StepBalance {
@@ -52,3 +54,5 @@ bool RunLibrary(LibraryRun& run, const FieldJob& job, const LibraryLight& light,
 // light as a field of its own gets them in its lines: the sun as a light source, or the
 // sky of its table.
 SessionLighter LibrarySessions(LibraryRun& run, const FieldJob& base);
+
+}  // namespace lumvera

@@ -1,6 +1,8 @@
 // The organs of an OBJ canopy added to a library scene.
 #include "tools/lumvera_run/library_scene.h"
 
+namespace lumvera {
+
 lumvera::Status MakeLibraryScene(const ObjScene& obj, const std::vector<Organ>& organs,
                                  const lumvera::Specification& spec,
                                  std::unique_ptr<lumvera::Scene>& scene) {
@@ -45,3 +47,5 @@ lumvera::Status MakeLibraryScene(const ObjScene& obj, const std::vector<Organ>& 
   }
   return {};
 }
+
+}  // namespace lumvera

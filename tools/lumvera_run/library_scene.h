@@ -10,9 +10,13 @@
 #include "tools/lumvera_run/obj_reader.h"
 #include "tools/lumvera_run/scene_modules.h"
 
+namespace lumvera {
+
 // A scene of the organs under the light model; material_parameter is the
 // light model's zero-based "material parameter" (-1 for none), through
 // which alone the numbers of "usemtl N/M" reach the field.
 lumvera::Status MakeLibraryScene(const ObjScene& obj, const std::vector<Organ>& organs,
                                  const lumvera::Specification& spec,
                                  std::unique_ptr<lumvera::Scene>& scene);
+
+}  // namespace lumvera

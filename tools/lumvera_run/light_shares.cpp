@@ -3,6 +3,8 @@
 
 #include <cstdio>
 
+namespace lumvera {
+
 LightShares SharesOfStep(const lumvera::LightResult& result, int ground) {
   LightShares shares;
   if (result.entered_light.empty()) return shares;
@@ -62,3 +64,5 @@ std::string SharesLine(const LightShares& shares) {
   }
   return line;
 }
+
+}  // namespace lumvera

@@ -9,6 +9,8 @@
 
 #include "lumvera/lumvera.h"
 
+namespace lumvera {
+
 struct LightShares {
   bool known = false;
   bool has_ground = false;
@@ -30,3 +32,5 @@ void AddShares(LightShares& sum, const LightShares& step, double worth);
 // and 8.5 % escaped upward (the canopy's reflectance)", and what left otherwise when
 // that is not nothing; "" while unknown.
 std::string SharesLine(const LightShares& shares);
+
+}  // namespace lumvera

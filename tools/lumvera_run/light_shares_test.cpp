@@ -6,6 +6,8 @@
 
 #include <cmath>
 
+namespace lumvera {
+
 namespace {
 
 // Two samples; three organs, the last the ground.
@@ -13,8 +15,8 @@ lumvera::LightResult Step(double scale) {
   lumvera::LightResult result;
   result.samples = 2;
   result.organ_names = {"a", "b", "ground"};
-  result.organ_light = {0.25 * scale, 0.15 * scale, std::nan(""), std::nan(""), 0.3 * scale,
-                        0.2 * scale};
+  result.organ_light = {0.25 * scale, 0.15 * scale, std::nan(""),
+                        std::nan(""), 0.3 * scale,  0.2 * scale};
   result.entered_light = {0.6 * scale, 0.4 * scale};
   result.escaped_up_light = {0.06 * scale, 0.04 * scale};
   return result;
@@ -57,3 +59,5 @@ TEST(LightShares, CanopyGroundAndEscapedOfTheEnteredLight) {
   from_objects.entered_light.clear();
   EXPECT_EQ(SharesLine(SharesOfStep(from_objects, -1)), "");
 }
+
+}  // namespace lumvera

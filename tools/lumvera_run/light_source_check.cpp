@@ -6,6 +6,8 @@
 
 #include "text/tokenizer.h"
 
+namespace lumvera {
+
 namespace {
 
 std::string Vector(const float v[3]) {
@@ -52,3 +54,5 @@ std::vector<SpecificationProblem> LowLightSources(const std::string& text) {
   }
   return problems;
 }
+
+}  // namespace lumvera

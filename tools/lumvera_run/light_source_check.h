@@ -8,6 +8,10 @@
 
 #include "specification/directive_reading.h"
 
+namespace lumvera {
+
 // Every such "light source" line of text, the specification file's whole content, with
 // what its light would do; comment lines are passed over.
 std::vector<SpecificationProblem> LowLightSources(const std::string& text);
+
+}  // namespace lumvera

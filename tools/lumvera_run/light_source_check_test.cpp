@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+namespace lumvera {
+
 namespace {
 
 TEST(LightSourceCheckTest, NamesSourcesAtOrBelowTheHorizon) {
@@ -28,3 +30,5 @@ TEST(LightSourceCheckTest, NamesSourcesAtOrBelowTheHorizon) {
 }
 
 }  // namespace
+
+}  // namespace lumvera

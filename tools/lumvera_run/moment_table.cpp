@@ -10,6 +10,8 @@
 #include "tools/lumvera_run/csv_cell.h"
 #include "tools/sun/light_units.h"
 
+namespace lumvera {
+
 namespace {
 
 // One field's worth at one moment per unit of its answer, in W/m² of a surface across the
@@ -117,3 +119,5 @@ bool WriteMomentsCsv(const std::string& path, const SiteMoments& moments,
   }
   return true;
 }
+
+}  // namespace lumvera

@@ -12,6 +12,8 @@
 #include "tools/lumvera_run/site_options.h"
 #include "tools/lumvera_run/site_plan.h"
 
+namespace lumvera {
+
 // One field's answers: per organ, its light over the spectrum samples and that light's
 // variance; session indexes the plan's sessions.
 struct FieldLight {
@@ -49,3 +51,5 @@ std::string IsoTimestamp(Instant instant, const TimeZone& zone);
 bool WriteMomentsCsv(const std::string& path, const SiteMoments& moments,
                      const std::vector<Organ>& organs, const std::vector<MomentRow>& rows,
                      const SiteOptions& options, std::string& error);
+
+}  // namespace lumvera

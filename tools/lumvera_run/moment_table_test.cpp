@@ -8,6 +8,8 @@
 
 #include "tools/sun/light_units.h"
 
+namespace lumvera {
+
 namespace {
 
 TEST(MomentTable, TimesAreIso8601WithTheOffsetInForce) {
@@ -58,3 +60,5 @@ TEST(MomentTable, EachFieldCountsAtItsOwnMomentsWorth) {
 }
 
 }  // namespace
+
+}  // namespace lumvera

@@ -5,6 +5,8 @@
 
 #include <cstdlib>
 
+namespace lumvera {
+
 std::string FirstWord(const std::string& command) {
   const std::size_t start = command.find_first_not_of(" \t");
   if (start == std::string::npos) return "";
@@ -27,3 +29,5 @@ bool LauncherFound(const std::string& command) {
   }
   return false;
 }
+
+}  // namespace lumvera

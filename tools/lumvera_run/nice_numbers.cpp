@@ -5,6 +5,8 @@
 #include <cmath>
 #include <cstdio>
 
+namespace lumvera {
+
 double RoundDown125(double value) {
   if (!(value > 0) || !std::isfinite(value)) return 1;
   const double power = std::pow(10.0, std::floor(std::log10(value)));
@@ -68,3 +70,5 @@ std::string TickLabel(double value, int decimals) {
   if (label == "-0") label = "0";
   return label;
 }
+
+}  // namespace lumvera

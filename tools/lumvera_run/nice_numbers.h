@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+namespace lumvera {
+
 struct Ticks {
   double low = 0;  // the scale's ends, on multiples of step unless fixed by the user
   double high = 1;
@@ -22,3 +24,5 @@ Ticks MakeTicks(double low, double high, int wanted, bool fixed_ends);
 
 // value with at most the given number of decimals, without trailing zeros; never "-0".
 std::string TickLabel(double value, int decimals);
+
+}  // namespace lumvera

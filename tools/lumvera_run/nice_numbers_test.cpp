@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+namespace lumvera {
+
 namespace {
 
 TEST(NiceNumbersTest, RoundsDownToOneTwoOrFiveTimesAPowerOfTen) {
@@ -45,3 +47,5 @@ TEST(NiceNumbersTest, TicksAreRoundAndTheirLabelsShort) {
 }
 
 }  // namespace
+
+}  // namespace lumvera

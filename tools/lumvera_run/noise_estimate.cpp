@@ -8,6 +8,8 @@
 #include "geometry/primitive.h"
 #include "specification/material.h"
 
+namespace lumvera {
+
 namespace {
 
 constexpr std::size_t NAMES_SHOWN = 5;
@@ -33,8 +35,7 @@ std::string DensityText(double density) {
 std::vector<double> OrganAbsorptance(const Organ& organ, const ObjScene& scene,
                                      const FieldSettings& settings) {
   int top = -1, bottom = -1;
-  const MaterialNumbers numbers =
-      OrganMaterialNumbers(organ, scene, settings.material_parameter);
+  const MaterialNumbers numbers = OrganMaterialNumbers(organ, scene, settings.material_parameter);
   if (numbers.valid) {
     top = numbers.top - 1;
     bottom = numbers.bottom > 0 ? numbers.bottom - 1 : -1;
@@ -126,3 +127,5 @@ std::string FewRaysWarning(const std::vector<NoisyOrgan>& organs, double density
   }
   return line;
 }
+
+}  // namespace lumvera

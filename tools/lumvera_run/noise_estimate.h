@@ -11,6 +11,8 @@
 #include "tools/lumvera_run/obj_reader.h"
 #include "tools/lumvera_run/scene_modules.h"
 
+namespace lumvera {
+
 // Above this standard error (relative to the value) an organ's value means little.
 constexpr double NOISE_LIMIT = 0.2;
 
@@ -58,3 +60,5 @@ struct NoisyOrgan {
 // being taken as unshaded (light unshaded_leaf per unit area).
 std::string FewRaysWarning(const std::vector<NoisyOrgan>& organs, double density,
                            double unshaded_leaf);
+
+}  // namespace lumvera

@@ -9,6 +9,8 @@
 #include "field/specification_file.h"
 #include "specification/test_specification.h"
 
+namespace lumvera {
+
 namespace {
 
 CommModule Answer(std::vector<float> values) {
@@ -79,3 +81,5 @@ TEST(NoiseEstimateTest, OneWarningNamesTheNoisyOrgansAndTheDensityThatWouldDo) {
 }
 
 }  // namespace
+
+}  // namespace lumvera

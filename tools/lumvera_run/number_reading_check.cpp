@@ -12,6 +12,8 @@
 #include "specification/directive_table.h"
 #include "text/tokenizer.h"
 
+namespace lumvera {
+
 namespace {
 
 // The separators of each number a directive reads from its own line, in order; empty for
@@ -153,3 +155,5 @@ std::vector<SpecificationProblem> MisreadNumbers(const std::string& text) {
   }
   return problems;
 }
+
+}  // namespace lumvera

@@ -8,7 +8,11 @@
 
 #include "specification/directive_reading.h"
 
+namespace lumvera {
+
 // Every such line of text, the specification file's whole content, with what Lumvera
 // would read instead; comment lines (as lumvera-run's copy leaves them out) are passed over.
 // Each problem's text starts with the directive's name, as the field check's problems do.
 std::vector<SpecificationProblem> MisreadNumbers(const std::string& text);
+
+}  // namespace lumvera

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+namespace lumvera {
+
 namespace {
 
 constexpr const char* ADVICE =
@@ -74,3 +76,5 @@ TEST(NumberReadingCheckTest, FollowsSpectrumSamplesIntoTheLinesOfAMaterial) {
 }
 
 }  // namespace
+
+}  // namespace lumvera

@@ -15,6 +15,8 @@
 #include <map>
 #include <string_view>
 
+namespace lumvera {
+
 namespace {
 
 // std::less<> lets a name be looked up as a view; a string is made only for a new name.
@@ -348,3 +350,5 @@ bool ReadObjFile(const std::string& path, ObjScene& scene, std::string& error) {
   }
   return true;
 }
+
+}  // namespace lumvera

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+namespace lumvera {
+
 // Lines longer than this are refused, so a stream without line ends cannot eat memory.
 constexpr std::size_t OBJ_MAX_LINE_LENGTH = 1 << 20;
 
@@ -43,3 +45,5 @@ bool ReadObj(std::istream& in, ObjScene& scene, std::string& error);
 
 // The same for a file; the message then starts with the file's name.
 bool ReadObjFile(const std::string& path, ObjScene& scene, std::string& error);
+
+}  // namespace lumvera

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+namespace lumvera {
+
 namespace {
 
 const char* SQUARE_VERTICES = "v 0 0 0\nv 1 0 0\nv 1 0 1\nv 0 0 1\n";
@@ -227,3 +229,5 @@ TEST(ObjReaderTest, EmptyInputGivesAnEmptyScene) {
 }
 
 }  // namespace
+
+}  // namespace lumvera

@@ -3,6 +3,8 @@
 
 #include "geometry/primitive_file.h"
 
+namespace lumvera {
+
 std::vector<ObstacleFace> CollectObstacleFaces(const PrimitiveList& list) {
   std::vector<ObstacleFace> faces;
   for (const PrimitiveBlock* block = list.first; block != nullptr; block = block->next) {
@@ -33,3 +35,5 @@ bool ReadObstacleFaces(const std::string& path, std::vector<ObstacleFace>& faces
   if (!read) error = "cannot read the obstacles of " + path;
   return read;
 }
+
+}  // namespace lumvera

@@ -7,6 +7,8 @@
 
 #include "geometry/primitive.h"
 
+namespace lumvera {
+
 struct ObstacleFace {
   int corner_count;  // 3 or 4
   float xyz[4][3];
@@ -18,3 +20,5 @@ std::vector<ObstacleFace> CollectObstacleFaces(const PrimitiveList& list);
 // gives its faces, leaving no primitive behind. False with a message when it cannot.
 bool ReadObstacleFaces(const std::string& path, std::vector<ObstacleFace>& faces,
                        std::string& error);
+
+}  // namespace lumvera

@@ -13,6 +13,8 @@
 #include "tools/support/option_table.h"
 #include "tools/support/option_values.h"
 
+namespace lumvera {
+
 namespace {
 
 const char* const USAGE_HEAD =
@@ -158,7 +160,8 @@ const OptionRow<RunOptions> RUN_OPTION_ROWS[] = {
      }},
     {"--ground", nullptr,
      "lay a ground under the canopy over the whole domain, black\n(--ground R or --ground=R: of "
-     "reflectance R), reported as\nthe organ 'ground': the light that reaches the soil; in-process\n"
+     "reflectance R), reported as\nthe organ 'ground': the light that reaches the soil; "
+     "in-process\n"
      "only",
      [](const char* value, RunOptions& o, std::string& error) {
        o.ground.given = true;
@@ -298,3 +301,5 @@ bool ParseRunOptions(int argc, const char* const* argv, RunOptions& options, std
   options.scene_path = files[1];
   return FinishSiteOptions(options.site, error);
 }
+
+}  // namespace lumvera

@@ -9,6 +9,8 @@
 #include "tools/lumvera_run/scene_up_axis.h"
 #include "tools/lumvera_run/site_options.h"
 
+namespace lumvera {
+
 struct RunOptions {
   std::string specification_path;
   std::string scene_path;
@@ -23,7 +25,7 @@ struct RunOptions {
   // Light the canopy through the field program rather than in-process: --field, or an
   // option that only a field serves (--lumvera, --mpi, --keep).
   bool field = false;
-  GroundOption ground;  // --ground: a ground plane under the canopy
+  GroundOption ground;       // --ground: a ground plane under the canopy
   std::string mpi_launcher;  // --mpi: the launcher's words; empty: the field starts alone
   UpAxis up = UpAxis::Y;     // --up: the OBJ's axis that points up
   int steps = 1;
@@ -48,3 +50,5 @@ std::string RunUsage(const char* program);
 // Reads the options and the two file names. False with a message when the command
 // line cannot be used; with --help, true and help set whatever else was given.
 bool ParseRunOptions(int argc, const char* const* argv, RunOptions& options, std::string& error);
+
+}  // namespace lumvera

@@ -5,6 +5,8 @@
 
 #include <vector>
 
+namespace lumvera {
+
 namespace {
 
 bool Parse(std::vector<const char*> arguments, RunOptions& options, std::string& error) {
@@ -189,3 +191,5 @@ TEST(OptionsTest, RefusesWhatCannotBeUsed) {
 }
 
 }  // namespace
+
+}  // namespace lumvera

@@ -8,6 +8,8 @@
 #include "model/settings.h"
 #include "tools/lumvera_run/csv_cell.h"
 
+namespace lumvera {
+
 namespace {
 
 std::string Number(double value, const char* format = "%g") {
@@ -47,7 +49,7 @@ std::vector<std::string> OrganTableHeader(const OrganTable& table) {
 }
 
 std::vector<std::string> OrganTableCells(const OrganTable& table, const OrganRow& row,
-                                  const char* missing) {
+                                         const char* missing) {
   std::vector<std::string> cells = {row.name, Number(row.area)};
   for (std::size_t i = 0; i < table.value_names.size(); ++i)
     cells.push_back(row.answered && i < row.values.size() ? row.values[i] : missing);
@@ -147,3 +149,5 @@ bool WriteOrganCsv(const std::string& path, const OrganTable& table, std::string
   }
   return true;
 }
+
+}  // namespace lumvera

@@ -10,6 +10,8 @@
 
 #include "tools/lumvera_run/field_session.h"
 
+namespace lumvera {
+
 struct OrganRow {
   std::string name;
   double area = 0;
@@ -54,3 +56,5 @@ void PrintOrganTable(std::FILE* out, const OrganTable& table);
 
 // The same as CSV (RFC 4180 quoting), empty cells for an organ without answer.
 bool WriteOrganCsv(const std::string& path, const OrganTable& table, std::string& error);
+
+}  // namespace lumvera

@@ -8,6 +8,8 @@
 
 #include <fstream>
 
+namespace lumvera {
+
 namespace {
 
 CommModule Answer(std::vector<float> values, std::vector<bool> set = {}) {
@@ -123,3 +125,5 @@ TEST(OrganTableTest, CsvQuotesNamesWithCommasAndQuotes) {
 }
 
 }  // namespace
+
+}  // namespace lumvera

@@ -7,6 +7,8 @@
 #include <cstring>
 #include <filesystem>
 
+namespace lumvera {
+
 std::string OutputPathProblem(const std::string& option, const std::string& path) {
   namespace fs = std::filesystem;
   std::error_code failed;
@@ -22,3 +24,5 @@ std::string OutputPathProblem(const std::string& option, const std::string& path
            std::strerror(errno) + ")";
   return "";
 }
+
+}  // namespace lumvera

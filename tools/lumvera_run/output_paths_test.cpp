@@ -6,6 +6,8 @@
 
 #include <filesystem>
 
+namespace lumvera {
+
 namespace {
 
 TEST(OutputPathsTest, NamesWhatStandsInTheWay) {
@@ -29,3 +31,5 @@ TEST(OutputPathsTest, NamesWhatStandsInTheWay) {
 }
 
 }  // namespace
+
+}  // namespace lumvera

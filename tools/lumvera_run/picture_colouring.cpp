@@ -3,6 +3,8 @@
 
 #include <cstring>
 
+namespace lumvera {
+
 bool ParseColourMeaning(const char* text, ColourMeaning& meaning, std::string& error) {
   if (std::strcmp(text, "relative") == 0) {
     meaning = ColourMeaning::RELATIVE;
@@ -47,3 +49,5 @@ void ColourPicture(ColourMeaning meaning, const OrganTable& table, const LightMo
       return;
   }
 }
+
+}  // namespace lumvera

@@ -8,6 +8,8 @@
 #include "tools/lumvera_run/relative_light.h"
 #include "tools/lumvera_run/svg_picture.h"
 
+namespace lumvera {
+
 enum class ColourMeaning { RELATIVE, ABSORBED, PER_AREA };
 
 // Reads "relative", "absorbed" or "per-area"; false with a message otherwise.
@@ -17,3 +19,5 @@ bool ParseColourMeaning(const char* text, ColourMeaning& meaning, std::string& e
 // unshaded leaf; without one (rays from objects) the colours show the light per area.
 void ColourPicture(ColourMeaning meaning, const OrganTable& table, const LightModel& light,
                    Picture& picture);
+
+}  // namespace lumvera

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+namespace lumvera {
+
 namespace {
 
 OrganTable TwoOrgans(bool physical) {
@@ -75,3 +77,5 @@ TEST(PictureColouringTest, TheDefaultIsTheRelativeLightOfBefore) {
 }
 
 }  // namespace
+
+}  // namespace lumvera

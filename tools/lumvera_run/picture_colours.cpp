@@ -3,6 +3,8 @@
 
 #include <algorithm>
 
+namespace lumvera {
+
 namespace {
 
 constexpr int WANTED_TICKS = 5;
@@ -28,8 +30,9 @@ double ScalePosition(const Ticks& ticks, double value) {
 }
 
 Colour OrganColour(const Picture& picture, const Ticks& ticks, std::size_t organ) {
-  if (organ >= picture.answered.size() || !picture.answered[organ] ||
-      organ >= picture.value.size())
+  if (organ >= picture.answered.size() || !picture.answered[organ] || organ >= picture.value.size())
     return UNANSWERED_COLOUR;
   return MapColour(ScalePosition(ticks, picture.value[organ]));
 }
+
+}  // namespace lumvera

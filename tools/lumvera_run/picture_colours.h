@@ -9,6 +9,8 @@
 #include "tools/lumvera_run/nice_numbers.h"
 #include "tools/lumvera_run/svg_picture.h"
 
+namespace lumvera {
+
 // An organ without an answer.
 constexpr Colour UNANSWERED_COLOUR = {128, 128, 128};
 
@@ -20,3 +22,5 @@ Colour OrganColour(const Picture& picture, const Ticks& ticks, std::size_t organ
 
 // Where a value lies along the scale, 0 at its low end and 1 at its high end (not clamped).
 double ScalePosition(const Ticks& ticks, double value);
+
+}  // namespace lumvera

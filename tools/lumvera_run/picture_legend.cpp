@@ -6,6 +6,8 @@
 
 #include "tools/lumvera_run/colour_map.h"
 
+namespace lumvera {
+
 namespace {
 
 constexpr double BAR_WIDTH = 20;
@@ -131,3 +133,5 @@ std::string EscapeXml(const std::string& text) {
   }
   return out;
 }
+
+}  // namespace lumvera

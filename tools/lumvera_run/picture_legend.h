@@ -6,6 +6,8 @@
 
 #include "tools/lumvera_run/nice_numbers.h"
 
+namespace lumvera {
+
 // The bar from (x, top) down to bottom, the high end at the top, ticks and labels on
 // its right, and beyond them what it counts (unit), upright along the bar.
 std::string ColourBarSvg(double x, double top, double bottom, const Ticks& ticks,
@@ -24,3 +26,5 @@ std::string NorthArrowSvg(double x, double y, double dx, double dy, bool towards
 
 // Text for SVG, with &, <, >, " escaped and control characters left out.
 std::string EscapeXml(const std::string& text);
+
+}  // namespace lumvera

@@ -8,6 +8,8 @@
 
 #include "tools/lumvera_run/csv_cell.h"
 
+namespace lumvera {
+
 namespace {
 
 std::string Cell(double value) {
@@ -43,3 +45,5 @@ bool WriteProfileCsv(const std::string& path, const ProfileReport& report, std::
   }
   return true;
 }
+
+}  // namespace lumvera

@@ -4,6 +4,8 @@
 #include "tools/lumvera_run/profile_csv.h"
 #include "tools/lumvera_run/profile_picture.h"
 
+namespace lumvera {
+
 bool WriteProfileFiles(const ProfileRun& run, const std::string& svg_path,
                        const std::string& csv_path, std::string& error) {
   if (svg_path.empty() && csv_path.empty()) return true;
@@ -11,3 +13,5 @@ bool WriteProfileFiles(const ProfileRun& run, const std::string& svg_path,
   if (!svg_path.empty() && !WriteProfilePicture(svg_path, report, error)) return false;
   return csv_path.empty() || WriteProfileCsv(csv_path, report, error);
 }
+
+}  // namespace lumvera

@@ -11,6 +11,8 @@
 #include "tools/lumvera_run/picture_legend.h"
 #include "tools/lumvera_run/title_lines.h"
 
+namespace lumvera {
+
 namespace {
 
 constexpr double WIDTH = 760;
@@ -197,3 +199,5 @@ bool WriteProfilePicture(const std::string& path, const ProfileReport& report, s
   }
   return true;
 }
+
+}  // namespace lumvera

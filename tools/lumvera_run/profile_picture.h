@@ -7,5 +7,9 @@
 
 #include "tools/lumvera_run/profile_report.h"
 
+namespace lumvera {
+
 // False with a message when the file cannot be written.
 bool WriteProfilePicture(const std::string& path, const ProfileReport& report, std::string& error);
+
+}  // namespace lumvera

@@ -7,6 +7,8 @@
 #include "tools/lumvera_run/canopy_summary.h"
 #include "tools/lumvera_run/noise_estimate.h"
 
+namespace lumvera {
+
 namespace {
 
 enum class ProfileUnit { PHYSICAL, SHARE, TABLE };
@@ -101,3 +103,5 @@ ProfileReport MakeProfileReport(const ProfileRun& run) {
   }
   return report;
 }
+
+}  // namespace lumvera

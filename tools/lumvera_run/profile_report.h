@@ -11,6 +11,8 @@
 #include "tools/lumvera_run/organ_table.h"
 #include "tools/lumvera_run/relative_light.h"
 
+namespace lumvera {
+
 struct ProfileReport {
   LayerProfile profile;
   double metres_per_unit = 1;
@@ -46,3 +48,5 @@ ProfileReport MakeProfileReport(const ProfileRun& run);
 // a sky one of k = 0.5 / its mean cosine. None for rays from objects or a place.
 std::vector<BeerBeam> CanopyBeams(const LightModel& light, const FieldSettings& settings,
                                   const ObjScene& scene, const std::vector<Organ>& organs);
+
+}  // namespace lumvera

@@ -6,6 +6,8 @@
 #include <cmath>
 #include <cstring>
 
+namespace lumvera {
+
 namespace {
 
 // One level unit square and one upright one: G is 1/2 straight down.
@@ -123,3 +125,5 @@ TEST(ProfileReportTest, TheProfilesUnitFollowsTheRun) {
 }
 
 }  // namespace
+
+}  // namespace lumvera

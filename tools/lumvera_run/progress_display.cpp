@@ -7,6 +7,8 @@
 
 #include "tools/lumvera_run/run_program.h"
 
+namespace lumvera {
+
 namespace {
 
 constexpr int BAR_WIDTH = 24;
@@ -92,3 +94,5 @@ std::string DurationText(double seconds) {
   if (whole < 3600) return std::to_string(whole / 60) + " min " + std::to_string(whole % 60) + " s";
   return std::to_string(whole / 3600) + " h " + std::to_string(whole % 3600 / 60) + " min";
 }
+
+}  // namespace lumvera

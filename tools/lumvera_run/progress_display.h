@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <string>
 
+namespace lumvera {
+
 struct ProgressSettings {
   bool terminal = false;
   double delay_seconds = 2;          // a step shows progress once it has run this long
@@ -48,3 +50,5 @@ std::string MomentProgressText(std::size_t moment, std::size_t moments, std::siz
 
 // "12 s", "3 min 5 s", "2 h 10 min".
 std::string DurationText(double seconds);
+
+}  // namespace lumvera

@@ -6,6 +6,8 @@
 
 #include <string>
 
+namespace lumvera {
+
 namespace {
 
 ProgressDisplay Display(bool terminal, double delay, double interval) {
@@ -90,3 +92,5 @@ TEST(ProgressDisplay, MomentsOfADayTellTheTimeLeft) {
 }
 
 }  // namespace
+
+}  // namespace lumvera

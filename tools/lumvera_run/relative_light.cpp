@@ -6,6 +6,8 @@
 #include <cstdio>
 #include <numbers>
 
+namespace lumvera {
+
 namespace {
 
 std::string SourcesText(const FieldSettings& settings) {
@@ -60,3 +62,5 @@ LightModel DescribeLightModel(const FieldSettings& settings, const SkyTable& sky
   model.unshaded_leaf = model.mean_cosine * model.spectrum;
   return model;
 }
+
+}  // namespace lumvera

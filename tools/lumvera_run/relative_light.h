@@ -9,6 +9,8 @@
 #include "light/sky_mean_cosine.h"
 #include "model/settings.h"
 
+namespace lumvera {
+
 // SITE: the sun and the sky of a place over one or more moments, its light counted in
 // units of the global light.
 enum class LightKind { VERTICAL, SOURCES, SKY, FROM_OBJECTS, SITE };
@@ -36,3 +38,5 @@ double MeanSourceCosine(const FieldSettings& settings);
 // sky file.
 LightModel DescribeLightModel(const FieldSettings& settings, const SkyTable& sky, bool sky_usable,
                               const std::string& sky_name);
+
+}  // namespace lumvera

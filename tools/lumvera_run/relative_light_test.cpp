@@ -10,6 +10,8 @@
 
 #include "light/test_sky.h"
 
+namespace lumvera {
+
 namespace {
 
 TEST(RelativeLightTest, TheModelIsTheOneLumveraShoots) {
@@ -55,3 +57,5 @@ TEST(RelativeLightTest, TheModelIsTheOneLumveraShoots) {
 }
 
 }  // namespace
+
+}  // namespace lumvera

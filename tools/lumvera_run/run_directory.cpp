@@ -13,6 +13,8 @@
 #include "mpi/launcher_switch.h"
 #include "tools/lumvera_run/scene_modules.h"
 
+namespace lumvera {
+
 bool MakeRunDirectory(const std::string& user_directory, std::string& path, std::string& error) {
   const char* base = std::getenv("TMPDIR");
   const std::string parent = (base != nullptr && *base != '\0') ? base : "/tmp";
@@ -66,3 +68,5 @@ bool WriteTextFile(const std::string& path, const std::string& text, std::string
   }
   return true;
 }
+
+}  // namespace lumvera

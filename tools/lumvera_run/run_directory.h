@@ -4,6 +4,8 @@
 
 #include <string>
 
+namespace lumvera {
+
 // Name of the link, inside the directory, to the directory the user started us in; the
 // copied specification file reaches the user's obstacle and sky files through it.
 constexpr const char* USER_DIRECTORY_LINK = "user";
@@ -26,3 +28,5 @@ std::string RunEnvironmentText(const std::string& lumvera_path, bool progress,
 
 // Writes text to a file; false with a message on failure.
 bool WriteTextFile(const std::string& path, const std::string& text, std::string& error);
+
+}  // namespace lumvera

@@ -8,6 +8,8 @@
 #include <filesystem>
 #include <fstream>
 
+namespace lumvera {
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -82,3 +84,5 @@ TEST(RunEnvironmentTest, NamesTheFieldProgramAsOneWord) {
 }
 
 }  // namespace
+
+}  // namespace lumvera

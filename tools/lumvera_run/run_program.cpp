@@ -49,6 +49,8 @@
 #include "tools/lumvera_run/view_3d_page.h"
 #include "tools/sky/scene_frame.h"
 
+namespace lumvera {
+
 namespace {
 
 void Say(const std::string& text) { SayRun(text); }
@@ -148,8 +150,9 @@ bool ThroughField(const RunInput& input) {
 // by the light model's "material parameter", which the user's file may lack.
 bool LayGround(RunInput& input, std::string& error) {
   if (ThroughField(input)) {
-    error = "--ground lays its ground in-process; this run goes through the field program "
-            "(--field, --lumvera, --mpi, --keep, or several steps that keep their organs)";
+    error =
+        "--ground lays its ground in-process; this run goes through the field program "
+        "(--field, --lumvera, --mpi, --keep, or several steps that keep their organs)";
     return false;
   }
   const int count = input.spec.settings.material_count;
@@ -158,8 +161,8 @@ bool LayGround(RunInput& input, std::string& error) {
             std::to_string(MAX_MATERIALS) + " of the table";
     return false;
   }
-  if (!AddGroundOrgan(DomainFromSpecification(input.spec), GroundMaterialNumber(count),
-                      input.scene, input.organs, error))
+  if (!AddGroundOrgan(DomainFromSpecification(input.spec), GroundMaterialNumber(count), input.scene,
+                      input.organs, error))
     return false;
   input.specification_lines +=
       GroundMaterialLines(input.options.ground, input.spec.settings.spectrum_samples);
@@ -540,3 +543,5 @@ int RunLumveraRun(int argc, char** argv) {
   if (!at_site) results = PlainResults(input, answers, balance);
   return WriteResults(input, site, results);
 }
+
+}  // namespace lumvera

@@ -3,4 +3,8 @@
 
 #include <string>
 
+namespace lumvera {
+
 void SayRun(const std::string& text);
+
+}  // namespace lumvera

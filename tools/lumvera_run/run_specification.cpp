@@ -12,6 +12,8 @@
 #include "tools/lumvera_run/light_source_check.h"
 #include "tools/lumvera_run/number_reading_check.h"
 
+namespace lumvera {
+
 namespace {
 
 bool Given(const SpecificationCheck& check, const char* keyword) {
@@ -123,3 +125,5 @@ std::vector<std::string> SiteConflicts(const std::string& path, const Specificat
                        "moment itself; leave it out of the file");
   return messages;
 }
+
+}  // namespace lumvera

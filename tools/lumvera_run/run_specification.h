@@ -11,6 +11,8 @@
 #include "tools/lumvera_run/obj_reader.h"
 #include "tools/lumvera_run/scene_modules.h"
 
+namespace lumvera {
+
 // Reads the settings of the specification file at path. False when the file cannot be
 // opened, or when Lumvera would not understand, correct or ignore any of its lines
 // (each named with its line), or could not read its sky file; messages then holds
@@ -35,3 +37,5 @@ std::string ThreadsLine(int threads, bool threads_given, const SpecificationChec
 // and "rays from objects" lines, since --site gives every moment its own sun and sky. One
 // message per directive, in the order of their lines; none when the file has none.
 std::vector<std::string> SiteConflicts(const std::string& path, const SpecificationCheck& check);
+
+}  // namespace lumvera

@@ -8,6 +8,8 @@
 
 #include "text/number_text.h"
 
+namespace lumvera {
+
 namespace {
 
 bool ParsePositiveNumber(const std::string& text, int& value) {
@@ -121,7 +123,8 @@ void AppendFaceLines(const ObjScene& scene, const ObjFace& face, std::string& te
     std::uint32_t corners[DATA_BLOCK_POLYGON_VERTICES];
     int count = 0;
     corners[count++] = 0;
-    while (count < DATA_BLOCK_POLYGON_VERTICES && next < face.corner_count) corners[count++] = next++;
+    while (count < DATA_BLOCK_POLYGON_VERTICES && next < face.corner_count)
+      corners[count++] = next++;
     for (int i = 0; i < count; ++i) {
       const float* p = Corner(scene, face, corners[i]);
       for (int k = 0; k < 3; ++k) {
@@ -141,3 +144,5 @@ MaterialNumbers OrganMaterialNumbers(const Organ& organ, const ObjScene& scene,
   if (organ.material < 0 || !counts) return {};
   return ReadMaterialNumbers(scene.material_names[static_cast<std::size_t>(organ.material)]);
 }
+
+}  // namespace lumvera

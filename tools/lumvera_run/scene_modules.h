@@ -10,6 +10,8 @@
 #include "model/settings.h"
 #include "tools/lumvera_run/obj_reader.h"
 
+namespace lumvera {
+
 // Most vertices of one polygon of a data block; bigger faces go out as fans.
 constexpr int DATA_BLOCK_POLYGON_VERTICES = 20;
 
@@ -65,3 +67,5 @@ void MakeOrganModules(const Organ& organ, const ObjScene& scene, int answer_para
 // and its vertex lines ("%.9g %.9g %.9g"), as several polygons sharing the first corner
 // when the face has more than 20 corners.
 void AppendFaceLines(const ObjScene& scene, const ObjFace& face, std::string& text);
+
+}  // namespace lumvera

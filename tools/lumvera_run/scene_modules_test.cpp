@@ -8,6 +8,8 @@
 #include <cstdlib>
 #include <sstream>
 
+namespace lumvera {
+
 namespace {
 
 // A face of n corners whose vertex i lies at x = i, so lines name their corner.
@@ -86,12 +88,14 @@ TEST(SceneModulesTest, AnswerSizeFollowsSamplesAndRuns) {
   struct Case {
     int samples, runs, parameters;
   };
-  const Case cases[] = {{1, 1, 1}, {3, 1, 3}, {5, 1, 5}, {1, 4, 4}, {2, 4, 6}, {5, 2, 12}, {9, 1, 5}};
+  const Case cases[] = {{1, 1, 1}, {3, 1, 3},  {5, 1, 5}, {1, 4, 4},
+                        {2, 4, 6}, {5, 2, 12}, {9, 1, 5}};
   for (const Case& c : cases) {
     FieldSettings settings{};
     settings.spectrum_samples = c.samples;
     settings.number_of_runs = c.runs;
-    EXPECT_EQ(AnswerParameterCount(settings), c.parameters) << c.samples << " samples, " << c.runs << " runs";
+    EXPECT_EQ(AnswerParameterCount(settings), c.parameters)
+        << c.samples << " samples, " << c.runs << " runs";
   }
 }
 
@@ -101,9 +105,9 @@ TEST(SceneModulesTest, MaterialNamesReadAsNumbers) {
     bool valid;
     int top, bottom;
   };
-  const Case cases[] = {{"3", true, 3, 0},      {"1/2", true, 1, 2},   {"12/7", true, 12, 7},
-                        {"0", false, 0, 0},     {"leaf", false, 0, 0}, {"3/", false, 0, 0},
-                        {"3/x", false, 0, 0},   {"-3", false, 0, 0},   {"99999999", false, 0, 0},
+  const Case cases[] = {{"3", true, 3, 0},    {"1/2", true, 1, 2},   {"12/7", true, 12, 7},
+                        {"0", false, 0, 0},   {"leaf", false, 0, 0}, {"3/", false, 0, 0},
+                        {"3/x", false, 0, 0}, {"-3", false, 0, 0},   {"99999999", false, 0, 0},
                         {"", false, 0, 0}};
   for (const Case& c : cases) {
     MaterialNumbers numbers = ReadMaterialNumbers(c.name);
@@ -123,7 +127,7 @@ TEST(SceneModulesTest, FollowingModuleCarriesMaterialsAtTheMaterialParameter) {
     float top, bottom;
   };
   const Case cases[] = {
-      {0, 1, 3, 3, 4}, {1, 0, 1, 5, 0}, {2, 0, 0, 0, 0}, {-1, 0, 0, 0, 0},
+      {0, 1, 3, 3, 4},  {1, 0, 1, 5, 0},   {2, 0, 0, 0, 0},  {-1, 0, 0, 0, 0},
       {0, -1, 0, 0, 0}, {0, 19, 20, 3, 0}, {0, 20, 0, 0, 0},
   };
   for (const Case& c : cases) {
@@ -167,3 +171,5 @@ TEST(SceneModulesTest, OrgansCollectTheirFacesAreaAndMostUsedMaterial) {
 }
 
 }  // namespace
+
+}  // namespace lumvera

@@ -3,6 +3,8 @@
 
 #include <cstring>
 
+namespace lumvera {
+
 bool ParseUpAxis(const char* text, UpAxis& up, std::string& error) {
   if (std::strcmp(text, "y") == 0) {
     up = UpAxis::Y;
@@ -26,3 +28,5 @@ void TurnToYUp(ObjScene& scene) {
     vertex.xyz[2] = y;
   }
 }
+
+}  // namespace lumvera

@@ -6,6 +6,8 @@
 
 #include "tools/lumvera_run/obj_reader.h"
 
+namespace lumvera {
+
 enum class UpAxis { Y, Z };
 
 // "y" or "z". False with a message for another word.
@@ -16,3 +18,5 @@ bool ParseUpAxis(const char* text, UpAxis& up, std::string& error);
 // and the file's +y, north in a z-up world of east +x, becomes +z, Lumvera's north, with
 // east at -x as Lumvera has it.
 void TurnToYUp(ObjScene& scene);
+
+}  // namespace lumvera

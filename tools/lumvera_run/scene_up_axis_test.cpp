@@ -6,6 +6,8 @@
 
 #include <sstream>
 
+namespace lumvera {
+
 namespace {
 
 std::array<float, 3> Cross(const float a[3], const float b[3], const float c[3]) {
@@ -46,3 +48,5 @@ TEST(SceneUpAxisTest, ReadsItsWords) {
 }
 
 }  // namespace
+
+}  // namespace lumvera

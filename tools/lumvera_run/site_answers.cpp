@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <cmath>
 
+namespace lumvera {
+
 namespace {
 
 enum class Slot { LIGHT, DEVIATION, RATIO, RATIO_DEVIATION };
@@ -93,3 +95,5 @@ std::vector<OrganAnswer> SummedAnswers(const SiteAnswerSum& sum) {
   }
   return answers;
 }
+
+}  // namespace lumvera

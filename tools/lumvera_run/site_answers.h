@@ -8,6 +8,8 @@
 #include "tools/lumvera_run/field_session.h"
 #include "tools/lumvera_run/noise_estimate.h"
 
+namespace lumvera {
+
 struct AnswerSlots {
   int samples = 1;
   int runs = 1;
@@ -38,3 +40,5 @@ void AddFieldAnswers(SiteAnswerSum& sum, const std::vector<OrganAnswer>& answers
 // The answer of every organ. With several runs the ratio of samples 1 and 2 is that of the
 // added means, and its deviation is not known. No field at all (a night) answers 0.
 std::vector<OrganAnswer> SummedAnswers(const SiteAnswerSum& sum);
+
+}  // namespace lumvera

@@ -7,6 +7,8 @@
 #include <cmath>
 #include <vector>
 
+namespace lumvera {
+
 namespace {
 
 OrganAnswer Answer(std::vector<float> values) {
@@ -67,3 +69,5 @@ TEST(SiteAnswersTest, AnOrganAFieldDidNotAnswerHasNoAnswerAndANightAnswersNothin
 }
 
 }  // namespace
+
+}  // namespace lumvera

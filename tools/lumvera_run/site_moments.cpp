@@ -5,6 +5,8 @@
 #include "tools/sun/weather_checks.h"
 #include "tools/sun/weather_file.h"
 
+namespace lumvera {
+
 namespace {
 
 SolarPosition SunAt(Instant instant, const Site& site) {
@@ -70,3 +72,5 @@ bool MakeSiteMoments(const SiteOptions& options, SiteMoments& out, std::string& 
   error = "no moments to light";
   return false;
 }
+
+}  // namespace lumvera

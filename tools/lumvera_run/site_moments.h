@@ -9,6 +9,8 @@
 #include "tools/sun/irradiance_split.h"
 #include "tools/sun/solar_position.h"
 
+namespace lumvera {
+
 struct SiteMoment {
   Instant instant;
   // Seconds the moment stands for in the trapezoid rule; 1 for a single moment, whose
@@ -34,3 +36,5 @@ bool MakeSiteMoments(const SiteOptions& options, SiteMoments& out, std::string& 
 
 // The light of a clear day at instant, from the clear sky of --clear-sky.
 SiteMoment ClearDayMoment(Instant instant, double weight, const Site& site, const ClearSky& sky);
+
+}  // namespace lumvera

@@ -12,6 +12,8 @@
 
 #include "model/angles.h"
 
+namespace lumvera {
+
 namespace {
 
 SiteOptions Wageningen() {
@@ -182,3 +184,5 @@ TEST_F(WeatherMomentsTest, AFaultOfTheFileIsSaidWithItsLine) {
 }
 
 }  // namespace
+
+}  // namespace lumvera

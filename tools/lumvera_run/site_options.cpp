@@ -10,6 +10,8 @@
 #include "tools/sun/text_fields.h"
 #include "tools/support/option_values.h"
 
+namespace lumvera {
+
 namespace {
 
 struct NamedLength {
@@ -274,3 +276,5 @@ std::string LengthUnitText(double metres_per_unit) {
   std::snprintf(text, sizeof text, "%g m", metres_per_unit);
   return text;
 }
+
+}  // namespace lumvera

@@ -16,6 +16,8 @@
 #include "tools/sun/timestamp_meaning.h"
 #include "tools/support/option_table.h"
 
+namespace lumvera {
+
 // The moments to light: one time, a day at an interval, or the rows of a weather file.
 enum class SiteSpan { NONE, TIME, DAY, WEATHER };
 
@@ -61,3 +63,5 @@ bool FinishSiteOptions(SiteOptions& options, std::string& error);
 
 // "m", "cm", "mm", or the metres of one OBJ unit with %g.
 std::string LengthUnitText(double metres_per_unit);
+
+}  // namespace lumvera

@@ -9,6 +9,8 @@
 
 #include "tools/lumvera_run/options.h"
 
+namespace lumvera {
+
 namespace {
 
 bool Parse(std::vector<const char*> arguments, RunOptions& options, std::string& error) {
@@ -188,3 +190,5 @@ TEST(SiteOptionsTest, RefusesWhatCannotBeUsed) {
 }
 
 }  // namespace
+
+}  // namespace lumvera

@@ -3,6 +3,8 @@
 
 #include <algorithm>
 
+namespace lumvera {
+
 namespace {
 
 SkyRequest SkyOf(const SiteOptions& options, const SiteMoment* moment) {
@@ -71,3 +73,5 @@ double UnshadedAnswer(const PlannedSession& session) {
   return session.light == SessionLight::SUN ? session.towards_sun[1]
                                             : session.sky_file.table_mean_cosine;
 }
+
+}  // namespace lumvera

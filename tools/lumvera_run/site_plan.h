@@ -11,6 +11,8 @@
 #include "tools/lumvera_run/site_options.h"
 #include "tools/sky/sky_file.h"
 
+namespace lumvera {
+
 enum class SessionLight { SUN, SKY };
 
 // A moment of -1: the field serves every moment.
@@ -46,3 +48,5 @@ SitePlan PlanSessions(const SiteMoments& moments, const SiteOptions& options);
 
 // The light an unshaded horizontal black leaf of unit area answers in the session's field.
 double UnshadedAnswer(const PlannedSession& session);
+
+}  // namespace lumvera

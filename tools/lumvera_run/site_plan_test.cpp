@@ -8,6 +8,8 @@
 
 #include "model/angles.h"
 
+namespace lumvera {
+
 namespace {
 
 SiteOptions Options(const char* sky) {
@@ -127,3 +129,5 @@ TEST(SitePlanTest, EachMomentGetsTheFieldsItsLightNeeds) {
 }
 
 }  // namespace
+
+}  // namespace lumvera

@@ -5,6 +5,8 @@
 
 #include "tools/sun/sun_options.h"
 
+namespace lumvera {
+
 namespace {
 
 std::string Number(const char* format, double value) {
@@ -134,3 +136,5 @@ std::vector<std::string> SiteSummaryLines(const CanopySummary& canopy, const Org
   }
   return lines;
 }
+
+}  // namespace lumvera

@@ -14,6 +14,8 @@
 #include "tools/lumvera_run/site_options.h"
 #include "tools/lumvera_run/site_plan.h"
 
+namespace lumvera {
+
 // The place's light in the unit of the report: per second for one moment, over the span
 // otherwise.
 struct SiteLight {
@@ -45,3 +47,5 @@ std::string FinishSiteTable(OrganTable& table, const SiteAnswerSum& sum, const S
 std::vector<std::string> SiteSummaryLines(const CanopySummary& canopy, const OrganTable& table,
                                           const SiteLight& light, const SiteOptions& options,
                                           const SiteMoments& moments);
+
+}  // namespace lumvera

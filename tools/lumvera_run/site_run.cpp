@@ -14,6 +14,8 @@
 #include "tools/lumvera_run/run_directory.h"
 #include "tools/lumvera_run/run_say.h"
 
+namespace lumvera {
+
 namespace {
 
 constexpr const char* DEGREE = "\xC2\xB0";
@@ -173,3 +175,5 @@ bool RunSiteFields(const SessionLighter& light, const FieldJob& base, const Site
   if (!quiet) SayRun(FieldCountLine(moments, plan));
   return true;
 }
+
+}  // namespace lumvera

@@ -13,6 +13,8 @@
 #include "tools/lumvera_run/site_moments.h"
 #include "tools/lumvera_run/site_plan.h"
 
+namespace lumvera {
+
 // Lights the planned field at index of the plan with its own seed, as a field of its own or
 // in-process; answers get each organ's answer. False with a message, or with none when a
 // signal stopped the run.
@@ -42,3 +44,5 @@ std::string FieldCountLine(const SiteMoments& moments, const SitePlan& plan);
 // The lines that give a field its light: "light source: x y z 1" towards the sun, or "sky
 // file: NAME".
 std::string LightSourceLine(const std::array<double, 3>& towards_sun);
+
+}  // namespace lumvera

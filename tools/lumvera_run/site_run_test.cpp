@@ -6,6 +6,8 @@
 
 #include <string>
 
+namespace lumvera {
+
 namespace {
 
 SiteMoment Moment(double elevation, double azimuth, double direct, double diffuse) {
@@ -53,3 +55,5 @@ TEST(SiteRunTest, TheFieldsAreCountedAndPointedAtTheSun) {
 }
 
 }  // namespace
+
+}  // namespace lumvera

@@ -4,6 +4,8 @@
 
 #include <cmath>
 
+namespace lumvera {
+
 namespace {
 
 struct Polygon {
@@ -62,3 +64,5 @@ double TriangleAreaBetween(const double corners[3][3], double low, double high) 
   if (std::isfinite(high)) p = KeepSide(p, high, -1);
   return p.count >= 3 ? PolygonArea(p) : 0;
 }
+
+}  // namespace lumvera

@@ -5,6 +5,8 @@
 
 #include <limits>
 
+namespace lumvera {
+
 namespace {
 
 constexpr double INF = std::numeric_limits<double>::infinity();
@@ -52,3 +54,5 @@ TEST(SlabAreaTest, TheSlabsOfATriangleAddUpToItsArea) {
 }
 
 }  // namespace
+
+}  // namespace lumvera

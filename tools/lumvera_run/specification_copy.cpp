@@ -9,6 +9,8 @@
 
 #include "field/specification_file.h"
 
+namespace lumvera {
+
 namespace {
 
 // Where the file name of a directive that names one starts in line, or npos.
@@ -100,3 +102,5 @@ bool CopySpecificationFile(const std::string& source, const std::string& target,
   if (!ok) error = "cannot write " + target;
   return ok;
 }
+
+}  // namespace lumvera

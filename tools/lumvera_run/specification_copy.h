@@ -5,6 +5,8 @@
 
 #include <string>
 
+namespace lumvera {
+
 // Rewrites one line as the field reads it (at most 254 characters, line end included):
 // a relative file name of a directive that names a file ("obstacles", "sky file") gets
 // prefix + "/" in front. Any other line is returned as it is.
@@ -24,3 +26,5 @@ bool SpecificationCopyText(const std::string& source, const std::string& prefix,
 bool CopySpecificationFile(const std::string& source, const std::string& target,
                            const std::string& prefix, const std::string& appended,
                            std::string& error);
+
+}  // namespace lumvera

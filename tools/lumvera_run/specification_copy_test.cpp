@@ -8,6 +8,8 @@
 #include <filesystem>
 #include <fstream>
 
+namespace lumvera {
+
 namespace {
 
 TEST(SpecificationCopyTest, RelinksOnlyRelativeFileNamesOfFileDirectives) {
@@ -29,7 +31,8 @@ TEST(SpecificationCopyTest, RelinksOnlyRelativeFileNamesOfFileDirectives) {
       {"sky file\n", "sky file\n"},
       {"obstacles: ground.txt\r\n", "obstacles: user/ground.txt\r\n"},
   };
-  for (const Case& c : cases) EXPECT_EQ(RelinkSpecificationLine(c.line, "user"), c.relinked) << c.line;
+  for (const Case& c : cases)
+    EXPECT_EQ(RelinkSpecificationLine(c.line, "user"), c.relinked) << c.line;
 }
 
 class SpecificationCopyFileTest : public testing::Test {
@@ -55,18 +58,20 @@ class SpecificationCopyFileTest : public testing::Test {
 // their own.
 TEST_F(SpecificationCopyFileTest, LeavesOutCommentsAndCopiesEveryOtherByteAsItIs) {
   const std::string comment = "# " + std::string(300, 'c') + " domain size: 1x1x1\n";
-  const std::string text = "seed: 5\r\n# light\nobstacles: ground.txt\n\n  \t# indented\n" + comment +
-                           "ray density: 20 # rays\nsky file: sky.txt";
+  const std::string text = "seed: 5\r\n# light\nobstacles: ground.txt\n\n  \t# indented\n" +
+                           comment + "ray density: 20 # rays\nsky file: sky.txt";
   std::ofstream(Path("in.txt")) << text;
   std::ofstream(Path("ground.txt")) << "";
   std::ofstream(Path("sky.txt")) << "";
   std::string error;
-  ASSERT_TRUE(CopySpecificationFile(Path("in.txt"), Path("out.txt"), "user", "grid size: 2x2x2\n", error))
+  ASSERT_TRUE(
+      CopySpecificationFile(Path("in.txt"), Path("out.txt"), "user", "grid size: 2x2x2\n", error))
       << error;
   std::ifstream copy(Path("out.txt"));
-  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(copy), {}),
-            "seed: 5\r\nobstacles: user/ground.txt\nray density: 20 # rays\nsky file: user/sky.txt\n"
-            "grid size: 2x2x2\n");
+  EXPECT_EQ(
+      std::string(std::istreambuf_iterator<char>(copy), {}),
+      "seed: 5\r\nobstacles: user/ground.txt\nray density: 20 # rays\nsky file: user/sky.txt\n"
+      "grid size: 2x2x2\n");
 }
 
 TEST_F(SpecificationCopyFileTest, RefusesALineThatWouldOutgrowTheFieldsLimit) {
@@ -80,10 +85,12 @@ TEST_F(SpecificationCopyFileTest, RefusesALineThatWouldOutgrowTheFieldsLimit) {
   EXPECT_TRUE(CopySpecificationFile(Path("fits.txt"), Path("out.txt"), "user", "", error)) << error;
   std::ofstream(Path("long.txt")) << "seed: 1\n" << too_long;
   EXPECT_FALSE(CopySpecificationFile(Path("long.txt"), Path("out.txt"), "user", "", error));
-  EXPECT_EQ(error, Path("long.txt") +
-                       ": line 2: the file name is too long to be reached from the working directory");
+  EXPECT_EQ(error,
+            Path("long.txt") +
+                ": line 2: the file name is too long to be reached from the working directory");
   EXPECT_FALSE(CopySpecificationFile(Path("none.txt"), Path("out.txt"), "user", "", error));
-  EXPECT_EQ(error, "cannot open the specification file " + Path("none.txt") + " (No such file or directory)");
+  EXPECT_EQ(error, "cannot open the specification file " + Path("none.txt") +
+                       " (No such file or directory)");
 }
 
 TEST_F(SpecificationCopyFileTest, RefusesANamedFileThatCannotBeOpened) {
@@ -97,3 +104,5 @@ TEST_F(SpecificationCopyFileTest, RefusesANamedFileThatCannotBeOpened) {
 }
 
 }  // namespace
+
+}  // namespace lumvera

@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <numbers>
 
+namespace lumvera {
+
 namespace {
 
 std::string Format(const char* format, double a, double b = 0, double c = 0, double d = 0) {
@@ -58,3 +60,5 @@ std::string SunPathSvg(double x, double y, double radius, const std::vector<SunP
   svg += "<g fill=\"#c07800\">\n" + dots + "</g>\n";
   return svg + "</g>\n";
 }
+
+}  // namespace lumvera

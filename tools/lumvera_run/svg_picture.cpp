@@ -16,6 +16,8 @@
 #include "tools/lumvera_run/picture_legend.h"
 #include "tools/lumvera_run/title_lines.h"
 
+namespace lumvera {
+
 namespace {
 
 constexpr double PICTURE_SIZE = 800;  // the longer side of the drawing, in user units
@@ -288,3 +290,5 @@ bool WriteSvgPicture(const std::string& path, const Picture& picture, const Pict
   }
   return true;
 }
+
+}  // namespace lumvera

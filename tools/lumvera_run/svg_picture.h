@@ -12,6 +12,8 @@
 #include "tools/lumvera_run/scene_modules.h"
 #include "tools/lumvera_run/sun_path_inset.h"
 
+namespace lumvera {
+
 // The viewer looks towards the compass azimuth (0 north, 90 east) and down from the
 // elevation; from straight above the picture has north up and east on the right, as a map.
 struct PictureView {
@@ -44,3 +46,5 @@ struct Picture {
 // False with a message when the file cannot be written.
 bool WriteSvgPicture(const std::string& path, const Picture& picture, const PictureView& view,
                      const PictureScale& scale, std::string& error);
+
+}  // namespace lumvera

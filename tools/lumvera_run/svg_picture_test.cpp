@@ -13,6 +13,8 @@
 #include "tools/lumvera_run/colour_map.h"
 #include "tools/lumvera_run/title_lines.h"
 
+namespace lumvera {
+
 namespace {
 
 // Two unit squares, "low" at y = 0 and "high" at y = 1, over each other.
@@ -289,3 +291,5 @@ TEST_F(SvgPictureTest, OrganWithoutAnswerIsDarkGrey) {
 }
 
 }  // namespace
+
+}  // namespace lumvera

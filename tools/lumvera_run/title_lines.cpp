@@ -3,6 +3,8 @@
 
 #include <cstring>
 
+namespace lumvera {
+
 namespace {
 
 const char* const ELLIPSIS = "\xe2\x80\xa6";
@@ -82,3 +84,5 @@ std::vector<std::string> TitleLines(const std::string& text, double width, doubl
   }
   return lines;
 }
+
+}  // namespace lumvera

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+namespace lumvera {
+
 // A generous estimate of the width of UTF-8 text in a sans-serif font of the given size:
 // each character counted at the width of the wider fonts' glyphs of its kind.
 double TextWidth(const std::string& text, double font_size);
@@ -15,3 +17,5 @@ double TextWidth(const std::string& text, double font_size);
 // last line ends it with an ellipsis.
 std::vector<std::string> TitleLines(const std::string& text, double width, double font_size,
                                     int max_lines);
+
+}  // namespace lumvera

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+namespace lumvera {
+
 namespace {
 
 TEST(TitleLinesTest, LongTitlesBreakAtBlanksAndSlashesWithinTheWidth) {
@@ -38,3 +40,5 @@ TEST(TitleLinesTest, TextBeyondTheLastLineIsCutWithAnEllipsis) {
 }
 
 }  // namespace
+
+}  // namespace lumvera

@@ -4,6 +4,8 @@
 
 #include "tools/lumvera_run/embedded_file.h"
 
+namespace lumvera {
+
 #ifdef LUMVERA_THREE_MODULE
 LUMVERA_EMBED_FILE(lumvera_three_module, LUMVERA_THREE_MODULE)
 LUMVERA_EMBED_FILE(lumvera_three_orbit_controls, LUMVERA_THREE_ORBIT_CONTROLS)
@@ -31,3 +33,5 @@ std::string View3dUnavailable() {
          version + "); install it in the source tree with 'npm install --prefix . three@" +
          version + "' and build again";
 }
+
+}  // namespace lumvera

@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+namespace lumvera {
+
 struct ThreeLibrary {
   bool present = false;
   std::string_view version;
@@ -17,3 +19,5 @@ ThreeLibrary EmbeddedThreeLibrary();
 
 // Why --view-3d cannot be used, "" when it can.
 std::string View3dUnavailable();
+
+}  // namespace lumvera

@@ -17,6 +17,8 @@
 #include "tools/lumvera_run/picture_legend.h"
 #include "tools/lumvera_run/view_3d_library.h"
 
+namespace lumvera {
+
 LUMVERA_EMBED_FILE(lumvera_viewer_script, LUMVERA_VIEWER_SCRIPT)
 LUMVERA_EMBED_FILE(lumvera_viewer_style, LUMVERA_VIEWER_STYLE)
 LUMVERA_EMBED_FILE(lumvera_viewer_body, LUMVERA_VIEWER_BODY)
@@ -223,3 +225,5 @@ bool WriteView3dPage(const std::string& path, const Picture& picture, const Pict
   }
   return true;
 }
+
+}  // namespace lumvera

@@ -8,6 +8,10 @@
 #include "tools/lumvera_run/organ_table.h"
 #include "tools/lumvera_run/svg_picture.h"
 
+namespace lumvera {
+
 // False with a message when the page cannot be written or three.js was not built in.
 bool WriteView3dPage(const std::string& path, const Picture& picture, const PictureScale& scale,
                      const double north[3], const OrganTable& table, std::string& error);
+
+}  // namespace lumvera

@@ -14,14 +14,16 @@
 #include "tools/lumvera_run/colour_map.h"
 #include "tools/lumvera_run/view_3d_library.h"
 
+namespace lumvera {
+
 namespace {
 
 // A triangle and a square, organs "low" and "hi</script>gh" (a name no page may take
 // for the end of its data).
 ObjScene TriangleAndSquare() {
   ObjScene scene;
-  const float corners[7][3] = {{0, 0, 0}, {1, 0, 0}, {0, 0, 1},                 // triangle
-                               {0, 1, 0}, {0, 1, 1}, {1, 1, 1}, {1, 1, 0}};     // square
+  const float corners[7][3] = {{0, 0, 0}, {1, 0, 0}, {0, 0, 1},              // triangle
+                               {0, 1, 0}, {0, 1, 1}, {1, 1, 1}, {1, 1, 0}};  // square
   for (const auto& c : corners) scene.vertices.push_back({{c[0], c[1], c[2]}});
   scene.corners = {0, 1, 2, 3, 4, 5, 6};
   scene.faces = {{0, 3, 0, -1}, {3, 4, 1, -1}};
@@ -58,7 +60,8 @@ class View3dPageTest : public testing::Test {
     picture_.answered = {true, true};
     picture_.title = "canopy & sky";
     table_.value_names = {"light 1"};
-    for (const Organ& organ : organs_) table_.rows.push_back({organ.name, organ.area, true, {"0.5"}});
+    for (const Organ& organ : organs_)
+      table_.rows.push_back({organ.name, organ.area, true, {"0.5"}});
   }
   void TearDown() override { std::remove(path_); }
 
@@ -122,3 +125,5 @@ TEST_F(View3dPageTest, EmbedsThreeJsWithItsLicence) {
 }
 
 }  // namespace
+
+}  // namespace lumvera

@@ -4,6 +4,8 @@
 
 #include "specification/directive_table.h"
 
+namespace lumvera {
+
 namespace {
 
 std::string Code(const std::string& text) { return "`" + text + "`"; }
@@ -77,3 +79,5 @@ bool ReplaceDirectiveReference(const std::string& page, const std::string& refer
   replaced = page.substr(0, after_begin) + reference + page.substr(end);
   return true;
 }
+
+}  // namespace lumvera

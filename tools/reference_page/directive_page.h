@@ -4,6 +4,8 @@
 
 #include <string>
 
+namespace lumvera {
+
 constexpr const char* DIRECTIVES_BEGIN =
     "<!-- directives: written from specification/directive_table.cpp by `cmake --build build "
     "--target "
@@ -17,3 +19,5 @@ std::string DirectiveReference();
 // lacks a marker.
 bool ReplaceDirectiveReference(const std::string& page, const std::string& reference,
                                std::string& replaced);
+
+}  // namespace lumvera

@@ -10,6 +10,8 @@
 
 #include "specification/directive_table.h"
 
+namespace lumvera {
+
 namespace {
 
 std::string ReadPage() {
@@ -50,3 +52,5 @@ TEST(DirectivePage, EveryDirectiveHasItsSectionWithDefaultAndEffect) {
 }
 
 }  // namespace
+
+}  // namespace lumvera

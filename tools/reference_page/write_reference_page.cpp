@@ -7,6 +7,8 @@
 
 #include "tools/reference_page/directive_page.h"
 
+using namespace lumvera;
+
 int main(int argc, char** argv) {
   if (argc != 2) {
     std::fprintf(stderr, "USAGE: %s PAGE\n", argv[0]);

@@ -5,6 +5,8 @@
 
 #include "model/angles.h"
 
+namespace lumvera {
+
 namespace {
 
 struct NorthName {
@@ -67,3 +69,5 @@ std::array<double, 3> DirectionTowards(double elevation, double compass_azimuth,
   direction[2] *= std::cos(h);
   return direction;
 }
+
+}  // namespace lumvera

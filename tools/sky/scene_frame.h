@@ -5,6 +5,8 @@
 #include <array>
 #include <string>
 
+namespace lumvera {
+
 enum class NorthAxis { PLUS_Z, MINUS_Z, PLUS_X, MINUS_X };
 
 // Reads "+z", "-z", "+x" or "-x"; false with a message naming them otherwise.
@@ -24,3 +26,5 @@ double SceneAzimuth(double compass_azimuth, NorthAxis north);
 // The unit vector in the scene pointing towards an elevation above the horizon and a
 // compass azimuth, both in degrees.
 std::array<double, 3> DirectionTowards(double elevation, double compass_azimuth, NorthAxis north);
+
+}  // namespace lumvera

@@ -10,6 +10,8 @@
 
 #include "model/angles.h"
 
+namespace lumvera {
+
 namespace {
 
 using Vector = std::array<double, 3>;
@@ -108,3 +110,5 @@ TEST(SceneFrameTest, SceneAzimuthsStayBelowAFullTurn) {
 }
 
 }  // namespace
+
+}  // namespace lumvera

@@ -9,6 +9,8 @@
 #include "model/message.h"
 #include "tools/sky/sky_integral.h"
 
+namespace lumvera {
+
 namespace {
 
 std::string Format(const char* format, ...) LUMVERA_PRINTF(1, 2);
@@ -26,7 +28,9 @@ double ColumnStep(const SkyRequest& request) { return 90.0 / (request.columns - 
 double RowStep(const SkyRequest& request) { return 360.0 / (request.rows - 1); }
 
 // "1 degree", "5 degrees", "0.09009 degrees".
-std::string DegreesText(double angle) { return Format("%.4g degree%s", angle, angle == 1 ? "" : "s"); }
+std::string DegreesText(double angle) {
+  return Format("%.4g degree%s", angle, angle == 1 ? "" : "s");
+}
 
 std::string SunText(const SkyRequest& request) {
   if (!SkyDependsOnSun(request.model)) return "not used: this sky is the same in every azimuth";
@@ -106,7 +110,10 @@ std::vector<std::string> SkyFileReport(const SkyRequest& request, const SkyFile&
   return {
       "wrote " + path + ": " + sky,
       Format("resolution %d x %d: elevations %s apart, azimuths %s apart", request.columns,
-             request.rows, DegreesText(ColumnStep(request)).c_str(), DegreesText(RowStep(request)).c_str()),
+             request.rows, DegreesText(ColumnStep(request)).c_str(),
+             DegreesText(RowStep(request)).c_str()),
       "mean cosine of the zenith angle: " + MeanCosineText(file),
   };
 }
+
+}  // namespace lumvera

@@ -9,6 +9,8 @@
 #include "tools/sky/sky_model.h"
 #include "tools/sky/sky_table.h"
 
+namespace lumvera {
+
 // What the file is asked to hold.
 struct SkyRequest {
   SkyModel model;
@@ -39,3 +41,5 @@ SkyFile MakeSkyFile(const SkyRequest& request);
 // The lines that tell the user what was written (without the program's name).
 std::vector<std::string> SkyFileReport(const SkyRequest& request, const SkyFile& file,
                                        const std::string& path);
+
+}  // namespace lumvera

@@ -9,6 +9,8 @@
 
 #include "model/angles.h"
 
+namespace lumvera {
+
 namespace {
 
 // E[cos zenith] of the draws from an overcast table of n columns, from the shares of its
@@ -136,3 +138,5 @@ TEST(SkyFileTest, TheSunStandsInTheTablesFrame) {
 }
 
 }  // namespace
+
+}  // namespace lumvera

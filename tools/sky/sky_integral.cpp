@@ -8,6 +8,8 @@
 
 #include "model/angles.h"
 
+namespace lumvera {
+
 namespace {
 
 // Pieces of half a degree put the quadrature's relative error below 1e-9 for every model
@@ -84,3 +86,5 @@ double MeanRadianceAtZenith(const SkyShape& shape, double zenith) {
     sum += azimuth.weight * SkyRadiance(shape, zenith, azimuth.x);
   return sum / (2 * PI);
 }
+
+}  // namespace lumvera

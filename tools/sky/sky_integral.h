@@ -5,6 +5,8 @@
 
 #include "tools/sky/sky_model.h"
 
+namespace lumvera {
+
 // A patch of sky between two elevations and two azimuths, in radians.
 struct SkyPatch {
   double elevation_low;
@@ -33,3 +35,5 @@ double ModelMeanCosine(const SkyShape& shape);
 
 // The radiance averaged over every azimuth at one zenith angle (radians).
 double MeanRadianceAtZenith(const SkyShape& shape, double zenith);
+
+}  // namespace lumvera

@@ -8,6 +8,8 @@
 
 #include "model/angles.h"
 
+namespace lumvera {
+
 namespace {
 
 constexpr double DEGREE = PI / 180;
@@ -91,3 +93,5 @@ TEST(SkyIntegralTest, PiecesCoverTheAngle) {
 }
 
 }  // namespace
+
+}  // namespace lumvera

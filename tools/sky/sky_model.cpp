@@ -7,6 +7,8 @@
 
 #include "model/angles.h"
 
+namespace lumvera {
+
 namespace {
 
 constexpr const char* CIE_PREFIX = "cie:";
@@ -157,3 +159,5 @@ double SkyRadiance(const SkyShape& shape, double zenith, double azimuth) {
 double SkyRadiance(const SkyModel& model, const SunAngles& sun, double zenith, double azimuth) {
   return SkyRadiance(ShapeSky(model, sun), zenith, azimuth);
 }
+
+}  // namespace lumvera

@@ -5,6 +5,8 @@
 
 #include <string>
 
+namespace lumvera {
+
 enum class SkyKind { UNIFORM, OVERCAST, CIE };
 
 constexpr int CIE_SKY_TYPES = 15;
@@ -54,3 +56,5 @@ double SkyIndicatrix(const SkyShape& shape, double cos_to_sun);
 // The radiance at a zenith angle and azimuth (radians), relative to the zenith's.
 double SkyRadiance(const SkyShape& shape, double zenith, double azimuth);
 double SkyRadiance(const SkyModel& model, const SunAngles& sun, double zenith, double azimuth);
+
+}  // namespace lumvera

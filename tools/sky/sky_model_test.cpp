@@ -9,6 +9,8 @@
 
 #include "model/angles.h"
 
+namespace lumvera {
+
 namespace {
 
 constexpr double DEGREE = PI / 180;
@@ -177,3 +179,5 @@ TEST(SkyModelTest, ClearSkiesAreBrightestAtTheSun) {
 }
 
 }  // namespace
+
+}  // namespace lumvera

@@ -11,6 +11,8 @@
 #include "tools/support/option_table.h"
 #include "tools/support/option_values.h"
 
+namespace lumvera {
+
 namespace {
 
 const char* const USAGE_HEAD =
@@ -239,3 +241,5 @@ std::string SunMomentText(const SkyOptions& options) {
   return "the sun at " + SiteText(options.site) + " on " +
          FormatTimestamp(options.time, options.zone) + place;
 }
+
+}  // namespace lumvera

@@ -7,6 +7,8 @@
 #include "tools/sun/civil_time.h"
 #include "tools/sun/site.h"
 
+namespace lumvera {
+
 struct SkyOptions {
   SkyRequest request;
   bool model_given = false;
@@ -30,3 +32,5 @@ bool ParseSkyOptions(int argc, const char* const* argv, SkyOptions& options, std
 // "the sun at 51.97,5.66 on 2024-06-21 14:00:00 UTC+02:00: 61.5 degrees high at compass
 // azimuth 180.1", for the report of a sky placed by --site and --time.
 std::string SunMomentText(const SkyOptions& options);
+
+}  // namespace lumvera

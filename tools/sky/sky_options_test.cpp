@@ -9,6 +9,8 @@
 
 #include "tools/sun/solar_position.h"
 
+namespace lumvera {
+
 namespace {
 
 bool Parse(const std::vector<const char*>& words, SkyOptions& options, std::string& error) {
@@ -180,3 +182,5 @@ TEST(SkyOptionsTest, SiteAndTimeRefusalsSayWhy) {
 }
 
 }  // namespace
+
+}  // namespace lumvera

@@ -10,6 +10,8 @@
 #include "tools/sky/sky_options.h"
 #include "tools/support/whole_file.h"
 
+namespace lumvera {
+
 namespace {
 
 void Say(const std::string& text) {
@@ -70,3 +72,5 @@ int RunLumveraSky(int argc, char** argv) {
   for (const std::string& line : SkyFileReport(request, file, options.output_path)) Say(line);
   return 0;
 }
+
+}  // namespace lumvera

@@ -8,6 +8,8 @@
 #include "text/number_text.h"
 #include "tools/sky/sky_integral.h"
 
+namespace lumvera {
+
 namespace {
 
 // The quadrature cuts every patch of the table into pieces of at most a degree.
@@ -105,3 +107,5 @@ std::string SkyTableLines(const ModelSkyTable& table) {
   }
   return text;
 }
+
+}  // namespace lumvera

@@ -9,6 +9,8 @@
 #include "light/sky.h"
 #include "tools/sky/sky_model.h"
 
+namespace lumvera {
+
 // 5 degrees between columns, 10 degrees between rows.
 constexpr int DEFAULT_SKY_COLUMNS = 19;
 constexpr int DEFAULT_SKY_ROWS = 37;
@@ -51,3 +53,5 @@ SkyTable ViewSkyTable(ModelSkyTable& table);
 // row 0 first, "cumulative radiance". Cumulative weights have nine significant digits, so
 // the float read back is the one written; radiances six.
 std::string SkyTableLines(const ModelSkyTable& table);
+
+}  // namespace lumvera

@@ -17,6 +17,8 @@
 #include "platform/platform.h"
 #include "tools/sky/sky_integral.h"
 
+namespace lumvera {
+
 namespace {
 
 constexpr double DEGREE = PI / 180;
@@ -216,3 +218,5 @@ TEST(SkyTableTest, TheErrorShrinksAsTheResolutionGrows) {
 }
 
 }  // namespace
+
+}  // namespace lumvera

@@ -8,6 +8,8 @@
 #include "tools/sun/named_zone.h"
 #include "tools/sun/text_fields.h"
 
+namespace lumvera {
+
 namespace {
 
 constexpr std::int64_t MILLISECONDS_PER_DAY = SECONDS_PER_DAY * MILLISECONDS_PER_SECOND;
@@ -317,3 +319,5 @@ std::string FormatLocalTime(Instant instant, const TimeZone& zone) {
 std::string FormatTimestamp(Instant instant, const TimeZone& zone) {
   return FormatLocalTime(instant, zone) + " " + OffsetText(OffsetMinutesAt(zone, instant));
 }
+
+}  // namespace lumvera

@@ -7,6 +7,12 @@
 #include <string>
 #include <string_view>
 
+namespace date {
+class time_zone;
+}
+
+namespace lumvera {
+
 // A moment in UTC, in milliseconds since 1970-01-01 00:00 UTC. An integer keeps times read
 // from text exact and comparable; milliseconds keep computed moments (solar noon) precise.
 struct Instant {
@@ -20,10 +26,6 @@ struct CivilDate {
   int day = 1;    // 1 to the month's length
   friend bool operator==(const CivilDate&, const CivilDate&) = default;
 };
-
-namespace date {
-class time_zone;
-}
 
 // A fixed offset from UTC, east positive, or a zone of the tz database, whose offset
 // follows its daylight saving time (see named_zone.h).
@@ -80,3 +82,5 @@ std::string FormatLocalTime(Instant instant, const TimeZone& zone);
 // The same followed by the offset in force, "2024-06-21 14:00:00 UTC+02:00" (also for a named
 // zone, so that a time the clocks pass twice is told apart): what ParseTimestamp reads.
 std::string FormatTimestamp(Instant instant, const TimeZone& zone);
+
+}  // namespace lumvera

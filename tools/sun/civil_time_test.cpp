@@ -6,6 +6,8 @@
 
 #include <string>
 
+namespace lumvera {
+
 namespace {
 
 // 2024-01-01 00:00 UTC, a well-known Unix time.
@@ -256,3 +258,5 @@ TEST(CivilTimeTest, MinutesOfTheUtcDayCountFromTheMidnightBefore) {
 }
 
 }  // namespace
+
+}  // namespace lumvera

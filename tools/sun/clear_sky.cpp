@@ -8,6 +8,8 @@
 
 #include "model/angles.h"
 
+namespace lumvera {
+
 double RelativeAirMass(double zenith_degrees) {
   const double cos_zenith = std::cos(Radians(zenith_degrees));
   return 1.0 / (cos_zenith + 0.50572 * std::pow(96.07995 - zenith_degrees, -1.6364));
@@ -44,3 +46,5 @@ IrradianceSplit ClearSkyLight(const SolarPosition& sun, const ClearSky& sky) {
   const ClearSkyIrradiance light = IneichenPerez(sun, sky.linke_turbidity, sky.altitude_metres);
   return CombineParts(light.direct_normal, light.diffuse_horizontal, sun);
 }
+
+}  // namespace lumvera

@@ -6,6 +6,8 @@
 #include "tools/sun/irradiance_split.h"
 #include "tools/sun/solar_position.h"
 
+namespace lumvera {
+
 enum class ClearSkyKind { INEICHEN_PEREZ, CONSTANT };
 
 // The Linke turbidity of a clear sky when none is given: a clean rural atmosphere in the
@@ -37,3 +39,5 @@ ClearSkyIrradiance IneichenPerez(const SolarPosition& sun, double linke_turbidit
 // CONSTANT splits clearness E0 cos(zenith) by the correlation of Erbs, Klein and Duffie.
 // Below DIRECT_MIN_ELEVATION everything is diffuse, as for measured light.
 IrradianceSplit ClearSkyLight(const SolarPosition& sun, const ClearSky& sky);
+
+}  // namespace lumvera

@@ -10,6 +10,8 @@
 #include "model/angles.h"
 #include "tools/sun/day_moments.h"
 
+namespace lumvera {
+
 namespace {
 
 constexpr double LATITUDE = 51.97;  // Wageningen
@@ -96,3 +98,5 @@ TEST(ClearSkyTest, TheLightIsSplitAsMeasuredLightIs) {
 }
 
 }  // namespace
+
+}  // namespace lumvera

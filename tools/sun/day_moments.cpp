@@ -5,6 +5,8 @@
 
 #include "tools/sun/text_fields.h"
 
+namespace lumvera {
+
 bool ParseIntervalMinutes(std::string_view text, int& minutes, std::string& error) {
   int value = 0;
   bool digits = !text.empty() && text.size() <= 4;
@@ -48,3 +50,5 @@ std::vector<Moment> TrapezoidMoments(const std::vector<Instant>& instants) {
   }
   return moments;
 }
+
+}  // namespace lumvera

@@ -9,6 +9,8 @@
 
 #include "tools/sun/civil_time.h"
 
+namespace lumvera {
+
 constexpr int MINUTES_PER_DAY = 24 * 60;
 
 struct Moment {
@@ -28,3 +30,5 @@ std::vector<Moment> DayMoments(const CivilDate& date, const TimeZone& zone, int 
 // The trapezoid rule over instants in increasing order: each moment stands for half of the
 // span to each neighbour. A single instant spans no time and weighs 0.
 std::vector<Moment> TrapezoidMoments(const std::vector<Instant>& instants);
+
+}  // namespace lumvera

@@ -10,6 +10,8 @@
 #include "model/angles.h"
 #include "tools/sun/solar_position.h"
 
+namespace lumvera {
+
 namespace {
 
 double TotalWeight(const std::vector<Moment>& moments) {
@@ -118,3 +120,5 @@ TEST(DayMomentsTest, ReadsTheIntervalInWholeMinutes) {
 }
 
 }  // namespace
+
+}  // namespace lumvera

@@ -7,6 +7,8 @@
 
 #include "model/angles.h"
 
+namespace lumvera {
+
 namespace {
 
 double CosZenith(const SolarPosition& sun) { return std::cos(Radians(sun.zenith)); }
@@ -56,3 +58,5 @@ IrradianceSplit CombineParts(double direct_normal, double diffuse_horizontal,
 double ClearDayGlobal(const SolarPosition& sun, double clearness) {
   return clearness * sun.horizontal_irradiance;
 }
+
+}  // namespace lumvera

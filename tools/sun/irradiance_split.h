@@ -4,6 +4,8 @@
 
 #include "tools/sun/solar_position.h"
 
+namespace lumvera {
+
 // Below this sun elevation, in degrees, all light counts as diffuse. Near the horizon the
 // direct normal beam is the direct horizontal part divided by a cosine that tends to 0, so
 // small errors in a measurement or in the correlation would make a blinding grazing beam;
@@ -41,3 +43,5 @@ IrradianceSplit CombineParts(double direct_normal, double diffuse_horizontal,
 // The global horizontal irradiance of a clear day without measurements:
 // clearness E0 cos(zenith), 0 while the sun is down.
 double ClearDayGlobal(const SolarPosition& sun, double clearness = CLEAR_DAY_CLEARNESS);
+
+}  // namespace lumvera

@@ -8,6 +8,8 @@
 
 #include "model/angles.h"
 
+namespace lumvera {
+
 namespace {
 
 // A sun at elevation degrees with the light outside the atmosphere of 1 AU.
@@ -138,3 +140,5 @@ TEST(IrradianceSplitTest, ClearDayWithoutMeasurements) {
 }
 
 }  // namespace
+
+}  // namespace lumvera

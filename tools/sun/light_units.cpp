@@ -1,6 +1,8 @@
 // Conversion of solar radiation to the units of absorbed light.
 #include "tools/sun/light_units.h"
 
+namespace lumvera {
+
 namespace {
 
 constexpr double MICROMOLES_PER_MOLE = 1e6;
@@ -48,3 +50,5 @@ double SolarJoulesToIntegral(double solar_joules, LightUnit unit, const ParSetti
   const double converted = SolarWattsToUnit(solar_joules, unit, settings);
   return unit == LightUnit::PAR_MICROMOLES ? converted / MICROMOLES_PER_MOLE : converted;
 }
+
+}  // namespace lumvera

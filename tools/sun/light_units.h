@@ -2,6 +2,8 @@
 // conversion from solar irradiance to them.
 #pragma once
 
+namespace lumvera {
+
 // The share of global solar irradiance that is photosynthetically active (400-700 nm);
 // the literature gives 0.45 to 0.50.
 constexpr double PAR_SHARE_OF_SOLAR = 0.48;
@@ -33,3 +35,5 @@ const char* IntegralUnitName(LightUnit unit);
 double SolarWattsToUnit(double solar_watts, LightUnit unit, const ParSettings& settings);
 // An amount of solar radiation in J (or J/m²) in the integral unit.
 double SolarJoulesToIntegral(double solar_joules, LightUnit unit, const ParSettings& settings);
+
+}  // namespace lumvera

@@ -5,6 +5,8 @@
 
 #include <string>
 
+namespace lumvera {
+
 namespace {
 
 TEST(LightUnitsTest, NamesForTableHeaders) {
@@ -50,3 +52,5 @@ TEST(LightUnitsTest, ConversionsFromSolarRadiation) {
 }
 
 }  // namespace
+
+}  // namespace lumvera

@@ -7,6 +7,8 @@
 #include <chrono>
 #include <stdexcept>
 
+namespace lumvera {
+
 bool NamedZonesAvailable() { return true; }
 
 const date::time_zone* FindNamedZone(std::string_view text, std::string& error) {
@@ -51,3 +53,5 @@ std::int64_t NamedZoneToUtc(const date::time_zone*, std::int64_t local_seconds) 
 std::string NamedZoneName(const date::time_zone*) { return ""; }
 
 #endif
+
+}  // namespace lumvera

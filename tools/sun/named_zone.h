@@ -11,6 +11,8 @@ namespace date {
 class time_zone;
 }
 
+namespace lumvera {
+
 // Whether this build reads named zones.
 bool NamedZonesAvailable();
 
@@ -27,3 +29,5 @@ std::int64_t NamedZoneToUtc(const date::time_zone* zone, std::int64_t local_seco
 
 // "Europe/Amsterdam".
 std::string NamedZoneName(const date::time_zone* zone);
+
+}  // namespace lumvera

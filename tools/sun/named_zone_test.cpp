@@ -7,6 +7,8 @@
 #include "tools/sun/civil_time.h"
 #include "tools/sun/day_moments.h"
 
+namespace lumvera {
+
 namespace {
 
 Instant Utc(const char* timestamp) {
@@ -87,3 +89,5 @@ TEST(NamedZoneNamesTest, AnUnknownNameIsRefusedWithTheFormsOfAZone) {
 }
 
 }  // namespace
+
+}  // namespace lumvera

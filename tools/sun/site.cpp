@@ -5,6 +5,8 @@
 
 #include "tools/sun/text_fields.h"
 
+namespace lumvera {
+
 namespace {
 
 // %g of value, as the user would have written it.
@@ -40,3 +42,5 @@ bool ParseSite(std::string_view text, Site& site, std::string& error) {
   site = {latitude, longitude};
   return true;
 }
+
+}  // namespace lumvera

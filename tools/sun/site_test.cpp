@@ -5,6 +5,8 @@
 
 #include <string>
 
+namespace lumvera {
+
 namespace {
 
 TEST(SiteTest, ReadsLatitudeAndLongitude) {
@@ -56,3 +58,5 @@ TEST(SiteTest, RefusesOtherTextsSayingWhatWasExpected) {
 }
 
 }  // namespace
+
+}  // namespace lumvera

@@ -7,6 +7,8 @@
 
 #include "model/angles.h"
 
+namespace lumvera {
+
 namespace {
 
 constexpr double J2000_JULIAN_DAY = 2451545.0;
@@ -105,3 +107,5 @@ double SunsetHourAngle(double latitude, double declination) {
   const double cosine = -std::tan(Radians(latitude)) * std::tan(Radians(declination));
   return Degrees(std::acos(std::clamp(cosine, -1.0, 1.0)));
 }
+
+}  // namespace lumvera

@@ -4,6 +4,8 @@
 
 #include "tools/sun/civil_time.h"
 
+namespace lumvera {
+
 // The total solar irradiance at one astronomical unit, W/m² (Kopp and Lean, 2011).
 constexpr double SOLAR_CONSTANT = 1361.0;
 
@@ -34,3 +36,5 @@ Instant SolarNoon(const CivilDate& date, double longitude);
 // its negative. Clamped:
 // 0 while the sun stays down all day (polar night), 180 while it stays up (polar day).
 double SunsetHourAngle(double latitude, double declination);
+
+}  // namespace lumvera

@@ -10,6 +10,8 @@
 
 #include "model/angles.h"
 
+namespace lumvera {
+
 namespace {
 
 constexpr std::int64_t MILLISECONDS_PER_HOUR = 3600 * 1000;
@@ -248,3 +250,5 @@ TEST(SolarPositionTest, SunsetHourAngleMeetsTheHorizon) {
 }
 
 }  // namespace
+
+}  // namespace lumvera

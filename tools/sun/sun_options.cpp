@@ -3,6 +3,8 @@
 
 #include <cstdio>
 
+namespace lumvera {
+
 namespace {
 
 bool Named(const char* option, bool read, std::string& error) {
@@ -34,3 +36,5 @@ std::string SiteText(const Site& site) {
   std::snprintf(text, sizeof text, "%g,%g", site.latitude, site.longitude);
   return text;
 }
+
+}  // namespace lumvera

@@ -7,6 +7,8 @@
 #include "tools/sun/civil_time.h"
 #include "tools/sun/site.h"
 
+namespace lumvera {
+
 // "--site LATITUDE,LONGITUDE".
 bool ReadSiteOption(const std::string& text, Site& site, std::string& error);
 // "--tz ZONE".
@@ -19,3 +21,5 @@ bool ReadDayOption(const std::string& text, CivilDate& date, std::string& error)
 
 // The site as a message shows it: "51.97,5.66", the way --site reads it back.
 std::string SiteText(const Site& site);
+
+}  // namespace lumvera

@@ -6,6 +6,8 @@
 
 #include <string>
 
+namespace lumvera {
+
 namespace {
 
 TEST(SunOptionsTest, ReadsTheValuesAsTheLibraryDoes) {
@@ -63,3 +65,5 @@ TEST(SunOptionsTest, MessagesNameTheOption) {
 }
 
 }  // namespace
+
+}  // namespace lumvera

@@ -5,6 +5,8 @@
 
 #include "text/number_text.h"
 
+namespace lumvera {
+
 namespace {
 
 constexpr std::size_t QUOTED_MAX_LENGTH = 60;
@@ -54,3 +56,5 @@ std::string_view TrimBlanks(std::string_view text) {
   while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.remove_suffix(1);
   return text;
 }
+
+}  // namespace lumvera

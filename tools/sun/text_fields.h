@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+namespace lumvera {
+
 // A finite decimal number that is the whole of text: an optional sign, digits with an
 // optional point, an optional exponent ("12", "-0.5", "1e3"). Hexadecimal, infinities,
 // NaNs and blanks are refused, so that a typo is never read as a number.
@@ -16,3 +18,5 @@ std::string Quoted(std::string_view text);
 
 // text without the blanks (spaces and tabs) at either end.
 std::string_view TrimBlanks(std::string_view text);
+
+}  // namespace lumvera

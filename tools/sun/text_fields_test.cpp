@@ -5,6 +5,8 @@
 
 #include <string>
 
+namespace lumvera {
+
 namespace {
 
 TEST(TextFieldsTest, ReadsOnlyWholeFiniteDecimalNumbers) {
@@ -37,3 +39,5 @@ TEST(TextFieldsTest, QuotesAndCutsLongTexts) {
 }
 
 }  // namespace
+
+}  // namespace lumvera

@@ -1,6 +1,8 @@
 // Placing the rows of a weather file by what their times stand for.
 #include "tools/sun/timestamp_meaning.h"
 
+namespace lumvera {
+
 bool ParseTimestampMeaning(std::string_view text, TimestampMeaning& meaning, std::string& error) {
   if (text == "instant") {
     meaning = TimestampMeaning::INSTANT;
@@ -31,3 +33,5 @@ std::vector<Moment> RowMoments(const std::vector<Instant>& times, TimestampMeani
   moments.back().weight_seconds += half;
   return moments;
 }
+
+}  // namespace lumvera

@@ -11,6 +11,8 @@
 #include "tools/sun/civil_time.h"
 #include "tools/sun/day_moments.h"
 
+namespace lumvera {
+
 enum class TimestampMeaning { INSTANT, END, CENTRE };
 
 // The meaning when --timestamps is not given: the reading of one moment, as before the
@@ -29,3 +31,5 @@ bool ParseTimestampMeaning(std::string_view text, TimestampMeaning& meaning, std
 // is bridged by a straight line. A single row is taken as an instant.
 std::vector<Moment> RowMoments(const std::vector<Instant>& times, TimestampMeaning meaning,
                                std::int64_t interval_milliseconds);
+
+}  // namespace lumvera

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+namespace lumvera {
+
 namespace {
 
 Instant Minutes(int minutes) { return Instant{minutes * 60 * MILLISECONDS_PER_SECOND}; }
@@ -61,3 +63,5 @@ TEST(TimestampMeaningTest, ReadsItsWords) {
 }
 
 }  // namespace
+
+}  // namespace lumvera

@@ -6,6 +6,8 @@
 
 #include "tools/sun/irradiance_split.h"
 
+namespace lumvera {
+
 namespace {
 
 constexpr const char* WATTS = " W/m\xc2\xb2";
@@ -125,3 +127,5 @@ std::vector<std::string> WeatherWarnings(const std::vector<PlacedRow>& rows, boo
                        "); the time zone (--tz) may be wrong");
   return warnings;
 }
+
+}  // namespace lumvera

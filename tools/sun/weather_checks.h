@@ -11,6 +11,8 @@
 #include "tools/sun/solar_position.h"
 #include "tools/sun/weather_file.h"
 
+namespace lumvera {
+
 // Global light above this, in W/m², while the sun is below the horizon is suspicious:
 // twilight gives a few W/m².
 constexpr double NIGHT_LIGHT_LIMIT = 10.0;
@@ -35,3 +37,5 @@ struct PlacedRow {
 std::vector<std::string> WeatherWarnings(const std::vector<PlacedRow>& rows, bool has_parts,
                                          double longitude, const TimeZone& zone,
                                          const std::string& name);
+
+}  // namespace lumvera

@@ -7,6 +7,8 @@
 #include <cmath>
 #include <deque>
 
+namespace lumvera {
+
 namespace {
 
 constexpr double LATITUDE = 51.97;
@@ -99,3 +101,5 @@ TEST(WeatherChecksTest, ADayCentredFarFromSolarNoonHintsAtTheZone) {
 }
 
 }  // namespace
+
+}  // namespace lumvera

@@ -11,6 +11,8 @@
 
 #include "tools/sun/text_fields.h"
 
+namespace lumvera {
+
 namespace {
 
 enum Column { TIME, GLOBAL, DIRECT, DIFFUSE, COLUMN_COUNT };
@@ -280,3 +282,5 @@ bool ReadWeatherFile(const std::string& path, const TimeZone& zone, WeatherData&
   }
   return ReadWeather(file, path, zone, data, error);
 }
+
+}  // namespace lumvera

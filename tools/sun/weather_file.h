@@ -9,6 +9,8 @@
 
 #include "tools/sun/civil_time.h"
 
+namespace lumvera {
+
 // Irradiances from this value up to 0 W/m² are read as 0: a pyranometer's offset at night
 // gives a few W/m² below 0. Lower values are a fault of the file.
 constexpr double NEGATIVE_IRRADIANCE_FLOOR = -20.0;
@@ -55,3 +57,5 @@ bool ReadWeather(std::istream& in, const std::string& name, const TimeZone& zone
 // The same for the file at path, named by its path in messages.
 bool ReadWeatherFile(const std::string& path, const TimeZone& zone, WeatherData& data,
                      std::string& error);
+
+}  // namespace lumvera

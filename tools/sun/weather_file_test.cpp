@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+namespace lumvera {
+
 namespace {
 
 bool Read(const std::string& text, WeatherData& data, std::string& error,
@@ -210,3 +212,5 @@ TEST(WeatherFileTest, ReadsAFileByItsPathAndNamesItInMessages) {
 }
 
 }  // namespace
+
+}  // namespace lumvera

@@ -5,6 +5,8 @@
 
 #include "text/edit_distance.h"
 
+namespace lumvera {
+
 std::string NearestOptionName(const std::string& name, const std::vector<std::string>& known) {
   std::string nearest;
   // One letter is too little to guess from.
@@ -26,3 +28,5 @@ std::string UnknownOptionMessage(const std::string& name, const std::vector<std:
   const std::string nearest = NearestOptionName(name, known);
   return "unknown option " + name + (nearest.empty() ? "" : "; did you mean " + nearest + "?");
 }
+
+}  // namespace lumvera

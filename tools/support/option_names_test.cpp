@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+namespace lumvera {
+
 namespace {
 
 const std::vector<std::string> NAMES = {"--site", "--sky-rows", "--sky",
@@ -25,3 +27,5 @@ TEST(OptionNamesTest, SuggestsTheNearestName) {
 }
 
 }  // namespace
+
+}  // namespace lumvera

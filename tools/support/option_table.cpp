@@ -1,6 +1,8 @@
 // The layout of an option's usage lines.
 #include "tools/support/option_table.h"
 
+namespace lumvera {
+
 namespace {
 
 // Where the help starts, as in every tool's usage text.
@@ -25,3 +27,5 @@ std::string OptionUsageLines(const char* name, const char* value, const char* he
   }
   return line + "\n";
 }
+
+}  // namespace lumvera

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+namespace lumvera {
+
 template <typename Options>
 struct OptionRow {
   const char* name;   // "--steps"
@@ -46,3 +48,5 @@ void AddOptionNames(const OptionRow<Options> (&rows)[N], std::vector<std::string
     if (row.alias != nullptr) names.emplace_back(row.alias);
   }
 }
+
+}  // namespace lumvera

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+namespace lumvera {
+
 namespace {
 
 struct Settings {
@@ -51,3 +53,5 @@ TEST(OptionTableTest, FindsARowByItsName) {
 }
 
 }  // namespace
+
+}  // namespace lumvera

@@ -5,6 +5,8 @@
 #include <cmath>
 #include <cstdlib>
 
+namespace lumvera {
+
 bool ParseWholeNumber(const char* text, long low, long high, long& value) {
   char* end = nullptr;
   errno = 0;
@@ -59,3 +61,5 @@ bool TakeOptionValue(int argc, const char* const* argv, int& i, const char* inli
   value = argv[++i];
   return true;
 }
+
+}  // namespace lumvera

@@ -4,6 +4,8 @@
 
 #include <string>
 
+namespace lumvera {
+
 // The whole text as a decimal whole number from low to high.
 bool ParseWholeNumber(const char* text, long low, long high, long& value);
 
@@ -22,3 +24,5 @@ void SplitOption(const char* argument, std::string& name, const char*& inline_va
 // on to it). False with a message when the command line ends first.
 bool TakeOptionValue(int argc, const char* const* argv, int& i, const char* inline_value,
                      const char*& value, std::string& error);
+
+}  // namespace lumvera

@@ -5,6 +5,8 @@
 
 #include <string>
 
+namespace lumvera {
+
 namespace {
 
 TEST(OptionValuesTest, WholeNumbersAreWholeAndInRange) {
@@ -83,3 +85,5 @@ TEST(OptionValuesTest, ValuesComeAfterTheSignOrAsTheNextWord) {
 }
 
 }  // namespace
+
+}  // namespace lumvera

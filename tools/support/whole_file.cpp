@@ -7,6 +7,8 @@
 
 #include "platform/platform.h"
 
+namespace lumvera {
+
 namespace {
 
 std::string Reason(int code) { return std::string(" (") + std::strerror(code) + ")"; }
@@ -44,3 +46,5 @@ bool WriteWholeFile(const std::string& path, const std::string& text, std::strin
   }
   return true;
 }
+
+}  // namespace lumvera

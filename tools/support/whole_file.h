@@ -5,6 +5,8 @@
 #include <functional>
 #include <string>
 
+namespace lumvera {
+
 // Looks at the finished temporary file (its path is given) before it takes the target's
 // place: false with a message keeps the target as it was.
 using WholeFileCheck = std::function<bool(const std::string& written_path, std::string& error)>;
@@ -17,3 +19,5 @@ std::string TemporaryPathBeside(const std::string& path);
 // removed.
 bool WriteWholeFile(const std::string& path, const std::string& text, std::string& error,
                     const WholeFileCheck& check = nullptr);
+
+}  // namespace lumvera

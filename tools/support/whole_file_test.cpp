@@ -14,6 +14,8 @@
 
 #include "platform/platform.h"
 
+namespace lumvera {
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -88,3 +90,5 @@ TEST_F(WholeFileTest, FailuresSayWhyAndLeaveNothingBehind) {
 }
 
 }  // namespace
+
+}  // namespace lumvera
