@@ -63,10 +63,10 @@ void MakeCanopy(LightScene& scene, int threads) {
   ResetPrimitiveList(scene.field_primitives);
   const std::vector<float> triangles = leaf_canopy::Triangles(LEAVES, 0.02f);
   for (std::size_t t = 0; t + 9 <= triangles.size(); t += 9) {
-    AddPrimitive(settings, PRIM_TRIANGLE, 9, scene.field_primitives, &triangles[t]);
+    AddPrimitive(settings, {}, PRIM_TRIANGLE, 9, scene.field_primitives, &triangles[t]);
     Primitive* prim = LastPrimitive(scene.field_primitives);
     prim->materials[1] = &settings.material_table[1];
-    AddToGrid(settings, grid, prim);
+    AddToGrid(settings, {}, grid, prim);
   }
 }
 

@@ -27,7 +27,8 @@ void SetMeanAndDeviation(double& sum, double& sum_sq, int runs, CommModule& answ
   answer.parameters[slot + 1].is_set = 1;
 }
 
-void AnswerOneRun(const FieldSettings& settings, const Query& head, int index, int n) {
+void AnswerOneRun(const FieldSettings& settings, const MessageSink& messages, const Query& head,
+                  int index, int n) {
   CommModule answer = {};
   for (int k = 0; k < n; ++k) {
     answer.parameters[k].value = static_cast<float>(head.sum[k]);
@@ -35,8 +36,8 @@ void AnswerOneRun(const FieldSettings& settings, const Query& head, int index, i
   }
   answer.parameter_count = head.parameter_count;
   if (settings.verbose) {
-    LumveraMessage("intensity reaching primitive %d is %g\n", index,
-                   static_cast<double>(answer.parameters[0].value));
+    LumveraMessage(messages, MessageLevel::PROGRESS, "intensity reaching primitive %d is %g\n",
+                   index, static_cast<double>(answer.parameters[0].value));
   }
   AnswerCommModule(head.master, static_cast<std::uint32_t>(head.module_id), &answer);
 }
@@ -67,7 +68,7 @@ Status AnswerQueries(LightScene& scene) {
   int head = 0;
   while (head < list.count) {
     if (runs == 1) {
-      AnswerOneRun(settings, list.queries[head], head, n);
+      AnswerOneRun(settings, scene.messages, list.queries[head], head, n);
     } else if (n > 0) {
       AnswerSeveralRuns(list.queries[head], n, runs);
     }

@@ -8,6 +8,7 @@
 #endif
 
 #include "comm/communication.h"
+#include "field/field_messages.h"
 #include "field/process_data.h"
 #include "field/progress_report.h"
 #include "field/query_list.h"
@@ -39,6 +40,7 @@ int main(int argc, char** argv) {
   // The communication library edits the argument list; the name is kept first.
   const std::string program_name = argc > 0 && argv[0] != nullptr ? argv[0] : "Lumvera";
   FieldInitialize(&argc, &argv);
+  ConnectFieldScene(field_scene);
   if (TakeProgressSwitch(argc, argv)) EnableProgressReports(field_scene, PROGRESS_INTERVAL_SECONDS);
   if (argc < 2) {
     PrintUsage();

@@ -8,6 +8,7 @@
 #include "geometry/primitive.h"
 #include "geometry/vector.h"
 #include "light/light_scene.h"
+#include "model/message.h"
 
 namespace lumvera {
 
@@ -49,22 +50,28 @@ Status AddModulePrimitive(LightScene& scene, const TurtleState& turtle, const Co
   Matrix4 invmatrix;
   TurtleMatrix(turtle, invmatrix);
   // A triangle shows its matrix even when its size then refuses it.
-  if (triangle && settings.verbose == 2) PrintMatrix("Primitive's invmatrix", invmatrix);
+  if (triangle && settings.verbose == 2)
+    Tell(scene.messages, MessageLevel::TRACE, "%s",
+         MatrixText("Primitive's invmatrix", invmatrix).c_str());
   if (w == 0.0f || h == 0.0f) return {};
-  if (polygon && settings.verbose == 2) PrintMatrix("Primitive's invmatrix", invmatrix);
+  if (polygon && settings.verbose == 2)
+    Tell(scene.messages, MessageLevel::TRACE, "%s",
+         MatrixText("Primitive's invmatrix", invmatrix).c_str());
 
   float pars[MAX_PRIMITIVE_FLOATS];
   Status status;
   if (triangle) {
-    if (settings.verbose) std::fprintf(stderr, "Field - adding triangle (%g, %g)\n", w, h);
+    if (settings.verbose)
+      Tell(scene.messages, MessageLevel::PROGRESS, "Field - adding triangle (%g, %g)\n", w, h);
     const float frame[9] = {0, 0, -w, 0, 0, w, 0, h, 0};
     for (int k = 0; k < 3; k++) TransformPoint(frame + 3 * k, invmatrix, pars + 3 * k);
-    status = AddPrimitive(settings, PRIM_TRIANGLE, 9, scene.field_primitives, pars);
+    status = AddPrimitive(settings, scene.messages, PRIM_TRIANGLE, 9, scene.field_primitives, pars);
   } else {
-    if (settings.verbose) std::fprintf(stderr, "Field - adding polygon (%g, %g)\n", w, h);
+    if (settings.verbose)
+      Tell(scene.messages, MessageLevel::PROGRESS, "Field - adding polygon (%g, %g)\n", w, h);
     const float frame[12] = {0, 0, 0, 0, h / 2, w, 0, h, 0, 0, h / 2, -w};
     for (int k = 0; k < 4; k++) TransformPoint(frame + 3 * k, invmatrix, pars + 3 * k);
-    status = AddPrimitive(settings, PRIM_POLYGON, 12, scene.field_primitives, pars);
+    status = AddPrimitive(settings, scene.messages, PRIM_POLYGON, 12, scene.field_primitives, pars);
   }
   if (!status.ok()) return status;
   *prim = LastPrimitive(scene.field_primitives);
@@ -73,7 +80,7 @@ Status AddModulePrimitive(LightScene& scene, const TurtleState& turtle, const Co
   *bottom = -1;
   if (module.parameter_count >= 3) *top = MaterialNumber(module, 2);
   if (module.parameter_count >= 4) *bottom = MaterialNumber(module, 3);
-  AddToGrid(settings, scene.grid, *prim);
+  AddToGrid(settings, scene.messages, scene.grid, *prim);
   return {};
 }
 
@@ -82,8 +89,10 @@ Status AddTriangleByVertices(LightScene& scene, const float vertices[9],
                              int* bottom) {
   const FieldSettings& settings = scene.settings;
   *prim = nullptr;
-  if (settings.verbose) std::fprintf(stderr, "Field - adding triangle specified by vertices\n");
-  Status status = AddPrimitive(settings, PRIM_TRIANGLE, 9, scene.field_primitives, vertices);
+  if (settings.verbose)
+    Tell(scene.messages, MessageLevel::PROGRESS, "Field - adding triangle specified by vertices\n");
+  Status status =
+      AddPrimitive(settings, scene.messages, PRIM_TRIANGLE, 9, scene.field_primitives, vertices);
   if (!status.ok()) return status;
   *prim = LastPrimitive(scene.field_primitives);
   *top = -1;
@@ -93,7 +102,7 @@ Status AddTriangleByVertices(LightScene& scene, const float vertices[9],
     if (following.parameter_count >= k + 2 && k + 1 < MAX_MODULE_PARAMETERS)
       *bottom = MaterialNumber(following, k + 1);
   }
-  AddToGrid(settings, scene.grid, *prim);
+  AddToGrid(settings, scene.messages, scene.grid, *prim);
   return {};
 }
 

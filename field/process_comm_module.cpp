@@ -72,7 +72,8 @@ Status AddPolygonFan(LightScene& scene, int master, int module_id, ModulePair tw
                                    &prim, &top_mat, &bot_mat);
     if (!status.ok()) return status;
     if (prim == nullptr) {
-      LumveraMessage("didn't manage to add a triangle to the grid.\n");
+      LumveraMessage(scene.messages, MessageLevel::WARNING,
+                     "didn't manage to add a triangle to the grid.\n");
       continue;
     }
     AssignMaterials(settings, *prim, top_mat, bot_mat);
@@ -104,7 +105,8 @@ Status ProcessDataBlock(LightScene& scene, int master, int module_id, ModulePair
   int line_master = master;
   char* line = NextStringFromMaster(&line_master);
   if (line == nullptr) return {};
-  if (scene.settings.verbose != 0) LumveraMessage("expecting triangles.\n");
+  if (scene.settings.verbose != 0)
+    LumveraMessage(scene.messages, MessageLevel::PROGRESS, "expecting triangles.\n");
   bool triangles_read = false;
   float vertex[MAX_POLYGON_VERTICES][3];
   while (line != nullptr) {
@@ -120,7 +122,8 @@ Status ProcessDataBlock(LightScene& scene, int master, int module_id, ModulePair
       if (std::isalpha(static_cast<unsigned char>(line[0]))) break;
       if (!ParseVertex(line, vertex[n])) break;
       if (++n == MAX_POLYGON_VERTICES) {
-        LumveraMessage("WARNING! Maximum number (20) of triangles per module reached!\n");
+        LumveraMessage(scene.messages, MessageLevel::WARNING,
+                       "WARNING! Maximum number (20) of triangles per module reached!\n");
         break;
       }
     }
@@ -135,23 +138,27 @@ Status ProcessDataBlock(LightScene& scene, int master, int module_id, ModulePair
     }
   }
   if (!triangles_read && scene.settings.verbose != 0) {
-    LumveraMessage("no triangles read. Trying to process the module behind ?E.\n");
+    LumveraMessage(scene.messages, MessageLevel::PROGRESS,
+                   "no triangles read. Trying to process the module behind ?E.\n");
   }
   *read = triangles_read;
   return {};
 }
 
-bool TurtleComplete(const TurtleState& turtle) {
+bool TurtleComplete(const MessageSink& messages, const TurtleState& turtle) {
   if (turtle.position_count < 3) {
-    LumveraMessage("turtle position wasn't sent to the environment.\n");
+    LumveraMessage(messages, MessageLevel::WARNING,
+                   "turtle position wasn't sent to the environment.\n");
     return false;
   }
   if (turtle.heading_count < 3) {
-    LumveraMessage("turtle heading wasn't sent to the environment.\n");
+    LumveraMessage(messages, MessageLevel::WARNING,
+                   "turtle heading wasn't sent to the environment.\n");
     return false;
   }
   if (turtle.up_count < 3) {
-    LumveraMessage("turtle up vector wasn't sent to the environment.\n");
+    LumveraMessage(messages, MessageLevel::WARNING,
+                   "turtle up vector wasn't sent to the environment.\n");
     return false;
   }
   return true;
@@ -177,19 +184,22 @@ void SetRhombusEmission(const FieldSettings& settings, Query& query, const Turtl
       p.parameter_count == 3 ? p.parameters[2].value : settings.default_emission_exponent;
 }
 
-void ChangeLightSpectrum(FieldSettings& settings, const CommModule& l) {
-  std::fprintf(stderr, "Changing light spectrum to: ");
+void ChangeLightSpectrum(FieldSettings& settings, const MessageSink& messages,
+                         const CommModule& l) {
+  std::string text = "Changing light spectrum to: ";
+  char value[32];
   for (int k = 0; k < settings.spectrum_samples && k < l.parameter_count; ++k) {
     settings.source_spectrum[k].intensity = l.parameters[k].value;
-    std::fprintf(stderr, "%g, ", static_cast<double>(l.parameters[k].value));
+    std::snprintf(value, sizeof value, "%g, ", static_cast<double>(l.parameters[k].value));
+    text += value;
   }
-  std::fprintf(stderr, "\n");
+  Tell(messages, MessageLevel::WARNING, "%s\n", text.c_str());
 }
 
 Status ProcessTurtleModule(LightScene& scene, int master, int module_id, ModulePair two_modules,
                            const TurtleState& turtle) {
   FieldSettings& settings = scene.settings;
-  if (!TurtleComplete(turtle)) return {};
+  if (!TurtleComplete(scene.messages, turtle)) return {};
   const CommModule& comm = two_modules[0];
   const CommModule& following = two_modules[1];
   bool committed = false;
@@ -199,11 +209,13 @@ Status ProcessTurtleModule(LightScene& scene, int master, int module_id, ModuleP
     Query& query = StartQuery(scene, master, module_id, comm);
     if (settings.rays_from_objects) {
       if (turtle.left_count < 3) {
-        LumveraMessage("turtle left vector wasn't sent to the environment.\n");
+        LumveraMessage(scene.messages, MessageLevel::WARNING,
+                       "turtle left vector wasn't sent to the environment.\n");
         return {};
       }
       if (following.symbol[0] != 'P') {
-        LumveraMessage("only 'P' can follow a query in rays-from-object mode.\n");
+        LumveraMessage(scene.messages, MessageLevel::WARNING,
+                       "only 'P' can follow a query in rays-from-object mode.\n");
         return {};
       }
       SetRhombusEmission(settings, query, turtle, following);
@@ -214,7 +226,7 @@ Status ProcessTurtleModule(LightScene& scene, int master, int module_id, ModuleP
     if (settings.rays_from_objects) return {};
   }
   if (following.symbol[0] == 'L') {
-    ChangeLightSpectrum(settings, following);
+    ChangeLightSpectrum(settings, scene.messages, following);
     return {};
   }
   int top_mat = -1;

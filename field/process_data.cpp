@@ -19,19 +19,23 @@ namespace lumvera {
 
 namespace {
 
-void PrintModuleValues(const CommModule& module) {
+// " %g" for each of the module's values, and the line end.
+std::string ModuleValues(const CommModule& module) {
+  std::string text;
+  char value[32];
   for (int i = 0; i < module.parameter_count && i < MAX_MODULE_PARAMETERS; ++i) {
-    std::fprintf(stderr, " %g", static_cast<double>(module.parameters[i].value));
+    std::snprintf(value, sizeof value, " %g", static_cast<double>(module.parameters[i].value));
+    text += value;
   }
-  std::fprintf(stderr, "\n");
+  return text + "\n";
 }
 
-void PrintModulePair(const ModulePair two_modules) {
-  LumveraMessage("comm. symbol has %d parameters:\n      ", two_modules[0].parameter_count);
-  PrintModuleValues(two_modules[0]);
-  LumveraMessage("next symbol '%s' has %d parameters:\n      ", two_modules[1].symbol,
-                 two_modules[1].parameter_count);
-  PrintModuleValues(two_modules[1]);
+void ReportModulePair(const MessageSink& messages, const ModulePair two_modules) {
+  LumveraMessage(messages, MessageLevel::PROGRESS, "comm. symbol has %d parameters:\n      %s",
+                 two_modules[0].parameter_count, ModuleValues(two_modules[0]).c_str());
+  LumveraMessage(messages, MessageLevel::PROGRESS, "next symbol '%s' has %d parameters:\n      %s",
+                 two_modules[1].symbol, two_modules[1].parameter_count,
+                 ModuleValues(two_modules[1]).c_str());
 }
 
 // The scene of a new step: only the obstacles of the primitive file.
@@ -40,7 +44,7 @@ Status RebuildScene(LightScene& scene) {
   if (!status.ok()) return status;
   if (!ResetPrimitiveList(scene.field_primitives))
     return Failure(StatusCode::OUT_OF_MEMORY, "Not enough memory for array of primitives!");
-  FillGrid(scene.settings, scene.grid, scene.file_primitives);
+  FillGrid(scene.settings, scene.messages, scene.grid, scene.file_primitives);
   return {};
 }
 
@@ -58,7 +62,8 @@ Status ProcessData(LightScene& scene) {
     scene.run.step = step;
     bool got_data = false;
     scene.hits = 0;
-    if (settings.verbose != 0) LumveraMessage("start processing data.\n");
+    if (settings.verbose != 0)
+      LumveraMessage(scene.messages, MessageLevel::PROGRESS, "start processing data.\n");
     if (settings.remove_objects) {
       Status status = RebuildScene(scene);
       if (!status.ok()) return status;
@@ -66,7 +71,7 @@ Status ProcessData(LightScene& scene) {
     BeginTransmission();
     while (ReadCommModule(&master, &module_id, two_modules, &turtle)) {
       got_data = true;
-      if (settings.verbose != 0) PrintModulePair(two_modules);
+      if (settings.verbose != 0) ReportModulePair(scene.messages, two_modules);
       Status status =
           ProcessCommModule(scene, master, static_cast<int>(module_id), two_modules, turtle);
       if (!status.ok()) return status;
@@ -78,11 +83,12 @@ Status ProcessData(LightScene& scene) {
       if (!status.ok()) return status;
       EndStepProgress(scene);
       if (settings.verbose != 0) {
-        LumveraMessage("total number of hits: %ld\n", static_cast<long>(scene.hits));
-        LumveraMessage("data processed.\n");
+        LumveraMessage(scene.messages, MessageLevel::PROGRESS, "total number of hits: %lld\n",
+                       static_cast<long long>(scene.hits));
+        LumveraMessage(scene.messages, MessageLevel::PROGRESS, "data processed.\n");
       }
     } else if (settings.verbose != 0) {
-      LumveraMessage("no data input.\n");
+      LumveraMessage(scene.messages, MessageLevel::PROGRESS, "no data input.\n");
     }
     if (EndTransmission() != 0) return {};
   }

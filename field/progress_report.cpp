@@ -6,6 +6,7 @@
 #include <cstring>
 #include <mutex>
 
+#include "field/field_messages.h"
 #include "light/light_scene.h"
 #include "light/progress.h"
 #include "light/shoot_tally.h"
@@ -30,8 +31,8 @@ std::mutex progress_mutex;
 StepProgress progress;
 
 void Report(std::uint64_t done, std::uint64_t total) {
-  LumveraMessage("progress: %llu of %llu rays.\n", static_cast<unsigned long long>(done),
-                 static_cast<unsigned long long>(total));
+  LumveraMessage(StandardErrorSink(), MessageLevel::PROGRESS, "progress: %llu of %llu rays.\n",
+                 static_cast<unsigned long long>(done), static_cast<unsigned long long>(total));
   progress.last_report = Clock::now();
 }
 

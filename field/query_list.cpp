@@ -69,7 +69,8 @@ Status EnsureQueryCapacity(LightScene& scene, int n) {
   list.queries = queries;
   list.capacity = static_cast<int>(capacity);
   if (scene.settings.verbose != 0) {
-    LumveraMessage("queries reallocated. New size is %d.\n", list.capacity);
+    LumveraMessage(scene.messages, MessageLevel::PROGRESS, "queries reallocated. New size is %d.\n",
+                   list.capacity);
   }
   return {};
 }

@@ -20,14 +20,16 @@ namespace {
 
 void PrintSettingsReport(const LightScene& scene) {
   const Grid& grid = scene.grid;
-  LumveraMessage("domain size:     %gx%gx%g\n", grid.domain_size[0], grid.domain_size[1],
-                 grid.domain_size[2]);
-  LumveraMessage("position:       (%g,%g,%g)\n", grid.position[0], grid.position[1],
-                 grid.position[2]);
-  LumveraMessage("number of nodes: %dx%dx%d\n", grid.grid_size[0], grid.grid_size[1],
-                 grid.grid_size[2]);
-  std::fprintf(stderr, "material_parameter = %d\n", scene.settings.material_parameter);
-  std::fprintf(stderr, "\n%s - specification file processed.\n\n", PROGRAM_NAME);
+  const MessageSink& messages = scene.messages;
+  LumveraMessage(messages, MessageLevel::PROGRESS, "domain size:     %gx%gx%g\n",
+                 grid.domain_size[0], grid.domain_size[1], grid.domain_size[2]);
+  LumveraMessage(messages, MessageLevel::PROGRESS, "position:       (%g,%g,%g)\n", grid.position[0],
+                 grid.position[1], grid.position[2]);
+  LumveraMessage(messages, MessageLevel::PROGRESS, "number of nodes: %dx%dx%d\n", grid.grid_size[0],
+                 grid.grid_size[1], grid.grid_size[2]);
+  Tell(messages, MessageLevel::PROGRESS, "material_parameter = %d\n",
+       scene.settings.material_parameter);
+  Tell(messages, MessageLevel::PROGRESS, "\n%s - specification file processed.\n\n", PROGRAM_NAME);
 }
 
 }  // namespace
@@ -43,7 +45,8 @@ Status ReadSpecificationFile(LightScene& scene, const char* path) {
   SetDefaultSettings(scene);
   std::FILE* file = std::fopen(path, "r");
   if (file == nullptr) {
-    LumveraMessage("cannot open specification file %s.\n", path);
+    LumveraMessage(scene.messages, MessageLevel::WARNING, "cannot open specification file %s.\n",
+                   path);
   } else {
     Status status = ReadSpecificationStream(scene, file, true);
     std::fclose(file);
@@ -54,8 +57,8 @@ Status ReadSpecificationFile(LightScene& scene, const char* path) {
   if (!status.ok()) return status;
   if (!ResetPrimitiveList(scene.field_primitives))
     return Failure(StatusCode::OUT_OF_MEMORY, "Not enough memory for array of primitives!");
-  PrepareLightSources(scene.settings);
-  FillGrid(scene.settings, scene.grid, scene.file_primitives);
+  PrepareLightSources(scene.settings, scene.messages);
+  FillGrid(scene.settings, scene.messages, scene.grid, scene.file_primitives);
   if (scene.settings.verbose != 0) PrintSettingsReport(scene);
   return {};
 }

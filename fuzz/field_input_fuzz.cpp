@@ -75,6 +75,7 @@ LightScene fuzz_scene;
 
 // The default settings and an empty scene.
 void PrepareScene(LightScene& scene, bool rays_from_objects) {
+  scene.messages = FuzzMessages();
   FreeGridAndQueries(scene);
   SetDefaultSettings(scene);
   scene.settings.rays_from_objects = rays_from_objects;
@@ -83,7 +84,7 @@ void PrepareScene(LightScene& scene, bool rays_from_objects) {
   if (!AllocateGridAndQueries(scene).ok()) std::abort();
   ResetPrimitiveList(scene.file_primitives);
   ResetPrimitiveList(scene.field_primitives);
-  FillGrid(scene.settings, scene.grid, scene.file_primitives);
+  FillGrid(scene.settings, scene.messages, scene.grid, scene.file_primitives);
 }
 
 // Each module goes into the scene and the query list as in the field's main

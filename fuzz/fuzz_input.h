@@ -5,8 +5,18 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <string>
+
+#include "lumvera/message.h"
 
 namespace lumvera {
+
+// A sink that takes every message and drops it: the texts are still formatted,
+// so their formatting is fuzzed too.
+inline const MessageSink& FuzzMessages() {
+  static const MessageSink sink = [](MessageLevel, const std::string&) {};
+  return sink;
+}
 
 // A stream over size bytes of data (read-only, NUL bytes included); an empty
 // input reads as an empty file. Close it with std::fclose.

@@ -12,15 +12,13 @@
 using namespace lumvera;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  std::FILE* file = OpenFuzzInput(data, size);
-  if (file == nullptr) return 0;
   FieldSettings settings = {};
   settings.verbose = 1;  // the verbose lines print the numbers read
   PrimitiveList obstacles = {};
   PrimitiveList others = {};
-  PrimitiveTarget target = {&settings, &obstacles, &others, {}};
-  ReadPreprocessedPrimitives(file, 1, target);
-  std::fclose(file);
+  PrimitiveTarget target = {&settings, &obstacles, &others, {}, FuzzMessages(), {}};
+  ReadPreprocessedPrimitives(std::string_view(reinterpret_cast<const char*>(data), size), 1,
+                             target);
   // The obstacles go into a small grid as at the end of the specification file.
   Grid grid = {};
   for (int axis = 0; axis < 3; ++axis) {
@@ -30,7 +28,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   PrepareGrid(grid);
   OpenGrid(grid);
-  FillGrid(settings, grid, obstacles);
+  FillGrid(settings, FuzzMessages(), grid, obstacles);
   FreePrimitiveList(obstacles);
   FreePrimitiveList(others);
   return 0;

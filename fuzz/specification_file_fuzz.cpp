@@ -25,6 +25,7 @@ constexpr std::int64_t MAX_FUZZ_CELLS = 1 << 16;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   static LightScene scene;
+  scene.messages = FuzzMessages();
   FreeGridAndQueries(scene);
   SetDefaultSettings(scene);
   std::FILE* file = OpenFuzzInput(data, size);
@@ -43,12 +44,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (grid.grid_size[axis] < 1) std::abort();
   }
   PrepareGrid(grid);
-  PrepareLightSources(scene.settings);
+  PrepareLightSources(scene.settings, scene.messages);
   if (GridCellCount(grid) <= MAX_FUZZ_CELLS) {
     if (!AllocateGridAndQueries(scene).ok()) std::abort();
     ResetPrimitiveList(scene.file_primitives);
     ResetPrimitiveList(scene.field_primitives);
-    FillGrid(scene.settings, grid, scene.file_primitives);
+    FillGrid(scene.settings, scene.messages, grid, scene.file_primitives);
     FreeGridAndQueries(scene);
   }
   return 0;

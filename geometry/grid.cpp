@@ -7,6 +7,7 @@
 #include <limits>
 
 #include "geometry/primitive.h"
+#include "model/message.h"
 #include "model/settings.h"
 
 namespace lumvera {
@@ -54,12 +55,13 @@ void CellRange(const Grid& grid, const float box[6], int low[3], int high[3]) {
   }
 }
 
-void AddToGrid(const FieldSettings& settings, Grid& grid, Primitive* prim) {
+void AddToGrid(const FieldSettings& settings, const MessageSink& messages, Grid& grid,
+               Primitive* prim) {
   float box[6];
-  PrimitiveBox(settings, *prim, box, grid);
+  PrimitiveBox(settings, messages, *prim, box, grid);
   if (settings.verbose)
-    std::fprintf(stderr, "Primitive bbox: (%g,%g,%g) to (%g,%g,%g)\n", box[0], box[1], box[2],
-                 box[3], box[4], box[5]);
+    Tell(messages, MessageLevel::PROGRESS, "Primitive bbox: (%g,%g,%g) to (%g,%g,%g)\n", box[0],
+         box[1], box[2], box[3], box[4], box[5]);
 
   for (int c = 0; c < 3; c++) {
     if (box[c] < grid.bbox_min[c]) grid.bbox_min[c] = box[c];
@@ -69,21 +71,22 @@ void AddToGrid(const FieldSettings& settings, Grid& grid, Primitive* prim) {
     int low[3];
     int high[3];
     CellRange(grid, box, low, high);
-    std::fprintf(stderr, "Primitive range: x:%d-%d; y:%d-%d; z:%d-%d\n", low[0], high[0], low[1],
-                 high[1], low[2], high[2]);
+    Tell(messages, MessageLevel::PROGRESS, "Primitive range: x:%d-%d; y:%d-%d; z:%d-%d\n", low[0],
+         high[0], low[1], high[1], low[2], high[2]);
   }
   if (!grid.ready) return;
   grid.entries.push_back(prim);
   ++grid.generation;
 }
 
-void FillGrid(const FieldSettings& settings, Grid& grid, const PrimitiveList& obstacles) {
-  if (settings.verbose) std::fprintf(stderr, "Start filling the grid.\n");
+void FillGrid(const FieldSettings& settings, const MessageSink& messages, Grid& grid,
+              const PrimitiveList& obstacles) {
+  if (settings.verbose) Tell(messages, MessageLevel::PROGRESS, "Start filling the grid.\n");
   grid.entries.clear();
   ++grid.generation;
   for (PrimitiveBlock* block = obstacles.first; block != nullptr; block = block->next)
-    for (int i = 0; i < block->count; i++) AddToGrid(settings, grid, &block->prims[i]);
-  if (settings.verbose) std::fprintf(stderr, "Grid filled.\n");
+    for (int i = 0; i < block->count; i++) AddToGrid(settings, messages, grid, &block->prims[i]);
+  if (settings.verbose) Tell(messages, MessageLevel::PROGRESS, "Grid filled.\n");
 }
 
 void OpenGrid(Grid& grid) {

@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "lumvera/message.h"
+
 namespace lumvera {
 
 struct FieldSettings;
@@ -49,10 +51,12 @@ void CellRange(const Grid& grid, const float box[6], int low[3], int high[3]);
 
 // Grows the box and sphere by the primitive and, once the grid is ready,
 // enters it. The settings decide what is said on the way.
-void AddToGrid(const FieldSettings& settings, Grid& grid, Primitive* prim);
+void AddToGrid(const FieldSettings& settings, const MessageSink& messages, Grid& grid,
+               Primitive* prim);
 
 // Empties the grid's entries and enters every primitive of the obstacles.
-void FillGrid(const FieldSettings& settings, Grid& grid, const PrimitiveList& obstacles);
+void FillGrid(const FieldSettings& settings, const MessageSink& messages, Grid& grid,
+              const PrimitiveList& obstacles);
 
 // Opens the grid for a step (ready, no entries) or closes it.
 void OpenGrid(Grid& grid);

@@ -36,7 +36,7 @@ void SubtractRow(float* m, int to, int from, float f) {
 
 }  // namespace
 
-void InvertMatrix(const Matrix4 src, Matrix4 dst) {
+bool InvertMatrix(const Matrix4 src, Matrix4 dst) {
   float copy[16];
   std::memcpy(copy, src, sizeof copy);
   IdentityMatrix(dst);
@@ -46,10 +46,7 @@ void InvertMatrix(const Matrix4 src, Matrix4 dst) {
       // Rows below are added, never swapped, so rows above keep their pivots.
       int j = i + 1;
       while (j < 4 && std::fabs(copy[4 * j + i]) < PIVOT_EPSILON) j++;
-      if (j == 4) {
-        std::fprintf(stderr, "Cannot get an inverse matrix for a singular matrix.\n");
-        return;
-      }
+      if (j == 4) return false;
       AddRow(copy, i, j);
       AddRow(dst, i, j);
       p = copy[4 * i + i];
@@ -65,6 +62,7 @@ void InvertMatrix(const Matrix4 src, Matrix4 dst) {
       }
     }
   }
+  return true;
 }
 
 void TransformPoint(const float p[3], const Matrix4 m, float out[3]) {
@@ -82,13 +80,20 @@ void TransformPoint(const float p[3], const Matrix4 m, float out[3]) {
   out[2] = z;
 }
 
-void PrintMatrix(const char* title, const Matrix4 m) {
-  if (title != nullptr) std::fprintf(stderr, "%s:\n", title);
+std::string MatrixText(const char* title, const Matrix4 m) {
+  std::string text;
+  if (title != nullptr) text = std::string(title) + ":\n";
+  char piece[32];
   for (int r = 0; r < 4; r++) {
-    std::fprintf(stderr, "     %d row:", r + 1);
-    for (int k = 0; k < 4; k++) std::fprintf(stderr, "  %g", m[4 * r + k]);
-    std::fprintf(stderr, "\n");
+    std::snprintf(piece, sizeof piece, "     %d row:", r + 1);
+    text += piece;
+    for (int k = 0; k < 4; k++) {
+      std::snprintf(piece, sizeof piece, "  %g", m[4 * r + k]);
+      text += piece;
+    }
+    text += "\n";
   }
+  return text;
 }
 
 }  // namespace lumvera

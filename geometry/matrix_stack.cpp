@@ -7,6 +7,7 @@
 
 #include "geometry/vector.h"
 #include "model/angles.h"
+#include "model/message.h"
 
 namespace lumvera {
 
@@ -29,7 +30,7 @@ void ResetMatrixStack(MatrixStack& stack) {
 int PushMatrix(MatrixStack& stack) {
   EnsureStack(stack);
   if (stack.top >= MATRIX_STACK_DEPTH - 1) {
-    std::fprintf(stderr, "Error: matrix stack full. PushMatrix ignored.\n");
+    Tell(stack.messages, MessageLevel::WARNING, "Error: matrix stack full. PushMatrix ignored.\n");
     return 0;
   }
   std::memcpy(stack.matrices[stack.top + 1], Current(stack), sizeof(Matrix4));
@@ -43,7 +44,7 @@ int PopMatrix(MatrixStack& stack) {
     return 0;
   }
   if (stack.top == 0) {
-    std::fprintf(stderr, "Error: the last matrix cannot be popped.\n");
+    Tell(stack.messages, MessageLevel::WARNING, "Error: the last matrix cannot be popped.\n");
     return 0;
   }
   stack.top--;
@@ -99,7 +100,9 @@ void Rotate(MatrixStack& stack, const float r[4]) {
   Matrix4 mat = {axis1[0], axis1[1], axis1[2], 0.0f, axis2[0], axis2[1], axis2[2], 0.0f,
                  axis3[0], axis3[1], axis3[2], 0.0f, 0.0f,     0.0f,     0.0f,     1.0f};
   Matrix4 invmat;
-  InvertMatrix(mat, invmat);
+  if (!InvertMatrix(mat, invmat))
+    Tell(stack.messages, MessageLevel::WARNING,
+         "Cannot get an inverse matrix for a singular matrix.\n");
 
   const double angle = r[0] * PI / 180.0;
   const float cosine = static_cast<float>(std::cos(angle));

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "geometry/matrix.h"
+#include "lumvera/message.h"
 
 namespace lumvera {
 
@@ -12,6 +13,9 @@ struct MatrixStack {
   Matrix4 matrices[MATRIX_STACK_DEPTH];
   // Slot of the current matrix; -1 until the first use puts the identity there.
   int top = -1;
+  // Told what the stack ignores: a push onto a full stack, a pop of its last
+  // matrix, a rotation about no axis.
+  MessageSink messages;
 };
 
 // One identity matrix, everything pushed before is dropped.

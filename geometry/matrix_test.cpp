@@ -73,7 +73,7 @@ TEST(MatrixTest, InvertRegularMatrices) {
     for (int i = 0; i < 16; i++) source[i] = c.m[i];
     Matrix4 inverse;
     testing::internal::CaptureStderr();
-    InvertMatrix(source, inverse);
+    EXPECT_TRUE(InvertMatrix(source, inverse));
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
     for (int i = 0; i < 16; i++) EXPECT_EQ(source[i], c.m[i]);  // source untouched
     Matrix4 product;
@@ -88,11 +88,11 @@ TEST(MatrixTest, ZeroLeadingPivotGivesExactInverse) {
   const Matrix4 m = {0, 2, 0, 0, 1, 1, 0, 0, 0, 0, 4, 0, 0, 0, 0, 1};
   const Matrix4 expected = {-0.5f, 1, 0, 0, 0.5f, 0, 0, 0, 0, 0, 0.25f, 0, 0, 0, 0, 1};
   Matrix4 inverse;
-  InvertMatrix(m, inverse);
+  EXPECT_TRUE(InvertMatrix(m, inverse));
   ExpectMatrixNear(expected, inverse, 0.0f);
 }
 
-TEST(MatrixTest, SingularMatrixIsReported) {
+TEST(MatrixTest, SingularMatrixIsRefused) {
   struct Case {
     const char* what;
     Matrix4 m;
@@ -107,10 +107,7 @@ TEST(MatrixTest, SingularMatrixIsReported) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     Matrix4 inverse;
-    testing::internal::CaptureStderr();
-    InvertMatrix(c.m, inverse);
-    EXPECT_EQ(testing::internal::GetCapturedStderr(),
-              "Cannot get an inverse matrix for a singular matrix.\n");
+    EXPECT_FALSE(InvertMatrix(c.m, inverse)) << c.what;
     Matrix4 identity;
     IdentityMatrix(identity);
     if (c.dst_is_identity) ExpectMatrixNear(identity, inverse, 0.0f);
@@ -148,19 +145,16 @@ TEST(MatrixTest, TransformPointDividesByUsableW) {
   }
 }
 
-TEST(MatrixTest, PrintMatrixFormat) {
+TEST(MatrixTest, MatrixTextFormat) {
   Matrix4 m;
   IdentityMatrix(m);
   m[13] = 2.5f;
-  testing::internal::CaptureStderr();
-  PrintMatrix("Title", m);
-  PrintMatrix(nullptr, m);
   const std::string rows =
       "     1 row:  1  0  0  0\n"
       "     2 row:  0  1  0  0\n"
       "     3 row:  0  0  1  0\n"
       "     4 row:  0  2.5  0  1\n";
-  EXPECT_EQ(testing::internal::GetCapturedStderr(), "Title:\n" + rows + rows);
+  EXPECT_EQ(MatrixText("Title", m) + MatrixText(nullptr, m), "Title:\n" + rows + rows);
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 
 #include "geometry/grid.h"
 #include "geometry/vector.h"
+#include "model/message.h"
 
 namespace lumvera {
 
@@ -53,8 +54,8 @@ bool ResetPrimitiveList(PrimitiveList& list) {
   return list.first != nullptr;
 }
 
-Status AddPrimitive(const FieldSettings& settings, std::uint8_t type, int n, PrimitiveList& list,
-                    const float* values) {
+Status AddPrimitive(const FieldSettings& settings, const MessageSink& messages, std::uint8_t type,
+                    int n, PrimitiveList& list, const float* values) {
   // A list never reset gets its first block.
   if (list.current == nullptr && !ResetPrimitiveList(list))
     return Failure(StatusCode::OUT_OF_MEMORY, NO_MEMORY_FOR_PRIMITIVES);
@@ -94,9 +95,14 @@ Status AddPrimitive(const FieldSettings& settings, std::uint8_t type, int n, Pri
   prim.materials[1] = &settings.material_table[0];
 
   if (settings.verbose) {
-    std::fprintf(stderr, " %d parameter(s) read:", n);
-    for (int i = 0; i < n; i++) std::fprintf(stderr, " %g", values[i]);
-    std::fprintf(stderr, "\n");
+    // One message for the whole line, as it was printed in pieces.
+    std::string line = " " + std::to_string(n) + " parameter(s) read:";
+    char number[32];
+    for (int i = 0; i < n; i++) {
+      std::snprintf(number, sizeof number, " %g", values[i]);
+      line += number;
+    }
+    Tell(messages, MessageLevel::PROGRESS, "%s\n", line.c_str());
   }
   list.current->count++;
   return {};
@@ -156,10 +162,12 @@ bool PrimitiveBounds(const Primitive& prim, float box[6]) {
   return true;
 }
 
-void PrimitiveBox(const FieldSettings& settings, const Primitive& prim, float box[6], Grid& grid) {
+void PrimitiveBox(const FieldSettings& settings, const MessageSink& messages, const Primitive& prim,
+                  float box[6], Grid& grid) {
   if (!PrimitiveBounds(prim, box)) {
     // No builder makes another type.
-    std::fprintf(stderr, "Cannot determine the bounding box of primitive of type %d\n", prim.type);
+    Tell(messages, MessageLevel::WARNING,
+         "Cannot determine the bounding box of primitive of type %d\n", prim.type);
     return;
   }
   const int num_vertices = PrimitiveCorners(prim);
@@ -168,13 +176,13 @@ void PrimitiveBox(const FieldSettings& settings, const Primitive& prim, float bo
   for (int k = 0; k < num_vertices; k++) {
     for (int c = 0; c < 3; c++) {
       if (v[3 * k + c] < grid.position[c])
-        std::fprintf(stderr,
-                     "WARNING! %d-th coordinate of %d-th vertex is  below the grid interval!\n",
-                     c + 1, k + 1);
+        Tell(messages, MessageLevel::WARNING,
+             "WARNING! %d-th coordinate of %d-th vertex is  below the grid interval!\n", c + 1,
+             k + 1);
       if (v[3 * k + c] > grid.position[c] + grid.domain_size[c])
-        std::fprintf(stderr,
-                     "WARNING! %d-th coordinate of %d-th vertex is  above the grid interval!\n",
-                     c + 1, k + 1);
+        Tell(messages, MessageLevel::WARNING,
+             "WARNING! %d-th coordinate of %d-th vertex is  above the grid interval!\n", c + 1,
+             k + 1);
     }
   }
 
@@ -187,10 +195,10 @@ void PrimitiveBox(const FieldSettings& settings, const Primitive& prim, float bo
     } else {
       float d[3] = {p[0] - grid.sphere_center[0], p[1] - grid.sphere_center[1],
                     p[2] - grid.sphere_center[2]};
-      if (verbose) std::fprintf(stderr, "vec= (%g,%g,%g)\n", d[0], d[1], d[2]);
+      if (verbose) Tell(messages, MessageLevel::PROGRESS, "vec= (%g,%g,%g)\n", d[0], d[1], d[2]);
       const float length_sq = d[0] * d[0] + d[1] * d[1] + d[2] * d[2];
       if (!(length_sq > grid.sphere_radius * grid.sphere_radius)) {
-        if (verbose) std::fprintf(stderr, "The same bounding sphere\n");
+        if (verbose) Tell(messages, MessageLevel::PROGRESS, "The same bounding sphere\n");
         continue;
       }
       // The new sphere encloses the old one and touches the vertex.
@@ -200,16 +208,17 @@ void PrimitiveBox(const FieldSettings& settings, const Primitive& prim, float bo
       for (int c = 0; c < 3; c++) grid.sphere_center[c] += d[c] / length * delta;
     }
     if (verbose)
-      std::fprintf(stderr, "New bounding sphere: (%g,%g,%g) rad %g\n", grid.sphere_center[0],
-                   grid.sphere_center[1], grid.sphere_center[2], grid.sphere_radius);
+      Tell(messages, MessageLevel::PROGRESS, "New bounding sphere: (%g,%g,%g) rad %g\n",
+           grid.sphere_center[0], grid.sphere_center[1], grid.sphere_center[2], grid.sphere_radius);
   }
 
   if (verbose) {
     float lowest[3];
     float size[3];
     LowestAndSize(prim, num_vertices, lowest, size);
-    std::fprintf(stderr, "Primitive's bbox in primitive's space: (%g,%g,%g) %gx%gx%g\n", lowest[0],
-                 lowest[1], lowest[2], size[0], size[1], size[2]);
+    Tell(messages, MessageLevel::PROGRESS,
+         "Primitive's bbox in primitive's space: (%g,%g,%g) %gx%gx%g\n", lowest[0], lowest[1],
+         lowest[2], size[0], size[1], size[2]);
   }
 }
 

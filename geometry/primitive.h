@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+#include "lumvera/message.h"
 #include "lumvera/status.h"
 #include "model/settings.h"
 
@@ -53,15 +54,16 @@ void RewindPrimitiveList(PrimitiveList& list);
 // Appends one primitive made of n floats (9 or 12) to a list; computes its
 // normal and axis, and gives both sides the settings' first material. Fails,
 // storing nothing, with more than 12 floats or when memory runs out.
-Status AddPrimitive(const FieldSettings& settings, std::uint8_t type, int n, PrimitiveList& list,
-                    const float* values);
+Status AddPrimitive(const FieldSettings& settings, const MessageSink& messages, std::uint8_t type,
+                    int n, PrimitiveList& list, const float* values);
 
 // The primitive stored last in the list, or null when the list holds none.
 Primitive* LastPrimitive(const PrimitiveList& list);
 
 // box = lowest corner x, y, z then highest corner. Warns about vertices
 // outside the domain and grows the grid's bounding sphere by every vertex.
-void PrimitiveBox(const FieldSettings& settings, const Primitive& prim, float box[6], Grid& grid);
+void PrimitiveBox(const FieldSettings& settings, const MessageSink& messages, const Primitive& prim,
+                  float box[6], Grid& grid);
 
 // The number of vertices of the primitive's type: 4, 3, or 0 for a type no
 // builder makes.

@@ -13,6 +13,7 @@
 
 #include "geometry/matrix_stack.h"
 #include "light/test_scene.h"
+#include "platform/preprocess.h"
 
 namespace lumvera {
 
@@ -22,9 +23,13 @@ class PrimitiveFileTest : public testing::Test {
  protected:
   void SetUp() override {
     field_settings.verbose = 0;
+    test_light.preprocess = [](const std::string& path, std::string& text) {
+      return PreprocessFile(path, text);
+    };
     ResetAllPrimitives();
   }
   void TearDown() override {
+    test_light.preprocess = nullptr;
     FreeAllPrimitives();
     field_settings.verbose = 0;
     for (const std::string& path : written_) std::remove(path.c_str());
@@ -236,6 +241,34 @@ TEST_F(PrimitiveFileTest, MissingPreprocessorKeepsTheObstacles) {
   EXPECT_EQ(file_primitives.first->prims[0].vertices[0], 9.0f);
 }
 
+TEST_F(PrimitiveFileTest, FailingPreprocessorKeepsTheObstacles) {
+  // Half a text would replace every obstacle read so far.
+  const float v[9] = {9, 9, 9, 8, 9, 9, 9, 8, 9};
+  AddPrimitive(PRIM_TRIANGLE, 9, file_primitives, v);
+  const std::string path =
+      Write("primitive_bad_include.txt", "triangle 0 0 0 1 0 0 0 1 0\n#include \"not_there.h\"\n");
+  testing::internal::CaptureStderr();
+  const int read = ReadPrimitiveFile(path.c_str(), 1);
+  const std::string messages = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(read, 0);
+  EXPECT_NE(messages.find("The C preprocessor cc failed on " + path + " (exit status 1).\n"),
+            std::string::npos)
+      << messages;
+  ASSERT_EQ(file_primitives.first->count, 1);
+  EXPECT_EQ(file_primitives.first->prims[0].vertices[0], 9.0f);
+}
+
+TEST_F(PrimitiveFileTest, WithoutAPreprocessorTheFileIsReadAsItIs) {
+  test_light.preprocess = nullptr;
+  const std::string path = Write("primitive_plain.txt",
+                                 "# a line marker\ntriangle 0 0 0 1 0 0 0 1 0\n"
+                                 "polygon 0 0 0 1 0 0 1 1 0 0 1 0\n");
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(ReadPrimitiveFile(path.c_str(), 1), 1);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+  EXPECT_EQ(file_primitives.first->count, 2);
+}
+
 TEST_F(PrimitiveFileTest, NamesReachThePreprocessorAsOneArgument) {
   // Blanks, shell syntax and a leading '-' are all just part of the name.
   const std::string dir = testing::TempDir();
@@ -255,12 +288,8 @@ TEST_F(PrimitiveFileTest, NamesReachThePreprocessorAsOneArgument) {
 }
 
 TEST_F(PrimitiveFileTest, ReadFloatsKeepsTheWordThatEndsTheList) {
-  std::FILE* file = std::tmpfile();
-  ASSERT_NE(file, nullptr);
-  std::fputs("1 2.5\n-3e2 0x10 1.5abc 4\n#\nnext", file);
-  std::rewind(file);
   PrimitiveStream stream = {};
-  stream.file = file;
+  stream.text = "1 2.5\n-3e2 0x10 1.5abc 4\n#\nnext";
   float out[8];
   ASSERT_EQ(ReadFloats(stream, out, 8), 4);
   EXPECT_EQ(out[0], 1.0f);
@@ -274,11 +303,10 @@ TEST_F(PrimitiveFileTest, ReadFloatsKeepsTheWordThatEndsTheList) {
   ASSERT_TRUE(ReadPrimitiveWord(stream));
   EXPECT_STREQ(stream.word, "#");
   // The white space after the word stays unread: a bare "#" ends its own line.
-  EXPECT_EQ(std::fgetc(file), '\n');
+  EXPECT_EQ(stream.text[stream.at], '\n');
   ASSERT_TRUE(ReadPrimitiveWord(stream));
   EXPECT_STREQ(stream.word, "next");
   EXPECT_FALSE(ReadPrimitiveWord(stream));
-  std::fclose(file);
 }
 
 }  // namespace

@@ -101,7 +101,7 @@ TEST_F(PrimitiveTest, VerboseListsTheNumbers) {
 
 TEST_F(PrimitiveTest, TooManyFloatsFailWithTheirMessage) {
   const float v[13] = {};
-  const Status status = AddPrimitive(field_settings, PRIM_POLYGON, 13, field_primitives, v);
+  const Status status = AddPrimitive(field_settings, {}, PRIM_POLYGON, 13, field_primitives, v);
   EXPECT_EQ(status.message, "Not enough memory for 13 floats!");
   EXPECT_EQ(field_primitives.first->count, 0);  // nothing stored
 }

@@ -21,7 +21,7 @@ struct LightScene;
 struct BlockResult {
   BlockTally tally;
   std::vector<Deposit> deposits;
-  std::int32_t hits;
+  std::int64_t hits;
   const char* failure;
 };
 

@@ -16,6 +16,8 @@
 #include "light/random.h"
 #include "light/sky.h"
 #include "light/walk_context.h"
+#include "lumvera/message.h"
+#include "lumvera/preprocess.h"
 #include "lumvera/status.h"
 #include "model/query.h"
 #include "model/settings.h"
@@ -45,7 +47,7 @@ struct LightScene {
   RandomStream random = {};  // the sequential stream; starts at 0 without a seed
   std::uint32_t seed = 0;    // the last seed, 0 when none: what block streams start from
   RunPlace run = {0, 0};
-  std::int32_t hits = 0;   // ray-surface interactions of the step, over all its runs
+  std::int64_t hits = 0;   // ray-surface interactions of the step, over all its runs
   std::uint64_t rays = 0;  // rays traced, over the runs since whoever counts last set it to 0
   // Set by a caller that wants the light balance of its steps: the light
   // that entered, left through the top and first struck each record.
@@ -59,6 +61,13 @@ struct LightScene {
   const std::atomic<bool>* stop = nullptr;
   // Set when several processes share the step's blocks; not owned.
   const BlockShare* share = nullptr;
+
+  // Told everything the light model has to say while this scene is read,
+  // built and lit; called from one thread at a time.
+  MessageSink messages;
+  // Makes the text of the obstacle files the light model names; none reads
+  // them as they are.
+  Preprocessor preprocess;
 
   LightScene() = default;
   LightScene(const LightScene&) = delete;

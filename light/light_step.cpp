@@ -164,7 +164,9 @@ Status RunLightStep(LightScene& scene) {
                           : ShootFromAbove(scene);
       if (!status.ok()) return status;
     }
-    if (settings.verbose) LumveraMessage("starting answering %d querie(s).\n", list.count);
+    if (settings.verbose)
+      LumveraMessage(scene.messages, MessageLevel::PROGRESS, "starting answering %d querie(s).\n",
+                     list.count);
     Status status = CollectRun(scene, n, runs);
     if (!status.ok()) return status;
   }

@@ -92,7 +92,7 @@ void Work(BlockRun& run, WalkContext& walk) {
     }
     RandomStream stream =
         BlockStream(scene.seed, {scene.run.step, scene.run.run, run.first_block + block});
-    PrepareWalk(walk, scene.settings, scene.sky, &stream);
+    PrepareWalk(walk, scene.settings, scene.sky, scene.messages, &stream);
     walk.balance = CountedBalance(scene);
     BlockResult result = {};
     run.trace(block, walk, result.tally);

@@ -32,8 +32,8 @@ int StrikeSide(WalkContext& walk, float cos_in, std::int32_t depth) {
   int side = cos_in > 0 ? 0 : 1;
   ++walk.hits;
   if (TraceOn(*walk.settings)) {
-    LumveraMessage("hit at depth %d\n", depth);
-    LumveraMessage("side: %d\n", side);
+    LumveraMessage(*walk.messages, MessageLevel::TRACE, "hit at depth %d\n", depth);
+    LumveraMessage(*walk.messages, MessageLevel::TRACE, "side: %d\n", side);
   }
   return side;
 }
@@ -73,12 +73,12 @@ float NewDirection(WalkContext& walk, Ray& ray, const float axis[3], float a0, i
   }
   if (settings.reflectance_model != REFLECTANCE_BLINN &&
       settings.reflectance_model != REFLECTANCE_PHONG) {
-    float beta = SampleLobeDirection(settings, random, norm, a0, ray.dir);
+    float beta = SampleLobeDirection(settings, *walk.messages, random, norm, a0, ray.dir);
     for (int i = 0; i < 3; ++i) ray.dir[i] *= static_cast<float>(sign);
     return beta;
   }
   for (int attempt = 0; attempt < MAX_LOBE_ATTEMPTS; ++attempt) {
-    float beta = SampleLobeDirection(settings, random, axis, a0, ray.dir);
+    float beta = SampleLobeDirection(settings, *walk.messages, random, axis, a0, ray.dir);
     if (beta == LOBE_WITHOUT_AXIS) return beta;
     float side = ray.dir[0] * norm[0] + ray.dir[1] * norm[1] + ray.dir[2] * norm[2];
     if (sign * side > 0) return beta;
@@ -87,9 +87,10 @@ float NewDirection(WalkContext& walk, Ray& ray, const float axis[3], float a0, i
   return 0;
 }
 
-void ReportSpawn(const FieldSettings& settings, const Ray& ray) {
-  if (!TraceOn(settings)) return;
-  LumveraMessage("spawning a new ray (%g, %g, %g) (%g, %g, %g).\n", ray.pt[0], ray.pt[1], ray.pt[2],
+void ReportSpawn(const WalkContext& walk, const Ray& ray) {
+  if (!TraceOn(*walk.settings)) return;
+  LumveraMessage(*walk.messages, MessageLevel::TRACE,
+                 "spawning a new ray (%g, %g, %g) (%g, %g, %g).\n", ray.pt[0], ray.pt[1], ray.pt[2],
                  ray.dir[0], ray.dir[1], ray.dir[2]);
 }
 
@@ -189,7 +190,8 @@ std::int32_t ScatterSpectrum(WalkContext& walk, Ray& ray, std::int32_t depth, fl
 
   // In double, so that a draw below 1 can never reach the whole of sumR.
   const bool reflect = NextRandom(random) * sum < sumR;
-  if (!reflect && TraceOn(settings)) LumveraMessage("transmitted ray.\n");
+  if (!reflect && TraceOn(settings))
+    LumveraMessage(*walk.messages, MessageLevel::TRACE, "transmitted ray.\n");
   float axis[3];
   ExactDirection(ray, reflect, cos_in, norm, axis);
 
@@ -210,7 +212,7 @@ std::int32_t ScatterSpectrum(WalkContext& walk, Ray& ray, std::int32_t depth, fl
   // corrected for samples with other exponents.
   if (a0 >= 0) CorrectLobe(ray, n, power, a0, beta);
 
-  ReportSpawn(settings, ray);
+  ReportSpawn(walk, ray);
   return 1;
 }
 
@@ -249,14 +251,15 @@ std::int32_t ScatterSample(WalkContext& walk, Ray& ray, std::int32_t depth, floa
   MoveToHit(ray, t, cos_in, norm);
 
   const bool reflect = u < r;
-  if (!reflect && TraceOn(settings)) LumveraMessage("transmitted ray.\n");
+  if (!reflect && TraceOn(settings))
+    LumveraMessage(*walk.messages, MessageLevel::TRACE, "transmitted ray.\n");
   float axis[3];
   ExactDirection(ray, reflect, cos_in, norm, axis);
   const float a0 = reflect ? material.spec_power[s] : material.trans_power[s];
   if (NewDirection(walk, ray, axis, a0, reflect ? 1 : -1, norm) == LOBE_WITHOUT_AXIS)
     return LobeFailed(walk);
 
-  ReportSpawn(settings, ray);
+  ReportSpawn(walk, ray);
   return 1;
 }
 
@@ -267,8 +270,9 @@ using ScatterOnSurface = std::int32_t (*)(WalkContext&, Ray&, std::int32_t, floa
 
 }  // namespace
 
-float SampleLobeDirection(const FieldSettings& settings, RandomStream& random, const float axis[3],
-                          float exponent, float result[3]) {
+float SampleLobeDirection(const FieldSettings& settings, const MessageSink& messages,
+                          RandomStream& random, const float axis[3], float exponent,
+                          float result[3]) {
   if (exponent < 0) {
     for (int i = 0; i < 3; ++i) result[i] = axis[i];
     return 0;
@@ -305,8 +309,8 @@ float SampleLobeDirection(const FieldSettings& settings, RandomStream& random, c
                         static_cast<float>(std::cos(beta)),
                         static_cast<float>(std::sin(beta) * std::sin(alpha))};
   if (TraceOn(settings)) {
-    LumveraMessage("alpha=%g, beta=%g, vec=(%g, %g, %g).\n", alpha * DEGREES_PER_RADIAN,
-                   beta * DEGREES_PER_RADIAN, vec[0], vec[1], vec[2]);
+    LumveraMessage(messages, MessageLevel::TRACE, "alpha=%g, beta=%g, vec=(%g, %g, %g).\n",
+                   alpha * DEGREES_PER_RADIAN, beta * DEGREES_PER_RADIAN, vec[0], vec[1], vec[2]);
   }
   float out[3];
   for (int k = 0; k < 3; ++k) out[k] = vec[0] * x[k] + vec[1] * axis[k] + vec[2] * y[k];

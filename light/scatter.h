@@ -6,6 +6,7 @@
 
 #include "light/random.h"
 #include "light/ray.h"
+#include "lumvera/message.h"
 
 namespace lumvera {
 
@@ -46,7 +47,8 @@ constexpr const char* LOBE_FAILURE = "radiance - internal error 1e.";
 // settings' reflectance model with the given exponent and writes it to
 // `result` (which may alias `axis`); returns the angle beta between the two,
 // in radians. A negative exponent gives the axis itself and draws nothing.
-float SampleLobeDirection(const FieldSettings& settings, RandomStream& random, const float axis[3],
-                          float exponent, float result[3]);
+float SampleLobeDirection(const FieldSettings& settings, const MessageSink& messages,
+                          RandomStream& random, const float axis[3], float exponent,
+                          float result[3]);
 
 }  // namespace lumvera

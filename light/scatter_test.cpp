@@ -23,7 +23,7 @@ template <typename Scatter>
 std::int32_t OnPrimitive(Scatter scatter, Ray& ray, std::int32_t depth, float t, float norm[3],
                          Primitive& prim) {
   WalkContext walk = {};
-  PrepareWalk(walk, field_settings, sky_table, &random_stream);
+  PrepareWalk(walk, field_settings, sky_table, test_light.messages, &random_stream);
   const StruckSurface surface = {prim.materials, prim.intensity};
   const std::int32_t goes_on = scatter(walk, ray, depth, t, norm, surface);
   hits += walk.hits;
@@ -37,7 +37,8 @@ std::int32_t ScatterSample(Ray& ray, std::int32_t depth, float t, float norm[3],
   return OnPrimitive(lumvera::ScatterSample, ray, depth, t, norm, prim);
 }
 float SampleLobeDirection(const float axis[3], float exponent, float result[3]) {
-  return lumvera::SampleLobeDirection(field_settings, random_stream, axis, exponent, result);
+  return lumvera::SampleLobeDirection(field_settings, test_light.messages, random_stream, axis,
+                                      exponent, result);
 }
 
 Material Uniform(float r, float spec_power, float t, float trans_power) {
@@ -503,7 +504,7 @@ TEST_F(ScatterTest, ShortAxisFailsTheWalk) {
   top = Uniform(1, 1, 0, 0);  // every ray reflected, round a drawn lobe
   float norm[3] = {0.4f, 0.4f, 0.4f};
   WalkContext walk = {};
-  PrepareWalk(walk, field_settings, sky_table, &random_stream);
+  PrepareWalk(walk, field_settings, sky_table, test_light.messages, &random_stream);
   const StruckSurface surface = {prim.materials, prim.intensity};
   EXPECT_EQ(lumvera::ScatterSpectrum(walk, ray, 1, 1.0f, norm, surface), 0);
   EXPECT_STREQ(walk.failure, "radiance - internal error 1e.");

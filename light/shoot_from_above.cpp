@@ -124,14 +124,15 @@ void StartRay(const FieldSettings& settings, const Target& target, const Pass& p
 }
 
 // The trace line of ray number i (verbose 2).
-void AnnounceRay(const FieldSettings& settings, const Pass& pass, std::uint32_t i, const Ray& ray) {
-  if (settings.verbose != 2) return;
+void AnnounceRay(const WalkContext& walk, const Pass& pass, std::uint32_t i, const Ray& ray) {
+  if (walk.settings->verbose != 2) return;
   if (pass.whole_spectrum) {
-    LumveraMessage("tracing ray %d from (%g, %g, %g) in dir (%g, %g, %g)\n", static_cast<int>(i),
+    LumveraMessage(*walk.messages, MessageLevel::TRACE,
+                   "tracing ray %d from (%g, %g, %g) in dir (%g, %g, %g)\n", static_cast<int>(i),
                    ray.pt[0], ray.pt[1], ray.pt[2], ray.dir[0], ray.dir[1], ray.dir[2]);
   } else {
-    LumveraMessage("shooting ray %d from (%g, %g, %g)\n", static_cast<int>(i), ray.pt[0], ray.pt[1],
-                   ray.pt[2]);
+    LumveraMessage(*walk.messages, MessageLevel::TRACE, "shooting ray %d from (%g, %g, %g)\n",
+                   static_cast<int>(i), ray.pt[0], ray.pt[1], ray.pt[2]);
   }
 }
 
@@ -147,7 +148,7 @@ void ShootPassRays(const LightScene& scene, WalkContext& walk, const Target& tar
     if (report) NoteRayProgress(scene.progress, i + 1, pass.rays);
     PlaceRay(*walk.random, target, pass.layout, settings.stratified_sampling, false, i, ray);
     StartRay(settings, target, pass, ray);
-    AnnounceRay(settings, pass, i, ray);
+    AnnounceRay(walk, pass, i, ray);
     tally.hits += static_cast<std::uint32_t>(TraceRay(scene.trace, walk, ray));
     ++tally.rays_traced;
     KeepDepositsFew(walk, scene.trace);
@@ -173,7 +174,7 @@ void ShootBlockRays(const LightScene& scene, WalkContext& walk, const Target& ta
   const float spread = std::fmax(4 * pass.layout.step[0], 2 * pass.layout.step[1]);
   TraceBeams(
       scene, walk, rays.data(), rays.size(), spread,
-      [&](const BeamRay& ray) { AnnounceRay(settings, pass, ray.number, ray.ray); }, tally);
+      [&](const BeamRay& ray) { AnnounceRay(walk, pass, ray.number, ray.ray); }, tally);
 }
 
 // The passes of a run of `count` rays: one carrying every sample, or one per
@@ -214,6 +215,7 @@ StratumLayout MakeStratumLayout(double m, float range_x, float range_z) {
 
 Status ShootFromAbove(LightScene& scene) {
   const FieldSettings& settings = scene.settings;
+  const MessageSink& messages = scene.messages;
   const Grid& grid = scene.grid;
   Target target;
   for (int k = 0; k < 2; ++k) {
@@ -227,10 +229,11 @@ Status ShootFromAbove(LightScene& scene) {
   target.top = grid.position[1] + grid.domain_size[1] - TOP_OFFSET;
   const std::uint32_t count = RayCount(target.range[0] * target.range[1] * settings.ray_density);
   if (settings.verbose) {
-    std::fprintf(stderr, "All primitives are in box: (%g,%g,%g) to (%g,%g,%g)\n", grid.bbox_min[0],
-                 grid.bbox_min[1], grid.bbox_min[2], grid.bbox_max[0], grid.bbox_max[1],
-                 grid.bbox_max[2]);
-    LumveraMessage("shooting %d rays.\n", static_cast<int>(count));
+    Tell(messages, MessageLevel::PROGRESS, "All primitives are in box: (%g,%g,%g) to (%g,%g,%g)\n",
+         grid.bbox_min[0], grid.bbox_min[1], grid.bbox_min[2], grid.bbox_max[0], grid.bbox_max[1],
+         grid.bbox_max[2]);
+    LumveraMessage(messages, MessageLevel::PROGRESS, "shooting %d rays.\n",
+                   static_cast<int>(count));
   }
 
   Status status = UpdateTraceScene(scene);
@@ -254,7 +257,7 @@ Status ShootFromAbove(LightScene& scene) {
       },
       tally);
   scene.rays += tally.rays_traced;
-  if (status.ok()) ReportHitShare(settings, tally);
+  if (status.ok()) ReportHitShare(settings, scene.messages, tally);
   return status;
 }
 

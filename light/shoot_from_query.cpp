@@ -69,7 +69,7 @@ struct QueryPlan {
 
 // The ray counts, from the object's area or from the module's parameters when
 // they ask for at least one ray; may rewrite the query's counts.
-QueryPlan PlanQuery(const FieldSettings& settings, Query& query) {
+QueryPlan PlanQuery(const FieldSettings& settings, const MessageSink& messages, Query& query) {
   const int n = SpectrumSampleCount(settings);
   QueryPlan plan = {};
   if (settings.version == 1.0f) {
@@ -89,11 +89,13 @@ QueryPlan PlanQuery(const FieldSettings& settings, Query& query) {
     }
   }
   const std::uint32_t rays = RayCount(plan.base);
-  if (settings.verbose) LumveraMessage("shooting %d rays.\n", static_cast<int>(rays));
+  if (settings.verbose)
+    LumveraMessage(messages, MessageLevel::PROGRESS, "shooting %d rays.\n", static_cast<int>(rays));
 
   plan.emits = EmissionAxis(query, plan.axis);
   if (!plan.emits) {
-    LumveraMessage("a query without emission direction sends no rays; it is answered with 0.\n");
+    LumveraMessage(messages, MessageLevel::WARNING,
+                   "a query without emission direction sends no rays; it is answered with 0.\n");
     return plan;
   }
   if (settings.one_ray_per_spectrum) {
@@ -122,9 +124,9 @@ QueryPlan PlanQuery(const FieldSettings& settings, Query& query) {
 // half of the parallelogram back onto itself, so its origins stay uniform on
 // the triangle.
 // False when the lobe has no axis it can be drawn around.
-bool StartRay(const FieldSettings& settings, RandomStream& random, const Query& query,
-              const float axis[3], Ray& ray) {
-  if (SampleLobeDirection(settings, random, axis, query.emission_exponent, ray.dir) ==
+bool StartRay(const FieldSettings& settings, const MessageSink& messages, RandomStream& random,
+              const Query& query, const float axis[3], Ray& ray) {
+  if (SampleLobeDirection(settings, messages, random, axis, query.emission_exponent, ray.dir) ==
       LOBE_WITHOUT_AXIS)
     return false;
   double u = NextRandom(random);
@@ -161,12 +163,13 @@ void ShootQueryRays(const LightScene& scene, WalkContext& walk, const Query& que
         ray.sample = p;
         ray.ray_spectrum[0] = 1.0f;
       }
-      if (!StartRay(settings, *walk.random, query, plan.axis, ray)) {
+      if (!StartRay(settings, *walk.messages, *walk.random, query, plan.axis, ray)) {
         walk.failure = LOBE_FAILURE;
         return;
       }
       if (settings.verbose == 2) {
-        LumveraMessage("tracing ray %d from (%g, %g, %g) in dir (%g, %g, %g)\n",
+        LumveraMessage(*walk.messages, MessageLevel::TRACE,
+                       "tracing ray %d from (%g, %g, %g) in dir (%g, %g, %g)\n",
                        static_cast<int>(pass_end - first), ray.pt[0], ray.pt[1], ray.pt[2],
                        ray.dir[0], ray.dir[1], ray.dir[2]);
       }
@@ -210,7 +213,7 @@ bool QueryAnswersMean(const FieldSettings& settings, const Query& query) {
 
 Status ShootFromQuery(LightScene& scene, Query& query, float values[MAX_SPECTRUM_SAMPLES]) {
   const FieldSettings& settings = scene.settings;
-  const QueryPlan plan = PlanQuery(settings, query);
+  const QueryPlan plan = PlanQuery(settings, scene.messages, query);
   float sums[MAX_SPECTRUM_SAMPLES] = {};
   ShootTally tally = {0, 0};
   if (plan.emits) {
@@ -224,7 +227,7 @@ Status ShootFromQuery(LightScene& scene, Query& query, float values[MAX_SPECTRUM
     if (!status.ok()) return status;
   }
   FinishQuery(settings, query, plan, sums, values);
-  ReportHitShare(settings, tally);
+  ReportHitShare(settings, scene.messages, tally);
   return {};
 }
 
@@ -235,7 +238,7 @@ Status ShootFromQueries(LightScene& scene, Query* queries, int count, float* val
   std::vector<QueryPlan> plans(static_cast<std::size_t>(count));
   std::vector<std::uint64_t> starts(static_cast<std::size_t>(count) + 1, 0);
   for (int q = 0; q < count; ++q) {
-    plans[q] = PlanQuery(settings, queries[q]);
+    plans[q] = PlanQuery(settings, scene.messages, queries[q]);
     starts[q + 1] = starts[q] + (plans[q].emits ? plans[q].rays : 0);
   }
   Status status = UpdateTraceScene(scene);
@@ -280,7 +283,7 @@ Status ShootFromQueries(LightScene& scene, Query* queries, int count, float* val
     FinishQuery(settings, queries[q], plans[q],
                 &sums[static_cast<std::size_t>(q) * MAX_SPECTRUM_SAMPLES], out);
     scene.rays += tallies[q].rays_traced;
-    ReportHitShare(settings, tallies[q]);
+    ReportHitShare(settings, scene.messages, tallies[q]);
   }
   return {};
 }

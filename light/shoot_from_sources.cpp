@@ -31,17 +31,19 @@ namespace {
 // Keeps the grid's bounding sphere when it is no larger than the sphere
 // around the primitives' box; otherwise replaces it by that sphere. Either is
 // then cut to the sphere around the domain when that one is smaller.
-void ChooseSphere(const FieldSettings& settings, Grid& grid) {
+void ChooseSphere(const FieldSettings& settings, const MessageSink& messages, Grid& grid) {
   float range[3];
   for (int i = 0; i < 3; ++i) range[i] = grid.bbox_max[i] - grid.bbox_min[i];
   const float box_radius =
       std::sqrt(range[0] * range[0] + range[1] * range[1] + range[2] * range[2]) / 2.0f;
   if (grid.sphere_radius <= box_radius) {
     if (settings.verbose)
-      LumveraMessage("bounding sphere is smaller than the sphere around bounding box \n");
+      LumveraMessage(messages, MessageLevel::PROGRESS,
+                     "bounding sphere is smaller than the sphere around bounding box \n");
   } else {
     if (settings.verbose)
-      LumveraMessage("sphere around bounding box is smaller than the bounding sphere\n");
+      LumveraMessage(messages, MessageLevel::PROGRESS,
+                     "sphere around bounding box is smaller than the bounding sphere\n");
     grid.sphere_radius = box_radius;
     for (int i = 0; i < 3; ++i)
       grid.sphere_center[i] = (grid.bbox_min[i] + grid.bbox_max[i]) / 2.0f;
@@ -119,8 +121,8 @@ void ShootPassRays(const LightScene& scene, WalkContext& walk, const Aim& aim, b
     }
     if (!EnterGrid(scene.settings, grid, ray.pt, ray.dir)) continue;
     if (scene.settings.verbose == 2) {
-      LumveraMessage("tracing ray %d from (%g, %g, %g)\n", static_cast<int>(pass.rays - i),
-                     ray.pt[0], ray.pt[1], ray.pt[2]);
+      LumveraMessage(*walk.messages, MessageLevel::TRACE, "tracing ray %d from (%g, %g, %g)\n",
+                     static_cast<int>(pass.rays - i), ray.pt[0], ray.pt[1], ray.pt[2]);
     }
     tally.hits += static_cast<std::uint32_t>(TraceRay(scene.trace, walk, ray));
     ++tally.rays_traced;
@@ -203,13 +205,13 @@ bool EnterGrid(const FieldSettings& settings, const Grid& grid, float pt[3], con
 Status ShootFromSources(LightScene& scene) {
   const FieldSettings& settings = scene.settings;
   Grid& grid = scene.grid;
-  const bool from_sky = settings.sky_loaded && SkyCanBeSampled(scene.sky);
+  const bool from_sky = settings.sky_loaded && SkyCanBeSampled(scene.sky, scene.messages);
   if (!from_sky && settings.light_source_count < 1) return ShootFromAbove(scene);
-  ChooseSphere(settings, grid);
+  ChooseSphere(settings, scene.messages, grid);
   if (settings.verbose) {
-    std::fprintf(stderr, "All primitives are in sphere at: (%g,%g,%g) rad %g\n",
-                 grid.sphere_center[0], grid.sphere_center[1], grid.sphere_center[2],
-                 grid.sphere_radius);
+    Tell(scene.messages, MessageLevel::PROGRESS,
+         "All primitives are in sphere at: (%g,%g,%g) rad %g\n", grid.sphere_center[0],
+         grid.sphere_center[1], grid.sphere_center[2], grid.sphere_radius);
   }
   const Aim aim = AimAt(settings, grid);
   const float pi = static_cast<float>(PI);
@@ -242,7 +244,7 @@ Status ShootFromSources(LightScene& scene) {
       },
       tally);
   scene.rays += tally.rays_traced;
-  if (status.ok()) ReportHitShare(settings, tally);
+  if (status.ok()) ReportHitShare(settings, scene.messages, tally);
   return status;
 }
 

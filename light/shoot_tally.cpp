@@ -6,11 +6,13 @@
 
 namespace lumvera {
 
-void ReportHitShare(const FieldSettings& settings, const ShootTally& tally) {
+void ReportHitShare(const FieldSettings& settings, const MessageSink& messages,
+                    const ShootTally& tally) {
   if (!settings.verbose) return;
   const double share =
       tally.rays_traced > 0 ? 100.0 * tally.hits / static_cast<double>(tally.rays_traced) : 0.0;
-  LumveraMessage("%.2f%% rays hit an object (%ld out of %ld rays).\n", share,
+  LumveraMessage(messages, MessageLevel::PROGRESS,
+                 "%.2f%% rays hit an object (%ld out of %ld rays).\n", share,
                  static_cast<long>(tally.hits), static_cast<long>(tally.rays_traced));
 }
 

@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+#include "lumvera/message.h"
+
 namespace lumvera {
 
 struct FieldSettings;
@@ -20,7 +22,8 @@ inline void AddTally(ShootTally& to, const ShootTally& from) {
 
 // When verbose is on, prints the share of traced rays that hit an object.
 // With no ray traced the share is given as 0.00%.
-void ReportHitShare(const FieldSettings& settings, const ShootTally& tally);
+void ReportHitShare(const FieldSettings& settings, const MessageSink& messages,
+                    const ShootTally& tally);
 
 // A ray count for a real number of rays: truncated toward zero; NaN and
 // negative values give 0, values beyond the 32-bit range the largest count.

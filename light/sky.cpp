@@ -50,7 +50,8 @@ bool ReadSkyLine(SkyLines& lines, char* line) {
 
 // Reads samples_per_row x rows sample lines into samples; prints the message
 // of the first one that is missing or empty and returns false.
-bool ReadSkySamples(SkyLines& file, int samples_per_row, int rows, SkySample* samples) {
+bool ReadSkySamples(SkyLines& file, int samples_per_row, int rows, SkySample* samples,
+                    const MessageSink& messages) {
   char line[SKY_LINE_LENGTH + 1];
   for (int j = 0; j < rows; ++j) {
     for (int i = 0; i < samples_per_row; ++i) {
@@ -62,14 +63,14 @@ bool ReadSkySamples(SkyLines& file, int samples_per_row, int rows, SkySample* sa
         }
       }
       if (!found) {
-        std::fprintf(stderr, "Sample [%d,%d] not found!\n", i, j);
+        Tell(messages, MessageLevel::WARNING, "Sample [%d,%d] not found!\n", i, j);
         return false;
       }
       // A line without a token is left as it was read, for the message.
       char* cursor = line;
       const char* token = NextToken(&cursor, SAMPLE_SEPARATORS);
       if (token == nullptr) {
-        std::fprintf(stderr, "Sample [%d,%d] line empty:%s?\n", i, j, line);
+        Tell(messages, MessageLevel::WARNING, "Sample [%d,%d] line empty:%s?\n", i, j, line);
         return false;
       }
       SkySample& sample = samples[static_cast<std::int64_t>(j) * samples_per_row + i];
@@ -83,7 +84,8 @@ bool ReadSkySamples(SkyLines& file, int samples_per_row, int rows, SkySample* sa
   return true;
 }
 
-bool ReadSkyLines(SkyTable& sky_table, SkyLines& file, const char* name) {
+bool ReadSkyLines(SkyTable& sky_table, SkyLines& file, const char* name,
+                  const MessageSink& messages) {
   char line[SKY_LINE_LENGTH + 1];
   bool have_header = false;
   while (ReadSkyLine(file, line)) {
@@ -93,13 +95,14 @@ bool ReadSkyLines(SkyTable& sky_table, SkyLines& file, const char* name) {
     }
   }
   if (!have_header) {
-    std::fprintf(stderr, "Unexpected end of file %s. File empty?\n", name);
+    Tell(messages, MessageLevel::WARNING, "Unexpected end of file %s. File empty?\n", name);
     return false;
   }
   char* cursor = line;
   const char* token = NextToken(&cursor, HEADER_SEPARATORS);
   if (token == nullptr) {
-    std::fprintf(stderr, "Cannot read the number of samples from file %s.\n", name);
+    Tell(messages, MessageLevel::WARNING, "Cannot read the number of samples from file %s.\n",
+         name);
     return false;
   }
   const int samples_per_row = TokenToInt(token);
@@ -107,7 +110,8 @@ bool ReadSkyLines(SkyTable& sky_table, SkyLines& file, const char* name) {
   if ((token = NextToken(&cursor, HEADER_SEPARATORS)) != nullptr) rows = TokenToInt(token);
   // A count below 1 gives no table at all; it is no number of samples.
   if (samples_per_row < 1 || rows < 1) {
-    std::fprintf(stderr, "Cannot read the number of samples from file %s.\n", name);
+    Tell(messages, MessageLevel::WARNING, "Cannot read the number of samples from file %s.\n",
+         name);
     return false;
   }
 
@@ -117,10 +121,11 @@ bool ReadSkyLines(SkyTable& sky_table, SkyLines& file, const char* name) {
     samples = new (std::nothrow) SkySample[static_cast<std::size_t>(count)];
   }
   if (samples == nullptr) {
-    std::fprintf(stderr, "Cannot allocate memory for %dx%d samples!\n", samples_per_row, rows);
+    Tell(messages, MessageLevel::WARNING, "Cannot allocate memory for %dx%d samples!\n",
+         samples_per_row, rows);
     return false;
   }
-  if (!ReadSkySamples(file, samples_per_row, rows, samples)) {
+  if (!ReadSkySamples(file, samples_per_row, rows, samples, messages)) {
     delete[] samples;
     return false;
   }
@@ -135,14 +140,16 @@ bool ReadSkyLines(SkyTable& sky_table, SkyLines& file, const char* name) {
 
 }  // namespace
 
-bool ReadSkyStream(SkyTable& table, std::FILE* file, const char* name) {
+bool ReadSkyStream(SkyTable& table, std::FILE* file, const char* name,
+                   const MessageSink& messages) {
   SkyLines lines = {file, nullptr, 0};
-  return ReadSkyLines(table, lines, name);
+  return ReadSkyLines(table, lines, name, messages);
 }
 
-bool ReadSkyText(SkyTable& table, const std::string& text, const char* name) {
+bool ReadSkyText(SkyTable& table, const std::string& text, const char* name,
+                 const MessageSink& messages) {
   SkyLines lines = {nullptr, &text, 0};
-  return ReadSkyLines(table, lines, name);
+  return ReadSkyLines(table, lines, name, messages);
 }
 
 namespace {
@@ -172,26 +179,29 @@ int LastRisingStep(int count, Rises rises) {
   return 0;
 }
 
-void ReportUnusableSky(SkyTable& sky_table, const char* reason, int column) {
+void ReportUnusableSky(SkyTable& sky_table, const char* reason, int column,
+                       const MessageSink& messages) {
   if (sky_table.sampling_reported) return;
   sky_table.sampling_reported = true;
   if (column < 0) {
-    LumveraMessage("the sky table cannot be sampled: %s. No rays come from the sky.\n", reason);
+    LumveraMessage(messages, MessageLevel::WARNING,
+                   "the sky table cannot be sampled: %s. No rays come from the sky.\n", reason);
   } else {
-    LumveraMessage("the sky table cannot be sampled: %s %d. No rays come from the sky.\n", reason,
+    LumveraMessage(messages, MessageLevel::WARNING,
+                   "the sky table cannot be sampled: %s %d. No rays come from the sky.\n", reason,
                    column);
   }
 }
 
 }  // namespace
 
-bool ReadSkyFile(SkyTable& table, const char* name) {
+bool ReadSkyFile(SkyTable& table, const char* name, const MessageSink& messages) {
   std::FILE* file = std::fopen(name, "r");
   if (file == nullptr) {
-    std::fprintf(stderr, "Cannot open sky file %s.\n", name);
+    Tell(messages, MessageLevel::WARNING, "Cannot open sky file %s.\n", name);
     return false;
   }
-  const bool ok = ReadSkyStream(table, file, name);
+  const bool ok = ReadSkyStream(table, file, name, messages);
   std::fclose(file);
   return ok;
 }
@@ -228,11 +238,11 @@ const char* SkySamplingProblem(const SkyTable& sky_table, int* column) {
   return nullptr;
 }
 
-bool SkyCanBeSampled(SkyTable& table) {
+bool SkyCanBeSampled(SkyTable& table, const MessageSink& messages) {
   int column = -1;
   const char* problem = SkySamplingProblem(table, &column);
   if (problem == nullptr) return true;
-  ReportUnusableSky(table, problem, column);
+  ReportUnusableSky(table, problem, column, messages);
   return false;
 }
 
@@ -301,12 +311,13 @@ void SampleSkyDirection(const SkyTable& sky_table, RandomStream& random, float v
   yvec[2] = static_cast<float>(-cz * ca);
 }
 
-float LookupSky(const SkyTable& sky_table, const float dir[3]) {
+float LookupSky(const SkyTable& sky_table, const float dir[3], const MessageSink& messages) {
   if (dir[1] < 0.0f) return 0.0f;
   if (sky_table.samples == nullptr) {
     if (!std::atomic_ref<bool>(sky_table.lookup_reported)
              .exchange(true, std::memory_order_relaxed)) {
-      LumveraMessage("no sky table was read: rays leaving the scene see a sky of 1.\n");
+      LumveraMessage(messages, MessageLevel::WARNING,
+                     "no sky table was read: rays leaving the scene see a sky of 1.\n");
     }
     return 1.0f;
   }

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "light/random.h"
+#include "lumvera/message.h"
 
 namespace lumvera {
 
@@ -31,21 +32,22 @@ struct SkyTable {
 
 // Reads the sky file into the table; true when the whole table was read. A
 // failed read keeps the table read before, if any.
-bool ReadSkyFile(SkyTable& table, const char* name);
+bool ReadSkyFile(SkyTable& table, const char* name, const MessageSink& messages);
 
 // The same on an open stream (left open); name is the file's name in the
 // messages.
-bool ReadSkyStream(SkyTable& table, std::FILE* file, const char* name);
+bool ReadSkyStream(SkyTable& table, std::FILE* file, const char* name, const MessageSink& messages);
 // The same from the text of a sky file held in memory.
-bool ReadSkyText(SkyTable& table, const std::string& text, const char* name);
+bool ReadSkyText(SkyTable& table, const std::string& text, const char* name,
+                 const MessageSink& messages);
 
 // Frees the table's samples and leaves it as if none was ever read.
 void FreeSkyTable(SkyTable& table);
 
 // True when SampleSkyDirection can draw from the table: at least two columns
 // and rows, a rising last row and rising columns wherever a draw can land.
-// Otherwise prints why (once per table) and returns false.
-bool SkyCanBeSampled(SkyTable& table);
+// Otherwise says why (once per table) and returns false.
+bool SkyCanBeSampled(SkyTable& table, const MessageSink& messages);
 
 // Why SampleSkyDirection cannot draw from the table, without a word; null when it
 // can. column (when not null) gets the column the reason names, or -1.
@@ -60,6 +62,6 @@ void SampleSkyDirection(const SkyTable& table, RandomStream& random, float v[3],
 
 // The sky's value seen by a ray travelling in direction dir: 0 for a
 // downward direction; 1 (an even sky) while no complete table was read.
-float LookupSky(const SkyTable& table, const float dir[3]);
+float LookupSky(const SkyTable& table, const float dir[3], const MessageSink& messages);
 
 }  // namespace lumvera

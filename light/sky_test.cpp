@@ -97,7 +97,7 @@ TEST(SkyFileTest, ReadsTablesAndReportsEveryFailure) {
     // The same text from memory: the same table and the same message.
     SkyTable from_text = {0, 0, nullptr, false, false};
     testing::internal::CaptureStderr();
-    EXPECT_EQ(ReadSkyText(from_text, c.text, path.c_str()), c.ok) << c.name;
+    EXPECT_EQ(ReadSkyText(from_text, c.text, path.c_str(), test_light.messages), c.ok) << c.name;
     EXPECT_EQ(testing::internal::GetCapturedStderr(), expected) << c.name;
     ASSERT_EQ(from_text.samples_per_row, c.ok ? sky_table.samples_per_row : 0) << c.name;
     for (int k = 0; c.ok && k < from_text.samples_per_row * from_text.rows; ++k) {

@@ -4,7 +4,10 @@
 // small scenes without the specification file.
 #pragma once
 
+#include <cstdio>
 #include <cstring>
+#include <string>
+#include <string_view>
 
 #include "geometry/grid.h"
 #include "geometry/matrix_stack.h"
@@ -25,18 +28,29 @@
 
 namespace lumvera {
 
-// The test program's scene, and its parts by the names the tests use.
-inline LightScene test_light;
+// The test program's scene, and its parts by the names the tests use. Its
+// messages go to the standard error stream, where the tests capture them.
+inline LightScene& MakeTestLight() {
+  static LightScene scene;
+  scene.messages = [](MessageLevel, const std::string& text) { std::fputs(text.c_str(), stderr); };
+  return scene;
+}
+inline LightScene& test_light = MakeTestLight();
 inline FieldSettings& field_settings = test_light.settings;
 inline Grid& grid = test_light.grid;
-inline std::int32_t& hits = test_light.hits;
+inline std::int64_t& hits = test_light.hits;
 inline PrimitiveList& file_primitives = test_light.file_primitives;
 inline PrimitiveList& field_primitives = test_light.field_primitives;
 inline SkyTable& sky_table = test_light.sky;
 inline RandomStream& random_stream = test_light.random;
 inline RunPlace& current_run = test_light.run;
 // The stack a test's transformations go on.
-inline MatrixStack matrix_stack;
+inline MatrixStack& MakeMatrixStack() {
+  static MatrixStack stack;
+  stack.messages = test_light.messages;
+  return stack;
+}
+inline MatrixStack& matrix_stack = MakeMatrixStack();
 
 // The light model's calls on the test scene. A failure fails the test.
 inline void ExpectOk(const Status& status) {
@@ -64,11 +78,13 @@ inline void SeedRandom(std::int32_t v) { SeedScene(test_light, v); }
 inline std::uint32_t LastSeed() { return test_light.seed; }
 inline double NextRandom() { return NextRandom(test_light.random); }
 inline RandomStream BlockStream(const BlockKey& key) { return BlockStream(test_light.seed, key); }
-inline bool ReadSkyFile(const char* name) { return ReadSkyFile(test_light.sky, name); }
-inline bool ReadSkyStream(std::FILE* file, const char* name) {
-  return ReadSkyStream(test_light.sky, file, name);
+inline bool ReadSkyFile(const char* name) {
+  return ReadSkyFile(test_light.sky, name, test_light.messages);
 }
-inline bool SkyCanBeSampled() { return SkyCanBeSampled(test_light.sky); }
+inline bool ReadSkyStream(std::FILE* file, const char* name) {
+  return ReadSkyStream(test_light.sky, file, name, test_light.messages);
+}
+inline bool SkyCanBeSampled() { return SkyCanBeSampled(test_light.sky, test_light.messages); }
 inline const char* SkySamplingProblem(int* column) {
   return SkySamplingProblem(test_light.sky, column);
 }
@@ -78,10 +94,13 @@ inline void SampleSkyDirection(RandomStream& random, float v[3], float xvec[3], 
 inline void SampleSkyDirection(float v[3], float xvec[3], float yvec[3]) {
   SampleSkyDirection(test_light.sky, test_light.random, v, xvec, yvec);
 }
-inline float LookupSky(const float dir[3]) { return LookupSky(test_light.sky, dir); }
+inline float LookupSky(const float dir[3]) {
+  return LookupSky(test_light.sky, dir, test_light.messages);
+}
 inline float SampleLobeDirection(RandomStream& random, const float axis[3], float exponent,
                                  float result[3]) {
-  return SampleLobeDirection(test_light.settings, random, axis, exponent, result);
+  return SampleLobeDirection(test_light.settings, test_light.messages, random, axis, exponent,
+                             result);
 }
 inline void PickSourceDirection(RandomStream& random, bool from_sky, float dir[3], float xvec[3],
                                 float yvec[3]) {
@@ -95,12 +114,16 @@ inline bool RaysInBlocks() { return RaysInBlocks(test_light.settings); }
 
 // The geometry's calls with the test scene's settings and lists.
 inline int AddPrimitive(std::uint8_t type, int n, PrimitiveList& list, const float* values) {
-  return AddPrimitive(test_light.settings, type, n, list, values).ok() ? 1 : 0;
+  return AddPrimitive(test_light.settings, test_light.messages, type, n, list, values).ok() ? 1 : 0;
 }
-inline void AddToGrid(Grid& g, Primitive* prim) { AddToGrid(test_light.settings, g, prim); }
-inline void FillGrid(Grid& g) { FillGrid(test_light.settings, g, test_light.file_primitives); }
+inline void AddToGrid(Grid& g, Primitive* prim) {
+  AddToGrid(test_light.settings, test_light.messages, g, prim);
+}
+inline void FillGrid(Grid& g) {
+  FillGrid(test_light.settings, test_light.messages, g, test_light.file_primitives);
+}
 inline void PrimitiveBox(const Primitive& prim, float box[6], Grid& g) {
-  PrimitiveBox(test_light.settings, prim, box, g);
+  PrimitiveBox(test_light.settings, test_light.messages, prim, box, g);
 }
 inline void ResetFieldPrimitives() { ResetPrimitiveList(test_light.field_primitives); }
 inline void ResetAllPrimitives() {
@@ -112,15 +135,16 @@ inline void FreeAllPrimitives() {
   FreePrimitiveList(test_light.field_primitives);
 }
 inline PrimitiveTarget TestPrimitiveTarget() {
-  return {&test_light.settings, &test_light.file_primitives, &test_light.field_primitives, {}};
+  return {&test_light.settings, &test_light.file_primitives, &test_light.field_primitives, {},
+          test_light.messages,  test_light.preprocess};
 }
 inline int ReadPrimitiveFile(const char* name, int reset) {
   PrimitiveTarget target = TestPrimitiveTarget();
   return ReadPrimitiveFile(name, reset, target);
 }
-inline void ReadPreprocessedPrimitives(std::FILE* file, int reset) {
+inline void ReadPreprocessedPrimitives(std::string_view text, int reset) {
   PrimitiveTarget target = TestPrimitiveTarget();
-  ReadPreprocessedPrimitives(file, reset, target);
+  ReadPreprocessedPrimitives(text, reset, target);
 }
 inline void ResetMatrixStack() { ResetMatrixStack(matrix_stack); }
 inline int PushMatrix() { return PushMatrix(matrix_stack); }

@@ -73,8 +73,9 @@ int CarriedSamples(const FieldSettings& settings) {
 // Ends a ray inside the grid. A ray from an object scores only the sky it
 // reaches, so one that ends inside (absorbed, out of depth or search length)
 // brings back nothing.
-std::int32_t EndOfRay(const FieldSettings& settings, Ray& ray, std::int32_t result) {
-  if (settings.verbose == 2) LumveraMessage("end of ray.\n");
+std::int32_t EndOfRay(const WalkContext& walk, Ray& ray, std::int32_t result) {
+  const FieldSettings& settings = *walk.settings;
+  if (settings.verbose == 2) LumveraMessage(*walk.messages, MessageLevel::TRACE, "end of ray.\n");
   if (!settings.rays_from_objects) return result;
   for (int s = 0; s < CarriedSamples(settings); ++s) ray.ray_spectrum[s] = 0;
   return 0;
@@ -83,23 +84,27 @@ std::int32_t EndOfRay(const FieldSettings& settings, Ray& ray, std::int32_t resu
 // A hit beyond the face the ray leaves through: some primitive reaches out of
 // the domain. The face is named by the grid's cell index past it; an x axis
 // the ray runs parallel to has its face at the search length.
-void ReportObjectOutside(const TraceScene& scene, std::int32_t depth, const DomainExit& exit,
-                         float search, float mindist, const float pt[3], const float dir[3]) {
+void ReportObjectOutside(const WalkContext& walk, const TraceScene& scene, std::int32_t depth,
+                         const DomainExit& exit, float search, float mindist, const float pt[3],
+                         const float dir[3]) {
   const int a = exit.axis;
   const std::int32_t outside = dir[a] < 0 ? -1 : scene.grid_size[a];
   const double x_face = exit.distance[0] < std::numeric_limits<double>::infinity()
                             ? exit.distance[0]
                             : static_cast<double>(search);
-  LumveraMessage("maybe an object sticks out of the grid!\n");
-  std::fprintf(stderr, "  depth=%d, ind=%d, node[ind]=%d, smallest[0]=%f, mindist=%f\n", depth, a,
-               outside, x_face, static_cast<double>(mindist));
-  std::fprintf(stderr, "  pt=(%g,%g,%g)\n", pt[0], pt[1], pt[2]);
-  std::fprintf(stderr, "  dir=(%g,%g,%g)\n", dir[0], dir[1], dir[2]);
+  // One message, so that the lines of rays on other threads cannot come between.
+  LumveraMessage(*walk.messages, MessageLevel::WARNING,
+                 "maybe an object sticks out of the grid!\n"
+                 "  depth=%d, ind=%d, node[ind]=%d, smallest[0]=%f, mindist=%f\n"
+                 "  pt=(%g,%g,%g)\n"
+                 "  dir=(%g,%g,%g)\n",
+                 depth, a, outside, x_face, static_cast<double>(mindist), pt[0], pt[1], pt[2],
+                 dir[0], dir[1], dir[2]);
 }
 
 // A ray from an object that leaves the grid brings back the sky it looks at.
 void PickUpSky(const WalkContext& walk, Ray& ray) {
-  const float sky = LookupSky(*walk.sky, ray.dir);
+  const float sky = LookupSky(*walk.sky, ray.dir, *walk.messages);
   for (int s = 0; s < CarriedSamples(*walk.settings); ++s) ray.ray_spectrum[s] *= sky;
 }
 
@@ -203,8 +208,8 @@ std::int32_t TraceRay(const TraceScene& scene, WalkContext& context, Ray& ray) {
     Nearest& hit = segment.hit;
     if (segment.end == SegmentEnd::LEFT_GRID) {
       if (hit.record != NO_RECORD)
-        ReportObjectOutside(scene, depth, segment.exit, segment.search, hit.distance, ray.pt,
-                            ray.dir);
+        ReportObjectOutside(context, scene, depth, segment.exit, segment.search, hit.distance,
+                            ray.pt, ray.dir);
       if (balance && segment.exit.axis == 1 && ray.dir[1] > 0)
         BookCarried(context, ESCAPED_UP_RECORD, ray.sample, ray.ray_spectrum,
                     CarriedSamples(settings));
@@ -212,8 +217,9 @@ std::int32_t TraceRay(const TraceScene& scene, WalkContext& context, Ray& ray) {
       return result;
     }
     if (hit.record == NO_RECORD) {
-      if (!settings.periodic_canopy) LumveraMessage("internal error 1.\n");
-      return EndOfRay(settings, ray, result);
+      if (!settings.periodic_canopy)
+        LumveraMessage(*context.messages, MessageLevel::WARNING, "internal error 1.\n");
+      return EndOfRay(context, ray, result);
     }
     if (balance && depth == 1) BookFirstHit(context, hit.record, ray, CarriedSamples(settings));
     result = 1;
@@ -227,7 +233,7 @@ std::int32_t TraceRay(const TraceScene& scene, WalkContext& context, Ray& ray) {
     ++depth;
     // A walk that failed says nothing more: the step ends with its failure.
     if (context.failure != nullptr) return result;
-    if (!goes_on) return EndOfRay(settings, ray, result);
+    if (!goes_on) return EndOfRay(context, ray, result);
   }
 }
 
@@ -253,7 +259,7 @@ bool FirstHit(const TraceScene& scene, WalkContext& context, const Ray& ray, std
 }
 
 WalkContext& SequentialWalk(LightScene& scene) {
-  PrepareWalk(scene.sequential_walk, scene.settings, scene.sky, &scene.random);
+  PrepareWalk(scene.sequential_walk, scene.settings, scene.sky, scene.messages, &scene.random);
   scene.sequential_walk.hands_over_early = true;
   scene.sequential_walk.balance = CountedBalance(scene);
   return scene.sequential_walk;

@@ -9,9 +9,10 @@
 namespace lumvera {
 
 void PrepareWalk(WalkContext& walk, const FieldSettings& settings, const SkyTable& sky,
-                 RandomStream* random) {
+                 const MessageSink& messages, RandomStream* random) {
   walk.settings = &settings;
   walk.sky = &sky;
+  walk.messages = &messages;
   walk.random = random;
   walk.balance = nullptr;
   if (walk.deposits.capacity() < DEPOSITS_HELD) walk.deposits.reserve(DEPOSITS_HELD);
@@ -28,7 +29,7 @@ void AddDeposits(const std::vector<Deposit>& deposits, const TraceScene& scene,
   }
 }
 
-void FlushWalk(WalkContext& walk, const TraceScene& scene, std::int32_t& hits) {
+void FlushWalk(WalkContext& walk, const TraceScene& scene, std::int64_t& hits) {
   AddDeposits(walk.deposits, scene, walk.balance);
   walk.deposits.clear();
   hits += walk.hits;

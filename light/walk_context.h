@@ -10,6 +10,7 @@
 
 #include "geometry/nearest_hit.h"
 #include "light/random.h"
+#include "lumvera/message.h"
 #include "model/settings.h"
 
 namespace lumvera {
@@ -40,9 +41,10 @@ constexpr std::uint32_t FIRST_BALANCE_RECORD = 0xFFFFFFFDu;
 struct WalkContext {
   const FieldSettings* settings;
   const SkyTable* sky;
-  RandomStream* random;   // the stream every draw of the walk comes from
-  std::int32_t hits;      // ray-surface interactions
-  std::uint32_t segment;  // serial of the current segment
+  const MessageSink* messages;  // what the walk has to say goes there
+  RandomStream* random;         // the stream every draw of the walk comes from
+  std::int64_t hits;            // ray-surface interactions
+  std::uint32_t segment;        // serial of the current segment
   // The light absorbed, in the order it was absorbed. Adding it to the
   // primitives in that order gives every primitive the sums it would get
   // from one interaction after another.
@@ -67,7 +69,7 @@ struct WalkContext {
 // Sets what the walk follows and its stream, and gives its deposits their
 // room.
 void PrepareWalk(WalkContext& walk, const FieldSettings& settings, const SkyTable& sky,
-                 RandomStream* random);
+                 const MessageSink& messages, RandomStream* random);
 
 // Counts a new segment of a ray.
 inline void NextSegment(WalkContext& walk) { ++walk.segment; }
@@ -89,7 +91,7 @@ void AddDeposits(const std::vector<Deposit>& deposits, const TraceScene& scene,
 
 // Adds the walk's deposits and its interactions to the primitives and the
 // step's `hits`, and empties both.
-void FlushWalk(WalkContext& walk, const TraceScene& scene, std::int32_t& hits);
+void FlushWalk(WalkContext& walk, const TraceScene& scene, std::int64_t& hits);
 
 // The deposits a walk may hold before it hands them over: enough to keep the
 // hand-over rare, few enough to keep its memory small.

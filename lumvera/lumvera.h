@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+#include "lumvera/message.h"
+#include "lumvera/preprocess.h"
 #include "lumvera/status.h"
 
 namespace lumvera {
@@ -137,12 +139,23 @@ struct SceneLight {
   std::string sky_name;       // names the sky in messages
 };
 
+// How a scene talks and reads files, given when it is made.
+struct SceneOptions {
+  // Told every message the scene has for a person while it is read, built
+  // and lit: corrections, skipped input and, with "verbose", its progress.
+  // None: they are dropped.
+  MessageSink messages;
+  // Makes the text of the obstacle files the light model names (the field
+  // runs the C preprocessor on them); none: they are read as they are.
+  Preprocessor preprocess;
+};
+
 // A scene: organs of triangles and quads under a light model. Its domain and
 // grid are the light model's, or, when it gives neither "domain size" nor
 // "position", chosen around everything as lumvera-run chooses them.
 class Scene {
  public:
-  explicit Scene(const Specification& spec);
+  explicit Scene(const Specification& spec, SceneOptions options = {});
   ~Scene();
   Scene(const Scene&) = delete;
   Scene& operator=(const Scene&) = delete;

@@ -21,6 +21,7 @@
 #include "light/step_rays.h"
 #include "lumvera/lumvera.h"
 #include "lumvera/specification_value.h"
+#include "model/message.h"
 #include "specification/directive_table.h"
 #include "specification/light_sources.h"
 #include "specification/material.h"
@@ -77,7 +78,19 @@ struct Scene::State {
   bool light_changed = false;           // own_light is not yet in `light`
 };
 
-Scene::Scene(const Specification& spec) : state_(std::make_unique<State>()) { state_->spec = spec; }
+Scene::Scene(const Specification& spec, SceneOptions options) : state_(std::make_unique<State>()) {
+  state_->spec = spec;
+  // The light model's messages may come from the step's threads: one at a time.
+  if (options.messages) {
+    state_->light->messages = [sink = std::move(options.messages),
+                               lock = std::make_shared<std::mutex>()](MessageLevel level,
+                                                                      const std::string& text) {
+      std::lock_guard<std::mutex> hold(*lock);
+      sink(level, text);
+    };
+  }
+  state_->light->preprocess = std::move(options.preprocess);
+}
 
 Scene::~Scene() = default;
 
@@ -260,18 +273,20 @@ Status EnterOrgans(const std::vector<Organ>& organs, const std::vector<float>& t
     RewindPrimitiveList(scene.field_primitives);
   }
   OpenGrid(scene.grid);
-  FillGrid(settings, scene.grid, scene.file_primitives);
+  FillGrid(settings, scene.messages, scene.grid, scene.file_primitives);
   const int parameters = AnswerParameters(settings);
   for (std::size_t o = 0; o < organs.size(); ++o) {
     const Organ& organ = organs[o];
     for (std::size_t t = 0; t < organ.triangle_count; ++t) {
       const float* v = &triangles[(organ.first_triangle + t) * 9];
-      if (settings.verbose) std::fprintf(stderr, "Field - adding triangle specified by vertices\n");
-      status = AddPrimitive(settings, PRIM_TRIANGLE, 9, scene.field_primitives, v);
+      if (settings.verbose)
+        Tell(scene.messages, MessageLevel::PROGRESS,
+             "Field - adding triangle specified by vertices\n");
+      status = AddPrimitive(settings, scene.messages, PRIM_TRIANGLE, 9, scene.field_primitives, v);
       if (!status.ok()) return status;
       Primitive* prim = LastPrimitive(scene.field_primitives);
       primitives.push_back(prim);
-      AddToGrid(settings, scene.grid, prim);
+      AddToGrid(settings, scene.messages, scene.grid, prim);
       AssignMaterials(settings, *prim, organ.top, organ.bottom);
       Query& query = scene.queries.queries[scene.queries.count++];
       std::memset(&query, 0, sizeof query);
@@ -357,7 +372,7 @@ void CollectBalance(const std::vector<Organ>& organs, LightScene& scene, LightRe
     result.entered_light.push_back(balance.entered[k] / settings.ray_density / runs);
     result.escaped_up_light.push_back(balance.escaped_up[k] / settings.ray_density / runs);
   }
-  const bool from_sky = settings.sky_loaded && SkyCanBeSampled(scene.sky);
+  const bool from_sky = settings.sky_loaded && SkyCanBeSampled(scene.sky, scene.messages);
   if (from_sky) return;
   std::unordered_map<const Primitive*, std::size_t> records;
   for (std::size_t r = 0; r < scene.trace.primitives.size(); ++r)
@@ -404,11 +419,11 @@ Status ApplySceneLight(const SceneLight& light, LightScene& scene) {
   settings.light_source_count = sources.settings.light_source_count;
   for (int i = 0; i < settings.light_source_count; ++i)
     settings.light_sources[i] = sources.settings.light_sources[i];
-  PrepareLightSources(settings);
+  PrepareLightSources(settings, scene.messages);
   FreeSkyTable(scene.sky);
   settings.sky_loaded = false;
   if (light.sky_table.empty()) return {};
-  if (!ReadSkyText(scene.sky, light.sky_table, light.sky_name.c_str()))
+  if (!ReadSkyText(scene.sky, light.sky_table, light.sky_name.c_str(), scene.messages))
     return {StatusCode::BAD_INPUT, "the sky table " + light.sky_name + " cannot be read"};
   settings.sky_loaded = true;
   return {};

@@ -10,7 +10,7 @@ namespace lumvera {
 namespace {
 
 struct BlockHeader {
-  std::int32_t hits;
+  std::int64_t hits;
   ShootTally shot;
   std::uint64_t query_shares;
   std::uint64_t deposits;

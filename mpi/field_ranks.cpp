@@ -10,6 +10,7 @@
 #endif
 
 #include "comm/communication.h"
+#include "field/field_messages.h"
 #include "field/process_data.h"
 #include "field/progress_report.h"
 #include "field/query_list.h"
@@ -41,6 +42,7 @@ int FailField(const MpiRanks& ranks, const Status& status) {
 
 int RunRankZero(int argc, char** argv, const MpiRanks& ranks, const BlockShare& share) {
   static LightScene scene;
+  ConnectFieldScene(scene);
   const std::string program_name = argc > 0 && argv[0] != nullptr ? argv[0] : "Lumvera-mpi";
   FieldInitialize(&argc, &argv);
   // The launcher, not the master, is this process's parent.
@@ -58,10 +60,10 @@ int RunRankZero(int argc, char** argv, const MpiRanks& ranks, const BlockShare& 
     if (RaysInBlocks(scene.settings)) {
       scene.share = &share;
     } else {
-      LumveraMessage(
-          "%d ranks, but without the threads directive the rays are one stream: rank 0 "
-          "traces them alone.\n",
-          ranks.ranks);
+      LumveraMessage(StandardErrorSink(), MessageLevel::WARNING,
+                     "%d ranks, but without the threads directive the rays are one stream: rank 0 "
+                     "traces them alone.\n",
+                     ranks.ranks);
     }
   }
   std::fprintf(stderr, "Field process %s initialized.\n", program_name.c_str());
@@ -78,6 +80,7 @@ int RunRankZero(int argc, char** argv, const MpiRanks& ranks, const BlockShare& 
 // A rank that cannot go on ends every rank: rank 0 would wait for its blocks.
 int RunOtherRank(const MpiRanks& ranks, const BlockShare& share) {
   static LightScene scene;
+  ConnectFieldScene(scene);
   scene.share = &share;
   Status status = ServeSteps(scene);
   if (!status.ok()) {

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "field/field_messages.h"
 #include "model/message.h"
 #include "mpi/launcher_switch.h"
 
@@ -39,7 +40,8 @@ bool StartThroughLauncher(int argc, char** argv) {
   if (at >= argc) return false;
   std::vector<std::string> words = at + 1 < argc ? Words(argv[at + 1]) : std::vector<std::string>{};
   if (words.empty()) {
-    LumveraMessage("%s needs the launcher's command.\n", LAUNCHER_SWITCH);
+    LumveraMessage(StandardErrorSink(), MessageLevel::WARNING, "%s needs the launcher's command.\n",
+                   LAUNCHER_SWITCH);
     return true;
   }
   // The ranks run this very program, by a path that does not depend on PATH.
@@ -53,7 +55,8 @@ bool StartThroughLauncher(int argc, char** argv) {
   for (std::string& word : words) line.push_back(word.data());
   line.push_back(nullptr);
   execvp(line[0], line.data());
-  LumveraMessage("cannot start the MPI launcher %s (%s).\n", line[0], std::strerror(errno));
+  LumveraMessage(StandardErrorSink(), MessageLevel::WARNING,
+                 "cannot start the MPI launcher %s (%s).\n", line[0], std::strerror(errno));
   return true;
 }
 

@@ -14,6 +14,7 @@
 #include <thread>
 #include <vector>
 
+#include "field/field_messages.h"
 #include "light/light_step.h"
 #include "model/message.h"
 #include "mpi/block_wire.h"
@@ -151,7 +152,7 @@ Status FlushSends() {
 bool StartRanks(int* argc, char*** argv, const std::string& build_id, MpiRanks& ranks) {
   int provided = 0;
   if (MPI_Init_thread(argc, argv, MPI_THREAD_FUNNELED, &provided) != MPI_SUCCESS) {
-    LumveraMessage("MPI did not start.\n");
+    LumveraMessage(StandardErrorSink(), MessageLevel::WARNING, "MPI did not start.\n");
     return false;
   }
   // Failures come back as values, so that a lost rank can be named.
@@ -171,7 +172,8 @@ bool StartRanks(int* argc, char*** argv, const std::string& build_id, MpiRanks& 
       const char* other = &all[static_cast<std::size_t>(r) * BUILD_ID_LENGTH];
       if (std::strncmp(other, own, BUILD_ID_LENGTH) != 0) {
         refused = r;
-        LumveraMessage("rank %d runs build %.*s, not build %s of rank 0: the ranks are refused.\n",
+        LumveraMessage(StandardErrorSink(), MessageLevel::WARNING,
+                       "rank %d runs build %.*s, not build %s of rank 0: the ranks are refused.\n",
                        r, BUILD_ID_LENGTH, other, own);
       }
     }

@@ -99,8 +99,8 @@ WirePrimitive WireOf(const FieldSettings& settings, const Primitive& prim) {
 // computed again.
 Status AddWirePrimitive(LightScene& scene, const WirePrimitive& wire) {
   const int floats = wire.type == PRIM_TRIANGLE ? 9 : MAX_PRIMITIVE_FLOATS;
-  Status status =
-      AddPrimitive(scene.settings, wire.type, floats, scene.field_primitives, wire.vertices);
+  Status status = AddPrimitive(scene.settings, scene.messages, wire.type, floats,
+                               scene.field_primitives, wire.vertices);
   if (!status.ok()) return status;
   Primitive& prim = *LastPrimitive(scene.field_primitives);
   prim.type = wire.type;

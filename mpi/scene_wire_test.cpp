@@ -57,10 +57,10 @@ void MakeScene(LightScene& scene, int threads, bool stratified) {
                            0.2f + 1.6f * unit(random)};
     float v[9];
     for (int k = 0; k < 9; ++k) v[k] = base[k % 3] + 0.2f * (unit(random) - 0.5f);
-    ASSERT_TRUE(AddPrimitive(settings, PRIM_TRIANGLE, 9, scene.field_primitives, v).ok());
+    ASSERT_TRUE(AddPrimitive(settings, {}, PRIM_TRIANGLE, 9, scene.field_primitives, v).ok());
     Primitive* prim = LastPrimitive(scene.field_primitives);
     prim->materials[1] = &settings.material_table[1];
-    AddToGrid(settings, grid, prim);
+    AddToGrid(settings, {}, grid, prim);
   }
 }
 

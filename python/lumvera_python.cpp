@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "lumvera/lumvera.h"
+#include "platform/preprocess.h"
 #include "tools/lumvera_run/library_scene.h"
 #include "tools/lumvera_run/light_source_check.h"
 #include "tools/lumvera_run/number_reading_check.h"
@@ -202,6 +203,19 @@ py::object ColumnOrNone(const std::vector<double>& values) {
   return values.empty() ? py::object(py::none()) : py::object(Column(values));
 }
 
+// Obstacle files through the C preprocessor, as the field reads them.
+lumvera::SceneOptions ModuleSceneOptions() {
+  lumvera::SceneOptions options;
+  options.preprocess = [](const std::string& path, std::string& text) {
+    return PreprocessFile(path, text);
+  };
+  return options;
+}
+
+std::unique_ptr<lumvera::Scene> NewScene(const lumvera::Specification& spec) {
+  return std::make_unique<lumvera::Scene>(spec, ModuleSceneOptions());
+}
+
 // The organs of an OBJ file with the materials lumvera-run gives them.
 std::unique_ptr<lumvera::Scene> SceneOfObj(const std::string& path,
                                            const lumvera::Specification& spec) {
@@ -211,7 +225,7 @@ std::unique_ptr<lumvera::Scene> SceneOfObj(const std::string& path,
   const std::vector<Organ> organs = CollectOrgans(obj);
   if (organs.empty()) throw py::value_error(path + " has no faces; there is nothing to light");
   std::unique_ptr<lumvera::Scene> scene;
-  Check(MakeLibraryScene(obj, organs, spec, scene));
+  Check(MakeLibraryScene(obj, organs, spec, ModuleSceneOptions(), scene));
   return scene;
 }
 
@@ -353,7 +367,7 @@ PYBIND11_MODULE(lumvera, module) {
       "Organs of triangles and quads under a light model. Scene(spec): the domain and grid are\n"
       "the light model's, or, when it gives neither 'domain size' nor 'position', chosen around\n"
       "everything as lumvera-run chooses them.")
-      .def(py::init<const lumvera::Specification&>(), py::arg("spec"))
+      .def(py::init(&NewScene), py::arg("spec"))
       .def("add_organ", &AddOrgan, py::arg("name"), py::arg("vertices"), py::arg("faces"),
            py::arg("top") = 0, py::arg("bottom") = 0,
            "Adds an organ and returns its index. vertices: (n, 3) x, y, z in scene units (y up);\n"

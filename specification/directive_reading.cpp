@@ -59,10 +59,9 @@ void NoteProblem(const DirectiveReading& reading, const std::string& text) {
 
 void ReaderMessage(const SpecificationReading& reading, const char* format, ...) {
   if (reading.check != nullptr) return;
-  std::fprintf(stderr, "%s - ", PROGRAM_NAME);
   va_list args;
   va_start(args, format);
-  std::vfprintf(stderr, format, args);
+  LumveraMessageV(reading.scene.messages, MessageLevel::WARNING, format, args);
   va_end(args);
 }
 
@@ -291,7 +290,8 @@ void ReadObstacles(DirectiveReading& reading) {
   if (reading.file.check != nullptr) reading.file.check->obstacles = name;
   if (!reading.file.open_named_files) return;
   LightScene& scene = reading.file.scene;
-  PrimitiveTarget target = {&scene.settings, &scene.file_primitives, &scene.field_primitives, {}};
+  PrimitiveTarget target = {&scene.settings, &scene.file_primitives, &scene.field_primitives, {},
+                            scene.messages,  scene.preprocess};
   ReadPrimitiveFile(name, 1, target);
   if (!target.status.ok() && reading.file.status.ok()) reading.file.status = target.status;
 }
@@ -304,7 +304,7 @@ void ReadSkyFileName(DirectiveReading& reading) {
   }
   if (reading.file.check != nullptr) reading.file.check->sky_file = name;
   LightScene& scene = reading.file.scene;
-  if (reading.file.open_named_files && ReadSkyFile(scene.sky, name))
+  if (reading.file.open_named_files && ReadSkyFile(scene.sky, name, scene.messages))
     scene.settings.sky_loaded = true;
 }
 

@@ -28,7 +28,7 @@ void PrepareLightSourceAxes(LightSource& source) {
 
 }  // namespace
 
-void PrepareLightSources(FieldSettings& settings) {
+void PrepareLightSources(FieldSettings& settings, const MessageSink& messages) {
   const int count = settings.light_source_count;
   if (count <= 0) return;
   LightSource* sources = settings.light_sources;
@@ -38,7 +38,8 @@ void PrepareLightSources(FieldSettings& settings) {
   if (!(sum > 0.0f)) {
     // Shares cannot be formed from intensities that add up to nothing; an even
     // split keeps every source lit instead of dividing by zero.
-    LumveraMessage("light source intensities add up to %g. All sources get equal shares.\n", sum);
+    LumveraMessage(messages, MessageLevel::WARNING,
+                   "light source intensities add up to %g. All sources get equal shares.\n", sum);
     for (int i = 0; i < count; ++i) sources[i].weight = 1.0f / static_cast<float>(count);
     return;
   }

@@ -79,18 +79,20 @@ Status ApplyLightSpecification(const LightSpecification& spec, LightScene& scene
   }
   if (spec.seeded) SeedScene(scene, spec.seed);
   FreeSkyTable(scene.sky);
-  if (!spec.check.sky_file.empty() && ReadSkyFile(scene.sky, spec.check.sky_file.c_str()))
+  if (!spec.check.sky_file.empty() &&
+      ReadSkyFile(scene.sky, spec.check.sky_file.c_str(), scene.messages))
     scene.settings.sky_loaded = true;
   FreePrimitiveList(scene.file_primitives);
   if (!ResetPrimitiveList(scene.field_primitives))
     return Failure(StatusCode::OUT_OF_MEMORY, "Not enough memory for array of primitives!");
   if (!spec.check.obstacles.empty()) {
-    PrimitiveTarget target = {&scene.settings, &scene.file_primitives, &scene.field_primitives, {}};
+    PrimitiveTarget target = {&scene.settings, &scene.file_primitives, &scene.field_primitives, {},
+                              scene.messages,  scene.preprocess};
     ReadPrimitiveFile(spec.check.obstacles.c_str(), 1, target);
     if (!target.status.ok()) return target.status;
   }
   PrepareGrid(scene.grid);
-  PrepareLightSources(scene.settings);
+  PrepareLightSources(scene.settings, scene.messages);
   return {};
 }
 

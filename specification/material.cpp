@@ -32,7 +32,8 @@ bool ReadMaterialSample(const DirectiveReading& reading, Material& material, int
     const char* token = nullptr;
     if (!TakeNumber(reading, MATERIAL_SEPARATORS, NumberKind::FLOAT, ANY_VALUE,
                     sample + names[value], token)) {
-      if (reading.file.check == nullptr) std::fprintf(stderr, missing[value], s);
+      if (reading.file.check == nullptr)
+        Tell(reading.file.scene.messages, MessageLevel::WARNING, missing[value], s);
       NoteProblem(reading, sample +
                                "needs 5 numbers (reflectance, specular power, transmittance, "
                                "transmission power, Nt), found " +

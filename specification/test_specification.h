@@ -23,6 +23,6 @@ inline void* SettingAddress(const SettingField& field) { return SettingAddress(f
 inline void AssignMaterials(Primitive& prim, int top_mat, int bot_mat) {
   AssignMaterials(test_light.settings, prim, top_mat, bot_mat);
 }
-inline void PrepareLightSources() { PrepareLightSources(test_light.settings); }
+inline void PrepareLightSources() { PrepareLightSources(test_light.settings, test_light.messages); }
 
 }  // namespace lumvera

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <filesystem>
 
+#include "platform/preprocess.h"
 #include "tests/e2e/example_bed.h"
 #include "tests/e2e/scratch_directory.h"
 #include "tools/lumvera_run/library_scene.h"
@@ -49,9 +50,13 @@ TEST_F(LibraryFieldTest, OrgansGetTheAnswersOfTheField) {
     const std::filesystem::path here = std::filesystem::current_path();
     std::filesystem::current_path(directory_);  // the light model names its files from here
     std::unique_ptr<lumvera::Scene> scene;
+    lumvera::SceneOptions options;
+    options.preprocess = [](const std::string& path, std::string& out) {
+      return PreprocessFile(path, out);
+    };
     const lumvera::Specification spec = lumvera::Specification::FromText(text);
     ASSERT_TRUE(spec.Problems().empty());
-    ASSERT_TRUE(MakeLibraryScene(obj, organs, spec, scene).ok());
+    ASSERT_TRUE(MakeLibraryScene(obj, organs, spec, options, scene).ok());
     lumvera::LightResult result;
     const lumvera::Status status = scene->Light({}, result);
     std::filesystem::current_path(here);

@@ -8,7 +8,7 @@ bool ReadFieldSettings(const std::string& path, LightSpecification& spec, std::s
 }
 
 bool SkyFileReadable(const SpecificationCheck& check, SkyTable& sky, std::string& error) {
-  if (check.sky_file.empty() || ReadSkyFile(sky, check.sky_file.c_str())) return true;
+  if (check.sky_file.empty() || ReadSkyFile(sky, check.sky_file.c_str(), {})) return true;
   error = "the sky file " + check.sky_file +
           " cannot be read; Lumvera would light the scene without it";
   return false;

@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cstdio>
 
+#include "platform/preprocess.h"
 #include "tools/lumvera_run/interruption.h"
 #include "tools/lumvera_run/library_answers.h"
 #include "tools/lumvera_run/library_scene.h"
@@ -31,7 +32,17 @@ bool OpenLibraryRun(const FieldJob& job, int ground_organ, LibraryRun& run, std:
   const lumvera::Specification spec = lumvera::Specification::FromText(text);
   run.answer_parameters = AnswerParameterCount(job.spec->settings);
   run.runs = job.spec->settings.number_of_runs;
-  const lumvera::Status status = MakeLibraryScene(*job.scene, *job.organs, spec, run.scene);
+  // Its messages go where a field's go: the message filter takes them off the
+  // standard error stream while a step runs.
+  lumvera::SceneOptions options;
+  options.messages = [](lumvera::MessageLevel, const std::string& text) {
+    std::fputs(text.c_str(), stderr);
+  };
+  options.preprocess = [](const std::string& path, std::string& text) {
+    return PreprocessFile(path, text);
+  };
+  const lumvera::Status status =
+      MakeLibraryScene(*job.scene, *job.organs, spec, options, run.scene);
   if (!status.ok()) error = MessageOf(status);
   return status.ok();
 }

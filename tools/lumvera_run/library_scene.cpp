@@ -5,9 +5,10 @@ namespace lumvera {
 
 lumvera::Status MakeLibraryScene(const ObjScene& obj, const std::vector<Organ>& organs,
                                  const lumvera::Specification& spec,
+                                 const lumvera::SceneOptions& options,
                                  std::unique_ptr<lumvera::Scene>& scene) {
   const int material_parameter = spec.MaterialParameter();
-  scene = std::make_unique<lumvera::Scene>(spec);
+  scene = std::make_unique<lumvera::Scene>(spec, options);
   // Each organ gets only the vertices its faces use, so that a canopy of many organs
   // is not checked whole once per organ. local[v] is v's index in the organ's list.
   std::vector<std::int32_t> local(obj.vertices.size(), -1);

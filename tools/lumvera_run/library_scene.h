@@ -17,6 +17,7 @@ namespace lumvera {
 // which alone the numbers of "usemtl N/M" reach the field.
 lumvera::Status MakeLibraryScene(const ObjScene& obj, const std::vector<Organ>& organs,
                                  const lumvera::Specification& spec,
+                                 const lumvera::SceneOptions& options,
                                  std::unique_ptr<lumvera::Scene>& scene);
 
 }  // namespace lumvera

@@ -28,7 +28,7 @@ bool ReadsBackAsBuilt(const std::string& written, const ModelSkyTable& table, st
     ~ReadBack() { FreeSkyTable(table); }
   } read_back;
   SkyTable& sky_table = read_back.table;
-  if (!ReadSkyFile(sky_table, written.c_str())) return false;
+  if (!ReadSkyFile(sky_table, written.c_str(), {})) return false;
   if (sky_table.samples_per_row != table.columns || sky_table.rows != table.rows) return false;
   for (std::size_t k = 0; k < table.samples.size(); ++k) {
     if (sky_table.samples[k].cumulative != table.samples[k].cumulative ||
