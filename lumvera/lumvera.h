@@ -14,20 +14,21 @@
 #include <string>
 #include <vector>
 
+#include "lumvera/export.h"
 #include "lumvera/status.h"
 
 namespace lumvera {
 
 // A line of a specification the field would not understand, correct or
 // ignore, and what lumvera-run says of it.
-struct LineProblem {
+struct LUMVERA_API LineProblem {
   int line;
   std::string text;
 };
 
 // The light model: the directives of a specification file, kept as their
 // lines and read with the field program's own directive table.
-class Specification {
+class LUMVERA_API Specification {
  public:
   Specification();
 
@@ -69,7 +70,7 @@ class Specification {
 };
 
 // What a light step gives back.
-struct LightResult {
+struct LUMVERA_API LightResult {
   int samples = 0;  // spectrum samples of every row
   std::vector<std::string> organ_names;
   // organs x samples: each organ's absorbed light as the field sends it to a
@@ -112,7 +113,7 @@ struct LightResult {
 
 // How a step runs: its seed and threads (the light model's when not given;
 // without a "threads" line, every core; -1 is the one sequential stream).
-struct LightOptions {
+struct LUMVERA_API LightOptions {
   std::optional<std::int32_t> seed;
   std::optional<int> threads;
   // Set from another thread to give the step up between blocks of rays.
@@ -131,7 +132,7 @@ struct LightOptions {
 // The light of a scene's later steps in place of its light model's own: the
 // light sources of "light source" lines, or a sky as a sky file gives it.
 // Everything else stays the light model's.
-struct SceneLight {
+struct LUMVERA_API SceneLight {
   std::string light_sources;  // "light source: x y z intensity" lines; may be empty
   std::string sky_table;      // the text of a sky file; empty for no sky
   std::string sky_name;       // names the sky in messages
@@ -140,7 +141,7 @@ struct SceneLight {
 // A scene: organs of triangles and quads under a light model. Its domain and
 // grid are the light model's, or, when it gives neither "domain size" nor
 // "position", chosen around everything as lumvera-run chooses them.
-class Scene {
+class LUMVERA_API Scene {
  public:
   explicit Scene(const Specification& spec);
   ~Scene();
