@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "lumvera/export.h"
 #include "lumvera/message.h"
 #include "lumvera/preprocess.h"
 #include "lumvera/status.h"
@@ -22,14 +23,14 @@ namespace lumvera {
 
 // A line of a specification the field would not understand, correct or
 // ignore, and what lumvera-run says of it.
-struct LineProblem {
+struct LUMVERA_API LineProblem {
   int line;
   std::string text;
 };
 
 // The light model: the directives of a specification file, kept as their
 // lines and read with the field program's own directive table.
-class Specification {
+class LUMVERA_API Specification {
  public:
   Specification();
 
@@ -71,7 +72,7 @@ class Specification {
 };
 
 // What a light step gives back.
-struct LightResult {
+struct LUMVERA_API LightResult {
   int samples = 0;  // spectrum samples of every row
   std::vector<std::string> organ_names;
   // organs x samples: each organ's absorbed light as the field sends it to a
@@ -114,7 +115,7 @@ struct LightResult {
 
 // How a step runs: its seed and threads (the light model's when not given;
 // without a "threads" line, every core; -1 is the one sequential stream).
-struct LightOptions {
+struct LUMVERA_API LightOptions {
   std::optional<std::int32_t> seed;
   std::optional<int> threads;
   // Set from another thread to give the step up between blocks of rays.
@@ -133,14 +134,14 @@ struct LightOptions {
 // The light of a scene's later steps in place of its light model's own: the
 // light sources of "light source" lines, or a sky as a sky file gives it.
 // Everything else stays the light model's.
-struct SceneLight {
+struct LUMVERA_API SceneLight {
   std::string light_sources;  // "light source: x y z intensity" lines; may be empty
   std::string sky_table;      // the text of a sky file; empty for no sky
   std::string sky_name;       // names the sky in messages
 };
 
 // How a scene talks and reads files, given when it is made.
-struct SceneOptions {
+struct LUMVERA_API SceneOptions {
   // Told every message the scene has for a person while it is read, built
   // and lit: corrections, skipped input and, with "verbose", its progress.
   // None: they are dropped.
@@ -153,7 +154,7 @@ struct SceneOptions {
 // A scene: organs of triangles and quads under a light model. Its domain and
 // grid are the light model's, or, when it gives neither "domain size" nor
 // "position", chosen around everything as lumvera-run chooses them.
-class Scene {
+class LUMVERA_API Scene {
  public:
   explicit Scene(const Specification& spec, SceneOptions options = {});
   ~Scene();

@@ -1,0 +1,85 @@
+# The installed shared library LIBRARY exports its face and nothing else.
+# The face is read from the installed headers in INCLUDE_DIR: every class,
+# struct and function declared there with LUMVERA_API. Every exported C++
+# symbol must be one of theirs (a member, a free function, typeinfo or
+# vtable); any other name must be one the toolchain reserves (a leading _).
+cmake_minimum_required(VERSION 3.25)
+if(NOT NM)
+  message("nm not found: the exports are not checked")
+  return()
+endif()
+
+set(problems "")
+
+file(GLOB headers ${INCLUDE_DIR}/*.h)
+set(face "")
+foreach(header IN LISTS headers)
+  file(READ ${header} text)
+  # Declarations only: not the macro's own definition, nor a comment.
+  string(REGEX REPLACE "(^|\n)[ \t]*#[^\n]*" "\\1" text "${text}")
+  string(REGEX REPLACE "//[^\n]*" "" text "${text}")
+  string(REGEX MATCHALL "(class|struct) LUMVERA_API [A-Za-z_][A-Za-z_0-9]*" types "${text}")
+  string(REGEX MATCHALL "LUMVERA_API [^;{}()]*[ *&][A-Za-z_][A-Za-z_0-9]*\\(" functions "${text}")
+  foreach(declaration IN LISTS types functions)
+    string(REGEX REPLACE ".*[ *&]([A-Za-z_][A-Za-z_0-9]*)\\(?$" "\\1" name "${declaration}")
+    list(APPEND face ${name})
+  endforeach()
+endforeach()
+list(REMOVE_DUPLICATES face)
+# The reading above must find the face and nothing of the engine.
+foreach(name Scene Specification)
+  if(NOT name IN_LIST face)
+    string(APPEND problems "the face read from ${INCLUDE_DIR} lacks ${name}: ${face}\n")
+  endif()
+endforeach()
+foreach(name Grid LightScene Primitive TraceScene)
+  if(name IN_LIST face)
+    string(APPEND problems "the face read from ${INCLUDE_DIR} names ${name}\n")
+  endif()
+endforeach()
+list(JOIN face "|" face_names)
+
+execute_process(COMMAND ${NM} -D --defined-only -C ${LIBRARY} OUTPUT_VARIABLE listing
+  RESULT_VARIABLE failed)
+if(failed)
+  message(FATAL_ERROR "${NM} -D --defined-only -C ${LIBRARY} failed")
+endif()
+# Brackets would hold list items together: "operator[]", "(&) [3]".
+string(REGEX REPLACE "[][;]" "_" listing "${listing}")
+string(REPLACE "\n" ";" lines "${listing}")
+set(exported 0)
+set(seen_classes "")
+foreach(line IN LISTS lines)
+  if(NOT line MATCHES "^[0-9a-fA-F]* *[A-Za-z] (.+)$")
+    continue()
+  endif()
+  string(REGEX REPLACE "@+[A-Za-z0-9_.]*$" "" symbol "${CMAKE_MATCH_1}")
+  string(REGEX REPLACE "^(typeinfo name for|typeinfo for|vtable for|VTT for|non-virtual thunk to|virtual thunk to) "
+    "" entity "${symbol}")
+  if(entity MATCHES "^lumvera::(${face_names})($|::|\\(|<)")
+    math(EXPR exported "${exported} + 1")
+    list(APPEND seen_classes ${CMAKE_MATCH_1})
+  elseif(symbol MATCHES "^_" AND NOT symbol MATCHES "^_Z")
+    # _init, _fini, __bss_start and their kind: the toolchain's own.
+  else()
+    string(APPEND problems "exported, though not the face: ${symbol}\n")
+  endif()
+endforeach()
+foreach(name Scene Specification)
+  if(NOT name IN_LIST seen_classes)
+    string(APPEND problems "lumvera::${name} is not exported\n")
+  endif()
+endforeach()
+
+if(READELF)
+  execute_process(COMMAND ${READELF} -d ${LIBRARY} OUTPUT_VARIABLE dynamic)
+  string(REPLACE "." "\\." soname_pattern "${SONAME}")
+  if(NOT dynamic MATCHES "\\(SONAME\\)[^\n]*\\[${soname_pattern}\\]")
+    string(APPEND problems "the library's SONAME is not ${SONAME}\n")
+  endif()
+endif()
+
+if(problems)
+  message(FATAL_ERROR "${problems}")
+endif()
+message("${LIBRARY} exports ${exported} symbols of the face: ${face}")
