@@ -111,8 +111,8 @@ int main(int argc, char** argv) {
     const double seconds = Now() - start;
     if (!status.ok()) std::fprintf(stderr, "%s\n", status.message.c_str());
     total += seconds;
-    std::printf("step %d: %.3f s, %llu rays, %d hits, %.2f M rays/s\n", step, seconds,
-                static_cast<unsigned long long>(scene.rays), scene.hits,
+    std::printf("step %d: %.3f s, %llu rays, %lld hits, %.2f M rays/s\n", step, seconds,
+                static_cast<unsigned long long>(scene.rays), static_cast<long long>(scene.hits),
                 scene.rays / seconds / 1e6);
   }
   const RankTraffic& traffic = Traffic();

@@ -2,6 +2,7 @@
 #include "tools/lumvera_run/obstacle_faces.h"
 
 #include "geometry/primitive_file.h"
+#include "platform/preprocess.h"
 
 namespace lumvera {
 
@@ -27,7 +28,11 @@ bool ReadObstacleFaces(const std::string& path, std::vector<ObstacleFace>& faces
   const FieldSettings settings = {};
   PrimitiveList obstacles = {};
   PrimitiveList others = {};
-  PrimitiveTarget target = {&settings, &obstacles, &others, {}};
+  // Read as the field reads them: through the C preprocessor.
+  const Preprocessor preprocess = [](const std::string& name, std::string& text) {
+    return PreprocessFile(name, text);
+  };
+  PrimitiveTarget target = {&settings, &obstacles, &others, {}, {}, preprocess};
   const bool read = ReadPrimitiveFile(path.c_str(), 1, target) != 0;
   if (read) faces = CollectObstacleFaces(obstacles);
   FreePrimitiveList(obstacles);
