@@ -29,29 +29,29 @@ CommModule Module(const char* symbol, float value) {
 
 // One step: every leaf is E(0) followed by F with a triangle in its data
 // block; returns the number of answers read.
-int Step() {
+int Step(MasterLink& link) {
   std::mt19937 random(3);
   std::uniform_real_distribution<float> unit(0.0f, 1.0f);
-  CMBeginTransmission();
+  CMBeginTransmission(link);
   TurtleState turtle{};
   for (int i = 0; i < LEAVES; ++i) {
     CommModule modules[2] = {Module("E", 0), Module("F", 1)};
-    CMSendCommSymbol(0, static_cast<std::uint32_t>(i), modules, &turtle);
-    CMSendString(0, "polygon\n");
+    CMSendCommSymbol(link, 0, static_cast<std::uint32_t>(i), modules, &turtle);
+    CMSendString(link, 0, "polygon\n");
     const float base[3] = {0.5f + 9 * unit(random), 0.5f + 3 * unit(random),
                            0.5f + 9 * unit(random)};
     for (int k = 0; k < 3; ++k) {
       char line[96];
       std::snprintf(line, sizeof line, "%g %g %g\n", base[0] + 0.3f * (unit(random) - 0.5f),
                     base[1] + 0.3f * (unit(random) - 0.5f), base[2] + 0.3f * (unit(random) - 0.5f));
-      CMSendString(0, line);
+      CMSendString(link, 0, line);
     }
   }
-  CMEndTransmission(0);
+  CMEndTransmission(link, 0);
   int answers = 0;
   std::uint32_t id = 0;
   CommModule answer{};
-  while (CMGetModule(0, &id, &answer)) ++answers;
+  while (CMGetModule(link, 0, &id, &answer)) ++answers;
   return answers;
 }
 
@@ -67,17 +67,17 @@ void BM_WholeStep(benchmark::State& state) {
                             << "seed: 1\nray density: " << state.range(0) << "\n";
   std::ofstream("field.e") << "executable: " << LUMVERA_BINARY_DIR << "/bin/Lumvera spec.txt\n"
                            << "communication type: files\ninterpreted modules: F\n";
-  CMResetFieldTable();
-  if (CMAddProcess("field.e") != 0) {
+  MasterLink link;
+  if (CMAddProcess(link, "field.e") != 0) {
     state.SkipWithError("Lumvera did not start");
   } else {
     for (auto _ : state) {
-      if (Step() != LEAVES) state.SkipWithError("answers missing");
+      if (Step(link) != LEAVES) state.SkipWithError("answers missing");
     }
     state.counters["ray_density"] = static_cast<double>(state.range(0));
   }
-  CMTerminateFields();
-  CMCloseFields();
+  CMTerminateFields(link);
+  CMCloseFields(link);
   std::filesystem::current_path(previous);
   std::filesystem::remove_all(pattern);
 }

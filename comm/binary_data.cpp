@@ -106,12 +106,13 @@ int DecodeBinary(const unsigned char* data, std::size_t data_size, int element_s
   return element_count;
 }
 
-int SendBinaryToMaster(int master_index, const void* data, int element_size, int element_count) {
-  if (master_index < 0 || master_index >= masters_in_use) return 0;
-  env_field* master = &master_table[master_index];
+int SendBinaryToMaster(FieldLink& link, int master_index, const void* data, int element_size,
+                       int element_count) {
+  if (master_index < 0 || master_index >= link.masters_in_use) return 0;
+  env_field* master = &link.master_table[master_index];
   if (master->role == ROLE_NONE) return 0;
   if (!master->binary_data) {
-    CommMessage("cannot send binary data. Not expected!\n");
+    CommMessage(link, "cannot send binary data. Not expected!\n");
     return 1;
   }
   std::size_t bytes = 0;
@@ -123,17 +124,17 @@ int SendBinaryToMaster(int master_index, const void* data, int element_size, int
                               ? new (std::nothrow) unsigned char[bytes > 0 ? bytes : 1]
                               : nullptr;
   if (buffer == nullptr) {
-    CommMessage("cannot allocate temporary buffer.\n");
+    CommMessage(link, "cannot allocate temporary buffer.\n");
     return 1;
   }
   std::size_t length = EncodeBinary(data, element_size, element_count, buffer);
   unsigned char length_bytes[4];
   for (int i = 0; i < 4; ++i) length_bytes[i] = static_cast<unsigned char>(length >> (8 * i));
-  SendBytesToMaster(master_index, length_bytes, 4);
+  SendBytesToMaster(link, master_index, length_bytes, 4);
   std::size_t sent = 0;
   while (sent < length) {
     std::size_t piece = length - sent > BINARY_PIECE_SIZE ? BINARY_PIECE_SIZE : length - sent;
-    SendBytesToMaster(master_index, buffer + sent, static_cast<int>(piece));
+    SendBytesToMaster(link, master_index, buffer + sent, static_cast<int>(piece));
     sent += piece;
   }
   delete[] buffer;

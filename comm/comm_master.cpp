@@ -11,17 +11,7 @@
 
 namespace lumvera {
 
-env_field field_table[MAX_FIELDS];
-int fields_in_use = 0;
-
 namespace {
-
-bool table_initialized = false;
-
-void InitializeFieldTable() {
-  for (env_field& record : field_table) InitializeConnection(&record);
-  table_initialized = true;
-}
 
 char* CopyString(const std::string& text) {
   char* copy = static_cast<char*>(std::malloc(text.size() + 1));
@@ -47,9 +37,9 @@ void WaitForFieldStart(env_field& record, long child) {
 
 }  // namespace
 
-void CMReleaseField(int index) {
+void CMReleaseField(MasterLink& link, int index) {
   if (!CMInTable(index)) return;
-  env_field& record = field_table[index];
+  env_field& record = link.field_table[index];
   CloseInput(&record);
   if (record.in_fp != nullptr) {
     std::fclose(record.in_fp);
@@ -65,7 +55,7 @@ void CMReleaseField(int index) {
     if (record.out_name != nullptr) std::remove(record.out_name);
   }
   ReleaseConnectionStrings(&record);
-  CMForgetFieldInput(index);
+  CMForgetFieldInput(link, index);
   record.peer_process = 0;
   record.in_block_open = 0;
   record.out_block_open = 0;
@@ -75,13 +65,18 @@ void CMReleaseField(int index) {
 namespace {
 
 // A record taken for a field that could not be added goes back to unused.
-void DropRecord(int index) { CMReleaseField(index); }
+void DropRecord(MasterLink& link, int index) { CMReleaseField(link, index); }
 
 // A field's command line should start with its program even when the environment
 // file's value begins with blanks.
 const char* SkipBlanks(const char* text) {
   while (*text == ' ' || *text == '\t') ++text;
   return text;
+}
+
+// A master that was not named speaks as "comm_master".
+void SetMasterName(MasterLink& link) {
+  std::snprintf(link.process_name, sizeof link.process_name, "comm_master");
 }
 
 }  // namespace
@@ -120,17 +115,19 @@ std::string CMBuildCommandLine(const char* executable, const char* env_path, std
   return line + " " + rest;
 }
 
-long CMFieldProcessId(int index) { return CMInTable(index) ? field_table[index].peer_process : 0; }
+long CMFieldProcessId(const MasterLink& link, int index) {
+  return CMInTable(index) ? link.field_table[index].peer_process : 0;
+}
 
-int CMSpawnField(int index, std::int32_t key) {
+int CMSpawnField(MasterLink& link, int index, std::int32_t key) {
   if (!CMInTable(index)) return 0;
-  env_field& record = field_table[index];
+  env_field& record = link.field_table[index];
   record.key = key;
-  if (!OpenSemaphores(&record)) return 0;
+  if (!OpenSemaphores(link, &record)) return 0;
 
   std::string extension;
   if (record.comm_type == COMM_MEMORY) {
-    CommVerbose(&record, "initializing shared memory.\n");
+    CommVerbose(link, &record, "initializing shared memory.\n");
     std::fprintf(stderr, "Shared memory not implemented under Win32\n");
     return 0;
   }
@@ -142,19 +139,19 @@ int CMSpawnField(int index, std::int32_t key) {
   record.out_name = CopyString(".to_field" + extension);
   record.in_name = CopyString(".from_field" + extension);
   if (record.out_name == nullptr || record.in_name == nullptr) {
-    CommMessage("not enough memory!\n");
+    CommMessage(link, "not enough memory!\n");
     return 0;
   }
 
   std::string line = CMBuildCommandLine(record.executable, record.env_path, key, extension.c_str());
   char* command = CopyString(line);
   if (command == nullptr) {
-    CommMessage("not enough memory!\n");
+    CommMessage(link, "not enough memory!\n");
     return 0;
   }
   std::free(record.executable);
   record.executable = command;
-  CommVerbose(&record, "spawning the field process: %s\n", record.executable);
+  CommVerbose(link, &record, "spawning the field process: %s\n", record.executable);
 
   long child = PlatformStartProcess(record.executable);
   if (child <= 0) return 0;
@@ -174,21 +171,20 @@ namespace {
 // Takes the next free slot of the table for a field described by the
 // environment file at path; -1 (with the message) when there is none or the
 // file cannot be read.
-int TakeFieldSlot(const char* path) {
-  if (!table_initialized) InitializeFieldTable();
-  int index = fields_in_use;
+int TakeFieldSlot(MasterLink& link, const char* path) {
+  int index = link.fields_in_use;
   if (!CMInTable(index)) {
-    CommMessage("max. number of fields reached, ignored!\n");
+    CommMessage(link, "max. number of fields reached, ignored!\n");
     return -1;
   }
-  env_field& record = field_table[index];
+  env_field& record = link.field_table[index];
   // Nothing of an earlier field in this slot may carry over.
-  CMReleaseField(index);
+  CMReleaseField(link, index);
   InitializeConnection(&record);
   record.role = ROLE_MASTER_SIDE;
   record.in_block_open = 0;
-  if (ReadEnvironmentFile(&record, path) <= 0) {
-    DropRecord(index);
+  if (ReadEnvironmentFile(link, &record, path) <= 0) {
+    DropRecord(link, index);
     return -1;
   }
   return index;
@@ -196,64 +192,66 @@ int TakeFieldSlot(const char* path) {
 
 }  // namespace
 
-int CMAddProcess(const char* path) {
+int CMAddProcess(MasterLink& link, const char* path) {
   // Named first, so that even the first message says who speaks.
-  if (process_name[0] == '\0') std::snprintf(process_name, sizeof process_name, "comm_master");
+  if (link.process_name[0] == '\0') SetMasterName(link);
   if (path == nullptr) {
-    CommMessage("cannot add a process, no .e file specified!\n");
+    CommMessage(link, "cannot add a process, no .e file specified!\n");
     return -1;
   }
-  const int index = TakeFieldSlot(path);
+  const int index = TakeFieldSlot(link, path);
   if (index < 0) return -1;
-  env_field& record = field_table[index];
+  env_field& record = link.field_table[index];
   std::free(record.env_path);
   record.env_path = CopyString(path);
   if (record.executable == nullptr) {
-    CommMessage("no executable for field process specified. Environment ignored.\n");
-    DropRecord(index);
+    CommMessage(link, "no executable for field process specified. Environment ignored.\n");
+    DropRecord(link, index);
     return -1;
   }
 
   int started = 0;
   std::int32_t key = CMFieldKey(index, PlatformProcessId());
   if (record.comm_type == COMM_FILES || record.comm_type == COMM_MEMORY) {
-    started = CMSpawnField(index, key);
+    started = CMSpawnField(link, index, key);
   } else if (record.comm_type == COMM_PIPES) {
     std::fprintf(stderr, "Pipes not implemented under Win32\n");
   } else {
     std::fprintf(stderr, "Sockets not implemented under Win32\n");
   }
   if (!started) {
-    std::fprintf(stderr, "Field process %s is not started. Environment ignored.\n", process_name);
-    DropRecord(index);
-    CMCloseFields();
+    std::fprintf(stderr, "Field process %s is not started. Environment ignored.\n",
+                 link.process_name);
+    DropRecord(link, index);
+    CMCloseFields(link);
     return -1;
   }
-  CommVerbose(&record, "environment file processed.\n");
-  ++fields_in_use;
+  CommVerbose(link, &record, "environment file processed.\n");
+  ++link.fields_in_use;
   return index;
 }
 
-int CMAddConnection(const char* path, int port) {
+int CMAddConnection(MasterLink& link, const char* path, int port) {
   (void)port;
   std::fprintf(stderr, "CMAddConnection should not be called under Win32\n");
   if (path == nullptr) return -1;
-  if (process_name[0] == '\0') std::snprintf(process_name, sizeof process_name, "comm_master");
-  const int index = TakeFieldSlot(path);
+  if (link.process_name[0] == '\0') SetMasterName(link);
+  const int index = TakeFieldSlot(link, path);
   if (index < 0) return -1;
-  env_field& record = field_table[index];
+  env_field& record = link.field_table[index];
   record.comm_type = COMM_SOCKETS;
   std::free(record.executable);
   record.executable = nullptr;
   std::fprintf(stderr, "Sockets not implemented under Win32\n");
-  std::fprintf(stderr, "Field process %s is not started. Environment ignored.\n", process_name);
-  DropRecord(index);
+  std::fprintf(stderr, "Field process %s is not started. Environment ignored.\n",
+               link.process_name);
+  DropRecord(link, index);
   return -1;
 }
 
-int CMTerminateField(int index) {
-  if (!CMFieldActive(index)) return 0;
-  env_field& record = field_table[index];
+int CMTerminateField(MasterLink& link, int index) {
+  if (!CMFieldActive(link, index)) return 0;
+  env_field& record = link.field_table[index];
   // A field already told to finish has ended; it would never take another turn.
   if (record.control_out == CONTROL_FINISHED) return 1;
   record.items_sent = 0;
@@ -262,11 +260,11 @@ int CMTerminateField(int index) {
     if (record.out_fp != nullptr) std::fclose(record.out_fp);
     record.out_fp = CreateTransferFile(record.out_name);
     if (record.out_fp == nullptr) {
-      CommMessage("cannot open communication file. Field process not killed.\n");
+      CommMessage(link, "cannot open communication file. Field process not killed.\n");
       return 0;
     }
   }
-  if (!CMEndFieldChunk(index, 0)) return 0;
+  if (!CMEndFieldChunk(link, index, 0)) return 0;
   if (record.comm_type == COMM_PIPES || record.comm_type == COMM_SOCKETS) {
     unsigned char confirmation = 0;
     if (record.in_fp == nullptr || std::fread(&confirmation, 1, 1, record.in_fp) != 1) return 0;
@@ -274,29 +272,26 @@ int CMTerminateField(int index) {
   return 1;
 }
 
-int CMTerminateFields() {
+int CMTerminateFields(MasterLink& link) {
   int all = 1;
-  for (int index = 0; index < fields_in_use; ++index) {
-    if (!CMTerminateField(index)) all = 0;
+  for (int index = 0; index < link.fields_in_use; ++index) {
+    if (!CMTerminateField(link, index)) all = 0;
   }
   return all;
 }
 
-void CMCloseFields() {
-  for (int index = 0; index < fields_in_use && index < MAX_FIELDS; ++index) {
-    if (field_table[index].role == ROLE_NONE) continue;
-    CMTerminateField(index);
-    CMReleaseField(index);
+void CMCloseFields(MasterLink& link) {
+  for (int index = 0; index < link.fields_in_use && index < MAX_FIELDS; ++index) {
+    if (link.field_table[index].role == ROLE_NONE) continue;
+    CMTerminateField(link, index);
+    CMReleaseField(link, index);
   }
 }
 
-void CMResetFieldTable() {
-  if (!table_initialized) {
-    InitializeFieldTable();
-  } else {
-    CMCloseFields();
-  }
-  fields_in_use = 0;
+// A new link's records are already unused, so there is no first-use case.
+void CMResetFieldTable(MasterLink& link) {
+  CMCloseFields(link);
+  link.fields_in_use = 0;
 }
 
 }  // namespace lumvera

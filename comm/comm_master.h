@@ -5,45 +5,41 @@
 #include <cstdint>
 #include <string>
 
+#include "comm/comm_link.h"
 #include "comm/comm_module.h"
 #include "comm/communication.h"
 
 namespace lumvera {
 
-constexpr int MAX_FIELDS = 20;
 // The longest pause after starting a field, and the longest step of its polling.
 constexpr int FIELD_START_PAUSE_MILLISECONDS = 1000;
 constexpr int FIELD_START_POLL_MILLISECONDS = 50;
 
-// The table of fields this process drives, and how many of its records are in use.
-extern env_field field_table[MAX_FIELDS];
-extern int fields_in_use;
-
 // Whether index names a record of the table, and one that is in use.
 inline bool CMInTable(int index) { return index >= 0 && index < MAX_FIELDS; }
-inline bool CMFieldActive(int index) {
-  return CMInTable(index) && field_table[index].role != ROLE_NONE;
+inline bool CMFieldActive(const MasterLink& link, int index) {
+  return CMInTable(index) && link.field_table[index].role != ROLE_NONE;
 }
 
 // ---- Fields: adding, starting, terminating ------------------------------------------
 
 // Adds a field process described by an environment file and starts it; its index or -1.
-int CMAddProcess(const char* path);
+int CMAddProcess(MasterLink& link, const char* path);
 // Adds a field reached through sockets; always -1 here, as sockets are not available.
-int CMAddConnection(const char* path, int port);
+int CMAddConnection(MasterLink& link, const char* path, int port);
 // Creates the semaphores, names the transfer files and starts the field's program.
-int CMSpawnField(int index, std::int32_t key);
+int CMSpawnField(MasterLink& link, int index, std::int32_t key);
 // Tells a field to finish and waits until it has ended its last step.
-int CMTerminateField(int index);
+int CMTerminateField(MasterLink& link, int index);
 // 1 only when every field was told to finish.
-int CMTerminateFields();
+int CMTerminateFields(MasterLink& link);
 // Terminates and releases every field; the number in use is left as it was.
-void CMCloseFields();
-// Empties the table (the first call initialises every record).
-void CMResetFieldTable();
+void CMCloseFields(MasterLink& link);
+// Empties the table.
+void CMResetFieldTable(MasterLink& link);
 // Releases a record's streams, semaphores, transfer files and strings without talking to
 // its process, and makes it unused.
-void CMReleaseField(int index);
+void CMReleaseField(MasterLink& link, int index);
 
 // The key of the field with this index for a master with this process id.
 std::int32_t CMFieldKey(int index, long process_id);
@@ -52,61 +48,63 @@ std::int32_t CMFieldKey(int index, long process_id);
 std::string CMBuildCommandLine(const char* executable, const char* env_path, std::int32_t key,
                                const char* extension);
 // The process id of a started field, 0 when none is known.
-long CMFieldProcessId(int index);
+long CMFieldProcessId(const MasterLink& link, int index);
 
 // ---- One step: sending --------------------------------------------------------------
 
-int CMBeginTransmission();
-int CMBeginFieldChunk(int index);
+int CMBeginTransmission(MasterLink& link);
+int CMBeginFieldChunk(MasterLink& link, int index);
 // Sends the communication module modules[0] with modules[1] and the turtle state; 1 when
 // it opened a data block, whose lines the caller then sends with CMSendString.
-int CMSendCommSymbol(int index, std::uint32_t module_id, const CommModule* modules,
-                     const TurtleState* turtle);
+int CMSendCommSymbol(MasterLink& link, int index, std::uint32_t module_id,
+                     const CommModule* modules, const TurtleState* turtle);
 // 0 when sent, 1 when not allowed.
-int CMSendString(int index, const char* string);
+int CMSendString(MasterLink& link, int index, const char* string);
 // A full chunk: hands it to the field (keeping what the field wrote meanwhile) and opens
 // the next one with the data block still open. 0 when the field has ended.
-int CMBreakFieldChunk(int index);
+int CMBreakFieldChunk(MasterLink& link, int index);
 // Closes the outgoing chunk to every field and waits for each to answer; 1 when every
 // field answered, 0 when one of them has ended without answering.
-int CMEndTransmission(int value);
-int CMEndFieldChunk(int index, int value);
+int CMEndTransmission(MasterLink& link, int value);
+int CMEndFieldChunk(MasterLink& link, int index, int value);
 // Gives the turn to the field and waits for its chunk; 0 when the field has ended.
-int CMHandOver(int index);
+int CMHandOver(MasterLink& link, int index);
 
 // Writes a turtle line from a format of the environment file. Only floating-point
 // conversions (with flags, width and precision) take values; any other conversion, and
 // any beyond the given values, is left out with a message.
-std::string CMFormatTurtleLine(const char* format, const float* values, int value_count);
+std::string CMFormatTurtleLine(const CommLink& link, const char* format, const float* values,
+                               int value_count);
 
 // ---- One step: receiving ------------------------------------------------------------
 
-// Reads the next answered module of a field: 1 when one was read, 0 when its answers
-// are exhausted.
 // The record of field index when it is in use and its answers are expected
 // now; otherwise null, with the message that says why.
-env_field* CMExpectFieldInput(int index);
-int CMGetModule(int index, std::uint32_t* module_id, CommModule* module);
+env_field* CMExpectFieldInput(MasterLink& link, int index);
+// Reads the next answered module of a field: 1 when one was read, 0 when its answers
+// are exhausted.
+int CMGetModule(MasterLink& link, int index, std::uint32_t* module_id, CommModule* module);
 // Reads the next string of a strings-only field: 1 when one was read.
-int CMGetString(int index, char* buffer, int size);
+int CMGetString(MasterLink& link, int index, char* buffer, int size);
 
 // What a field wrote while the master broke its own chunk: kept and read first, so
 // answers given early in a long step are not lost.
-void CMCollectFieldChunk(int index);
+void CMCollectFieldChunk(MasterLink& link, int index);
 // Forgets what was kept for a field.
-void CMForgetFieldInput(int index);
+void CMForgetFieldInput(MasterLink& link, int index);
 // The next token of a field's input up to one of the delimiters (the rest of its line
 // stays at the record's cursor); null at the end of a chunk, which sets control_in.
-char* CMReadFieldToken(int index, const char* delimiters);
+char* CMReadFieldToken(MasterLink& link, int index, const char* delimiters);
 // Reads exactly size bytes of a field's input; 1 when read.
-int CMReadFieldBytes(int index, char* buffer, int size);
+int CMReadFieldBytes(MasterLink& link, int index, char* buffer, int size);
 
 // ---- Binary data --------------------------------------------------------------------
 
 // 0 on success, 1 when not allowed or out of memory.
-int CMSendBinary(int index, const void* data, int element_size, int element_count);
+int CMSendBinary(MasterLink& link, int index, const void* data, int element_size,
+                 int element_count);
 // The element count when read, 0 when it may not be read or a read failed, 1 when
 // out of memory.
-int CMGetBinary(int index, void* output, int element_size, int element_count);
+int CMGetBinary(MasterLink& link, int index, void* output, int element_size, int element_count);
 
 }  // namespace lumvera

@@ -13,11 +13,11 @@ namespace {
 
 // The string-send procedure for bytes: like a string, a piece does not count against
 // the chunk limit, so only modules sent before it can make the chunk break.
-void SendBinaryItem(int index, const unsigned char* data, int size) {
-  env_field& record = field_table[index];
-  if (WriteItem(&record, data, size, 1)) return;
-  if (!CMBreakFieldChunk(index)) return;
-  WriteItem(&record, data, size, 1);
+void SendBinaryItem(MasterLink& link, int index, const unsigned char* data, int size) {
+  env_field& record = link.field_table[index];
+  if (WriteItem(link, &record, data, size, 1)) return;
+  if (!CMBreakFieldChunk(link, index)) return;
+  WriteItem(link, &record, data, size, 1);
   ++record.items_sent;
 }
 
@@ -29,22 +29,23 @@ bool SizesUsable(int element_size, int element_count) {
 
 }  // namespace
 
-int CMSendBinary(int index, const void* data, int element_size, int element_count) {
-  if (!CMFieldActive(index)) return 1;
-  env_field& record = field_table[index];
+int CMSendBinary(MasterLink& link, int index, const void* data, int element_size,
+                 int element_count) {
+  if (!CMFieldActive(link, index)) return 1;
+  env_field& record = link.field_table[index];
   if (!record.binary_data) {
-    CommMessage("cannot send binary data. Not expected!\n");
+    CommMessage(link, "cannot send binary data. Not expected!\n");
     return 1;
   }
   if (!SizesUsable(element_size, element_count) || (data == nullptr && element_count > 0)) {
-    CommMessage("cannot send %d elements of %d bytes as binary data.\n", element_count,
+    CommMessage(link, "cannot send %d elements of %d bytes as binary data.\n", element_count,
                 element_size);
     return 1;
   }
   std::size_t capacity = 2 * static_cast<std::size_t>(element_size) * element_count;
   auto* encoded = new (std::nothrow) unsigned char[capacity > 0 ? capacity : 1];
   if (encoded == nullptr) {
-    CommMessage("cannot allocate temporary buffer.\n");
+    CommMessage(link, "cannot allocate temporary buffer.\n");
     return 1;
   }
   std::size_t length =
@@ -53,33 +54,33 @@ int CMSendBinary(int index, const void* data, int element_size, int element_coun
                                          static_cast<unsigned char>((length >> 8) & 0xFF),
                                          static_cast<unsigned char>((length >> 16) & 0xFF),
                                          static_cast<unsigned char>((length >> 24) & 0xFF)};
-  SendBinaryItem(index, length_bytes, 4);
+  SendBinaryItem(link, index, length_bytes, 4);
   for (std::size_t at = 0; at < length && record.role != ROLE_NONE; at += BINARY_PIECE_SIZE) {
     std::size_t piece = length - at < BINARY_PIECE_SIZE ? length - at : BINARY_PIECE_SIZE;
-    SendBinaryItem(index, encoded + at, static_cast<int>(piece));
+    SendBinaryItem(link, index, encoded + at, static_cast<int>(piece));
   }
   delete[] encoded;
   return 0;
 }
 
-int CMGetBinary(int index, void* output, int element_size, int element_count) {
-  env_field* expected = CMExpectFieldInput(index);
+int CMGetBinary(MasterLink& link, int index, void* output, int element_size, int element_count) {
+  env_field* expected = CMExpectFieldInput(link, index);
   if (expected == nullptr) return 0;
   env_field& record = *expected;
   if (!record.binary_data) {
-    CommMessage("binary data input from a slave not expected now!\n");
+    CommMessage(link, "binary data input from a slave not expected now!\n");
     return 0;
   }
   // Each read may meet the end of one of the field's chunks and go on in the next.
   auto read_exactly = [&](unsigned char* buffer, int size) {
     for (;;) {
-      if (CMReadFieldBytes(index, reinterpret_cast<char*>(buffer), size)) return true;
+      if (CMReadFieldBytes(link, index, reinterpret_cast<char*>(buffer), size)) return true;
       if (record.role == ROLE_NONE) return false;
       if (record.control_in & CONTROL_LAST_CHUNK) {
         record.in_block_open = 0;
         return false;
       }
-      if (!CMHandOver(index)) return false;
+      if (!CMHandOver(link, index)) return false;
     }
   };
   unsigned char length_bytes[4];
@@ -88,13 +89,13 @@ int CMGetBinary(int index, void* output, int element_size, int element_count) {
                          (static_cast<std::uint32_t>(length_bytes[3]) << 24);
   if (!SizesUsable(element_size, element_count) || output == nullptr ||
       length > 2 * static_cast<std::uint64_t>(element_size) * element_count) {
-    CommMessage("binary data of %u bytes does not hold %d elements of %d bytes.\n", length,
+    CommMessage(link, "binary data of %u bytes does not hold %d elements of %d bytes.\n", length,
                 element_count, element_size);
     return 0;
   }
   auto* encoded = new (std::nothrow) unsigned char[length > 0 ? length : 1];
   if (encoded == nullptr) {
-    CommMessage("cannot allocate temporary buffer.\n");
+    CommMessage(link, "cannot allocate temporary buffer.\n");
     return 1;
   }
   for (std::uint32_t at = 0; at < length; at += BINARY_PIECE_SIZE) {
@@ -107,7 +108,7 @@ int CMGetBinary(int index, void* output, int element_size, int element_count) {
   int decoded = DecodeBinary(encoded, length, element_size, element_count, output);
   delete[] encoded;
   if (decoded != element_count) {
-    CommMessage("binary data of %u bytes does not hold %d elements of %d bytes.\n", length,
+    CommMessage(link, "binary data of %u bytes does not hold %d elements of %d bytes.\n", length,
                 element_count, element_size);
     return 0;
   }

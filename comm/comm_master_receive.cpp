@@ -16,18 +16,15 @@ namespace {
 constexpr const char* ANSWER_DELIMITERS = " ,;:\n";
 constexpr std::int32_t NO_CONTROL_LINE = -1;
 
-// Per field: what it wrote while the master broke its own chunk, and how much of that
-// has been read.
-std::string kept_input[MAX_FIELDS];
-std::size_t kept_read[MAX_FIELDS];
-
-bool HasKeptInput(int index) { return kept_read[index] < kept_input[index].size(); }
+bool HasKeptInput(const MasterLink& link, int index) {
+  return link.kept_read[index] < link.kept_input[index].size();
+}
 
 // Moves the next kept line (without its line end, at most one line buffer) into in_line.
-void TakeKeptLine(int index) {
-  env_field& record = field_table[index];
-  const std::string& kept = kept_input[index];
-  std::size_t start = kept_read[index];
+void TakeKeptLine(MasterLink& link, int index) {
+  env_field& record = link.field_table[index];
+  const std::string& kept = link.kept_input[index];
+  std::size_t start = link.kept_read[index];
   std::size_t end = kept.find('\n', start);
   if (end == std::string::npos) end = kept.size();
   std::size_t next = end < kept.size() ? end + 1 : end;
@@ -38,41 +35,40 @@ void TakeKeptLine(int index) {
   }
   std::memcpy(record.in_line, kept.data() + start, length);
   record.in_line[length] = '\0';
-  kept_read[index] = next;
+  link.kept_read[index] = next;
   record.cursor = record.in_line;
 }
 
 // Reads one answer line: the index token and, at the cursor, the rest of the line.
-bool ParseAnswer(env_field& record, const char* token, std::uint32_t* module_id,
-                 CommModule* module) {
+bool ParseAnswer(const MasterLink& link, env_field& record, const char* token,
+                 std::uint32_t* module_id, CommModule* module) {
   // Read as sscanf's "%lu" reads: white space, a sign, decimal digits.
   char* digits_end = nullptr;
   unsigned long id = std::strtoul(token, &digits_end, 10);
   if (digits_end == token) {
-    CommMessage("token '%s' doesn't contain index of ?E!\n", token);
+    CommMessage(link, "token '%s' doesn't contain index of ?E!\n", token);
     return false;
   }
-  static char no_text[1] = "";
-  char* rest = record.cursor != nullptr ? record.cursor : no_text;
-  char* symbol = std::strchr(rest, 'E');
+  char* symbol = record.cursor != nullptr ? std::strchr(record.cursor, 'E') : nullptr;
   if (symbol == nullptr) {
-    CommMessage("symbol E expected in from the environment.\n");
+    CommMessage(link, "symbol E expected in from the environment.\n");
     return false;
   }
-  CommVerbose(&record, "received token from slave: %s\n", token);
+  CommVerbose(link, &record, "received token from slave: %s\n", token);
   CommModule answer{};
   answer.symbol[0] = 'E';
   if (symbol[1] == '(') {
     char* close = std::strchr(symbol + 2, ')');
     if (close == nullptr) {
-      CommMessage("closing bracket of ?E not found\n");
+      CommMessage(link, "closing bracket of ?E not found\n");
       return false;
     }
     *close = '\0';
     char* slot = symbol + 2;
     for (;;) {
       if (answer.parameter_count == MAX_MODULE_PARAMETERS) {
-        CommMessage("more than %d parameters in ?E, the rest is ignored.\n", MAX_MODULE_PARAMETERS);
+        CommMessage(link, "more than %d parameters in ?E, the rest is ignored.\n",
+                    MAX_MODULE_PARAMETERS);
         break;
       }
       char* comma = std::strchr(slot, ',');
@@ -92,28 +88,28 @@ bool ParseAnswer(env_field& record, const char* token, std::uint32_t* module_id,
 
 // Null means the field's chunk ended; hand over when more chunks follow. False when
 // nothing more comes (its last chunk ended, or it is gone).
-bool ContinueAfterChunkEnd(int index) {
-  env_field& record = field_table[index];
+bool ContinueAfterChunkEnd(MasterLink& link, int index) {
+  env_field& record = link.field_table[index];
   if (record.role == ROLE_NONE) return false;
   if (record.control_in & CONTROL_LAST_CHUNK) {
     record.in_block_open = 0;
     return false;
   }
-  return CMHandOver(index) != 0;
+  return CMHandOver(link, index) != 0;
 }
 
 }  // namespace
 
-void CMForgetFieldInput(int index) {
+void CMForgetFieldInput(MasterLink& link, int index) {
   if (!CMInTable(index)) return;
-  kept_input[index].clear();
-  kept_read[index] = 0;
+  link.kept_input[index].clear();
+  link.kept_read[index] = 0;
 }
 
-void CMCollectFieldChunk(int index) {
+void CMCollectFieldChunk(MasterLink& link, int index) {
   if (!CMInTable(index)) return;
   for (;;) {
-    env_field& record = field_table[index];
+    env_field& record = link.field_table[index];
     if (record.role == ROLE_NONE || record.comm_type != COMM_FILES) return;
     std::FILE* file = std::fopen(record.in_name, "rb");
     if (file == nullptr) return;
@@ -130,27 +126,27 @@ void CMCollectFieldChunk(int index) {
       flags = std::atoi(text.c_str() + control + 8);
       text.resize(control);
     }
-    std::string& kept = kept_input[index];
-    kept.erase(0, kept_read[index]);
-    kept_read[index] = 0;
+    std::string& kept = link.kept_input[index];
+    kept.erase(0, link.kept_read[index]);
+    link.kept_read[index] = 0;
     kept += text;
     if (flags & CONTROL_LAST_CHUNK) return;
-    if (!CMHandOver(index)) return;
+    if (!CMHandOver(link, index)) return;
   }
 }
 
-char* CMReadFieldToken(int index, const char* delimiters) {
+char* CMReadFieldToken(MasterLink& link, int index, const char* delimiters) {
   if (!CMInTable(index)) return nullptr;
-  env_field& record = field_table[index];
-  while (HasKeptInput(index)) {
-    TakeKeptLine(index);
+  env_field& record = link.field_table[index];
+  while (HasKeptInput(link, index)) {
+    TakeKeptLine(link, index);
     char* token = NextToken(&record.cursor, delimiters);
     if (token != nullptr) return token;
   }
   if (record.role == ROLE_NONE) return nullptr;
   std::int32_t before = record.control_in;
   record.control_in = NO_CONTROL_LINE;
-  char* token = ReadItem(&record, delimiters, nullptr, -1);
+  char* token = ReadItem(link, &record, delimiters, nullptr, -1);
   // A read that failed without meeting a Control line or the end of the file leaves
   // nothing to wait for: it counts as the end of the field's output.
   if (token == nullptr && record.control_in == NO_CONTROL_LINE) {
@@ -161,15 +157,15 @@ char* CMReadFieldToken(int index, const char* delimiters) {
   return token;
 }
 
-int CMReadFieldBytes(int index, char* buffer, int size) {
+int CMReadFieldBytes(MasterLink& link, int index, char* buffer, int size) {
   if (!CMInTable(index) || buffer == nullptr || size < 0) return 0;
-  env_field& record = field_table[index];
+  env_field& record = link.field_table[index];
   int got = 0;
-  if (HasKeptInput(index)) {
-    std::size_t available = kept_input[index].size() - kept_read[index];
+  if (HasKeptInput(link, index)) {
+    std::size_t available = link.kept_input[index].size() - link.kept_read[index];
     std::size_t take = available < static_cast<std::size_t>(size) ? available : size;
-    std::memcpy(buffer, kept_input[index].data() + kept_read[index], take);
-    kept_read[index] += take;
+    std::memcpy(buffer, link.kept_input[index].data() + link.kept_read[index], take);
+    link.kept_read[index] += take;
     got = static_cast<int>(take);
   }
   if (got == size) return 1;
@@ -177,7 +173,7 @@ int CMReadFieldBytes(int index, char* buffer, int size) {
   // A Control line where the next bytes would stand ends the read and sets control_in.
   std::int32_t before = record.control_in;
   record.control_in = NO_CONTROL_LINE;
-  char* read = ReadItem(&record, nullptr, buffer + got, size - got);
+  char* read = ReadItem(link, &record, nullptr, buffer + got, size - got);
   if (read == nullptr && record.control_in == NO_CONTROL_LINE) {
     record.control_in = CONTROL_LAST_CHUNK;
   } else if (read != nullptr) {
@@ -186,50 +182,50 @@ int CMReadFieldBytes(int index, char* buffer, int size) {
   return read != nullptr ? 1 : 0;
 }
 
-int CMGetModule(int index, std::uint32_t* module_id, CommModule* module) {
+int CMGetModule(MasterLink& link, int index, std::uint32_t* module_id, CommModule* module) {
   if (!CMInTable(index) || module_id == nullptr) return 0;
-  env_field& record = field_table[index];
+  env_field& record = link.field_table[index];
   if (record.role == ROLE_NONE || !record.in_block_open) return 0;
-  CommVerbose(&record, "getting the module.\n");
+  CommVerbose(link, &record, "getting the module.\n");
   for (;;) {
-    char* token = CMReadFieldToken(index, ANSWER_DELIMITERS);
+    char* token = CMReadFieldToken(link, index, ANSWER_DELIMITERS);
     if (token == nullptr) {
-      if (!ContinueAfterChunkEnd(index)) return 0;
+      if (!ContinueAfterChunkEnd(link, index)) return 0;
       continue;
     }
-    bool read = ParseAnswer(record, token, module_id, module);
+    bool read = ParseAnswer(link, record, token, module_id, module);
     record.cursor = nullptr;  // the rest of the line belongs to this answer
     // A malformed line is skipped: the field's remaining answers still follow it.
     if (read) return 1;
   }
 }
 
-env_field* CMExpectFieldInput(int index) {
-  if (!CMFieldActive(index)) {
-    CommMessage("slave number %d not specified!\n", index);
+env_field* CMExpectFieldInput(MasterLink& link, int index) {
+  if (!CMFieldActive(link, index)) {
+    CommMessage(link, "slave number %d not specified!\n", index);
     return nullptr;
   }
-  env_field& record = field_table[index];
+  env_field& record = link.field_table[index];
   if (!record.in_block_open) {
-    CommMessage("input from a slave not expected now!\n");
+    CommMessage(link, "input from a slave not expected now!\n");
     return nullptr;
   }
   return &record;
 }
 
-int CMGetString(int index, char* buffer, int size) {
-  env_field* expected = CMExpectFieldInput(index);
+int CMGetString(MasterLink& link, int index, char* buffer, int size) {
+  env_field* expected = CMExpectFieldInput(link, index);
   if (expected == nullptr) return 0;
   env_field& record = *expected;
   if (!record.strings_only) {
-    CommMessage("string input from a slave not expected now!\n");
+    CommMessage(link, "string input from a slave not expected now!\n");
     return 0;
   }
   if (buffer == nullptr || size <= 0) return 0;
   for (;;) {
-    char* line = CMReadFieldToken(index, "\n");
+    char* line = CMReadFieldToken(link, index, "\n");
     if (line == nullptr) {
-      if (!ContinueAfterChunkEnd(index)) return 0;
+      if (!ContinueAfterChunkEnd(link, index)) return 0;
       continue;
     }
     record.cursor = nullptr;

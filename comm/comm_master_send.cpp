@@ -14,12 +14,12 @@ namespace {
 
 // The field behind a record has ended: nothing will ever answer on this link, so the
 // record is released and every later operation on it fails at once.
-void LoseField(int index) {
-  const env_field& record = field_table[index];
-  CommMessage("field process %ld of %s (index %d) has ended; its link is closed.\n",
+void LoseField(MasterLink& link, int index) {
+  const env_field& record = link.field_table[index];
+  CommMessage(link, "field process %ld of %s (index %d) has ended; its link is closed.\n",
               record.peer_process, record.env_path != nullptr ? record.env_path : "(unknown)",
               index);
-  CMReleaseField(index);
+  CMReleaseField(link, index);
 }
 
 void AppendModule(std::string& item, const CommModule& module) {
@@ -92,18 +92,6 @@ bool AppendPlainConversion(std::string& line, const char* conversion, std::size_
   return true;
 }
 
-// The turtle lines last written for each field and what they were written from: a master
-// that sends many modules at one turtle state (lumvera-run sends every organ upright at
-// the origin) formats them once.
-struct TurtleLinesMemo {
-  bool valid = false;
-  TurtleState turtle{};
-  bool has_format[TURTLE_ITEMS] = {};
-  std::string formats[TURTLE_ITEMS];
-  std::string text;
-};
-TurtleLinesMemo turtle_memo[MAX_FIELDS];
-
 bool SameTurtleValues(const TurtleState& a, const TurtleState& b) {
   return std::memcmp(a.position, b.position, sizeof a.position) == 0 &&
          std::memcmp(a.heading, b.heading, sizeof a.heading) == 0 &&
@@ -123,13 +111,13 @@ bool MemoFits(const TurtleLinesMemo& memo, const env_field& record, const Turtle
   return true;
 }
 
-void AppendTurtleLines(std::string& item, int index, const env_field& record,
+void AppendTurtleLines(MasterLink& link, std::string& item, int index, const env_field& record,
                        const TurtleState* given) {
   // The field reads a line for every item with a format, so one is written even when
   // the caller has no turtle state.
   static const TurtleState no_turtle{};
   const TurtleState& turtle = given != nullptr ? *given : no_turtle;
-  TurtleLinesMemo& memo = turtle_memo[index];
+  TurtleLinesMemo& memo = link.turtle_memo[index];
   if (MemoFits(memo, record, turtle)) {
     item += memo.text;
     return;
@@ -146,7 +134,7 @@ void AppendTurtleLines(std::string& item, int index, const env_field& record,
     // The field reads a line exactly for a format that has conversions.
     int prefix_length = 0;
     if (CountConversions(format, &prefix_length) == 0) continue;
-    memo.text += CMFormatTurtleLine(format, values[item_index], counts[item_index]);
+    memo.text += CMFormatTurtleLine(link, format, values[item_index], counts[item_index]);
     memo.text += '\n';
   }
   memo.turtle = turtle;
@@ -156,7 +144,8 @@ void AppendTurtleLines(std::string& item, int index, const env_field& record,
 
 }  // namespace
 
-std::string CMFormatTurtleLine(const char* format, const float* values, int value_count) {
+std::string CMFormatTurtleLine(const CommLink& link, const char* format, const float* values,
+                               int value_count) {
   std::string line;
   int used = 0;
   char piece[128];
@@ -172,7 +161,8 @@ std::string CMFormatTurtleLine(const char* format, const float* values, int valu
     }
     std::size_t length = FloatConversionLength(at);
     if (length == 0 || used >= value_count || length >= sizeof piece) {
-      CommMessage("turtle format '%s' has a conversion that cannot be filled; left out.\n", format);
+      CommMessage(link, "turtle format '%s' has a conversion that cannot be filled; left out.\n",
+                  format);
       ++at;
       while (*at != '\0' && std::strchr("-+ #0123456789.*hlLqjzt", *at) != nullptr) ++at;
       if (*at != '\0') ++at;
@@ -191,55 +181,55 @@ std::string CMFormatTurtleLine(const char* format, const float* values, int valu
   return line;
 }
 
-int CMBeginFieldChunk(int index) {
-  if (!CMFieldActive(index)) return 0;
-  env_field& record = field_table[index];
+int CMBeginFieldChunk(MasterLink& link, int index) {
+  if (!CMFieldActive(link, index)) return 0;
+  env_field& record = link.field_table[index];
   record.items_sent = 0;
   record.control_out = CONTROL_FIRST_CHUNK | CONTROL_LAST_CHUNK;
-  CommVerbose(&record, "begin transmission (index %d).\n", index);
+  CommVerbose(link, &record, "begin transmission (index %d).\n", index);
   if (record.comm_type == COMM_MEMORY) {
     record.shm_to_field_used = 0;
   } else if (record.comm_type == COMM_FILES) {
     if (record.out_fp != nullptr) std::fclose(record.out_fp);
     record.out_fp = CreateTransferFile(record.out_name);
     if (record.out_fp == nullptr) {
-      CommMessage("cannot open communication file. Environment ignored.\n");
+      CommMessage(link, "cannot open communication file. Environment ignored.\n");
     }
   }
   return 1;
 }
 
-int CMBeginTransmission() {
-  for (int index = 0; index < fields_in_use; ++index) CMBeginFieldChunk(index);
+int CMBeginTransmission(MasterLink& link) {
+  for (int index = 0; index < link.fields_in_use; ++index) CMBeginFieldChunk(link, index);
   return 1;
 }
 
-int CMSendCommSymbol(int index, std::uint32_t module_id, const CommModule* modules,
-                     const TurtleState* turtle) {
+int CMSendCommSymbol(MasterLink& link, int index, std::uint32_t module_id,
+                     const CommModule* modules, const TurtleState* turtle) {
   if (!CMInTable(index)) {
-    CommMessage("field index %d out of range!\n", index);
+    CommMessage(link, "field index %d out of range!\n", index);
     return 0;
   }
-  env_field& record = field_table[index];
+  env_field& record = link.field_table[index];
   if (record.role == ROLE_NONE) {
-    CommMessage("the field with index %d not specified!\n", index);
+    CommMessage(link, "the field with index %d not specified!\n", index);
     return 0;
   }
   if (record.strings_only) {
-    CommMessage("the field with index %d allows to send only strings,not comm. modules!\n", index);
+    CommMessage(link, "the field with index %d allows to send only strings,not comm. modules!\n",
+                index);
     return 0;
   }
-  CommVerbose(&record, "send comm. symbol (index %d).\n", index);
+  CommVerbose(link, &record, "send comm. symbol (index %d).\n", index);
   ++record.items_sent;
   if (record.comm_type != COMM_MEMORY && record.out_fp == nullptr) {
-    CommMessage("out file is closed!\n");
+    CommMessage(link, "out file is closed!\n");
     // Nothing was sent, so no data block is open: 1 would send its lines into nowhere.
     return 0;
   }
   if (modules == nullptr) return 0;
 
-  // One buffer for every item: a big step costs no allocation per module.
-  static std::string item;
+  std::string& item = link.item;
   item.clear();
   if (record.out_block_open) {
     record.out_block_open = 0;
@@ -255,68 +245,68 @@ int CMSendCommSymbol(int index, std::uint32_t module_id, const CommModule* modul
     block = IsModuleInterpreted(&record, &modules[1]) ? 1 : 0;
   }
   item += '\n';
-  AppendTurtleLines(item, index, record, turtle);
+  AppendTurtleLines(link, item, index, record, turtle);
   if (block) item += "Dbegin\n";
 
   record.out_block_open = 1;
-  CMSendString(index, item.c_str());
+  CMSendString(link, index, item.c_str());
   if (record.role == ROLE_NONE) return 0;  // the field ended at a chunk break
   record.out_block_open = block;
   return block;
 }
 
-int CMSendString(int index, const char* string) {
-  if (!CMFieldActive(index)) return 1;
-  env_field& record = field_table[index];
+int CMSendString(MasterLink& link, int index, const char* string) {
+  if (!CMFieldActive(link, index)) return 1;
+  env_field& record = link.field_table[index];
   if (!record.out_block_open && !record.strings_only) {
-    CommMessage("cannot send string. Not expected!\n");
+    CommMessage(link, "cannot send string. Not expected!\n");
     return 1;
   }
   if (string == nullptr) return 1;
-  if (WriteItem(&record, string, -1, 1)) return 0;
-  if (!CMBreakFieldChunk(index)) return 1;
-  WriteItem(&record, string, -1, 1);
+  if (WriteItem(link, &record, string, -1, 1)) return 0;
+  if (!CMBreakFieldChunk(link, index)) return 1;
+  WriteItem(link, &record, string, -1, 1);
   ++record.items_sent;
   return 0;
 }
 
-int CMBreakFieldChunk(int index) {
-  if (!CMFieldActive(index)) return 0;
-  env_field& record = field_table[index];
+int CMBreakFieldChunk(MasterLink& link, int index) {
+  if (!CMFieldActive(link, index)) return 0;
+  env_field& record = link.field_table[index];
   // A strings-only connection has no data block, so its chunks get no "Dend".
   std::uint8_t block_open = record.out_block_open;
   record.control_out &= ~CONTROL_LAST_CHUNK;
   record.out_block_open = 0;
-  if (!CMEndFieldChunk(index, 0)) {
+  if (!CMEndFieldChunk(link, index, 0)) {
     if (record.role == ROLE_NONE) return 0;
-    CommMessage("cannot end transmission for the chunk. expect trouble.\n");
+    CommMessage(link, "cannot end transmission for the chunk. expect trouble.\n");
   } else {
-    CMCollectFieldChunk(index);
+    CMCollectFieldChunk(link, index);
     if (record.role == ROLE_NONE) return 0;
   }
   record.out_block_open = block_open;
-  if (!CMBeginFieldChunk(index)) {
-    CommMessage("cannot begin transmission for the next chunk. expect trouble.\n");
+  if (!CMBeginFieldChunk(link, index)) {
+    CommMessage(link, "cannot begin transmission for the next chunk. expect trouble.\n");
   }
   record.control_out &= ~CONTROL_FIRST_CHUNK;
   return 1;
 }
 
-int CMHandOver(int index) {
-  if (!CMFieldActive(index)) return 0;
-  env_field& record = field_table[index];
+int CMHandOver(MasterLink& link, int index) {
+  if (!CMFieldActive(link, index)) return 0;
+  env_field& record = link.field_table[index];
   if (record.comm_type == COMM_FILES) {
     CloseInput(&record);
-    CommVerbose(&record, "closing input file\n");
+    CommVerbose(link, &record, "closing input file\n");
   }
   record.read_count = 0;
-  CommVerbose(&record, "setting counter of modules from slave to 0.\n");
+  CommVerbose(link, &record, "setting counter of modules from slave to 0.\n");
   if (record.comm_type == COMM_MEMORY || record.comm_type == COMM_FILES) {
     PlatformReleaseSemaphore(record.semid.hSem0);
-    CommVerbose(&record, "communication - semaphore 0 raised\n");
-    CommVerbose(&record, "communication - waiting for semaphore 1\n");
-    if (!PlatformWaitSemaphore(record.semid.hSem1, PeerStillThere, &record)) {
-      LoseField(index);
+    CommVerbose(link, &record, "communication - semaphore 0 raised\n");
+    CommVerbose(link, &record, "communication - waiting for semaphore 1\n");
+    if (!WaitForTurn(link, &record, record.semid.hSem1)) {
+      LoseField(link, index);
       return 0;
     }
   }
@@ -324,31 +314,31 @@ int CMHandOver(int index) {
   return 1;
 }
 
-int CMEndFieldChunk(int index, int value) {
-  if (!CMFieldActive(index)) return 0;
-  env_field& record = field_table[index];
+int CMEndFieldChunk(MasterLink& link, int index, int value) {
+  if (!CMFieldActive(link, index)) return 0;
+  env_field& record = link.field_table[index];
   char line[96];
   std::snprintf(line, sizeof line, "%sControl: %d %d\n", record.out_block_open ? "Dend\n" : "",
                 record.control_out, value);
   record.out_block_open = 0;
-  WriteItem(&record, line, -1, 0);
-  CommVerbose(&record, "end transmission (index %d).\n", index);
+  WriteItem(link, &record, line, -1, 0);
+  CommVerbose(link, &record, "end transmission (index %d).\n", index);
   if (record.comm_type == COMM_FILES) {
     if (record.out_fp != nullptr) std::fclose(record.out_fp);
     record.out_fp = nullptr;
   } else if (record.out_fp != nullptr) {
     std::fflush(record.out_fp);
   }
-  if (!CMHandOver(index)) return 0;
+  if (!CMHandOver(link, index)) return 0;
   record.in_block_open = 1;
   return 1;
 }
 
-int CMEndTransmission(int value) {
+int CMEndTransmission(MasterLink& link, int value) {
   int all = 1;
-  for (int index = 0; index < fields_in_use; ++index) {
-    if (field_table[index].role == ROLE_NONE) continue;
-    if (!CMEndFieldChunk(index, value)) all = 0;
+  for (int index = 0; index < link.fields_in_use; ++index) {
+    if (link.field_table[index].role == ROLE_NONE) continue;
+    if (!CMEndFieldChunk(link, index, value)) all = 0;
   }
   return all;
 }

@@ -99,10 +99,11 @@ TEST(CMFormatTurtleLine, FillsFloatConversionsAndLeavesOutTheRest) {
       {"%n%d", 3, "", true},
       {"%q x %f", 1, " 0.500000", true},
   };
-  std::snprintf(process_name, sizeof process_name, "comm_master");
+  CommLink link;
+  std::snprintf(link.process_name, sizeof link.process_name, "comm_master");
   for (const Case& c : cases) {
     testing::internal::CaptureStderr();
-    EXPECT_EQ(CMFormatTurtleLine(c.format, values, c.value_count), c.expected) << c.format;
+    EXPECT_EQ(CMFormatTurtleLine(link, c.format, values, c.value_count), c.expected) << c.format;
     std::string messages = testing::internal::GetCapturedStderr();
     std::string warning = std::string("comm_master - turtle format '") + c.format +
                           "' has a conversion that cannot be filled; left out.\n";
@@ -121,11 +122,8 @@ class MasterRecordTest : public testing::Test {
     char pattern[] = "/tmp/lumvera-comm-master-XXXXXX";
     ASSERT_NE(mkdtemp(pattern), nullptr);
     directory_ = pattern;
-    std::snprintf(process_name, sizeof process_name, "comm_master");
-    CMResetFieldTable();
-    InitializeConnection(&field_table[0]);
-    InitializeConnection(&field_table[1]);
-    env_field& record = field_table[0];
+    std::snprintf(link.process_name, sizeof link.process_name, "comm_master");
+    env_field& record = link.field_table[0];
     record.role = ROLE_MASTER_SIDE;
     record.comm_type = COMM_FILES;
     record.chunk_limit = DEFAULT_CHUNK_LIMIT;
@@ -134,18 +132,18 @@ class MasterRecordTest : public testing::Test {
     record.out_name = Copy((directory_ / "to_field").c_str());
     record.in_name = Copy((directory_ / "from_field").c_str());
     record.out_fp = std::fopen(record.out_name, "w");
-    fields_in_use = 2;
+    link.fields_in_use = 2;
   }
 
   void TearDown() override {
-    CMReleaseField(0);
-    fields_in_use = 0;
+    CMReleaseField(link, 0);
+    link.fields_in_use = 0;
     std::filesystem::remove_all(directory_);
   }
 
   // Closes the outgoing file and returns what was written into it.
   std::string Written() {
-    env_field& record = field_table[0];
+    env_field& record = link.field_table[0];
     if (record.out_fp != nullptr) std::fclose(record.out_fp);
     record.out_fp = nullptr;
     return ReadWholeFile(record.out_name);
@@ -154,13 +152,14 @@ class MasterRecordTest : public testing::Test {
   // Semaphores as a started field would find them, with the field's first count taken
   // when asked: a hand-over then waits for the field.
   void OpenLink(bool field_took_first_count) {
-    env_field& record = field_table[0];
+    env_field& record = link.field_table[0];
     // Above every key a master computes (16 bits) and unique to this test process.
     record.key = static_cast<std::int32_t>(100000 + PlatformProcessId());
-    ASSERT_EQ(OpenSemaphores(&record), 1);
+    ASSERT_EQ(OpenSemaphores(link, &record), 1);
     if (field_took_first_count) PlatformTryWaitSemaphore(record.semid.hSem1);
   }
 
+  MasterLink link;
   std::filesystem::path directory_;
 };
 
@@ -224,7 +223,7 @@ TEST_F(MasterRecordTest, ModuleItemsCarryFollowingModuleTurtleLinesAndDataBlocks
   turtle.heading[0] = 9.0f;  // no format: not sent
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    env_field& record = field_table[0];
+    env_field& record = link.field_table[0];
     if (record.out_fp != nullptr) std::fclose(record.out_fp);
     record.out_fp = std::fopen(record.out_name, "w");
     record.out_block_open = 0;
@@ -234,55 +233,55 @@ TEST_F(MasterRecordTest, ModuleItemsCarryFollowingModuleTurtleLinesAndDataBlocks
     record.interpret_mask[static_cast<unsigned char>('~')] = INTERPRET_ALWAYS;
     std::free(record.turtle_items[TURTLE_POSITION].format);
     record.turtle_items[TURTLE_POSITION].format = Copy(" %f %f %f");
-    EXPECT_EQ(CMSendCommSymbol(0, 0, c.modules, &turtle), c.block);
+    EXPECT_EQ(CMSendCommSymbol(link, 0, 0, c.modules, &turtle), c.block);
     EXPECT_EQ(Written(), c.expected);
   }
 
   // The field expects the turtle line whether or not the caller has a turtle state.
-  env_field& record = field_table[0];
+  env_field& record = link.field_table[0];
   record.out_fp = std::fopen(record.out_name, "w");
   CommModule alone[2] = {Module("E", {1}), Module("", {})};
-  EXPECT_EQ(CMSendCommSymbol(0, 3, alone, nullptr), 0);
+  EXPECT_EQ(CMSendCommSymbol(link, 0, 3, alone, nullptr), 0);
   EXPECT_EQ(Written(), "3 E(1)\n 0.000000 0.000000 0.000000\n");
 }
 
 // Turtle lines are formatted once for a run of items at one turtle state; a new state
 // or a new format gives new lines.
 TEST_F(MasterRecordTest, TurtleLinesFollowEachItemsStateAndFormats) {
-  env_field& record = field_table[0];
+  env_field& record = link.field_table[0];
   std::free(record.turtle_items[TURTLE_POSITION].format);
   record.turtle_items[TURTLE_POSITION].format = Copy("%g %g %g");
   CommModule modules[2] = {Module("E", {1}), Module("", {})};
   TurtleState turtle{};
   turtle.position[0] = 1.5f;
-  EXPECT_EQ(CMSendCommSymbol(0, 0, modules, &turtle), 0);
-  EXPECT_EQ(CMSendCommSymbol(0, 1, modules, &turtle), 0);
+  EXPECT_EQ(CMSendCommSymbol(link, 0, 0, modules, &turtle), 0);
+  EXPECT_EQ(CMSendCommSymbol(link, 0, 1, modules, &turtle), 0);
   turtle.position[2] = -0.0f;  // another state, though equal as a number
-  EXPECT_EQ(CMSendCommSymbol(0, 2, modules, &turtle), 0);
+  EXPECT_EQ(CMSendCommSymbol(link, 0, 2, modules, &turtle), 0);
   std::free(record.turtle_items[TURTLE_POSITION].format);
   record.turtle_items[TURTLE_POSITION].format = Copy("%.1f %.1f %.1f");
-  EXPECT_EQ(CMSendCommSymbol(0, 3, modules, &turtle), 0);
+  EXPECT_EQ(CMSendCommSymbol(link, 0, 3, modules, &turtle), 0);
   record.turtle_items[TURTLE_UP].format = Copy("%e %e %e");
   turtle.up[1] = 2;
-  EXPECT_EQ(CMSendCommSymbol(0, 4, modules, &turtle), 0);
+  EXPECT_EQ(CMSendCommSymbol(link, 0, 4, modules, &turtle), 0);
   EXPECT_EQ(Written(),
             "0 E(1)\n1.5 0 0\n1 E(1)\n1.5 0 0\n2 E(1)\n1.5 0 -0\n3 E(1)\n1.5 0.0 -0.0\n"
             "4 E(1)\n1.5 0.0 -0.0\n0.000000e+00 2.000000e+00 0.000000e+00\n");
 }
 
 TEST_F(MasterRecordTest, DataBlockLinesFollowTheItemAndDendPrecedesTheNext) {
-  env_field& record = field_table[0];
+  env_field& record = link.field_table[0];
   record.interpret_mask[static_cast<unsigned char>('F')] = INTERPRET_ALWAYS;
   CommModule with_block[2] = {Module("E", {1}), Module("F", {})};
   CommModule alone[2] = {Module("E", {2}), Module("", {})};
-  EXPECT_EQ(CMSendCommSymbol(0, 4, with_block, nullptr), 1);
-  EXPECT_EQ(CMSendString(0, "polygon 1 2 3\n"), 0);
-  EXPECT_EQ(CMSendCommSymbol(0, 5, alone, nullptr), 0);
+  EXPECT_EQ(CMSendCommSymbol(link, 0, 4, with_block, nullptr), 1);
+  EXPECT_EQ(CMSendString(link, 0, "polygon 1 2 3\n"), 0);
+  EXPECT_EQ(CMSendCommSymbol(link, 0, 5, alone, nullptr), 0);
   testing::internal::CaptureStderr();
-  EXPECT_EQ(CMSendString(0, "no block now\n"), 1);
+  EXPECT_EQ(CMSendString(link, 0, "no block now\n"), 1);
   EXPECT_EQ(testing::internal::GetCapturedStderr(),
             "comm_master - cannot send string. Not expected!\n");
-  EXPECT_EQ(CMSendCommSymbol(0, 6, with_block, nullptr), 1);
+  EXPECT_EQ(CMSendCommSymbol(link, 0, 6, with_block, nullptr), 1);
   EXPECT_EQ(record.items_sent, 3);
   EXPECT_EQ(Written(), "4 E(1)F\nDbegin\npolygon 1 2 3\nDend\n5 E(2)\n6 E(1)F\nDbegin\n");
 }
@@ -290,7 +289,7 @@ TEST_F(MasterRecordTest, DataBlockLinesFollowTheItemAndDendPrecedesTheNext) {
 TEST_F(MasterRecordTest, RefusalsPrintTheirMessage) {
   struct Case {
     const char* name;
-    int (*call)();
+    int (*call)(MasterLink& link);
     int expected;
     const char* message;
   };
@@ -298,42 +297,51 @@ TEST_F(MasterRecordTest, RefusalsPrintTheirMessage) {
   static unsigned char bytes[4] = {1, 2, 3, 4};
   static CommModule modules[2] = {Module("E", {1}), Module("", {})};
   const Case cases[] = {
-      {"module to a field out of range", [] { return CMSendCommSymbol(25, 0, modules, nullptr); },
-       0, "comm_master - field index 25 out of range!\n"},
-      {"module to an unused record", [] { return CMSendCommSymbol(1, 0, modules, nullptr); }, 0,
+      {"module to a field out of range",
+       [](MasterLink& link) { return CMSendCommSymbol(link, 25, 0, modules, nullptr); }, 0,
+       "comm_master - field index 25 out of range!\n"},
+      {"module to an unused record",
+       [](MasterLink& link) { return CMSendCommSymbol(link, 1, 0, modules, nullptr); }, 0,
        "comm_master - the field with index 1 not specified!\n"},
-      {"string outside a data block", [] { return CMSendString(0, "x\n"); }, 1,
-       "comm_master - cannot send string. Not expected!\n"},
-      {"string to an unused record", [] { return CMSendString(1, "x\n"); }, 1, ""},
-      {"binary without binary data", [] { return CMSendBinary(0, bytes, 1, 4); }, 1,
+      {"string outside a data block", [](MasterLink& link) { return CMSendString(link, 0, "x\n"); },
+       1, "comm_master - cannot send string. Not expected!\n"},
+      {"string to an unused record", [](MasterLink& link) { return CMSendString(link, 1, "x\n"); },
+       1, ""},
+      {"binary without binary data",
+       [](MasterLink& link) { return CMSendBinary(link, 0, bytes, 1, 4); }, 1,
        "comm_master - cannot send binary data. Not expected!\n"},
-      {"binary to an unused record", [] { return CMSendBinary(1, bytes, 1, 4); }, 1, ""},
-      {"string from an unused record", [] { return CMGetString(1, buffer, 32); }, 0,
+      {"binary to an unused record",
+       [](MasterLink& link) { return CMSendBinary(link, 1, bytes, 1, 4); }, 1, ""},
+      {"string from an unused record",
+       [](MasterLink& link) { return CMGetString(link, 1, buffer, 32); }, 0,
        "comm_master - slave number 1 not specified!\n"},
-      {"string before the hand-over", [] { return CMGetString(0, buffer, 32); }, 0,
+      {"string before the hand-over",
+       [](MasterLink& link) { return CMGetString(link, 0, buffer, 32); }, 0,
        "comm_master - input from a slave not expected now!\n"},
-      {"binary from an unused record", [] { return CMGetBinary(1, buffer, 1, 4); }, 0,
+      {"binary from an unused record",
+       [](MasterLink& link) { return CMGetBinary(link, 1, buffer, 1, 4); }, 0,
        "comm_master - slave number 1 not specified!\n"},
-      {"binary before the hand-over", [] { return CMGetBinary(0, buffer, 1, 4); }, 0,
+      {"binary before the hand-over",
+       [](MasterLink& link) { return CMGetBinary(link, 0, buffer, 1, 4); }, 0,
        "comm_master - input from a slave not expected now!\n"},
       {"module before the hand-over",
-       [] {
+       [](MasterLink& link) {
          std::uint32_t id = 0;
-         return CMGetModule(0, &id, &modules[0]);
+         return CMGetModule(link, 0, &id, &modules[0]);
        },
        0, ""},
   };
   for (const Case& c : cases) {
     testing::internal::CaptureStderr();
-    EXPECT_EQ(c.call(), c.expected) << c.name;
+    EXPECT_EQ(c.call(link), c.expected) << c.name;
     EXPECT_EQ(testing::internal::GetCapturedStderr(), c.message) << c.name;
   }
 
   // Answers are expected, but this link carries modules, not strings or binary data.
-  field_table[0].in_block_open = 1;
+  link.field_table[0].in_block_open = 1;
   testing::internal::CaptureStderr();
-  EXPECT_EQ(CMGetString(0, buffer, 32), 0);
-  EXPECT_EQ(CMGetBinary(0, buffer, 1, 4), 0);
+  EXPECT_EQ(CMGetString(link, 0, buffer, 32), 0);
+  EXPECT_EQ(CMGetBinary(link, 0, buffer, 1, 4), 0);
   EXPECT_EQ(testing::internal::GetCapturedStderr(),
             "comm_master - string input from a slave not expected now!\n"
             "comm_master - binary data input from a slave not expected now!\n");
@@ -375,17 +383,17 @@ TEST_F(MasterRecordTest, AnswersAreReadUpToTheFieldsControlLine) {
     file += std::string(c.line) + "\n";
     messages += c.message;
   }
-  WriteWholeFile(field_table[0].in_name, file + "\nControl: 5\n");
+  WriteWholeFile(link.field_table[0].in_name, file + "\nControl: 5\n");
   OpenLink(false);
-  ASSERT_EQ(CMEndFieldChunk(0, 0), 1);
-  EXPECT_EQ(field_table[0].in_block_open, 1);
+  ASSERT_EQ(CMEndFieldChunk(link, 0, 0), 1);
+  EXPECT_EQ(link.field_table[0].in_block_open, 1);
 
   testing::internal::CaptureStderr();
   for (const Case& c : cases) {
     if (!c.read) continue;
     std::uint32_t id = 0;
     CommModule module{};
-    ASSERT_EQ(CMGetModule(0, &id, &module), 1) << c.line;
+    ASSERT_EQ(CMGetModule(link, 0, &id, &module), 1) << c.line;
     EXPECT_EQ(id, c.id);
     EXPECT_STREQ(module.symbol, "E");
     ASSERT_EQ(module.parameter_count, static_cast<std::int32_t>(c.values.size())) << c.line;
@@ -398,10 +406,10 @@ TEST_F(MasterRecordTest, AnswersAreReadUpToTheFieldsControlLine) {
     }
   }
   std::uint32_t id = 0;
-  EXPECT_EQ(CMGetModule(0, &id, nullptr), 0);
+  EXPECT_EQ(CMGetModule(link, 0, &id, nullptr), 0);
   EXPECT_EQ(testing::internal::GetCapturedStderr(), messages);
-  EXPECT_EQ(field_table[0].in_block_open, 0);
-  EXPECT_EQ(field_table[0].control_in, 5);
+  EXPECT_EQ(link.field_table[0].in_block_open, 0);
+  EXPECT_EQ(link.field_table[0].control_in, 5);
 }
 
 TEST_F(MasterRecordTest, BinaryDataIsALengthAndPiecesOfEightyBytes) {
@@ -423,7 +431,7 @@ TEST_F(MasterRecordTest, BinaryDataIsALengthAndPiecesOfEightyBytes) {
       // 128 and 30 literal bytes with their headers: 160 bytes, two pieces.
       {literal, std::string("\xA0\x00\x00\x00\x7F\x00\x01", 7), 164},
   };
-  env_field& record = field_table[0];
+  env_field& record = link.field_table[0];
   record.binary_data = 1;
   record.strings_only = 1;
   // Pieces are sent as strings are: they do not count against the limit, so a limit of
@@ -435,7 +443,7 @@ TEST_F(MasterRecordTest, BinaryDataIsALengthAndPiecesOfEightyBytes) {
     record.items_sent = 0;
     int count = static_cast<int>(c.plane.size());
     testing::internal::CaptureStderr();
-    EXPECT_EQ(CMSendBinary(0, c.plane.data(), 1, count), 0);
+    EXPECT_EQ(CMSendBinary(link, 0, c.plane.data(), 1, count), 0);
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
     EXPECT_EQ(record.role, ROLE_MASTER_SIDE);
     std::string written = Written();
@@ -466,7 +474,7 @@ TEST_F(MasterRecordTest, BinaryDataIsReadBackOrRefusedWhenItDoesNotFit) {
        "comm_master - didn't manage to read 80 bytes.\n"},
       {"Control: 5\n", 300, 0, ""},
   };
-  env_field& record = field_table[0];
+  env_field& record = link.field_table[0];
   record.binary_data = 1;
   record.strings_only = 1;
   OpenLink(false);
@@ -477,7 +485,7 @@ TEST_F(MasterRecordTest, BinaryDataIsReadBackOrRefusedWhenItDoesNotFit) {
     CloseInput(&record);
     std::vector<unsigned char> output(300, 0);
     testing::internal::CaptureStderr();
-    EXPECT_EQ(CMGetBinary(0, output.data(), 1, c.element_count), c.expected);
+    EXPECT_EQ(CMGetBinary(link, 0, output.data(), 1, c.element_count), c.expected);
     EXPECT_EQ(testing::internal::GetCapturedStderr(), c.message);
     if (c.expected == 300) {
       EXPECT_EQ(output, std::vector<unsigned char>(300, 'v'));
@@ -494,13 +502,13 @@ TEST_F(MasterRecordTest, BinaryDataContinuesInTheFieldsNextChunk) {
   ASSERT_EQ(EncodeBinary(data.data(), 1, 158, encoded.data()), 160u);
   const std::string pieces(reinterpret_cast<const char*>(encoded.data()), 160);
 
-  env_field& record = field_table[0];
+  env_field& record = link.field_table[0];
   record.binary_data = 1;
   record.strings_only = 1;
   OpenLink(false);
   WriteWholeFile(record.in_name,
                  std::string("\xA0\x00\x00\x00", 4) + pieces.substr(0, 80) + "Control: 1\n");
-  ASSERT_EQ(CMEndFieldChunk(0, 0), 1);
+  ASSERT_EQ(CMEndFieldChunk(link, 0, 0), 1);
 
   std::string from_field = record.in_name;
   PlatformSemaphore* turn = record.semid.hSem0;
@@ -515,7 +523,7 @@ TEST_F(MasterRecordTest, BinaryDataContinuesInTheFieldsNextChunk) {
     PlatformReleaseSemaphore(answered);
   });
   std::vector<unsigned char> back(158);
-  EXPECT_EQ(CMGetBinary(0, back.data(), 1, 158), 158);
+  EXPECT_EQ(CMGetBinary(link, 0, back.data(), 1, 158), 158);
   field.join();
   EXPECT_EQ(back, data);
   EXPECT_EQ(record.control_in, 1);
@@ -524,17 +532,17 @@ TEST_F(MasterRecordTest, BinaryDataContinuesInTheFieldsNextChunk) {
 // A field that writes through a Windows text stream ends its lines with CR LF; what the
 // master keeps of its output while breaking its own chunk reads as lines all the same.
 TEST_F(MasterRecordTest, KeptFieldOutputWithCrLfLineEndsReadsAsLines) {
-  env_field& record = field_table[0];
+  env_field& record = link.field_table[0];
   record.strings_only = 1;
   WriteWholeFile(record.in_name, "first\r\nsecond\r\nDend\r\nControl: 4\r\n");
-  CMCollectFieldChunk(0);
+  CMCollectFieldChunk(link, 0);
   record.in_block_open = 1;
   char buffer[32];
-  ASSERT_EQ(CMGetString(0, buffer, sizeof buffer), 1);
+  ASSERT_EQ(CMGetString(link, 0, buffer, sizeof buffer), 1);
   EXPECT_STREQ(buffer, "first");
-  ASSERT_EQ(CMGetString(0, buffer, sizeof buffer), 1);
+  ASSERT_EQ(CMGetString(link, 0, buffer, sizeof buffer), 1);
   EXPECT_STREQ(buffer, "second");
-  EXPECT_EQ(CMGetString(0, buffer, sizeof buffer), 0);  // at its Dend
+  EXPECT_EQ(CMGetString(link, 0, buffer, sizeof buffer), 0);  // at its Dend
 }
 
 TEST_F(MasterRecordTest, HandOverToAnEndedFieldFailsAndReleasesTheRecord) {
@@ -542,13 +550,13 @@ TEST_F(MasterRecordTest, HandOverToAnEndedFieldFailsAndReleasesTheRecord) {
   ASSERT_GE(child, 0);
   if (child == 0) _exit(0);
   OpenLink(true);
-  env_field& record = field_table[0];
+  env_field& record = link.field_table[0];
   record.peer_process = child;
   std::string to_field = record.out_name;
   WriteWholeFile(to_field, "");
 
   testing::internal::CaptureStderr();
-  EXPECT_EQ(CMEndTransmission(0), 0);
+  EXPECT_EQ(CMEndTransmission(link, 0), 0);
   EXPECT_EQ(testing::internal::GetCapturedStderr(),
             "comm_master - field process " + std::to_string(child) +
                 " of test.e (index 0) has ended; its link is closed.\n");
@@ -558,8 +566,8 @@ TEST_F(MasterRecordTest, HandOverToAnEndedFieldFailsAndReleasesTheRecord) {
 
   // Everything later fails at once instead of waiting.
   std::uint32_t id = 0;
-  EXPECT_EQ(CMGetModule(0, &id, nullptr), 0);
-  EXPECT_EQ(CMTerminateFields(), 0);
+  EXPECT_EQ(CMGetModule(link, 0, &id, nullptr), 0);
+  EXPECT_EQ(CMTerminateFields(link), 0);
 }
 
 class AddProcessTest : public testing::Test {
@@ -568,10 +576,9 @@ class AddProcessTest : public testing::Test {
     char pattern[] = "/tmp/lumvera-comm-add-XXXXXX";
     ASSERT_NE(mkdtemp(pattern), nullptr);
     directory_ = pattern;
-    process_name[0] = '\0';
-    CMResetFieldTable();
   }
   void TearDown() override { std::filesystem::remove_all(directory_); }
+  MasterLink link;
   std::filesystem::path directory_;
 };
 
@@ -602,21 +609,21 @@ TEST_F(AddProcessTest, FieldsThatCannotBeStartedAreIgnoredWithAMessage) {
     std::string path = (directory_ / c.name).string();
     WriteWholeFile(path, c.environment);
     testing::internal::CaptureStderr();
-    EXPECT_EQ(CMAddProcess(path.c_str()), -1) << c.name;
+    EXPECT_EQ(CMAddProcess(link, path.c_str()), -1) << c.name;
     EXPECT_EQ(testing::internal::GetCapturedStderr(), c.message) << c.name;
-    EXPECT_EQ(fields_in_use, 0);
-    EXPECT_EQ(field_table[0].role, ROLE_NONE);
-    EXPECT_EQ(field_table[0].executable, nullptr);
+    EXPECT_EQ(link.fields_in_use, 0);
+    EXPECT_EQ(link.field_table[0].role, ROLE_NONE);
+    EXPECT_EQ(link.field_table[0].executable, nullptr);
   }
 
   std::string missing = (directory_ / "missing.e").string();
   testing::internal::CaptureStderr();
-  EXPECT_EQ(CMAddProcess(nullptr), -1);
-  EXPECT_EQ(CMAddProcess(missing.c_str()), -1);
-  fields_in_use = MAX_FIELDS;
-  EXPECT_EQ(CMAddProcess(missing.c_str()), -1);
-  fields_in_use = 0;
-  EXPECT_EQ(CMAddConnection((directory_ / "pipes").c_str(), 4000), -1);
+  EXPECT_EQ(CMAddProcess(link, nullptr), -1);
+  EXPECT_EQ(CMAddProcess(link, missing.c_str()), -1);
+  link.fields_in_use = MAX_FIELDS;
+  EXPECT_EQ(CMAddProcess(link, missing.c_str()), -1);
+  link.fields_in_use = 0;
+  EXPECT_EQ(CMAddConnection(link, (directory_ / "pipes").c_str(), 4000), -1);
   EXPECT_EQ(testing::internal::GetCapturedStderr(),
             "comm_master - cannot add a process, no .e file specified!\n"
             "comm_master - cannot open environment file " +

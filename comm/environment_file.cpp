@@ -59,7 +59,7 @@ int ReplaceString(char** owned, const char* text, const char* suffix) {
   return 1;
 }
 
-void ReadCommunicationType(env_field* record, char* cursor) {
+void ReadCommunicationType(const CommLink& link, env_field* record, char* cursor) {
   char* word = NextToken(&cursor, TYPE_DELIMITERS);
   if (word == nullptr) return;
   std::int32_t fallback_limit = DEFAULT_CHUNK_LIMIT;
@@ -67,19 +67,19 @@ void ReadCommunicationType(env_field* record, char* cursor) {
     record->comm_type = COMM_FILES;
     record->chunk_limit = FILES_CHUNK_LIMIT;
     fallback_limit = FILES_CHUNK_LIMIT;
-    CommVerbose(record, "field communication using files.\n");
+    CommVerbose(link, record, "field communication using files.\n");
   } else if (std::strcmp(word, "memory") == 0) {
     record->comm_type = COMM_MEMORY;
-    CommVerbose(record, "field communication using memory.\n");
+    CommVerbose(link, record, "field communication using memory.\n");
     return;
   } else if (std::strcmp(word, "pipes") == 0) {
     record->comm_type = COMM_PIPES;
-    CommVerbose(record, "field communication using pipes.\n");
+    CommVerbose(link, record, "field communication using pipes.\n");
   } else if (std::strcmp(word, "sockets") == 0) {
     record->comm_type = COMM_SOCKETS;
-    CommVerbose(record, "field communication using sockets.\n");
+    CommVerbose(link, record, "field communication using sockets.\n");
   } else {
-    CommMessage("unknown communication type %s ignored.\n", word);
+    CommMessage(link, "unknown communication type %s ignored.\n", word);
     return;
   }
   char* number = NextToken(&cursor, TYPE_DELIMITERS);
@@ -89,16 +89,16 @@ void ReadCommunicationType(env_field* record, char* cursor) {
   }
 }
 
-void ReadWhenInterpret(env_field* record, char* cursor) {
+void ReadWhenInterpret(const CommLink& link, env_field* record, char* cursor) {
   while (char* word = NextToken(&cursor, NUMBER_DELIMITERS)) {
     int n = std::atoi(word);
     std::uint8_t mask = 0;
     if (n < 0) {
       mask = 0xFF;
     } else if (n > 6) {
-      CommMessage(
-          "cannot distinguish modules with more than 6 parameters, use command "
-          "interpreted modules.\n");
+      CommMessage(link,
+                  "cannot distinguish modules with more than 6 parameters, use command "
+                  "interpreted modules.\n");
       continue;
     } else {
       mask = static_cast<std::uint8_t>(0x40 >> n);
@@ -107,7 +107,7 @@ void ReadWhenInterpret(env_field* record, char* cursor) {
   }
 }
 
-void ReadInterpretedModules(env_field* record, char* cursor) {
+void ReadInterpretedModules(const CommLink& link, env_field* record, char* cursor) {
   while (char* word = NextToken(&cursor, MODULE_DELIMITERS)) {
     std::size_t length = std::strlen(word);
     auto symbol = static_cast<unsigned char>(word[0]);
@@ -123,7 +123,7 @@ void ReadInterpretedModules(env_field* record, char* cursor) {
       record->interpret_mask[symbol] =
           digit >= 0 && digit <= 6 ? static_cast<std::uint8_t>(0x40 >> digit) : 0;
     } else {
-      CommMessage("unrecognized module %s (possibly parameter > 6).\n", word);
+      CommMessage(link, "unrecognized module %s (possibly parameter > 6).\n", word);
     }
   }
 }
@@ -145,15 +145,15 @@ int ReadTurtleItem(env_field* record, int item, char* cursor) {
 }
 
 // Applies one keyword; 0 when memory ran out.
-int ApplyKeyword(env_field* record, const char* keyword, char* cursor) {
+int ApplyKeyword(const CommLink& link, env_field* record, const char* keyword, char* cursor) {
   if (std::strcmp(keyword, "communication type") == 0) {
-    ReadCommunicationType(record, cursor);
+    ReadCommunicationType(link, record, cursor);
   } else if (std::strcmp(keyword, "executable") == 0) {
     if (record->role != ROLE_MASTER_SIDE) return 1;
     if (!ReplaceString(&record->executable, RestOfLine(cursor), " &")) return 0;
-    CommVerbose(record, "field process: %s\n", record->executable);
+    CommVerbose(link, record, "field process: %s\n", record->executable);
   } else if (std::strcmp(keyword, "when interpret") == 0) {
-    ReadWhenInterpret(record, cursor);
+    ReadWhenInterpret(link, record, cursor);
   } else if (std::strcmp(keyword, "verbose") == 0) {
     ReadOnSwitch(&record->verbose, cursor);
   } else if (std::strcmp(keyword, "remote host") == 0) {
@@ -166,7 +166,7 @@ int ApplyKeyword(env_field* record, const char* keyword, char* cursor) {
     ReadOnSwitch(&on, cursor);
     if (on) record->binary_data = record->strings_only = 1;
   } else if (std::strcmp(keyword, "interpreted modules") == 0) {
-    ReadInterpretedModules(record, cursor);
+    ReadInterpretedModules(link, record, cursor);
   } else if (std::strcmp(keyword, "following module") == 0) {
     char* word = NextToken(&cursor, WORD_DELIMITERS);
     if (word != nullptr && std::strcmp(word, "yes") == 0) record->following_module = 1;
@@ -177,20 +177,20 @@ int ApplyKeyword(env_field* record, const char* keyword, char* cursor) {
         return ReadTurtleItem(record, item, cursor);
       }
     }
-    CommMessage("unknown directive %s in environmental file.\n", keyword);
+    CommMessage(link, "unknown directive %s in environmental file.\n", keyword);
   }
   return 1;
 }
 
 // Reads one line of at most MAX_ENVIRONMENT_LINE characters; the rest of a longer
 // line is dropped with a warning. False at the end of the file.
-bool ReadLine(std::FILE* file, char* line, int size) {
+bool ReadLine(const CommLink& link, std::FILE* file, char* line, int size) {
   if (std::fgets(line, size, file) == nullptr) return false;
   if (std::strchr(line, '\n') != nullptr || std::feof(file)) return true;
   int c = 0;
   while ((c = std::fgetc(file)) != EOF && c != '\n') {
   }
-  CommMessage("line longer than %d characters in environmental file; the rest is ignored.\n",
+  CommMessage(link, "line longer than %d characters in environmental file; the rest is ignored.\n",
               MAX_ENVIRONMENT_LINE);
   return true;
 }
@@ -221,24 +221,24 @@ int CountConversions(const char* format, int* prefix_length) {
   return count < 3 ? count : 3;
 }
 
-int ReadEnvironmentStream(env_field* record, std::FILE* file) {
+int ReadEnvironmentStream(const CommLink& link, env_field* record, std::FILE* file) {
   if (record == nullptr || file == nullptr) return 0;
   SetDefaults(record);
   char line[MAX_ENVIRONMENT_LINE + 2];
-  while (ReadLine(file, line, sizeof line)) {
+  while (ReadLine(link, file, line, sizeof line)) {
     if (OnlyTabsAndColons(line)) continue;
     char* cursor = line;
     char* keyword = NextToken(&cursor, KEYWORD_DELIMITERS);
     if (keyword == nullptr) continue;
-    if (!ApplyKeyword(record, keyword, cursor)) {
-      CommMessage("not enough memory!\n");
+    if (!ApplyKeyword(link, record, keyword, cursor)) {
+      CommMessage(link, "not enough memory!\n");
       return -1;
     }
   }
   return 1;
 }
 
-int ReadEnvironmentFile(env_field* record, const char* path) {
+int ReadEnvironmentFile(const CommLink& link, env_field* record, const char* path) {
   if (record == nullptr) return 0;
   if (path == nullptr) {
     record->role = ROLE_NONE;
@@ -247,11 +247,11 @@ int ReadEnvironmentFile(env_field* record, const char* path) {
   std::FILE* file = std::fopen(path, "r");
   if (file == nullptr) {
     SetDefaults(record);
-    CommMessage("cannot open environment file %s.\nField ignored.\n", path);
+    CommMessage(link, "cannot open environment file %s.\nField ignored.\n", path);
     record->role = ROLE_NONE;
     return 0;
   }
-  int result = ReadEnvironmentStream(record, file);
+  int result = ReadEnvironmentStream(link, record, file);
   std::fclose(file);
   return result;
 }

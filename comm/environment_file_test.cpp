@@ -28,9 +28,10 @@ struct Reading {
 
 Reading Read(env_field* record, const std::string& text) {
   std::string path = WriteEnvironment(text);
-  std::snprintf(process_name, sizeof process_name, "%s", "fld");
+  CommLink link;
+  SetProcessName(link, "fld");
   testing::internal::CaptureStderr();
-  int result = ReadEnvironmentFile(record, path.c_str());
+  int result = ReadEnvironmentFile(link, record, path.c_str());
   std::string messages = testing::internal::GetCapturedStderr();
   std::remove(path.c_str());
   return {result, messages};
@@ -209,19 +210,20 @@ TEST_F(EnvironmentFile, BadLinesAreReportedOrSkipped) {
 }
 
 TEST_F(EnvironmentFile, MissingFileMakesTheRecordInactive) {
-  std::snprintf(process_name, sizeof process_name, "%s", "fld");
+  CommLink link;
+  SetProcessName(link, "fld");
   testing::internal::CaptureStderr();
-  EXPECT_EQ(ReadEnvironmentFile(&record, "/nonexistent-directory/x.e"), 0);
+  EXPECT_EQ(ReadEnvironmentFile(link, &record, "/nonexistent-directory/x.e"), 0);
   EXPECT_EQ(testing::internal::GetCapturedStderr(),
             "fld - cannot open environment file /nonexistent-directory/x.e.\nField ignored.\n");
   EXPECT_EQ(record.role, ROLE_NONE);
 
   record.role = ROLE_FIELD_SIDE;
   testing::internal::CaptureStderr();
-  EXPECT_EQ(ReadEnvironmentFile(&record, nullptr), 0);
+  EXPECT_EQ(ReadEnvironmentFile(link, &record, nullptr), 0);
   EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
   EXPECT_EQ(record.role, ROLE_NONE);
-  EXPECT_EQ(ReadEnvironmentFile(nullptr, "x"), 0);
+  EXPECT_EQ(ReadEnvironmentFile(link, nullptr, "x"), 0);
 }
 
 TEST(CountConversions, CountsValuesAndFindsTheFirst) {

@@ -8,7 +8,7 @@
 
 namespace lumvera {
 
-int ParseModuleChecked(char** cursor, CommModule* module, bool* unmatched) {
+int ParseModuleChecked(const CommLink& link, char** cursor, CommModule* module, bool* unmatched) {
   *unmatched = false;
   module->parameter_count = 0;
   char* text = *cursor;
@@ -27,7 +27,7 @@ int ParseModuleChecked(char** cursor, CommModule* module, bool* unmatched) {
 
   char* close = std::strchr(text + 1, ')');
   if (close == nullptr) {
-    CommMessage("field - warning: Unmatched parenthesis.\n");
+    CommMessage(link, "field - warning: Unmatched parenthesis.\n");
     *unmatched = true;
     return 0;
   }
@@ -37,7 +37,7 @@ int ParseModuleChecked(char** cursor, CommModule* module, bool* unmatched) {
   char* slot = text + 1;
   for (;;) {
     if (module->parameter_count == MAX_MODULE_PARAMETERS) {
-      CommMessage("field - warning: Too many parameters in module.\n");
+      CommMessage(link, "field - warning: Too many parameters in module.\n");
       return 0;
     }
     char* comma = std::strchr(slot, ',');
@@ -51,9 +51,9 @@ int ParseModuleChecked(char** cursor, CommModule* module, bool* unmatched) {
   return static_cast<unsigned char>(first);
 }
 
-int ParseModule(char** cursor, CommModule* module) {
+int ParseModule(const CommLink& link, char** cursor, CommModule* module) {
   bool unmatched = false;
-  return ParseModuleChecked(cursor, module, &unmatched);
+  return ParseModuleChecked(link, cursor, module, &unmatched);
 }
 
 int IsModuleInterpreted(const env_field* connection, const CommModule* module) {

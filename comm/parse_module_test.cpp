@@ -44,14 +44,15 @@ TEST(ParseModule, ReadsSymbolAndParameterSlots) {
        "fld - field - warning: Too many parameters in module.\n"},
   };
   for (const Case& c : cases) {
-    std::snprintf(process_name, sizeof process_name, "%s", "fld");
+    CommLink link;
+    SetProcessName(link, "fld");
     char text[256];
     std::snprintf(text, sizeof text, "%s", c.text.c_str());
     char* cursor = text;
     CommModule module;
     std::memset(&module, 0x5A, sizeof module);
     testing::internal::CaptureStderr();
-    int result = ParseModule(&cursor, &module);
+    int result = ParseModule(link, &cursor, &module);
     EXPECT_EQ(testing::internal::GetCapturedStderr(), c.messages) << c.text;
     EXPECT_EQ(result, c.result) << c.text;
     EXPECT_STREQ(module.symbol, c.symbol) << c.text;
@@ -70,7 +71,8 @@ TEST(ParseModule, NegativeAndEmptySlotValues) {
   char text[] = "E(-2.5,,1e3)";
   char* cursor = text;
   CommModule module{};
-  ParseModule(&cursor, &module);
+  const CommLink link;
+  ParseModule(link, &cursor, &module);
   ASSERT_EQ(module.parameter_count, 3);
   EXPECT_EQ(module.parameters[0].value, -2.5f);
   EXPECT_EQ(module.parameters[1].is_set, 0);

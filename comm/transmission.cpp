@@ -14,16 +14,16 @@ constexpr const char* LINE_DELIMITERS = "\n";
 // "%lu E(" and 20 slots of at most NUMBER_TEXT_SIZE characters each fit.
 constexpr int ANSWER_LINE_SIZE = 32 + MAX_MODULE_PARAMETERS * (NUMBER_TEXT_SIZE + 1);
 
-env_field* ActiveMaster(int index) {
-  if (index < 0 || index >= masters_in_use) return nullptr;
-  env_field* master = &master_table[index];
+env_field* ActiveMaster(FieldLink& link, int index) {
+  if (index < 0 || index >= link.masters_in_use) return nullptr;
+  env_field* master = &link.master_table[index];
   return master->role == ROLE_NONE ? nullptr : master;
 }
 
 // The next line of a master's input, or null when it has none (or has gone).
-char* ReadLine(env_field* master) {
+char* ReadLine(const FieldLink& link, env_field* master) {
   if (master->role == ROLE_NONE) return nullptr;
-  return ReadItem(master, LINE_DELIMITERS, nullptr, -1);
+  return ReadItem(link, master, LINE_DELIMITERS, nullptr, -1);
 }
 
 // Reads up to `wanted` numbers separated by white space; stops at the first text
@@ -45,7 +45,7 @@ struct TurtleSlot {
 };
 
 // Reads the turtle lines that the connection's formats announce; 0 when one is missing.
-int ReadTurtleLines(env_field* master, TurtleState* turtle) {
+int ReadTurtleLines(const FieldLink& link, env_field* master, TurtleState* turtle) {
   TurtleSlot slots[TURTLE_ITEMS] = {{turtle->position, 3, &turtle->position_count},
                                     {turtle->heading, 3, &turtle->heading_count},
                                     {turtle->left, 3, &turtle->left_count},
@@ -55,7 +55,7 @@ int ReadTurtleLines(env_field* master, TurtleState* turtle) {
   for (int item = 0; item < TURTLE_ITEMS; ++item) {
     const TurtleItemFormat& format = master->turtle_items[item];
     if (format.conversions <= 0) continue;
-    char* line = ReadLine(master);
+    char* line = ReadLine(link, master);
     if (line == nullptr) return 0;
     std::size_t length = std::strlen(line);
     std::size_t skip = static_cast<std::size_t>(format.prefix_length);
@@ -72,17 +72,17 @@ int ReadTurtleLines(env_field* master, TurtleState* turtle) {
 enum SkipResult { SKIP_NO_LINE, SKIP_LAST_CHUNK_ENDED, SKIP_GO_ON };
 
 // Skips the rest of a data block the caller left unread.
-SkipResult SkipToBlockEnd() {
-  env_field* master = &master_table[current_master];
+SkipResult SkipToBlockEnd(FieldLink& link) {
+  env_field* master = &link.master_table[link.current_master];
   master->in_block_open = 0;
-  CommVerbose(master, "trying to reach %s.\n", "Dend");
+  CommVerbose(link, master, "trying to reach %s.\n", "Dend");
   for (;;) {
-    master = &master_table[current_master];
-    char* line = ReadLine(master);
+    master = &link.master_table[link.current_master];
+    char* line = ReadLine(link, master);
     if (line == nullptr) return SKIP_NO_LINE;
-    int control = HandleControlLine(line, current_master);
+    int control = HandleControlLine(link, line, link.current_master);
     if (control == 2 || control == 3) {
-      CommMessage("warning! Input from a master unexpectedly finished!\n");
+      CommMessage(link, "warning! Input from a master unexpectedly finished!\n");
       // After the last master's last chunk there is nothing more to read.
       return control == 2 ? SKIP_GO_ON : SKIP_LAST_CHUNK_ENDED;
     }
@@ -94,24 +94,24 @@ SkipResult SkipToBlockEnd() {
 // writes the item again at the start of the next chunk. The block flag is restored,
 // not set: a strings-only link has no block, and a "Dend" before its last Control line
 // would reach a master reading binary data as the next transfer's length.
-void WriteBreakingChunk(int index, const void* data, int size) {
-  env_field* master = &master_table[index];
-  if (WriteItem(master, data, size, 1)) return;
+void WriteBreakingChunk(FieldLink& link, int index, const void* data, int size) {
+  env_field* master = &link.master_table[index];
+  if (WriteItem(link, master, data, size, 1)) return;
   master->control_out &= ~CONTROL_LAST_CHUNK;
   std::uint8_t block_open = master->out_block_open;
   master->out_block_open = 0;
-  EndMasterChunk(index);
+  EndMasterChunk(link, index);
   master->out_block_open = block_open;
-  BeginMasterChunk(index);
+  BeginMasterChunk(link, index);
   master->control_out &= ~CONTROL_FIRST_CHUNK;
-  WriteItem(master, data, size, 1);
+  WriteItem(link, master, data, size, 1);
   ++master->items_sent;
 }
 
 }  // namespace
 
-void ForgetEndedMaster(env_field* connection) {
-  CommMessage("master process has ended; the field stops.\n");
+void ForgetEndedMaster(const CommLink& link, env_field* connection) {
+  CommMessage(link, "master process has ended; the field stops.\n");
   CloseInput(connection);
   if (connection->comm_type == COMM_FILES && connection->out_fp != nullptr) {
     std::fclose(connection->out_fp);
@@ -121,20 +121,20 @@ void ForgetEndedMaster(env_field* connection) {
   connection->role = ROLE_NONE;
 }
 
-int BeginMasterChunk(int index) {
-  env_field* master = ActiveMaster(index);
+int BeginMasterChunk(FieldLink& link, int index) {
+  env_field* master = ActiveMaster(link, index);
   if (master == nullptr) return 0;
   if (master->comm_type == COMM_MEMORY || master->comm_type == COMM_FILES) {
-    CommVerbose(master, "waiting on semaphore 0.\n");
+    CommVerbose(link, master, "waiting on semaphore 0.\n");
     if (master->semid.hSem0 == nullptr) {
       // Started for files without "-k": there is no turn to wait for.
-      CommMessage("semaphore 0 is not open; no input from the master.\n");
+      CommMessage(link, "semaphore 0 is not open; no input from the master.\n");
       master->control_in = CONTROL_FINISHED;
       master->role = ROLE_NONE;
       return 0;
     }
-    if (!PlatformWaitSemaphore(master->semid.hSem0, PeerStillThere, master)) {
-      ForgetEndedMaster(master);
+    if (!WaitForTurn(link, master, master->semid.hSem0)) {
+      ForgetEndedMaster(link, master);
       return 0;
     }
   }
@@ -145,23 +145,23 @@ int BeginMasterChunk(int index) {
     if (master->out_fp != nullptr) std::fclose(master->out_fp);
     master->out_fp = CreateTransferFile(master->out_name);
     if (master->out_fp == nullptr) {
-      CommMessage("cannot open data file %s.\n",
+      CommMessage(link, "cannot open data file %s.\n",
                   master->out_name != nullptr ? master->out_name : "");
       return 0;
     }
   }
-  CommVerbose(master, "BeginTransmission.\n");
+  CommVerbose(link, master, "BeginTransmission.\n");
   return 1;
 }
 
-int EndMasterChunk(int index) {
-  env_field* master = ActiveMaster(index);
+int EndMasterChunk(FieldLink& link, int index) {
+  env_field* master = ActiveMaster(link, index);
   if (master == nullptr) return 0;
   char line[64];
   std::snprintf(line, sizeof line, "%sControl: %d\n", master->out_block_open ? "Dend\n" : "",
                 static_cast<int>(master->control_out));
   master->out_block_open = 0;
-  WriteItem(master, line, -1, 0);
+  WriteItem(link, master, line, -1, 0);
   if (master->comm_type == COMM_FILES) {
     if (master->out_fp != nullptr) std::fclose(master->out_fp);
     master->out_fp = nullptr;
@@ -170,132 +170,134 @@ int EndMasterChunk(int index) {
   }
   if (master->comm_type == COMM_MEMORY || master->comm_type == COMM_FILES) {
     PlatformReleaseSemaphore(master->semid.hSem1);
-    CommVerbose(master, "semaphore 1 raised (in EndTransmission).\n");
+    CommVerbose(link, master, "semaphore 1 raised (in EndTransmission).\n");
   }
-  CommVerbose(master, "EndTransmission.\n");
+  CommVerbose(link, master, "EndTransmission.\n");
   return 1;
 }
 
-int BeginTransmission() {
+int BeginTransmission(FieldLink& link) {
   // A data block never spans two steps: one left open by broken input is forgotten.
-  for (int i = 0; i < masters_in_use; ++i) master_table[i].in_block_open = 0;
-  if (ActiveMaster(0) != nullptr) master_table[0].read_count = 0;
-  BeginMasterChunk(0);
-  current_master = 0;
+  for (int i = 0; i < link.masters_in_use; ++i) link.master_table[i].in_block_open = 0;
+  if (ActiveMaster(link, 0) != nullptr) link.master_table[0].read_count = 0;
+  BeginMasterChunk(link, 0);
+  link.current_master = 0;
   return 1;
 }
 
-int HandleControlLine(const char* line, int index) {
+int HandleControlLine(FieldLink& link, const char* line, int index) {
   // Asked of every line of a step: the first letter settles it for nearly all of them.
   if (line[0] != 'C' || std::strncmp(line, "Control", 7) != 0) return 0;
-  env_field* master = &master_table[index];
+  env_field* master = &link.master_table[index];
   const char* numbers = std::strlen(line) >= 8 ? line + 8 : "";
   char* end = nullptr;
   master->control_in = static_cast<std::int32_t>(std::strtol(numbers, &end, 10));
   master->control_value = static_cast<std::int32_t>(std::strtol(end, nullptr, 10));
   if (master->control_in & (CONTROL_LAST_CHUNK | CONTROL_FINISHED)) {
-    CommVerbose(master, "the end of the last incoming chunk.\n");
-    if (index >= masters_in_use - 1) return 3;
-    current_master = index + 1;
-    master_table[current_master].read_count = 0;
-    BeginMasterChunk(current_master);
+    CommVerbose(link, master, "the end of the last incoming chunk.\n");
+    if (index >= link.masters_in_use - 1) return 3;
+    link.current_master = index + 1;
+    link.master_table[link.current_master].read_count = 0;
+    BeginMasterChunk(link, link.current_master);
     return 2;
   }
   CloseInput(master);
-  EndMasterChunk(index);
+  EndMasterChunk(link, index);
   master->read_count = 0;
-  BeginMasterChunk(index);
+  BeginMasterChunk(link, index);
   return 1;
 }
 
-int ReadCommModule(int* master_index, std::uint32_t* module_id, ModulePair two_modules,
-                   TurtleState* turtle) {
-  if (ActiveMaster(current_master) == nullptr) return 0;
-  env_field* master = &master_table[current_master];
+int ReadCommModule(FieldLink& link, int* master_index, std::uint32_t* module_id,
+                   ModulePair two_modules, TurtleState* turtle) {
+  if (ActiveMaster(link, link.current_master) == nullptr) return 0;
+  env_field* master = &link.master_table[link.current_master];
   if (master->strings_only) return 0;
   if (master->in_block_open) {
-    SkipResult skipped = SkipToBlockEnd();
+    SkipResult skipped = SkipToBlockEnd(link);
     if (skipped == SKIP_NO_LINE) return 0;
     if (skipped == SKIP_LAST_CHUNK_ENDED) {
-      if (module_id != nullptr) *module_id = master_table[masters_in_use - 1].control_value;
+      if (module_id != nullptr)
+        *module_id = link.master_table[link.masters_in_use - 1].control_value;
       return 0;
     }
   }
 
   char* line = nullptr;
   for (;;) {
-    master = &master_table[current_master];
-    line = ReadLine(master);
+    master = &link.master_table[link.current_master];
+    line = ReadLine(link, master);
     if (line == nullptr) return 0;
-    CommVerbose(master, "received token from master: %s\n", line);
-    int control = HandleControlLine(line, current_master);
+    CommVerbose(link, master, "received token from master: %s\n", line);
+    int control = HandleControlLine(link, line, link.current_master);
     if (control == 0) break;
     if (control == 3) {
-      if (module_id != nullptr) *module_id = master_table[masters_in_use - 1].control_value;
+      if (module_id != nullptr)
+        *module_id = link.master_table[link.masters_in_use - 1].control_value;
       return 0;
     }
   }
 
   const char* digits = line + std::strspn(line, " \t");
   if (*digits < '0' || *digits > '9') {
-    CommMessage("index of symbol E is missing!\n");
+    CommMessage(link, "index of symbol E is missing!\n");
     return 0;
   }
   std::uint32_t index = static_cast<std::uint32_t>(std::strtoul(digits, nullptr, 10));
   char* cursor = std::strchr(line, 'E');
   if (cursor == nullptr) {
-    CommMessage("string '%s' doesn't contain symbol E!\n", line);
+    CommMessage(link, "string '%s' doesn't contain symbol E!\n", line);
     return 0;
   }
   bool unmatched = false;
-  ParseModuleChecked(&cursor, &two_modules[0], &unmatched);
+  ParseModuleChecked(link, &cursor, &two_modules[0], &unmatched);
   // After an unmatched parenthesis the rest of the line is no module.
   if (master->following_module && !unmatched) {
-    ParseModuleChecked(&cursor, &two_modules[1], &unmatched);
+    ParseModuleChecked(link, &cursor, &two_modules[1], &unmatched);
   } else {
     two_modules[1].symbol[0] = '\0';
     two_modules[1].parameter_count = 0;
   }
   if (module_id != nullptr) *module_id = index;
 
-  if (!ReadTurtleLines(master, turtle)) return 0;
+  if (!ReadTurtleLines(link, master, turtle)) return 0;
   if (IsModuleInterpreted(master, &two_modules[1])) {
-    line = ReadLine(master);
+    line = ReadLine(link, master);
     if (line == nullptr) return 0;
     if (std::strcmp(line, "Dbegin") != 0) {
-      CommMessage("%s not present! Expect the worse.\n", "Dbegin");
+      CommMessage(link, "%s not present! Expect the worse.\n", "Dbegin");
       return 0;
     }
     master->in_block_open = 1;
   }
-  if (master_index != nullptr) *master_index = current_master;
+  if (master_index != nullptr) *master_index = link.current_master;
   return 1;
 }
 
-char* NextStringFromMaster(int* master_index) {
+char* NextStringFromMaster(FieldLink& link, int* master_index) {
   for (;;) {
-    env_field* master = ActiveMaster(current_master);
+    env_field* master = ActiveMaster(link, link.current_master);
     if (master == nullptr) {
-      CommMessage("master number %d not specified!\n", current_master);
+      CommMessage(link, "master number %d not specified!\n", link.current_master);
       return nullptr;
     }
     if (!master->in_block_open && !master->strings_only) return nullptr;
-    char* line = ReadLine(master);
+    char* line = ReadLine(link, master);
     if (line == nullptr) return nullptr;
-    int control = HandleControlLine(line, current_master);
+    int control = HandleControlLine(link, line, link.current_master);
     if (control == 3) return nullptr;
     if (control != 0) continue;
     if (std::strcmp(line, "Dend") == 0) {
       master->in_block_open = 0;
       return nullptr;
     }
-    if (master_index != nullptr) *master_index = current_master;
+    if (master_index != nullptr) *master_index = link.current_master;
     return line;
   }
 }
 
-int ReadStringFromMaster(int* master_index, char* buffer, int size) {
-  const char* line = NextStringFromMaster(master_index);
+int ReadStringFromMaster(FieldLink& link, int* master_index, char* buffer, int size) {
+  const char* line = NextStringFromMaster(link, master_index);
   if (line == nullptr) return 0;
   if (buffer != nullptr && size > 0) {
     std::size_t length = std::strlen(line);
@@ -306,8 +308,9 @@ int ReadStringFromMaster(int* master_index, char* buffer, int size) {
   return 1;
 }
 
-void AnswerCommModule(int master_index, std::uint32_t module_id, const CommModule* comm_symbol) {
-  env_field* master = ActiveMaster(master_index);
+void AnswerCommModule(FieldLink& link, int master_index, std::uint32_t module_id,
+                      const CommModule* comm_symbol) {
+  env_field* master = ActiveMaster(link, master_index);
   if (master == nullptr || comm_symbol == nullptr || comm_symbol->parameter_count <= 0) return;
   ++master->items_sent;
   char line[ANSWER_LINE_SIZE];
@@ -322,57 +325,57 @@ void AnswerCommModule(int master_index, std::uint32_t module_id, const CommModul
     if (i + 1 < count) *end++ = ',';
   }
   std::memcpy(end, ")\n", 3);
-  WriteBreakingChunk(master_index, line, -1);
+  WriteBreakingChunk(link, master_index, line, -1);
 }
 
-int EndTransmission() {
+int EndTransmission(FieldLink& link) {
   int finished = 1;
-  for (int i = 0; i < masters_in_use; ++i) {
-    CloseInput(&master_table[i]);
-    EndMasterChunk(i);
-    if (!(master_table[i].control_in & CONTROL_FINISHED)) finished = 0;
+  for (int i = 0; i < link.masters_in_use; ++i) {
+    CloseInput(&link.master_table[i]);
+    EndMasterChunk(link, i);
+    if (!(link.master_table[i].control_in & CONTROL_FINISHED)) finished = 0;
   }
   return finished;
 }
 
-int SendBytesToMaster(int master_index, const void* data, int size) {
-  env_field* master = ActiveMaster(master_index);
+int SendBytesToMaster(FieldLink& link, int master_index, const void* data, int size) {
+  env_field* master = ActiveMaster(link, master_index);
   if (master == nullptr) return 0;
   if (!master->out_block_open && !master->strings_only) {
-    CommMessage("cannot send string. Not expected!\n");
+    CommMessage(link, "cannot send string. Not expected!\n");
     return 1;
   }
   if (data == nullptr) return 1;
-  WriteBreakingChunk(master_index, data, size);
+  WriteBreakingChunk(link, master_index, data, size);
   return 0;
 }
 
-int SendStringToMaster(int master_index, const char* string) {
-  return SendBytesToMaster(master_index, string, -1);
+int SendStringToMaster(FieldLink& link, int master_index, const char* string) {
+  return SendBytesToMaster(link, master_index, string, -1);
 }
 
-void SkipStringsOfStep() {
+void SkipStringsOfStep(FieldLink& link) {
   for (;;) {
-    const env_field* master = ActiveMaster(current_master);
+    const env_field* master = ActiveMaster(link, link.current_master);
     if (master == nullptr || (!master->strings_only && !master->in_block_open)) return;
-    if (!ReadStringFromMaster(nullptr, nullptr, 0)) return;
+    if (!ReadStringFromMaster(link, nullptr, nullptr, 0)) return;
   }
 }
 
-int ProcessCommModules(CommModuleCallback callback) {
+int ProcessCommModules(FieldLink& link, CommModuleCallback callback) {
   ModulePair two_modules = {};
   TurtleState turtle = {};
   for (;;) {
-    BeginTransmission();
+    BeginTransmission(link);
     int master_index = 0;
     std::uint32_t module_id = 0;
-    while (ReadCommModule(&master_index, &module_id, two_modules, &turtle)) {
-      if (callback != nullptr && callback(two_modules, &turtle)) {
-        AnswerCommModule(master_index, module_id, &two_modules[0]);
+    while (ReadCommModule(link, &master_index, &module_id, two_modules, &turtle)) {
+      if (callback != nullptr && callback(link, two_modules, &turtle)) {
+        AnswerCommModule(link, master_index, module_id, &two_modules[0]);
       }
     }
-    SkipStringsOfStep();
-    if (int finished = EndTransmission()) return finished;
+    SkipStringsOfStep(link);
+    if (int finished = EndTransmission(link)) return finished;
   }
 }
 

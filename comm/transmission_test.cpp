@@ -65,7 +65,7 @@ std::string Describe(std::uint32_t id, const ModulePair modules, const TurtleSta
   return description;
 }
 
-class FieldLink : public testing::Test {
+class FieldLinkTest : public testing::Test {
  protected:
   void SetUp() override {
     char here[4096];
@@ -83,7 +83,7 @@ class FieldLink : public testing::Test {
   }
 
   void TearDown() override {
-    FieldTerminate();
+    FieldTerminate(link);
     PlatformCloseSemaphore(semaphore0);
     PlatformCloseSemaphore(semaphore1);
     for (const char* name : {"link.e", ".to_field", ".from_field"}) {
@@ -102,13 +102,13 @@ class FieldLink : public testing::Test {
     int argc = arguments.Count();
     char** argv = arguments.pointers.data();
     testing::internal::CaptureStderr();
-    FieldInitialize(&argc, &argv);
+    EXPECT_TRUE(FieldInitialize(link, &argc, &argv).ok());
     EXPECT_EQ(testing::internal::GetCapturedStderr(), messages);
     ASSERT_EQ(argc, 2);
     EXPECT_STREQ(argv[0], "some/dir/prog");
     EXPECT_STREQ(argv[1], "spec.txt");
-    EXPECT_STREQ(process_name, "prog");
-    ASSERT_EQ(masters_in_use, 1);
+    EXPECT_STREQ(link.process_name, "prog");
+    ASSERT_EQ(link.masters_in_use, 1);
   }
 
   // The master's side of a hand-over: its chunk is complete.
@@ -133,10 +133,10 @@ class FieldLink : public testing::Test {
     std::uint32_t id = 0;
     std::vector<std::pair<int, std::pair<std::uint32_t, CommModule>>> answers;
     testing::internal::CaptureStderr();
-    while (ReadCommModule(&master, &id, modules, &turtle)) {
+    while (ReadCommModule(link, &master, &id, modules, &turtle)) {
       reads += "[" + Describe(id, modules, turtle);
       char line[IN_LINE_SIZE];
-      while (read_blocks && ReadStringFromMaster(&master, line, sizeof line)) {
+      while (read_blocks && ReadStringFromMaster(link, &master, line, sizeof line)) {
         reads += std::string(" |") + line;
       }
       reads += "]";
@@ -144,11 +144,12 @@ class FieldLink : public testing::Test {
     }
     *messages = testing::internal::GetCapturedStderr();
     for (auto& answer : answers) {
-      AnswerCommModule(answer.first, answer.second.first, &answer.second.second);
+      AnswerCommModule(link, answer.first, answer.second.first, &answer.second.second);
     }
     return reads;
   }
 
+  FieldLink link;
   std::string home;
   std::string directory;
   int key = 0;
@@ -157,43 +158,43 @@ class FieldLink : public testing::Test {
   PlatformSemaphore* semaphore1 = nullptr;
 };
 
-TEST_F(FieldLink, OneStepWithTurtleLinesAndADataBlockThenTheFinishingFlag) {
+TEST_F(FieldLinkTest, OneStepWithTurtleLinesAndADataBlockThenTheFinishingFlag) {
   Start("communication type: files\nturtle position: %f %f %f\ninterpreted modules: F(1)\n");
-  EXPECT_EQ(master_table[0].turtle_items[TURTLE_POSITION].prefix_length, 1);
+  EXPECT_EQ(link.master_table[0].turtle_items[TURTLE_POSITION].prefix_length, 1);
   MasterSends(
       "0 ?E(0,0)F(2.5)\n 0.000000 1.000000 0.000000\nDbegin\nfirst data line\n"
       "second data line\nDend\n1 ?E(0,0)\n 0.000000 2.000000 0.000000\nControl: 5 0\n");
-  EXPECT_EQ(BeginTransmission(), 1);
+  EXPECT_EQ(BeginTransmission(link), 1);
   std::string messages;
   EXPECT_EQ(ReadAndAnswerStep(true, &messages),
             "[0:E(2)F(1) p=0,1,0/3 |first data line |second data line]"
             "[1:E(2)(0) p=0,2,0/3]");
   EXPECT_EQ(messages, "");
-  EXPECT_EQ(EndTransmission(), 0);
+  EXPECT_EQ(EndTransmission(link), 0);
   EXPECT_EQ(MasterReceives(), "0 E(0,0)\n1 E(0,0)\nControl: 5\n");
 
   MasterSends("Control: 8 0\n");
-  BeginTransmission();
+  BeginTransmission(link);
   EXPECT_EQ(ReadAndAnswerStep(true, &messages), "");
-  EXPECT_NE(EndTransmission(), 0);
+  EXPECT_NE(EndTransmission(link), 0);
   EXPECT_EQ(MasterReceives(), "Control: 5\n");
 }
 
-TEST_F(FieldLink, VerboseStep) {
+TEST_F(FieldLinkTest, VerboseStep) {
   // "verbose" as the last line still announces the start, but not earlier lines.
   Start("communication type: files\nverbose: on\n",
         "prog - environment file processed\nProcess prog initialized.\n");
   MasterSends("0 E(1)\nControl: 5 0\n");
   testing::internal::CaptureStderr();
-  BeginTransmission();
+  BeginTransmission(link);
   ModulePair modules = {};
   TurtleState turtle = {};
   int index = -1;
   std::uint32_t id = 0;
-  EXPECT_EQ(ReadCommModule(&index, &id, modules, &turtle), 1);
-  EXPECT_EQ(ReadCommModule(&index, &id, modules, &turtle), 0);
-  AnswerCommModule(index, 0, &modules[0]);
-  EXPECT_EQ(EndTransmission(), 0);
+  EXPECT_EQ(ReadCommModule(link, &index, &id, modules, &turtle), 1);
+  EXPECT_EQ(ReadCommModule(link, &index, &id, modules, &turtle), 0);
+  AnswerCommModule(link, index, 0, &modules[0]);
+  EXPECT_EQ(EndTransmission(link), 0);
   EXPECT_EQ(testing::internal::GetCapturedStderr(),
             "prog - waiting on semaphore 0.\n"
             "prog - BeginTransmission.\n"
@@ -209,7 +210,7 @@ TEST_F(FieldLink, VerboseStep) {
   EXPECT_EQ(MasterReceives(), "0 E(1)\nControl: 5\n");
 }
 
-TEST_F(FieldLink, ModuleLinesGoodAndBad) {
+TEST_F(FieldLinkTest, ModuleLinesGoodAndBad) {
   struct Case {
     std::string input;
     bool read_blocks;
@@ -240,48 +241,49 @@ TEST_F(FieldLink, ModuleLinesGoodAndBad) {
   Start("interpreted modules: F(1), A\n");
   for (const Case& c : cases) {
     MasterSends(c.input + "Control: 5 0\n");
-    BeginTransmission();
+    BeginTransmission(link);
     std::string messages;
     EXPECT_EQ(ReadAndAnswerStep(c.read_blocks, &messages), c.reads) << c.input;
     EXPECT_EQ(messages, c.messages) << c.input;
-    EXPECT_EQ(EndTransmission(), 0) << c.input;
+    EXPECT_EQ(EndTransmission(link), 0) << c.input;
     EXPECT_EQ(MasterReceives(), std::string(c.answers) + "Control: 5\n") << c.input;
   }
 }
 
-TEST_F(FieldLink, LongDataLineArrivesInPieces) {
+TEST_F(FieldLinkTest, LongDataLineArrivesInPieces) {
   Start("interpreted modules: F\n");
   MasterSends("0 E(1)F\nDbegin\n" + std::string(3000, 'd') + "\nDend\nControl: 5 0\n");
-  BeginTransmission();
+  BeginTransmission(link);
   ModulePair modules = {};
   TurtleState turtle = {};
   int index = -1;
   std::uint32_t id = 0;
-  ASSERT_EQ(ReadCommModule(&index, &id, modules, &turtle), 1);
+  ASSERT_EQ(ReadCommModule(link, &index, &id, modules, &turtle), 1);
   std::vector<std::size_t> lengths;
   char line[IN_LINE_SIZE];
-  while (ReadStringFromMaster(&index, line, sizeof line)) lengths.push_back(std::strlen(line));
+  while (ReadStringFromMaster(link, &index, line, sizeof line))
+    lengths.push_back(std::strlen(line));
   EXPECT_EQ(lengths, (std::vector<std::size_t>{2047, 953}));
-  EXPECT_EQ(ReadCommModule(&index, &id, modules, &turtle), 0);
-  EndTransmission();
+  EXPECT_EQ(ReadCommModule(link, &index, &id, modules, &turtle), 0);
+  EndTransmission(link);
   EXPECT_EQ(MasterReceives(), "Control: 5\n");
 }
 
-TEST_F(FieldLink, FollowingModulesOffAndShortTurtleLines) {
+TEST_F(FieldLinkTest, FollowingModulesOffAndShortTurtleLines) {
   Start(
       "following module: no\nturtle position:at %f %f %f\nturtle scale factor: %f\n"
       "interpreted modules: F\n");
   MasterSends("0 E(1)F(1)\nat 1 2 3\n 0.5\n1 E(2)F(1)\nat\n 7\nControl: 5 0\n");
-  BeginTransmission();
+  BeginTransmission(link);
   std::string messages;
   EXPECT_EQ(ReadAndAnswerStep(true, &messages), "[0:E(1)(0) p=1,2,3/3][1:E(1)(0) p=1,2,3/3]");
   EXPECT_EQ(messages, "");
-  EXPECT_EQ(master_table[0].in_block_open, 0);
-  EndTransmission();
+  EXPECT_EQ(link.master_table[0].in_block_open, 0);
+  EndTransmission(link);
   EXPECT_EQ(MasterReceives(), "0 E(1)\n1 E(2)\nControl: 5\n");
 }
 
-TEST_F(FieldLink, ChunkBreaksBothWaysInsideADataBlock) {
+TEST_F(FieldLinkTest, ChunkBreaksBothWaysInsideADataBlock) {
   Start("communication type: files 2\ninterpreted modules: F(1)\n");
   std::vector<std::string> field_chunks;
   std::thread master([&] {
@@ -296,28 +298,28 @@ TEST_F(FieldLink, ChunkBreaksBothWaysInsideADataBlock) {
       field_chunks.push_back(ReadFile(".from_field" + extension));
     }
   });
-  BeginTransmission();
+  BeginTransmission(link);
   ModulePair modules = {};
   TurtleState turtle = {};
   int index = -1;
   std::uint32_t id = 0;
-  ASSERT_EQ(ReadCommModule(&index, &id, modules, &turtle), 1);
+  ASSERT_EQ(ReadCommModule(link, &index, &id, modules, &turtle), 1);
   char line[IN_LINE_SIZE];
   std::string block;
-  while (ReadStringFromMaster(&index, line, sizeof line)) block += std::string(line) + "|";
+  while (ReadStringFromMaster(link, &index, line, sizeof line)) block += std::string(line) + "|";
   EXPECT_EQ(block, "d1|d2|");
   std::vector<CommModule> answers = {modules[0]};
-  while (ReadCommModule(&index, &id, modules, &turtle)) answers.push_back(modules[0]);
+  while (ReadCommModule(link, &index, &id, modules, &turtle)) answers.push_back(modules[0]);
   EXPECT_EQ(id, 9u);  // the master's last Control value
-  for (std::size_t i = 0; i < answers.size(); ++i) AnswerCommModule(0, i, &answers[i]);
-  EXPECT_EQ(EndTransmission(), 0);
+  for (std::size_t i = 0; i < answers.size(); ++i) AnswerCommModule(link, 0, i, &answers[i]);
+  EXPECT_EQ(EndTransmission(link), 0);
   master.join();
   std::vector<std::string> expected = {"Control: 5\n", "0 E(1)\n1 E(2)\nControl: 1\n",
                                        "2 E(3)\nControl: 4\n"};
   EXPECT_EQ(field_chunks, expected);
 }
 
-TEST_F(FieldLink, UnreadBlockIsSkippedAcrossAChunkBreak) {
+TEST_F(FieldLinkTest, UnreadBlockIsSkippedAcrossAChunkBreak) {
   Start("interpreted modules: F(1)\n");
   std::thread master([&] {
     WriteFile(".to_field" + extension, "0 E(1)F(1)\nDbegin\nd1\nControl: 1 0\n");
@@ -327,16 +329,16 @@ TEST_F(FieldLink, UnreadBlockIsSkippedAcrossAChunkBreak) {
     WriteFile(".to_field" + extension, "d2\nDend\n1 E(2)\nControl: 4 0\n");
     PlatformReleaseSemaphore(semaphore0);
   });
-  BeginTransmission();
+  BeginTransmission(link);
   std::string messages;
   EXPECT_EQ(ReadAndAnswerStep(false, &messages), "[0:E(1)F(1)][1:E(1)(0)]");
   EXPECT_EQ(messages, "");
-  EXPECT_EQ(EndTransmission(), 0);
+  EXPECT_EQ(EndTransmission(link), 0);
   master.join();
   EXPECT_EQ(MasterReceives(), "0 E(1)\n1 E(2)\nControl: 5\n");
 }
 
-TEST_F(FieldLink, ReadingMovesToTheSecondMaster) {
+TEST_F(FieldLinkTest, ReadingMovesToTheSecondMaster) {
   Start("");
   // A second master over its own files and semaphores, set up as the first one.
   std::string other_extension = extension + "1";
@@ -344,7 +346,7 @@ TEST_F(FieldLink, ReadingMovesToTheSecondMaster) {
   int other_key = key + (1 << 23);
   PlatformSemaphore* other0 = PlatformCreateSemaphore(("a" + std::to_string(other_key)).c_str(), 0);
   PlatformSemaphore* other1 = PlatformCreateSemaphore(("b" + std::to_string(other_key)).c_str(), 1);
-  env_field& second = master_table[1];
+  env_field& second = link.master_table[1];
   second.role = ROLE_FIELD_SIDE;
   second.comm_type = COMM_FILES;
   second.key = other_key;
@@ -352,60 +354,60 @@ TEST_F(FieldLink, ReadingMovesToTheSecondMaster) {
   second.following_module = 1;
   second.in_name = strdup((".to_field" + other_extension).c_str());
   second.out_name = strdup((".from_field" + other_extension).c_str());
-  ASSERT_EQ(OpenSemaphores(&second), 1);
-  masters_in_use = 2;
+  ASSERT_EQ(OpenSemaphores(link, &second), 1);
+  link.masters_in_use = 2;
 
   MasterSends("0 E(1)\nControl: 5 0\n");
   WriteFile(".to_field" + other_extension, "4 E(5)\nControl: 5 42\n");
   PlatformReleaseSemaphore(other0);
-  BeginTransmission();
+  BeginTransmission(link);
   ModulePair modules = {};
   TurtleState turtle = {};
   int index = -1;
   std::uint32_t id = 0;
-  ASSERT_EQ(ReadCommModule(&index, &id, modules, &turtle), 1);
+  ASSERT_EQ(ReadCommModule(link, &index, &id, modules, &turtle), 1);
   EXPECT_EQ(index, 0);
-  AnswerCommModule(index, id, &modules[0]);
-  ASSERT_EQ(ReadCommModule(&index, &id, modules, &turtle), 1);
+  AnswerCommModule(link, index, id, &modules[0]);
+  ASSERT_EQ(ReadCommModule(link, &index, &id, modules, &turtle), 1);
   EXPECT_EQ(index, 1);
   EXPECT_EQ(id, 4u);
-  AnswerCommModule(index, id, &modules[0]);
-  EXPECT_EQ(ReadCommModule(&index, &id, modules, &turtle), 0);
+  AnswerCommModule(link, index, id, &modules[0]);
+  EXPECT_EQ(ReadCommModule(link, &index, &id, modules, &turtle), 0);
   EXPECT_EQ(id, 42u);
-  EXPECT_EQ(EndTransmission(), 0);
+  EXPECT_EQ(EndTransmission(link), 0);
   EXPECT_EQ(MasterReceives(), "0 E(1)\nControl: 5\n");
   EXPECT_EQ(PlatformTryWaitSemaphore(other1), 1);
   EXPECT_EQ(ReadFile(".from_field" + other_extension), "4 E(5)\nControl: 5\n");
 
-  FieldTerminate();
+  FieldTerminate(link);
   std::remove((".to_field" + other_extension).c_str());
   std::remove((".from_field" + other_extension).c_str());
   PlatformCloseSemaphore(other0);
   PlatformCloseSemaphore(other1);
 }
 
-TEST_F(FieldLink, StringsAndBinaryDataOnlyWhereAllowed) {
+TEST_F(FieldLinkTest, StringsAndBinaryDataOnlyWhereAllowed) {
   Start("binary data: on\n");
   MasterSends("hello\nworld\nControl: 5 0\n");
-  BeginTransmission();
+  BeginTransmission(link);
   ModulePair modules = {};
   TurtleState turtle = {};
   int index = -1;
   std::uint32_t id = 0;
-  EXPECT_EQ(ReadCommModule(&index, &id, modules, &turtle), 0);
+  EXPECT_EQ(ReadCommModule(link, &index, &id, modules, &turtle), 0);
   char small[3];
-  ASSERT_EQ(ReadStringFromMaster(&index, small, sizeof small), 1);
+  ASSERT_EQ(ReadStringFromMaster(link, &index, small, sizeof small), 1);
   EXPECT_STREQ(small, "he");
   char line[IN_LINE_SIZE];
-  ASSERT_EQ(ReadStringFromMaster(&index, line, sizeof line), 1);
+  ASSERT_EQ(ReadStringFromMaster(link, &index, line, sizeof line), 1);
   EXPECT_STREQ(line, "world");
-  EXPECT_EQ(ReadStringFromMaster(&index, line, sizeof line), 0);
+  EXPECT_EQ(ReadStringFromMaster(link, &index, line, sizeof line), 0);
 
-  EXPECT_EQ(SendStringToMaster(0, "reply\n"), 0);
-  EXPECT_EQ(SendStringToMaster(5, "reply\n"), 0);
+  EXPECT_EQ(SendStringToMaster(link, 0, "reply\n"), 0);
+  EXPECT_EQ(SendStringToMaster(link, 5, "reply\n"), 0);
   const std::uint16_t values[5] = {7, 7, 7, 0x0102, 7};
-  EXPECT_EQ(SendBinaryToMaster(0, values, 2, 5), 0);
-  EXPECT_EQ(EndTransmission(), 0);
+  EXPECT_EQ(SendBinaryToMaster(link, 0, values, 2, 5), 0);
+  EXPECT_EQ(EndTransmission(link), 0);
 
   std::string expected = "reply\n";
   unsigned char encoded[20];
@@ -415,68 +417,68 @@ TEST_F(FieldLink, StringsAndBinaryDataOnlyWhereAllowed) {
   EXPECT_EQ(MasterReceives(), expected);
 }
 
-TEST_F(FieldLink, SendsRefusedWithoutPermission) {
+TEST_F(FieldLinkTest, SendsRefusedWithoutPermission) {
   Start("");
   MasterSends("Control: 5 0\n");
-  BeginTransmission();
+  BeginTransmission(link);
   testing::internal::CaptureStderr();
-  EXPECT_EQ(SendStringToMaster(0, "x\n"), 1);
-  EXPECT_EQ(SendBinaryToMaster(0, "ab", 1, 2), 1);
-  EXPECT_EQ(SendBinaryToMaster(3, "ab", 1, 2), 0);
+  EXPECT_EQ(SendStringToMaster(link, 0, "x\n"), 1);
+  EXPECT_EQ(SendBinaryToMaster(link, 0, "ab", 1, 2), 1);
+  EXPECT_EQ(SendBinaryToMaster(link, 3, "ab", 1, 2), 0);
   EXPECT_EQ(testing::internal::GetCapturedStderr(),
             "prog - cannot send string. Not expected!\n"
             "prog - cannot send binary data. Not expected!\n");
-  EndTransmission();
+  EndTransmission(link);
   EXPECT_EQ(MasterReceives(), "Control: 5\n");
 }
 
-TEST_F(FieldLink, MissingEnvironmentFileEndsAfterOneEmptyStep) {
+TEST_F(FieldLinkTest, MissingEnvironmentFileEndsAfterOneEmptyStep) {
   Arguments arguments({"prog", "-e", "absent.e", "-k", std::to_string(key), "spec.txt"});
   int argc = arguments.Count();
   char** argv = arguments.pointers.data();
   testing::internal::CaptureStderr();
-  FieldInitialize(&argc, &argv);
+  EXPECT_TRUE(FieldInitialize(link, &argc, &argv).ok());
   EXPECT_EQ(testing::internal::GetCapturedStderr(),
             "prog - cannot open environment file absent.e.\nField ignored.\n");
   EXPECT_EQ(argc, 2);
-  EXPECT_EQ(masters_in_use, 0);
-  BeginTransmission();
+  EXPECT_EQ(link.masters_in_use, 0);
+  BeginTransmission(link);
   ModulePair modules = {};
   TurtleState turtle = {};
   int index = -1;
   std::uint32_t id = 0;
-  EXPECT_EQ(ReadCommModule(&index, &id, modules, &turtle), 0);
-  EXPECT_NE(EndTransmission(), 0);
+  EXPECT_EQ(ReadCommModule(link, &index, &id, modules, &turtle), 0);
+  EXPECT_NE(EndTransmission(link), 0);
 }
 
-TEST_F(FieldLink, PipesAndAMasterThatClosesItsEnd) {
+TEST_F(FieldLinkTest, PipesAndAMasterThatClosesItsEnd) {
   WriteFile("link.e", "communication type: pipes\n");
   Arguments arguments({"prog", "-e", "link.e", "spec.txt"});
   int argc = arguments.Count();
   char** argv = arguments.pointers.data();
   testing::internal::CaptureStdout();
-  FieldInitialize(&argc, &argv);
+  EXPECT_TRUE(FieldInitialize(link, &argc, &argv).ok());
   EXPECT_EQ(testing::internal::GetCapturedStdout(), std::string(1, '\x01'));
-  ASSERT_EQ(master_table[0].comm_type, COMM_PIPES);
-  EXPECT_EQ(master_table[0].in_fp, stdin);
-  EXPECT_EQ(master_table[0].out_fp, stdout);
+  ASSERT_EQ(link.master_table[0].comm_type, COMM_PIPES);
+  EXPECT_EQ(link.master_table[0].in_fp, stdin);
+  EXPECT_EQ(link.master_table[0].out_fp, stdout);
 
   // Stand-ins for the two ends of the pipes.
   std::FILE* input = std::tmpfile();
   std::FILE* output = std::tmpfile();
   std::fputs("0 E(1)\nControl: 5 0\n", input);
   std::rewind(input);
-  master_table[0].in_fp = input;
-  master_table[0].out_fp = output;
+  link.master_table[0].in_fp = input;
+  link.master_table[0].out_fp = output;
 
   std::string messages;
-  BeginTransmission();
+  BeginTransmission(link);
   EXPECT_EQ(ReadAndAnswerStep(true, &messages), "[0:E(1)(0)]");
-  EXPECT_EQ(EndTransmission(), 0);
-  BeginTransmission();
+  EXPECT_EQ(EndTransmission(link), 0);
+  BeginTransmission(link);
   EXPECT_EQ(ReadAndAnswerStep(true, &messages), "");
   EXPECT_EQ(messages, "prog - master process has ended; the field stops.\n");
-  EXPECT_NE(EndTransmission(), 0);
+  EXPECT_NE(EndTransmission(link), 0);
 
   std::rewind(output);
   char text[64] = {};
@@ -487,7 +489,7 @@ TEST_F(FieldLink, PipesAndAMasterThatClosesItsEnd) {
 }
 
 #if defined(__linux__)
-TEST_F(FieldLink, FieldWhoseMasterEndsStopsWaiting) {
+TEST_F(FieldLinkTest, FieldWhoseMasterEndsStopsWaiting) {
   ASSERT_EQ(prctl(PR_SET_CHILD_SUBREAPER, 1), 0);
   WriteFile("link.e", "communication type: files\n");
   std::string messages_path = directory + "/field_messages";
@@ -506,10 +508,10 @@ TEST_F(FieldLink, FieldWhoseMasterEndsStopsWaiting) {
           {"prog", "-e", "link.e", "-k", std::to_string(key), "-ext", master_extension});
       int argc = arguments.Count();
       char** argv = arguments.pointers.data();
-      FieldInitialize(&argc, &argv);
+      if (!FieldInitialize(link, &argc, &argv).ok()) _exit(6);
       char byte = 1;
       if (write(ready[1], &byte, 1) != 1) _exit(4);
-      int finished = ProcessCommModules(nullptr);
+      int finished = ProcessCommModules(link, nullptr);
       std::fflush(stderr);
       _exit(finished ? 10 : 11);
     }
@@ -567,9 +569,10 @@ TEST(FieldInitialize, SwitchesAreTakenOffTheFront) {
     Arguments arguments(std::vector<std::string>(c.arguments.begin(), c.arguments.end()));
     int argc = arguments.Count();
     char** argv = arguments.pointers.data();
+    FieldLink link;
     testing::internal::CaptureStdout();
     testing::internal::CaptureStderr();
-    FieldInitialize(&argc, &argv);
+    EXPECT_TRUE(FieldInitialize(link, &argc, &argv).ok());
     EXPECT_EQ(testing::internal::GetCapturedStderr(), c.messages);
     EXPECT_EQ(testing::internal::GetCapturedStdout(), c.confirmation);
     EXPECT_EQ(argc, c.argc_after);
@@ -577,12 +580,12 @@ TEST(FieldInitialize, SwitchesAreTakenOffTheFront) {
       EXPECT_STREQ(argv[1], c.first_own);
     }
     if (c.name != nullptr) {
-      EXPECT_STREQ(process_name, c.name);
+      EXPECT_STREQ(link.process_name, c.name);
     } else {
-      EXPECT_EQ(std::string(process_name), std::string(255, 'n'));
+      EXPECT_EQ(std::string(link.process_name), std::string(255, 'n'));
     }
-    EXPECT_STREQ(field_startup.extension, c.extension);
-    EXPECT_EQ(masters_in_use, 0);  // no environment file was named
+    EXPECT_STREQ(link.field_startup.extension, c.extension);
+    EXPECT_EQ(link.masters_in_use, 0);  // no environment file was named
   }
 }
 
@@ -590,35 +593,52 @@ TEST(FieldInitialize, ConnectionSwitchString) {
   Arguments arguments({"prog", "-C", "-v,-c:1:2 junk -x -m a 1", "spec"});
   int argc = arguments.Count();
   char** argv = arguments.pointers.data();
+  FieldLink link;
   testing::internal::CaptureStderr();
-  FieldInitialize(&argc, &argv);
+  EXPECT_TRUE(FieldInitialize(link, &argc, &argv).ok());
   EXPECT_EQ(testing::internal::GetCapturedStderr(),
             "prog - switch -v, -m, -s, or -c expected.\n"
             "prog - switch -m, -s, or -c expected.\n"
             "Process prog initialized.\n");
   EXPECT_EQ(argc, 2);
   EXPECT_STREQ(argv[1], "spec");
-  EXPECT_EQ(masters_in_use, 0);
+  EXPECT_EQ(link.masters_in_use, 0);
 }
 
-TEST(FieldInitializeDeathTest, SocketsAndFailedSwitchesEndTheProcess) {
+// What ends the field program comes back as a failure with the line the program prints;
+// the library's own messages come first, and ending the link afterwards prints nothing.
+TEST(FieldInitialize, SocketsAndFailedSwitchesFail) {
   struct Case {
     std::vector<const char*> arguments;
     const char* messages;
+    const char* failure;
   };
   const Case cases[] = {
       {{"prog", "-h", "far", "spec"},
-       "^Sockets not implemented under Win32\nprog - cannot connect to socket!\n$"},
+       "Sockets not implemented under Win32\n",
+       "prog - cannot connect to socket!"},
       {{"prog", "-C", "-s env.e 5 far"},
-       "^Sockets not implemented under Win32\nprog - cannot connect to socket!\n$"},
-      {{"prog", "-C", "-m env.e 5"}, "prog - process terminated.\n$"},
+       "Sockets not implemented under Win32\n",
+       "prog - cannot connect to socket!"},
+      {{"prog", "-C", "-m /nonexistent-directory/env.e 5"},
+       "CMAddConnection should not be called under Win32\n"
+       "prog - cannot open environment file /nonexistent-directory/env.e.\nField ignored.\n",
+       "prog - process terminated."},
   };
   for (const Case& c : cases) {
     Arguments arguments(std::vector<std::string>(c.arguments.begin(), c.arguments.end()));
     int argc = arguments.Count();
     char** argv = arguments.pointers.data();
-    EXPECT_EXIT(FieldInitialize(&argc, &argv), testing::ExitedWithCode(0), c.messages)
-        << c.arguments[1];
+    FieldLink link;
+    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
+    const Status status = FieldInitialize(link, &argc, &argv);
+    FieldTerminate(link);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), c.messages) << c.arguments[1];
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "") << c.arguments[1];
+    EXPECT_EQ(status.code, StatusCode::BAD_INPUT) << c.arguments[1];
+    EXPECT_EQ(status.message, c.failure) << c.arguments[1];
+    EXPECT_EQ(link.masters_in_use, 0) << c.arguments[1];
   }
 }
 
@@ -635,16 +655,17 @@ TEST(SetupFirstMaster, TransportsWithoutStreamsLeaveTheTableEmpty) {
        "prog - communication type sockets needs a remote host; field ignored.\n"},
   };
   std::string path = std::string(LUMVERA_BINARY_DIR) + "/memory_" + std::to_string(getpid()) + ".e";
-  SetProcessName("prog");
+  FieldLink link;
+  SetProcessName(link, "prog");
   for (const Case& c : cases) {
     WriteFile(path, c.environment);
-    ClearMasterTable();
+    ClearMasterTable(link);
     testing::internal::CaptureStderr();
-    EXPECT_EQ(SetupFirstMaster(path.c_str()), 0);
+    EXPECT_EQ(SetupFirstMaster(link, path.c_str()), 0);
     EXPECT_EQ(testing::internal::GetCapturedStderr(), c.messages);
-    EXPECT_EQ(master_table[0].role, ROLE_NONE);
-    EXPECT_EQ(masters_in_use, 0);
-    EXPECT_EQ(EndTransmission(), 1);
+    EXPECT_EQ(link.master_table[0].role, ROLE_NONE);
+    EXPECT_EQ(link.masters_in_use, 0);
+    EXPECT_EQ(EndTransmission(link), 1);
   }
   std::remove(path.c_str());
 }
@@ -659,16 +680,16 @@ namespace {
 TEST(ProcessCommModulesDeathTest, StringsOnlyLinkEndsAtTheMastersFinish) {
   const auto run = [] {
     alarm(5);
-    ClearMasterTable();
-    env_field& master = master_table[0];
+    FieldLink link;
+    env_field& master = link.master_table[0];
     master.role = ROLE_FIELD_SIDE;
     master.comm_type = COMM_PIPES;
     master.strings_only = 1;
     static char input[] = "a string\nControl: 1 0\nanother\nControl: 5 0\nControl: 8 0\n";
     master.in_fp = fmemopen(input, sizeof input - 1, "r");
     master.out_fp = std::tmpfile();
-    masters_in_use = 1;
-    const int finished = ProcessCommModules(nullptr);
+    link.masters_in_use = 1;
+    const int finished = ProcessCommModules(link, nullptr);
     std::rewind(master.out_fp);
     char output[128] = {};
     const std::size_t length = std::fread(output, 1, sizeof output - 1, master.out_fp);

@@ -31,7 +31,7 @@ std::int32_t ControlFlags(const char* line) {
 // The writer normally hands the turn over only after closing the file, so the first
 // probe succeeds and costs no sleep; otherwise the pause grows from a millisecond to
 // the polling interval.
-int WaitForInputFile(env_field* connection) {
+int WaitForInputFile(const CommLink& link, env_field* connection) {
   int pause = FIRST_POLL_MILLISECONDS;
   int waited_since_check = 0;
   while (!PlatformTransferFileReady(connection->in_name)) {
@@ -40,11 +40,11 @@ int WaitForInputFile(env_field* connection) {
     pause = pause * 2 < FILE_POLL_MILLISECONDS ? pause * 2 : FILE_POLL_MILLISECONDS;
     if (waited_since_check < PEER_CHECK_MILLISECONDS) continue;
     waited_since_check = 0;
-    if (!PeerStillThere(connection)) {
+    if (!PeerStillThere(link, connection)) {
       if (connection->role == ROLE_FIELD_SIDE) {
-        ForgetEndedMaster(connection);
+        ForgetEndedMaster(link, connection);
       } else {
-        CommMessage("the field process ended before data file %s was complete.\n",
+        CommMessage(link, "the field process ended before data file %s was complete.\n",
                     connection->in_name);
       }
       return 0;
@@ -53,17 +53,17 @@ int WaitForInputFile(env_field* connection) {
   return 1;
 }
 
-int OpenInputFile(env_field* connection) {
+int OpenInputFile(const CommLink& link, env_field* connection) {
   if (connection->in_name == nullptr) {
-    CommMessage("field process cannot open data file %s.\n", "");
+    CommMessage(link, "field process cannot open data file %s.\n", "");
     return 0;
   }
-  if (!WaitForInputFile(connection)) return 0;
+  if (!WaitForInputFile(link, connection)) return 0;
   if (connection->in_fp != nullptr) std::fclose(connection->in_fp);
   // Binary: a Windows text stream would end the file at a 0x1A byte of binary data.
   connection->in_fp = std::fopen(connection->in_name, "rb");
   if (connection->in_fp == nullptr) {
-    CommMessage("field process cannot open data file %s.\n", connection->in_name);
+    CommMessage(link, "field process cannot open data file %s.\n", connection->in_name);
     return 0;
   }
   std::setvbuf(connection->in_fp, nullptr, _IOFBF, TRANSFER_BUFFER_SIZE);
@@ -111,17 +111,17 @@ bool ControlLineComesNext(std::FILE* stream) {
          std::memcmp(peeked, CONTROL_PREFIX, CONTROL_PREFIX_LENGTH) == 0;
 }
 
-char* EndOfInputFile(env_field* connection) {
-  CommMessage("warning - the end of file reached!\n");
+char* EndOfInputFile(const CommLink& link, env_field* connection) {
+  CommMessage(link, "warning - the end of file reached!\n");
   connection->control_in = CONTROL_LAST_CHUNK;
   CloseInput(connection);
   return nullptr;
 }
 
-char* EndChunkAtControlLine(env_field* connection) {
+char* EndChunkAtControlLine(const CommLink& link, env_field* connection) {
   connection->control_in = ControlFlags(connection->in_line);
   CloseInput(connection);
-  CommVerbose(connection, "command line encountered.\n");
+  CommVerbose(link, connection, "command line encountered.\n");
   return nullptr;
 }
 
@@ -147,10 +147,11 @@ void CloseInput(env_field* connection) {
   }
 }
 
-char* ReadItem(env_field* connection, const char* delimiters, char* buffer, int size) {
+char* ReadItem(const CommLink& link, env_field* connection, const char* delimiters, char* buffer,
+               int size) {
   if (connection == nullptr) return nullptr;
   if (connection->comm_type > COMM_SOCKETS) {
-    CommMessage("internal error.\n");
+    CommMessage(link, "internal error.\n");
     return nullptr;
   }
   if (connection->comm_type == COMM_MEMORY) return nullptr;
@@ -158,39 +159,39 @@ char* ReadItem(env_field* connection, const char* delimiters, char* buffer, int 
   const bool token_wanted = size < 0;
   const bool master_side = connection->role == ROLE_MASTER_SIDE;
   int n = connection->read_count++;
-  if (n == 0 && files && !OpenInputFile(connection)) return nullptr;
+  if (n == 0 && files && !OpenInputFile(link, connection)) return nullptr;
   if (n > 0 && token_wanted) {
     if (char* token = NextToken(&connection->cursor, delimiters)) return token;
   }
   for (;;) {
     if (connection->in_fp == nullptr) return nullptr;
     if (!token_wanted) {
-      if (files && AtEndOfFile(connection->in_fp)) return EndOfInputFile(connection);
+      if (files && AtEndOfFile(connection->in_fp)) return EndOfInputFile(link, connection);
       if (buffer == nullptr) return nullptr;
       if (master_side && ControlLineComesNext(connection->in_fp) &&
           std::fgets(connection->in_line, IN_LINE_SIZE, connection->in_fp) != nullptr) {
-        return EndChunkAtControlLine(connection);
+        return EndChunkAtControlLine(link, connection);
       }
       if (std::fread(buffer, 1, static_cast<std::size_t>(size), connection->in_fp) !=
           static_cast<std::size_t>(size)) {
-        CommMessage("didn't manage to read %d bytes.\n", size);
+        CommMessage(link, "didn't manage to read %d bytes.\n", size);
         return nullptr;
       }
       return buffer;
     }
     if (ReadTextLine(connection->in_line, IN_LINE_SIZE, connection->in_fp) == nullptr) {
       // A file that has no more line has ended: the writer finished it before our turn.
-      if (files) return EndOfInputFile(connection);
+      if (files) return EndOfInputFile(link, connection);
       if (!master_side && connection->comm_type == COMM_PIPES && std::feof(connection->in_fp)) {
         // The master closed its end of the pipe: it is gone.
-        ForgetEndedMaster(connection);
+        ForgetEndedMaster(link, connection);
       } else {
-        CommMessage("didn't manage to read a line.\n");
+        CommMessage(link, "didn't manage to read a line.\n");
       }
       return nullptr;
     }
     if (master_side && IsControlLine(connection->in_line)) {
-      return EndChunkAtControlLine(connection);
+      return EndChunkAtControlLine(link, connection);
     }
     DropCarriageReturn(connection->in_line);
     connection->cursor = connection->in_line;
@@ -198,10 +199,10 @@ char* ReadItem(env_field* connection, const char* delimiters, char* buffer, int 
   }
 }
 
-int WriteItem(env_field* connection, const void* data, int size, int check) {
+int WriteItem(const CommLink& link, env_field* connection, const void* data, int size, int check) {
   if (connection == nullptr || data == nullptr) return 0;
   if (check && connection->items_sent > connection->chunk_limit) return 0;
-  CommVerbose(connection, "saving one item into a file/pipe/socket.\n");
+  CommVerbose(link, connection, "saving one item into a file/pipe/socket.\n");
   if (connection->out_fp == nullptr) return 0;
   if (connection->comm_type == COMM_SOCKETS) {
     std::fputs("Sockets not implemented under Win32\n", stderr);
@@ -211,10 +212,10 @@ int WriteItem(env_field* connection, const void* data, int size, int check) {
     if (std::ferror(connection->out_fp)) return 0;
   } else if (std::fwrite(data, 1, static_cast<std::size_t>(size), connection->out_fp) !=
              static_cast<std::size_t>(size)) {
-    CommMessage("cannot write %d bytes to file/pipe/socket", size);
+    CommMessage(link, "cannot write %d bytes to file/pipe/socket", size);
     return 0;
   }
-  CommVerbose(connection, "the item saved.\n");
+  CommVerbose(link, connection, "the item saved.\n");
   return 1;
 }
 
@@ -222,7 +223,7 @@ void SemaphoreName(char* buffer, std::size_t size, int which, std::int32_t key) 
   std::snprintf(buffer, size, "%c%d", which == 0 ? 'a' : 'b', static_cast<int>(key));
 }
 
-int OpenSemaphores(env_field* connection) {
+int OpenSemaphores(const CommLink& link, env_field* connection) {
   char name0[32];
   char name1[32];
   SemaphoreName(name0, sizeof name0, 0, connection->key);
@@ -230,27 +231,27 @@ int OpenSemaphores(env_field* connection) {
   if (connection->role == ROLE_MASTER_SIDE) {
     connection->semid.hSem0 = PlatformCreateSemaphore(name0, 0);
     if (connection->semid.hSem0 == nullptr) {
-      CommMessage("cannot create semaphore\n");
+      CommMessage(link, "cannot create semaphore\n");
       return 0;
     }
     connection->semid.hSem1 = PlatformCreateSemaphore(name1, 1);
     if (connection->semid.hSem1 == nullptr) {
       PlatformCloseSemaphore(connection->semid.hSem0);
       connection->semid.hSem0 = nullptr;
-      CommMessage("cannot create semaphore\n");
+      CommMessage(link, "cannot create semaphore\n");
       return 0;
     }
   } else if (connection->role == ROLE_FIELD_SIDE) {
     connection->semid.hSem0 = PlatformOpenSemaphore(name0);
     if (connection->semid.hSem0 == nullptr) {
-      CommMessage("cannot get semaphore\n");
+      CommMessage(link, "cannot get semaphore\n");
       return 0;
     }
     connection->semid.hSem1 = PlatformOpenSemaphore(name1);
     if (connection->semid.hSem1 == nullptr) {
       PlatformCloseSemaphore(connection->semid.hSem0);
       connection->semid.hSem0 = nullptr;
-      CommMessage("cannot get semaphore\n");
+      CommMessage(link, "cannot get semaphore\n");
       return 0;
     }
     // The master's first wait on semaphore 1 then lasts until our first chunk ends.
@@ -266,19 +267,14 @@ void CloseSemaphores(env_field* connection) {
   connection->semid.hSem1 = nullptr;
 }
 
-namespace {
-bool master_by_process_id = false;
-}  // namespace
+void WatchMasterByProcessId(FieldLink& link) { link.master_by_process_id = true; }
 
-void WatchMasterByProcessId() { master_by_process_id = true; }
-
-int PeerStillThere(void* context) {
-  auto* connection = static_cast<env_field*>(context);
+int PeerStillThere(const CommLink& link, const env_field* connection) {
   if (connection == nullptr) return 1;
   if (connection->role == ROLE_FIELD_SIDE) {
     // Re-parented means the starter has ended; a master that started us through a
     // shell is still found by the process id it put into the file extension.
-    if (master_by_process_id)
+    if (link.master_by_process_id)
       return connection->peer_process <= 0 || PlatformProcessRunning(connection->peer_process);
     if (!PlatformParentChanged()) return 1;
     return connection->peer_process > 0 && PlatformProcessRunning(connection->peer_process);
@@ -287,6 +283,26 @@ int PeerStillThere(void* context) {
     return PlatformProcessRunning(connection->peer_process);
   }
   return 1;
+}
+
+namespace {
+
+// What a wait on a semaphore asks between its slices.
+struct PeerWatch {
+  const CommLink* link;
+  const env_field* connection;
+};
+
+int PeerOfWatchStillThere(void* context) {
+  const auto* watch = static_cast<const PeerWatch*>(context);
+  return PeerStillThere(*watch->link, watch->connection);
+}
+
+}  // namespace
+
+int WaitForTurn(const CommLink& link, const env_field* connection, PlatformSemaphore* semaphore) {
+  PeerWatch watch{&link, connection};
+  return PlatformWaitSemaphore(semaphore, PeerOfWatchStillThere, &watch);
 }
 
 }  // namespace lumvera

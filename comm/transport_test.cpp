@@ -43,7 +43,7 @@ class FilesConnection : public testing::Test {
     connection.chunk_limit = 100;
     path = TempPath("transport_in");
     connection.in_name = strdup(path.c_str());
-    std::snprintf(process_name, sizeof process_name, "%s", "fld");
+    SetProcessName(link, "fld");
   }
   void TearDown() override {
     CloseInput(&connection);
@@ -54,10 +54,11 @@ class FilesConnection : public testing::Test {
   std::vector<std::string> ReadAllLines(std::string* messages) {
     std::vector<std::string> lines;
     testing::internal::CaptureStderr();
-    while (char* line = ReadItem(&connection, "\n", nullptr, -1)) lines.push_back(line);
+    while (char* line = ReadItem(link, &connection, "\n", nullptr, -1)) lines.push_back(line);
     *messages = testing::internal::GetCapturedStderr();
     return lines;
   }
+  CommLink link;
   env_field connection;
   std::string path;
 };
@@ -74,7 +75,7 @@ TEST_F(FilesConnection, LinesAreTokensAndTheEndOfFileIsReported) {
   EXPECT_EQ(connection.control_in, CONTROL_LAST_CHUNK);
   EXPECT_EQ(connection.in_fp, nullptr);
   // Within the same chunk nothing more arrives.
-  EXPECT_EQ(ReadItem(&connection, "\n", nullptr, -1), nullptr);
+  EXPECT_EQ(ReadItem(link, &connection, "\n", nullptr, -1), nullptr);
 }
 
 // A peer that writes through a Windows text stream ends its lines with CR LF.
@@ -118,13 +119,13 @@ TEST_F(FilesConnection, ReaderWaitsUntilTheWriterHasClosedTheFile) {
 TEST_F(FilesConnection, MasterSideStopsAtControlLineAndSplitsTheIndex) {
   connection.role = ROLE_MASTER_SIDE;
   WriteFile(path, "12 E(1,2)\nControl: 4\nnever read\n");
-  char* index = ReadItem(&connection, " ,;:\n", nullptr, -1);
+  char* index = ReadItem(link, &connection, " ,;:\n", nullptr, -1);
   ASSERT_NE(index, nullptr);
   EXPECT_STREQ(index, "12");
-  char* rest = ReadItem(&connection, "\n", nullptr, -1);
+  char* rest = ReadItem(link, &connection, "\n", nullptr, -1);
   ASSERT_NE(rest, nullptr);
   EXPECT_STREQ(rest, "E(1,2)");
-  EXPECT_EQ(ReadItem(&connection, "\n", nullptr, -1), nullptr);
+  EXPECT_EQ(ReadItem(link, &connection, "\n", nullptr, -1), nullptr);
   EXPECT_EQ(connection.control_in, 4);
   EXPECT_EQ(connection.in_fp, nullptr);
 }
@@ -133,27 +134,27 @@ TEST_F(FilesConnection, BytesAreReadExactlyAndAControlLineEndsThem) {
   connection.role = ROLE_MASTER_SIDE;
   WriteFile(path, std::string("\x01\x02\x00\x03", 4) + "Control: 1\n");
   char buffer[8] = {};
-  EXPECT_EQ(ReadItem(&connection, nullptr, buffer, 4), buffer);
+  EXPECT_EQ(ReadItem(link, &connection, nullptr, buffer, 4), buffer);
   EXPECT_EQ(std::memcmp(buffer, "\x01\x02\x00\x03", 4), 0);
-  EXPECT_EQ(ReadItem(&connection, nullptr, buffer, 4), nullptr);
+  EXPECT_EQ(ReadItem(link, &connection, nullptr, buffer, 4), nullptr);
   EXPECT_EQ(connection.control_in, CONTROL_FIRST_CHUNK);
 
   connection.read_count = 0;
   WriteFile(path, "ab");
   testing::internal::CaptureStderr();
-  EXPECT_EQ(ReadItem(&connection, nullptr, buffer, 4), nullptr);
+  EXPECT_EQ(ReadItem(link, &connection, nullptr, buffer, 4), nullptr);
   EXPECT_EQ(testing::internal::GetCapturedStderr(), "fld - didn't manage to read 4 bytes.\n");
 }
 
 TEST_F(FilesConnection, ReadFailures) {
   connection.comm_type = 7;
   testing::internal::CaptureStderr();
-  EXPECT_EQ(ReadItem(&connection, "\n", nullptr, -1), nullptr);
+  EXPECT_EQ(ReadItem(link, &connection, "\n", nullptr, -1), nullptr);
   EXPECT_EQ(testing::internal::GetCapturedStderr(), "fld - internal error.\n");
 
   connection.comm_type = COMM_PIPES;  // no stream
-  EXPECT_EQ(ReadItem(&connection, "\n", nullptr, -1), nullptr);
-  EXPECT_EQ(ReadItem(nullptr, "\n", nullptr, -1), nullptr);
+  EXPECT_EQ(ReadItem(link, &connection, "\n", nullptr, -1), nullptr);
+  EXPECT_EQ(ReadItem(link, nullptr, "\n", nullptr, -1), nullptr);
 }
 
 TEST_F(FilesConnection, WriteRefusesAFullChunkOnlyWhenChecked) {
@@ -161,16 +162,16 @@ TEST_F(FilesConnection, WriteRefusesAFullChunkOnlyWhenChecked) {
   connection.out_fp = std::fopen(out.c_str(), "wb");
   connection.chunk_limit = 2;
   connection.items_sent = 2;
-  EXPECT_EQ(WriteItem(&connection, "a\n", -1, 1), 1);
+  EXPECT_EQ(WriteItem(link, &connection, "a\n", -1, 1), 1);
   connection.items_sent = 3;
-  EXPECT_EQ(WriteItem(&connection, "b\n", -1, 1), 0);
-  EXPECT_EQ(WriteItem(&connection, "c\n", -1, 0), 1);
-  EXPECT_EQ(WriteItem(&connection, "\x00\x01z", 3, 0), 1);
+  EXPECT_EQ(WriteItem(link, &connection, "b\n", -1, 1), 0);
+  EXPECT_EQ(WriteItem(link, &connection, "c\n", -1, 0), 1);
+  EXPECT_EQ(WriteItem(link, &connection, "\x00\x01z", 3, 0), 1);
   std::fclose(connection.out_fp);
   connection.out_fp = nullptr;
   EXPECT_EQ(ReadFile(out), std::string("a\nc\n\x00\x01z", 7));
-  EXPECT_EQ(WriteItem(&connection, "d\n", -1, 0), 0);
-  EXPECT_EQ(WriteItem(&connection, nullptr, -1, 0), 0);
+  EXPECT_EQ(WriteItem(link, &connection, "d\n", -1, 0), 0);
+  EXPECT_EQ(WriteItem(link, &connection, nullptr, -1, 0), 0);
   std::remove(out.c_str());
 }
 
@@ -183,20 +184,21 @@ TEST(Semaphores, NamesCarryTheKey) {
 }
 
 TEST(Semaphores, MasterCreatesFieldOpensAndTakesTheFirstTurn) {
-  std::snprintf(process_name, sizeof process_name, "%s", "fld");
+  CommLink link;
+  SetProcessName(link, "fld");
   env_field field{};
   field.role = ROLE_FIELD_SIDE;
   field.key = 100000 + getpid();  // above every key a master computes (16 bits)
   testing::internal::CaptureStderr();
-  EXPECT_EQ(OpenSemaphores(&field), 0);
+  EXPECT_EQ(OpenSemaphores(link, &field), 0);
   EXPECT_EQ(testing::internal::GetCapturedStderr(), "fld - cannot get semaphore\n");
   EXPECT_EQ(field.semid.hSem0, nullptr);
 
   env_field master{};
   master.role = ROLE_MASTER_SIDE;
   master.key = field.key;
-  ASSERT_EQ(OpenSemaphores(&master), 1);
-  ASSERT_EQ(OpenSemaphores(&field), 1);
+  ASSERT_EQ(OpenSemaphores(link, &master), 1);
+  ASSERT_EQ(OpenSemaphores(link, &field), 1);
   // The field took semaphore 1's count; semaphore 0 starts empty.
   EXPECT_EQ(PlatformTryWaitSemaphore(master.semid.hSem1), 0);
   EXPECT_EQ(PlatformTryWaitSemaphore(field.semid.hSem0), 0);
@@ -209,7 +211,7 @@ TEST(Semaphores, MasterCreatesFieldOpensAndTakesTheFirstTurn) {
   EXPECT_EQ(master.semid.hSem1, nullptr);
 
   env_field other{};  // ROLE_NONE opens nothing and succeeds
-  EXPECT_EQ(OpenSemaphores(&other), 1);
+  EXPECT_EQ(OpenSemaphores(link, &other), 1);
   EXPECT_EQ(other.semid.hSem0, nullptr);
 }
 

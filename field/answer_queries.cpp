@@ -27,8 +27,8 @@ void SetMeanAndDeviation(double& sum, double& sum_sq, int runs, CommModule& answ
   answer.parameters[slot + 1].is_set = 1;
 }
 
-void AnswerOneRun(const FieldSettings& settings, const MessageSink& messages, const Query& head,
-                  int index, int n) {
+void AnswerOneRun(FieldLink& link, const FieldSettings& settings, const MessageSink& messages,
+                  const Query& head, int index, int n) {
   CommModule answer = {};
   for (int k = 0; k < n; ++k) {
     answer.parameters[k].value = static_cast<float>(head.sum[k]);
@@ -39,12 +39,12 @@ void AnswerOneRun(const FieldSettings& settings, const MessageSink& messages, co
     LumveraMessage(messages, MessageLevel::PROGRESS, "intensity reaching primitive %d is %g\n",
                    index, static_cast<double>(answer.parameters[0].value));
   }
-  AnswerCommModule(head.master, static_cast<std::uint32_t>(head.module_id), &answer);
+  AnswerCommModule(link, head.master, static_cast<std::uint32_t>(head.module_id), &answer);
 }
 
 // Several runs: the ratio of sample 0 to sample 1 first, then each sample's
 // mean and deviation when the module has room for all of them.
-void AnswerSeveralRuns(Query& head, int n, int runs) {
+void AnswerSeveralRuns(FieldLink& link, Query& head, int n, int runs) {
   if (head.parameter_count < 2) return;
   CommModule answer = {};
   answer.parameter_count = head.parameter_count;
@@ -53,12 +53,12 @@ void AnswerSeveralRuns(Query& head, int n, int runs) {
     for (int k = 0; k < n; ++k)
       SetMeanAndDeviation(head.sum[k], head.sum_sq[k], runs, answer, 2 + 2 * k);
   }
-  AnswerCommModule(head.master, static_cast<std::uint32_t>(head.module_id), &answer);
+  AnswerCommModule(link, head.master, static_cast<std::uint32_t>(head.module_id), &answer);
 }
 
 }  // namespace
 
-Status AnswerQueries(LightScene& scene) {
+Status AnswerQueries(LightScene& scene, FieldLink& link) {
   Status status = RunLightStep(scene);
   if (!status.ok()) return status;
   const FieldSettings& settings = scene.settings;
@@ -68,9 +68,9 @@ Status AnswerQueries(LightScene& scene) {
   int head = 0;
   while (head < list.count) {
     if (runs == 1) {
-      AnswerOneRun(settings, scene.messages, list.queries[head], head, n);
+      AnswerOneRun(link, settings, scene.messages, list.queries[head], head, n);
     } else if (n > 0) {
-      AnswerSeveralRuns(list.queries[head], n, runs);
+      AnswerSeveralRuns(link, list.queries[head], n, runs);
     }
     head = QueryGroupEnd(list, head);
   }

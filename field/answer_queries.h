@@ -6,10 +6,11 @@
 
 namespace lumvera {
 
+struct FieldLink;
 struct LightScene;
 
 // Runs the step's light simulation and answers every query group. Fails as
 // the light simulation does, before any answer is sent.
-Status AnswerQueries(LightScene& scene);
+Status AnswerQueries(LightScene& scene, FieldLink& link);
 
 }  // namespace lumvera

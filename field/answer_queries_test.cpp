@@ -30,7 +30,8 @@ std::vector<SentAnswer> sent;
 }  // namespace
 
 // Stands in for the link: records every answer.
-void AnswerCommModule(int master, std::uint32_t module_id, const CommModule* comm_symbol) {
+void AnswerCommModule(FieldLink&, int master, std::uint32_t module_id,
+                      const CommModule* comm_symbol) {
   sent.push_back({master, module_id, *comm_symbol});
 }
 

@@ -39,21 +39,28 @@ int main(int argc, char** argv) {
 #endif
   // The communication library edits the argument list; the name is kept first.
   const std::string program_name = argc > 0 && argv[0] != nullptr ? argv[0] : "Lumvera";
-  FieldInitialize(&argc, &argv);
+  FieldLink link;
+  Status status = FieldInitialize(link, &argc, &argv);
+  if (!status.ok()) {
+    // Sockets asked for, or a "-C" switch that failed: the message, then the link closed.
+    Fail(status);
+    FieldTerminate(link);
+    return 0;
+  }
   ConnectFieldScene(field_scene);
   if (TakeProgressSwitch(argc, argv)) EnableProgressReports(field_scene, PROGRESS_INTERVAL_SECONDS);
   if (argc < 2) {
     PrintUsage();
     return 0;
   }
-  Status status = ReadSpecificationFile(field_scene, argv[1]);
+  status = ReadSpecificationFile(field_scene, argv[1]);
   if (!status.ok()) return Fail(status);
   std::fprintf(stderr, "Field process %s initialized.\n", program_name.c_str());
-  status = ProcessData(field_scene);
+  status = ProcessData(field_scene, link);
   if (!status.ok()) return Fail(status);
   FreeGridAndQueries(field_scene);
   std::fprintf(stderr, "Field process %s exiting.\n", program_name.c_str());
-  FieldTerminate();
+  FieldTerminate(link);
   // A normal end is reported as 1; fatal errors end the process with 0.
   return 1;
 }

@@ -40,7 +40,7 @@ inline std::FILE* TransmissionFile(const std::string& text) {
 
 // Reads the specification file, connects master 0 over pipes with the given
 // environment, and makes the transmission its input. Messages of the set-up
-// are swallowed. The caller closes master_table[0].in_fp (and out_fp if set).
+// are swallowed. The caller closes test_link.master_table[0].in_fp (and out_fp if set).
 inline void ConnectPipesMaster(const std::string& specification, const std::string& environment,
                                const std::string& transmission) {
   const std::string spec_path = WriteTestFile("spec", specification);
@@ -49,14 +49,14 @@ inline void ConnectPipesMaster(const std::string& specification, const std::stri
   char* argv[] = {program, const_cast<char*>(spec_path.c_str()), nullptr};
   testing::internal::CaptureStderr();
   ReadSpecificationFile(2, argv);
-  ClearMasterTable();
-  const int connected = SetupFirstMaster(env_path.c_str());
+  ClearMasterTable(test_link);
+  const int connected = SetupFirstMaster(test_link, env_path.c_str());
   testing::internal::GetCapturedStderr();
   std::remove(spec_path.c_str());
   std::remove(env_path.c_str());
   EXPECT_NE(connected, 0);
-  master_table[0].in_fp = TransmissionFile(transmission);
-  master_table[0].out_fp = nullptr;
+  test_link.master_table[0].in_fp = TransmissionFile(transmission);
+  test_link.master_table[0].out_fp = nullptr;
 }
 
 }  // namespace pipes_master_fixture

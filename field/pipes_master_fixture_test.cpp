@@ -30,12 +30,12 @@ std::vector<std::string> FilesOfThisTest() {
 TEST(PipesMasterFixture, LeavesNoFileBehind) {
   pipes_master_fixture::ConnectPipesMaster("ray density: 1\n", "communication type: pipes\n",
                                            "Control: 8 0\n");
-  ASSERT_NE(master_table[0].in_fp, nullptr);
+  ASSERT_NE(test_link.master_table[0].in_fp, nullptr);
   char line[32] = {};
-  ASSERT_NE(std::fgets(line, sizeof line, master_table[0].in_fp), nullptr);
+  ASSERT_NE(std::fgets(line, sizeof line, test_link.master_table[0].in_fp), nullptr);
   EXPECT_STREQ(line, "Control: 8 0\n");
-  std::fclose(master_table[0].in_fp);
-  master_table[0].in_fp = nullptr;
+  std::fclose(test_link.master_table[0].in_fp);
+  test_link.master_table[0].in_fp = nullptr;
   EXPECT_EQ(FilesOfThisTest(), std::vector<std::string>{});
 }
 

@@ -99,11 +99,11 @@ bool ParseVertex(char* line, float out[3]) {
 // The data-block path; *read is true when at least one polygon of three or
 // more vertices was read, which makes the following module unused. Each line
 // is read where the link received it: it is done with before the next is read.
-Status ProcessDataBlock(LightScene& scene, int master, int module_id, ModulePair two_modules,
-                        bool* read) {
+Status ProcessDataBlock(LightScene& scene, FieldLink& link, int master, int module_id,
+                        ModulePair two_modules, bool* read) {
   *read = false;
   int line_master = master;
-  char* line = NextStringFromMaster(&line_master);
+  char* line = NextStringFromMaster(link, &line_master);
   if (line == nullptr) return {};
   if (scene.settings.verbose != 0)
     LumveraMessage(scene.messages, MessageLevel::PROGRESS, "expecting triangles.\n");
@@ -111,14 +111,14 @@ Status ProcessDataBlock(LightScene& scene, int master, int module_id, ModulePair
   float vertex[MAX_POLYGON_VERTICES][3];
   while (line != nullptr) {
     if (std::strcmp(line, "polygon") != 0) {
-      line = NextStringFromMaster(&line_master);
+      line = NextStringFromMaster(link, &line_master);
       continue;
     }
     int n = 0;
     // Vertex lines up to a line that is no vertex, which stays current: a
     // word is examined again (so "polygon" starts the next polygon), a short
     // line is skipped.
-    while ((line = NextStringFromMaster(&line_master)) != nullptr) {
+    while ((line = NextStringFromMaster(link, &line_master)) != nullptr) {
       if (std::isalpha(static_cast<unsigned char>(line[0]))) break;
       if (!ParseVertex(line, vertex[n])) break;
       if (++n == MAX_POLYGON_VERTICES) {
@@ -134,7 +134,7 @@ Status ProcessDataBlock(LightScene& scene, int master, int module_id, ModulePair
     }
     if (line != nullptr && !std::isalpha(static_cast<unsigned char>(line[0]))) {
       // The line that ended the vertex list is no polygon: skip it.
-      line = NextStringFromMaster(&line_master);
+      line = NextStringFromMaster(link, &line_master);
     }
   }
   if (!triangles_read && scene.settings.verbose != 0) {
@@ -246,10 +246,10 @@ Status ProcessTurtleModule(LightScene& scene, int master, int module_id, ModuleP
 
 }  // namespace
 
-Status ProcessCommModule(LightScene& scene, int master, int module_id, ModulePair two_modules,
-                         const TurtleState& turtle) {
+Status ProcessCommModule(LightScene& scene, FieldLink& link, int master, int module_id,
+                         ModulePair two_modules, const TurtleState& turtle) {
   bool read = false;
-  Status status = ProcessDataBlock(scene, master, module_id, two_modules, &read);
+  Status status = ProcessDataBlock(scene, link, master, module_id, two_modules, &read);
   if (!status.ok() || read) return status;
   return ProcessTurtleModule(scene, master, module_id, two_modules, turtle);
 }

@@ -7,13 +7,14 @@
 
 namespace lumvera {
 
+struct FieldLink;
 struct LightScene;
 
 // Reads the module's data block, if any, into fans of triangles with one
 // query per triangle; without triangles, builds the 'T' or 'P' primitive of
 // the following module at the turtle with one query, or applies an 'L'
 // module to the source spectrum. Fails when memory runs out.
-Status ProcessCommModule(LightScene& scene, int master, int module_id, ModulePair two_modules,
-                         const TurtleState& turtle);
+Status ProcessCommModule(LightScene& scene, FieldLink& link, int master, int module_id,
+                         ModulePair two_modules, const TurtleState& turtle);
 
 }  // namespace lumvera

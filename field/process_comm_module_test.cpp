@@ -53,12 +53,12 @@ std::string Collect(const std::string& transmission, const std::string& specific
   ModulePair two_modules = {};
   TurtleState turtle = {};
   testing::internal::CaptureStderr();
-  while (ReadCommModule(&master, &module_id, two_modules, &turtle)) {
+  while (ReadCommModule(test_link, &master, &module_id, two_modules, &turtle)) {
     ProcessCommModule(grid, master, static_cast<int>(module_id), two_modules, turtle);
   }
   std::string messages = testing::internal::GetCapturedStderr();
-  std::fclose(master_table[0].in_fp);
-  master_table[0].in_fp = nullptr;
+  std::fclose(test_link.master_table[0].in_fp);
+  test_link.master_table[0].in_fp = nullptr;
   return messages;
 }
 

@@ -50,7 +50,7 @@ Status RebuildScene(LightScene& scene) {
 
 }  // namespace
 
-Status ProcessData(LightScene& scene) {
+Status ProcessData(LightScene& scene, FieldLink& link) {
   const FieldSettings& settings = scene.settings;
   // Kept across steps: turtle items that the master does not send keep
   // what they held.
@@ -68,18 +68,18 @@ Status ProcessData(LightScene& scene) {
       Status status = RebuildScene(scene);
       if (!status.ok()) return status;
     }
-    BeginTransmission();
-    while (ReadCommModule(&master, &module_id, two_modules, &turtle)) {
+    BeginTransmission(link);
+    while (ReadCommModule(link, &master, &module_id, two_modules, &turtle)) {
       got_data = true;
       if (settings.verbose != 0) ReportModulePair(scene.messages, two_modules);
       Status status =
-          ProcessCommModule(scene, master, static_cast<int>(module_id), two_modules, turtle);
+          ProcessCommModule(scene, link, master, static_cast<int>(module_id), two_modules, turtle);
       if (!status.ok()) return status;
     }
-    SkipStringsOfStep();
+    SkipStringsOfStep(link);
     if (got_data) {
       BeginStepProgress(scene, scene.queries.count);
-      Status status = AnswerQueries(scene);
+      Status status = AnswerQueries(scene, link);
       if (!status.ok()) return status;
       EndStepProgress(scene);
       if (settings.verbose != 0) {
@@ -90,7 +90,7 @@ Status ProcessData(LightScene& scene) {
     } else if (settings.verbose != 0) {
       LumveraMessage(scene.messages, MessageLevel::PROGRESS, "no data input.\n");
     }
-    if (EndTransmission() != 0) return {};
+    if (EndTransmission(link) != 0) return {};
   }
 }
 

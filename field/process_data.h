@@ -5,11 +5,12 @@
 
 namespace lumvera {
 
+struct FieldLink;
 struct LightScene;
 
 // Rebuilds the scene (while objects are removed), collects the step's
 // modules, answers them and closes the transmission; returns when the master
 // has finished, or at once when memory runs out or the light simulation fails.
-Status ProcessData(LightScene& scene);
+Status ProcessData(LightScene& scene, FieldLink& link);
 
 }  // namespace lumvera

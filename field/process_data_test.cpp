@@ -30,14 +30,14 @@ std::string RunSteps(const std::string& specification, const std::string& transm
                      "communication type: pipes\nturtle position: %f %f %f\n"
                      "turtle heading: %f %f %f\nturtle left: %f %f %f\nturtle up: %f %f %f\n",
                      transmission);
-  master_table[0].out_fp = std::tmpfile();
+  test_link.master_table[0].out_fp = std::tmpfile();
   testing::internal::CaptureStderr();
   ProcessData();
   std::string messages = testing::internal::GetCapturedStderr();
-  std::fclose(master_table[0].in_fp);
-  std::fclose(master_table[0].out_fp);
-  master_table[0].in_fp = nullptr;
-  master_table[0].out_fp = nullptr;
+  std::fclose(test_link.master_table[0].in_fp);
+  std::fclose(test_link.master_table[0].out_fp);
+  test_link.master_table[0].in_fp = nullptr;
+  test_link.master_table[0].out_fp = nullptr;
   return messages;
 }
 
@@ -79,7 +79,7 @@ TEST(ProcessDataDeathTest, StringsOnlyLinkStillEndsAtTheMastersFinish) {
   ConnectPipesMaster("ray density: 1\n", "communication type: pipes\nstrings only: on\n",
                      "0 ?E(1)\nsome string\nDend\nControl: 5 0\nControl: 8 0\n");
   std::FILE* out = std::tmpfile();
-  master_table[0].out_fp = out;
+  test_link.master_table[0].out_fp = out;
   const auto run = [out] {
     alarm(5);
     ProcessData();
@@ -87,16 +87,16 @@ TEST(ProcessDataDeathTest, StringsOnlyLinkStillEndsAtTheMastersFinish) {
     char answers[64] = {};
     const std::size_t length = std::fread(answers, 1, sizeof answers - 1, out);
     // One step ends at "Dend", one at each Control line; the last by the finish.
-    const bool ok = master_table[0].control_in == CONTROL_FINISHED &&
-                    master_table[0].role != ROLE_NONE &&
+    const bool ok = test_link.master_table[0].control_in == CONTROL_FINISHED &&
+                    test_link.master_table[0].role != ROLE_NONE &&
                     std::string(answers, length) == "Control: 5\nControl: 5\nControl: 5\n";
     std::_Exit(ok ? 7 : 1);
   };
   EXPECT_EXIT(run(), testing::ExitedWithCode(7), "");
-  std::fclose(master_table[0].in_fp);
+  std::fclose(test_link.master_table[0].in_fp);
   std::fclose(out);
-  master_table[0].in_fp = nullptr;
-  master_table[0].out_fp = nullptr;
+  test_link.master_table[0].in_fp = nullptr;
+  test_link.master_table[0].out_fp = nullptr;
 }
 
 }  // namespace

@@ -10,13 +10,14 @@
 using namespace lumvera;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  static const CommLink link;
   static env_field record;
   InitializeConnection(&record);
   // The master side keeps owned copies of the command and the formats.
   record.role = size > 0 && (data[0] & 1) ? ROLE_MASTER_SIDE : ROLE_FIELD_SIDE;
   std::FILE* file = OpenFuzzInput(data, size);
   if (file == nullptr) return 0;
-  ReadEnvironmentStream(&record, file);
+  ReadEnvironmentStream(link, &record, file);
   std::fclose(file);
   // What the rest of the link relies on, whatever the file said.
   if (record.chunk_limit <= 0 || record.comm_type > COMM_SOCKETS) std::abort();

@@ -89,19 +89,20 @@ void PrepareScene(LightScene& scene, bool rays_from_objects) {
 
 // Each module goes into the scene and the query list as in the field's main
 // loop, and every module with parameters is answered.
-int CollectModule(CommModule* two_modules, TurtleState* turtle) {
-  if (!ProcessCommModule(fuzz_scene, current_master, 0, two_modules, *turtle).ok()) std::abort();
+int CollectModule(FieldLink& link, CommModule* two_modules, TurtleState* turtle) {
+  if (!ProcessCommModule(fuzz_scene, link, link.current_master, 0, two_modules, *turtle).ok())
+    std::abort();
   return 1;
 }
 
 // Vertical rays over the domain at the default intensity, a few per unit area,
 // on the primitives and queries the master's modules made.
-void LightTheScene(LightScene& scene) {
+void LightTheScene(LightScene& scene, FieldLink& link) {
   FieldSettings& settings = scene.settings;
   settings.rays_from_objects = false;
   settings.ray_density = 4.0f;
   for (SourceSpectrumSample& sample : settings.source_spectrum) sample.intensity = 1.0f;
-  if (!AnswerQueries(scene).ok()) std::abort();
+  if (!AnswerQueries(scene, link).ok()) std::abort();
 }
 
 }  // namespace
@@ -109,27 +110,28 @@ void LightTheScene(LightScene& scene) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   static std::FILE* sink = std::fopen("/dev/null", "w");
   const FuzzParts parts = SplitInput(std::string_view(reinterpret_cast<const char*>(data), size));
-  if (process_name[0] == '\0') SetProcessName("field");
-  ClearMasterTable();
-  env_field& master = master_table[0];
+  static FieldLink link;
+  if (link.process_name[0] == '\0') SetProcessName(link, "field");
+  ClearMasterTable(link);
+  env_field& master = link.master_table[0];
   master.role = ROLE_FIELD_SIDE;
   std::FILE* environment = OpenText(parts.environment);
   std::FILE* input = OpenText(parts.master);
   if (environment == nullptr || input == nullptr || sink == nullptr) return 0;
-  ReadEnvironmentStream(&master, environment);
+  ReadEnvironmentStream(link, &master, environment);
   std::fclose(environment);
   // Whatever transport the file names, this link is a pipe: no semaphores.
   master.comm_type = COMM_PIPES;
   master.in_fp = input;
   master.out_fp = sink;
-  masters_in_use = 1;
+  link.masters_in_use = 1;
   PrepareScene(fuzz_scene, parts.rays_from_objects);
-  ProcessCommModules(CollectModule);
-  LightTheScene(fuzz_scene);
+  ProcessCommModules(link, CollectModule);
+  LightTheScene(fuzz_scene, link);
   std::fclose(input);
-  master_table[0].in_fp = nullptr;
-  master_table[0].out_fp = nullptr;
-  ClearMasterTable();
+  link.master_table[0].in_fp = nullptr;
+  link.master_table[0].out_fp = nullptr;
+  ClearMasterTable(link);
   FreeGridAndQueries(fuzz_scene);
   return 0;
 }

@@ -43,10 +43,15 @@ int FailField(const MpiRanks& ranks, const Status& status) {
 int RunRankZero(int argc, char** argv, const MpiRanks& ranks, const BlockShare& share) {
   static LightScene scene;
   ConnectFieldScene(scene);
+  static FieldLink link;
   const std::string program_name = argc > 0 && argv[0] != nullptr ? argv[0] : "Lumvera-mpi";
-  FieldInitialize(&argc, &argv);
+  Status status = FieldInitialize(link, &argc, &argv);
+  if (!status.ok()) {
+    FieldTerminate(link);
+    return FailField(ranks, status);
+  }
   // The launcher, not the master, is this process's parent.
-  WatchMasterByProcessId();
+  WatchMasterByProcessId(link);
   if (TakeProgressSwitch(argc, argv)) EnableProgressReports(scene, PROGRESS_INTERVAL_SECONDS);
   if (argc < 2) {
     PrintUsage();
@@ -54,7 +59,7 @@ int RunRankZero(int argc, char** argv, const MpiRanks& ranks, const BlockShare& 
     EndRanks();
     return 0;
   }
-  Status status = ReadSpecificationFile(scene, argv[1]);
+  status = ReadSpecificationFile(scene, argv[1]);
   if (!status.ok()) return FailField(ranks, status);
   if (ranks.ranks > 1) {
     if (RaysInBlocks(scene.settings)) {
@@ -67,12 +72,12 @@ int RunRankZero(int argc, char** argv, const MpiRanks& ranks, const BlockShare& 
     }
   }
   std::fprintf(stderr, "Field process %s initialized.\n", program_name.c_str());
-  status = ProcessData(scene);
+  status = ProcessData(scene, link);
   if (!status.ok()) return FailField(ranks, status);
   EndSteps(ranks);
   FreeGridAndQueries(scene);
   std::fprintf(stderr, "Field process %s exiting.\n", program_name.c_str());
-  FieldTerminate();
+  FieldTerminate(link);
   EndRanks();
   return 1;
 }

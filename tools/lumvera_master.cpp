@@ -81,21 +81,21 @@ char* Trimmed(char* line) {
   return line;
 }
 
-void SendItem(const ModuleItem& item, std::uint32_t index) {
-  int block = CMSendCommSymbol(0, index, item.modules, &item.turtle);
+void SendItem(MasterLink& link, const ModuleItem& item, std::uint32_t index) {
+  int block = CMSendCommSymbol(link, 0, index, item.modules, &item.turtle);
   if (block) {
     // The block's lines go out as one string: the field reads the same lines.
-    if (!item.data.empty()) CMSendString(0, item.data.c_str());
+    if (!item.data.empty()) CMSendString(link, 0, item.data.c_str());
   } else if (!item.data.empty()) {
     std::fprintf(stderr, "line %d: the module after E is not interpreted; its data is not sent\n",
                  item.line);
   }
 }
 
-void PrintAnswers(int step) {
+void PrintAnswers(MasterLink& link, int step) {
   std::uint32_t id = 0;
   CommModule module{};
-  while (CMGetModule(0, &id, &module)) {
+  while (CMGetModule(link, 0, &id, &module)) {
     std::printf("step %d: %lu E(", step, static_cast<unsigned long>(id));
     for (int i = 0; i < module.parameter_count; ++i) {
       if (i > 0) std::printf(",");
@@ -118,30 +118,30 @@ struct StepSending {
   int step = 1;
 };
 
-void SendPending(StepSending& sending) {
+void SendPending(MasterLink& link, StepSending& sending) {
   if (!sending.have_pending) return;
-  if (!sending.begun) CMBeginTransmission();
+  if (!sending.begun) CMBeginTransmission(link);
   sending.begun = true;
-  SendItem(sending.pending, sending.next_index++);
+  SendItem(link, sending.pending, sending.next_index++);
   sending.have_pending = false;
 }
 
-void BeginItem(StepSending& sending, const ModuleItem& item) {
-  SendPending(sending);
+void BeginItem(MasterLink& link, StepSending& sending, const ModuleItem& item) {
+  SendPending(link, sending);
   sending.pending = item;
   sending.have_pending = true;
   ++sending.items_in_step;
 }
 
 // Sends what is left of the step and prints the answers; false when the field ended.
-bool EndStep(StepSending& sending) {
-  SendPending(sending);
-  if (!sending.begun) CMBeginTransmission();
+bool EndStep(MasterLink& link, StepSending& sending) {
+  SendPending(link, sending);
+  if (!sending.begun) CMBeginTransmission(link);
   sending.begun = false;
   sending.next_index = 0;
   sending.items_in_step = 0;
-  if (!CMEndTransmission(0)) return false;
-  PrintAnswers(sending.step++);
+  if (!CMEndTransmission(link, 0)) return false;
+  PrintAnswers(link, sending.step++);
   return true;
 }
 
@@ -158,7 +158,7 @@ void ReadDataLines(std::FILE* file, ModuleItem& item, int& line_number) {
 }
 
 // Runs every step of the module file; false when the field ended early.
-bool RunModuleFile(std::FILE* file) {
+bool RunModuleFile(MasterLink& link, std::FILE* file) {
   StepSending sending;
   char line[IN_LINE_SIZE];
   int line_number = 0;
@@ -168,17 +168,17 @@ bool RunModuleFile(std::FILE* file) {
     start += std::strspn(start, " \t");
     if (*start == '\0' || *start == '#') continue;
     if (std::strcmp(start, "step") == 0) {
-      if (!EndStep(sending)) return false;
+      if (!EndStep(link, sending)) return false;
       continue;
     }
     if (*start == 'E') {
       ModuleItem item{};
       item.line = line_number;
       char* cursor = start;
-      ParseModule(&cursor, &item.modules[0]);
+      ParseModule(link, &cursor, &item.modules[0]);
       cursor += std::strspn(cursor, " \t");
-      ParseModule(&cursor, &item.modules[1]);
-      BeginItem(sending, item);
+      ParseModule(link, &cursor, &item.modules[1]);
+      BeginItem(link, sending, item);
       continue;
     }
     ModuleItem* item = sending.items_in_step > 0 ? &sending.pending : nullptr;
@@ -194,30 +194,30 @@ bool RunModuleFile(std::FILE* file) {
       std::fprintf(stderr, "line %d: '%s' is not understood; ignored\n", line_number, start);
     }
   }
-  return sending.items_in_step == 0 || EndStep(sending);
+  return sending.items_in_step == 0 || EndStep(link, sending);
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
   const char* program = argc > 0 ? argv[0] : "lumvera_master";
-  SetProcessName(program);
+  MasterLink link;
+  SetProcessName(link, program);
   if (argc != 3) {
-    std::printf(USAGE, process_name);
+    std::printf(USAGE, link.process_name);
     return 2;
   }
   std::FILE* file = std::fopen(argv[2], "r");
   if (file == nullptr) {
-    std::fprintf(stderr, "%s - cannot open module file %s\n", process_name, argv[2]);
+    std::fprintf(stderr, "%s - cannot open module file %s\n", link.process_name, argv[2]);
     return 1;
   }
-  CMResetFieldTable();
-  if (CMAddProcess(argv[1]) != 0) {
+  if (CMAddProcess(link, argv[1]) != 0) {
     std::fclose(file);
     return 1;
   }
-  int status = RunModuleFile(file) ? 0 : 1;
+  int status = RunModuleFile(link, file) ? 0 : 1;
   std::fclose(file);
-  CMCloseFields();
+  CMCloseFields(link);
   return status;
 }

@@ -82,29 +82,29 @@ TEST_F(CommLinkTest, StepsWithDataBlocksAndTurtleLines) {
                    "communication type: files\n"
                    "turtle position: %f %f %f\n"
                    "interpreted modules: F(1)\n");
-  ASSERT_EQ(CMAddProcess("field.e"), 0);
+  ASSERT_EQ(CMAddProcess(link, "field.e"), 0);
   long pid = PlatformProcessId();
-  EXPECT_EQ(field_table[0].key, CMFieldKey(0, pid));
-  EXPECT_STREQ(field_table[0].out_name, (".to_field" + std::to_string(pid) + ".0").c_str());
-  EXPECT_STREQ(field_table[0].in_name, (".from_field" + std::to_string(pid) + ".0").c_str());
+  EXPECT_EQ(link.field_table[0].key, CMFieldKey(0, pid));
+  EXPECT_STREQ(link.field_table[0].out_name, (".to_field" + std::to_string(pid) + ".0").c_str());
+  EXPECT_STREQ(link.field_table[0].in_name, (".from_field" + std::to_string(pid) + ".0").c_str());
 
   for (int step = 0; step < 2; ++step) {
     float s = static_cast<float>(step);
-    ASSERT_EQ(CMBeginTransmission(), 1);
+    ASSERT_EQ(CMBeginTransmission(link), 1);
     CommModule with_block[2] = {Module("E", {s, 0}), Module("F", {2.5f + s})};
     TurtleState turtle = TurtleAt(0, 1 + s, 0);
-    ASSERT_EQ(CMSendCommSymbol(0, 0, with_block, &turtle), 1);
-    EXPECT_EQ(CMSendString(0, "1.5\n"), 0);
-    EXPECT_EQ(CMSendString(0, "2.5 and more words\n"), 0);
+    ASSERT_EQ(CMSendCommSymbol(link, 0, 0, with_block, &turtle), 1);
+    EXPECT_EQ(CMSendString(link, 0, "1.5\n"), 0);
+    EXPECT_EQ(CMSendString(link, 0, "2.5 and more words\n"), 0);
     CommModule alone[2] = {Module("E", {10 + s, 0}), Module("", {})};
     turtle = TurtleAt(0, 2 + s, 0);
-    ASSERT_EQ(CMSendCommSymbol(0, 1, alone, &turtle), 0);
+    ASSERT_EQ(CMSendCommSymbol(link, 0, 1, alone, &turtle), 0);
     // F(2) is not among the interpreted modules: no data block.
     CommModule not_interpreted[2] = {Module("E", {20 + s}), Module("F", {1, 2})};
-    ASSERT_EQ(CMSendCommSymbol(0, 2, not_interpreted, &turtle), 0);
-    ASSERT_EQ(CMEndTransmission(0), 1);
+    ASSERT_EQ(CMSendCommSymbol(link, 0, 2, not_interpreted, &turtle), 0);
+    ASSERT_EQ(CMEndTransmission(link, 0), 1);
 
-    std::vector<Answer> answers = ReadAnswers(0);
+    std::vector<Answer> answers = ReadAnswers(link, 0);
     ASSERT_EQ(answers.size(), 3u) << "step " << step;
     ExpectAnswer(answers[0], 0, {s + 1, 2, 4, 1 + s, 2.5f + s});
     ExpectAnswer(answers[1], 1, {11 + s, 0, 0, 2 + s, -1});
@@ -125,52 +125,52 @@ TEST_F(CommLinkTest, ChunkBreaksInBothDirectionsKeepEveryAnswerInOrder) {
   for (const Case& c : cases) {
     SCOPED_TRACE("master limit " + std::to_string(c.master_limit) + ", field limit " +
                  std::to_string(c.field_limit));
-    CMResetFieldTable();
+    CMResetFieldTable(link);
     WriteEnvironment("master.e",
                      "communication type: files " + std::to_string(c.master_limit) +
                          "\ninterpreted modules: F(1)\n",
                      " -e field.e");
     WriteFile("field.e", "communication type: files " + std::to_string(c.field_limit) +
                              "\ninterpreted modules: F(1)\n");
-    ASSERT_EQ(CMAddProcess("master.e"), 0);
-    ASSERT_EQ(CMBeginTransmission(), 1);
+    ASSERT_EQ(CMAddProcess(link, "master.e"), 0);
+    ASSERT_EQ(CMBeginTransmission(link), 1);
     for (int i = 0; i < c.modules; ++i) {
       // Every module opens a data block, so blocks straddle the master's chunk breaks.
       CommModule modules[2] = {Module("E", {static_cast<float>(i)}),
                                Module("F", {static_cast<float>(100 + i)})};
-      ASSERT_EQ(CMSendCommSymbol(0, static_cast<std::uint32_t>(i), modules, nullptr), 1);
-      CMSendString(0, (std::to_string(i) + "\n").c_str());
-      CMSendString(0, "1\n");
+      ASSERT_EQ(CMSendCommSymbol(link, 0, static_cast<std::uint32_t>(i), modules, nullptr), 1);
+      CMSendString(link, 0, (std::to_string(i) + "\n").c_str());
+      CMSendString(link, 0, "1\n");
     }
-    ASSERT_EQ(CMEndTransmission(0), 1);
-    std::vector<Answer> answers = ReadAnswers(0);
+    ASSERT_EQ(CMEndTransmission(link, 0), 1);
+    std::vector<Answer> answers = ReadAnswers(link, 0);
     ASSERT_EQ(answers.size(), static_cast<std::size_t>(c.modules));
     for (int i = 0; i < c.modules; ++i) {
       float f = static_cast<float>(i);
       ExpectAnswer(answers[i], static_cast<std::uint32_t>(i), {f + 1, 2, f + 1, -1, 100 + f});
     }
-    EXPECT_EQ(CMTerminateFields(), 1);
+    EXPECT_EQ(CMTerminateFields(link), 1);
   }
 }
 
 TEST_F(CommLinkTest, TwoFieldsInOneTableAnswerTheirOwnModules) {
   WriteEnvironment("one.e", "communication type: files\n");
   WriteEnvironment("two.e", "communication type: files\nturtle position: %f %f %f\n");
-  ASSERT_EQ(CMAddProcess("one.e"), 0);
-  ASSERT_EQ(CMAddProcess("two.e"), 1);
-  EXPECT_NE(field_table[0].key, field_table[1].key);
+  ASSERT_EQ(CMAddProcess(link, "one.e"), 0);
+  ASSERT_EQ(CMAddProcess(link, "two.e"), 1);
+  EXPECT_NE(link.field_table[0].key, link.field_table[1].key);
 
-  ASSERT_EQ(CMBeginTransmission(), 1);
+  ASSERT_EQ(CMBeginTransmission(link), 1);
   CommModule first[2] = {Module("E", {1}), Module("", {})};
   CommModule second[2] = {Module("E", {100}), Module("", {})};
   TurtleState turtle = TurtleAt(0, 7, 0);
-  CMSendCommSymbol(0, 5, first, &turtle);
-  CMSendCommSymbol(1, 6, second, &turtle);
-  CMSendCommSymbol(1, 7, first, &turtle);
-  ASSERT_EQ(CMEndTransmission(3), 1);
+  CMSendCommSymbol(link, 0, 5, first, &turtle);
+  CMSendCommSymbol(link, 1, 6, second, &turtle);
+  CMSendCommSymbol(link, 1, 7, first, &turtle);
+  ASSERT_EQ(CMEndTransmission(link, 3), 1);
 
-  std::vector<Answer> one = ReadAnswers(0);
-  std::vector<Answer> two = ReadAnswers(1);
+  std::vector<Answer> one = ReadAnswers(link, 0);
+  std::vector<Answer> two = ReadAnswers(link, 1);
   ASSERT_EQ(one.size(), 1u);
   ASSERT_EQ(two.size(), 2u);
   ExpectAnswer(one[0], 5, {2, 0, 0, -1, -1});
@@ -181,25 +181,25 @@ TEST_F(CommLinkTest, TwoFieldsInOneTableAnswerTheirOwnModules) {
 TEST_F(CommLinkTest, FinishingFlagEndsTheFieldAndClosingRemovesItsFiles) {
   WriteEnvironment("field.e", "communication type: files\n");
   testing::internal::CaptureStderr();
-  ASSERT_EQ(CMAddProcess("field.e"), 0);
-  long field = CMFieldProcessId(0);
-  std::int32_t key = field_table[0].key;
-  std::string to_field = field_table[0].out_name;
-  std::string from_field = field_table[0].in_name;
-  CMBeginTransmission();
+  ASSERT_EQ(CMAddProcess(link, "field.e"), 0);
+  long field = CMFieldProcessId(link, 0);
+  std::int32_t key = link.field_table[0].key;
+  std::string to_field = link.field_table[0].out_name;
+  std::string from_field = link.field_table[0].in_name;
+  CMBeginTransmission(link);
   CommModule modules[2] = {Module("E", {1}), Module("", {})};
-  CMSendCommSymbol(0, 0, modules, nullptr);
-  CMEndTransmission(0);
-  EXPECT_EQ(ReadAnswers(0).size(), 1u);
+  CMSendCommSymbol(link, 0, 0, modules, nullptr);
+  CMEndTransmission(link, 0);
+  EXPECT_EQ(ReadAnswers(link, 0).size(), 1u);
 
-  EXPECT_EQ(CMTerminateFields(), 1);
+  EXPECT_EQ(CMTerminateFields(link), 1);
   WaitUntilEnded(field);
   EXPECT_TRUE(FileExists(to_field));
-  CMCloseFields();
+  CMCloseFields(link);
   std::string messages = testing::internal::GetCapturedStderr();
 
   EXPECT_EQ(messages, "echo_field - finished\n");
-  EXPECT_EQ(field_table[0].role, ROLE_NONE);
+  EXPECT_EQ(link.field_table[0].role, ROLE_NONE);
   EXPECT_FALSE(FileExists(to_field));
   EXPECT_FALSE(FileExists(from_field));
   EXPECT_FALSE(SemaphoreExists('a', key));
@@ -208,31 +208,31 @@ TEST_F(CommLinkTest, FinishingFlagEndsTheFieldAndClosingRemovesItsFiles) {
 
 TEST_F(CommLinkTest, StringsOnlyLinkEchoesStrings) {
   WriteEnvironment("field.e", "communication type: files\nstrings only: on\n");
-  ASSERT_EQ(CMAddProcess("field.e"), 0);
-  ASSERT_EQ(CMBeginTransmission(), 1);
+  ASSERT_EQ(CMAddProcess(link, "field.e"), 0);
+  ASSERT_EQ(CMBeginTransmission(link), 1);
   CommModule modules[2] = {Module("E", {1}), Module("", {})};
   testing::internal::CaptureStderr();
-  EXPECT_EQ(CMSendCommSymbol(0, 0, modules, nullptr), 0);
+  EXPECT_EQ(CMSendCommSymbol(link, 0, 0, modules, nullptr), 0);
   EXPECT_EQ(testing::internal::GetCapturedStderr(),
             "comm_master - the field with index 0 allows to send only strings,not comm. "
             "modules!\n");
-  EXPECT_EQ(CMSendString(0, "first string\n"), 0);
-  EXPECT_EQ(CMSendString(0, "  second, with blanks  \n"), 0);
-  ASSERT_EQ(CMEndTransmission(0), 1);
+  EXPECT_EQ(CMSendString(link, 0, "first string\n"), 0);
+  EXPECT_EQ(CMSendString(link, 0, "  second, with blanks  \n"), 0);
+  ASSERT_EQ(CMEndTransmission(link, 0), 1);
 
   char buffer[64];
-  ASSERT_EQ(CMGetString(0, buffer, sizeof buffer), 1);
+  ASSERT_EQ(CMGetString(link, 0, buffer, sizeof buffer), 1);
   EXPECT_STREQ(buffer, "echo first string");
-  ASSERT_EQ(CMGetString(0, buffer, 12), 1);
+  ASSERT_EQ(CMGetString(link, 0, buffer, 12), 1);
   EXPECT_STREQ(buffer, "echo   seco");
-  EXPECT_EQ(CMGetString(0, buffer, sizeof buffer), 0);
+  EXPECT_EQ(CMGetString(link, 0, buffer, sizeof buffer), 0);
 }
 
 // The encoded data travels in pieces of 80 bytes; like strings, they do not count
 // against the limit of two items per chunk, so each transfer stays in one chunk.
 TEST_F(CommLinkTest, BinaryDataRoundTripsWhateverTheChunkLimit) {
   WriteEnvironment("field.e", "communication type: files 2\nbinary data: on\n");
-  ASSERT_EQ(CMAddProcess("field.e"), 0);
+  ASSERT_EQ(CMAddProcess(link, "field.e"), 0);
 
   struct Case {
     int element_size;
@@ -247,13 +247,13 @@ TEST_F(CommLinkTest, BinaryDataRoundTripsWhateverTheChunkLimit) {
       data[i] = static_cast<unsigned char>(i % 7 < 4 ? 42 : (i * 37) % 251);
     }
     std::vector<unsigned char> back(data.size());
-    ASSERT_EQ(CMBeginTransmission(), 1);
+    ASSERT_EQ(CMBeginTransmission(link), 1);
     std::string announcement =
         "binary " + std::to_string(c.element_size) + " " + std::to_string(c.element_count) + "\n";
-    EXPECT_EQ(CMSendString(0, announcement.c_str()), 0);
-    EXPECT_EQ(CMSendBinary(0, data.data(), c.element_size, c.element_count), 0);
-    ASSERT_EQ(CMEndTransmission(0), 1);
-    EXPECT_EQ(CMGetBinary(0, back.data(), c.element_size, c.element_count), c.element_count);
+    EXPECT_EQ(CMSendString(link, 0, announcement.c_str()), 0);
+    EXPECT_EQ(CMSendBinary(link, 0, data.data(), c.element_size, c.element_count), 0);
+    ASSERT_EQ(CMEndTransmission(link, 0), 1);
+    EXPECT_EQ(CMGetBinary(link, 0, back.data(), c.element_size, c.element_count), c.element_count);
     EXPECT_EQ(back, data);
   }
 }
@@ -319,32 +319,32 @@ TEST_F(CommLinkTest, MasterFailsCleanlyWhenItsFieldEndsMidStep) {
   const Ending endings[] = {Ending::KilledBeforeHandOver, Ending::EndsWhileReading};
   for (Ending ending : endings) {
     SCOPED_TRACE(ending == Ending::KilledBeforeHandOver ? "killed" : "ends itself");
-    CMResetFieldTable();
+    CMResetFieldTable(link);
     WriteEnvironment("field.e", "communication type: files\n");
-    ASSERT_EQ(CMAddProcess("field.e"), 0);
-    long field = CMFieldProcessId(0);
-    std::string to_field = field_table[0].out_name;
+    ASSERT_EQ(CMAddProcess(link, "field.e"), 0);
+    long field = CMFieldProcessId(link, 0);
+    std::string to_field = link.field_table[0].out_name;
     ASSERT_GT(field, 0);
-    ASSERT_EQ(CMBeginTransmission(), 1);
+    ASSERT_EQ(CMBeginTransmission(link), 1);
     CommModule fine[2] = {Module("E", {1}), Module("", {})};
     CommModule fatal[2] = {Module("E", {-1}), Module("", {})};
-    CMSendCommSymbol(0, 0, fine, nullptr);
-    if (ending == Ending::EndsWhileReading) CMSendCommSymbol(0, 1, fatal, nullptr);
+    CMSendCommSymbol(link, 0, 0, fine, nullptr);
+    if (ending == Ending::EndsWhileReading) CMSendCommSymbol(link, 0, 1, fatal, nullptr);
     if (ending == Ending::KilledBeforeHandOver) {
       ASSERT_EQ(kill(field, SIGKILL), 0);
     }
 
     testing::internal::CaptureStderr();
-    EXPECT_EQ(CMEndTransmission(0), 0);
+    EXPECT_EQ(CMEndTransmission(link, 0), 0);
     std::uint32_t id = 0;
     CommModule answer{};
-    EXPECT_EQ(CMGetModule(0, &id, &answer), 0);
+    EXPECT_EQ(CMGetModule(link, 0, &id, &answer), 0);
     std::string messages = testing::internal::GetCapturedStderr();
 
     EXPECT_TRUE(Contains(messages, "comm_master - field process " + std::to_string(field) +
                                        " of field.e (index 0) has ended; its link is closed.\n"))
         << messages;
-    EXPECT_EQ(field_table[0].role, ROLE_NONE);
+    EXPECT_EQ(link.field_table[0].role, ROLE_NONE);
     EXPECT_FALSE(FileExists(to_field));
     EXPECT_FALSE(PlatformProcessRunning(field));
   }
@@ -362,15 +362,15 @@ TEST_F(CommLinkTest, FieldEndsWhenItsMasterEnds) {
     close(messages[0]);
     dup2(messages[1], 2);
     close(messages[1]);
-    if (CMAddProcess("field.e") != 0) _exit(2);
+    if (CMAddProcess(link, "field.e") != 0) _exit(2);
     // One whole step shows that the field runs before its master goes away.
-    CMBeginTransmission();
+    CMBeginTransmission(link);
     CommModule modules[2] = {Module("E", {1}), Module("", {})};
-    CMSendCommSymbol(0, 0, modules, nullptr);
-    CMEndTransmission(0);
+    CMSendCommSymbol(link, 0, 0, modules, nullptr);
+    CMEndTransmission(link, 0);
     std::uint32_t id = 0;
     CommModule answer{};
-    _exit(CMGetModule(0, &id, &answer) == 1 ? 0 : 3);
+    _exit(CMGetModule(link, 0, &id, &answer) == 1 ? 0 : 3);
   }
   close(messages[1]);
   // The pipe ends when the master and its field have both ended.

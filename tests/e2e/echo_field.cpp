@@ -25,7 +25,7 @@ void SetSlot(CommModule& module, int slot, float value) {
 // Answers E with: its first parameter + 1, the number of data lines, the sum of their
 // first numbers, the turtle's position y (or -1), and the following module's first
 // parameter (or -1 when there is none).
-int AnswerModule(CommModule* two_modules, TurtleState* turtle) {
+int AnswerModule(FieldLink& link, CommModule* two_modules, TurtleState* turtle) {
   CommModule& module = two_modules[0];
   const CommModule& following = two_modules[1];
   float first = module.parameter_count > 0 ? module.parameters[0].value : 0.0f;
@@ -37,7 +37,7 @@ int AnswerModule(CommModule* two_modules, TurtleState* turtle) {
   float sum = 0.0f;
   char line[IN_LINE_SIZE];
   int master = 0;
-  while (ReadStringFromMaster(&master, line, sizeof line)) {
+  while (ReadStringFromMaster(link, &master, line, sizeof line)) {
     ++lines;
     sum += static_cast<float>(std::atof(line));
   }
@@ -56,8 +56,8 @@ int AnswerModule(CommModule* two_modules, TurtleState* turtle) {
 
 // Reads exactly size bytes from master 0, going on in the master's next chunk when
 // one of its Control lines stands where the bytes would.
-bool ReadBytes(char* buffer, int size) {
-  env_field& master = master_table[0];
+bool ReadBytes(FieldLink& link, char* buffer, int size) {
+  env_field& master = link.master_table[0];
   for (;;) {
     if (master.in_fp != nullptr) {
       long start = std::ftell(master.in_fp);
@@ -66,17 +66,17 @@ bool ReadBytes(char* buffer, int size) {
       std::clearerr(master.in_fp);
       std::fseek(master.in_fp, start, SEEK_SET);
       if (got == sizeof head && std::memcmp(head, "Control", sizeof head) == 0) {
-        char* line = ReadItem(&master, "\n", nullptr, -1);
-        if (line == nullptr || HandleControlLine(line, 0) != 1) return false;
+        char* line = ReadItem(link, &master, "\n", nullptr, -1);
+        if (line == nullptr || HandleControlLine(link, line, 0) != 1) return false;
         continue;
       }
     }
-    return ReadItem(&master, nullptr, buffer, size) != nullptr;
+    return ReadItem(link, &master, nullptr, buffer, size) != nullptr;
   }
 }
 
 // "binary <element size> <element count>" announces a transfer, which is sent back.
-void EchoBinary(const char* announcement) {
+void EchoBinary(FieldLink& link, const char* announcement) {
   int element_size = 0;
   int element_count = 0;
   if (std::sscanf(announcement, "binary %d %d", &element_size, &element_count) != 2 ||
@@ -84,13 +84,14 @@ void EchoBinary(const char* announcement) {
     return;
   }
   unsigned char length_bytes[4];
-  if (!ReadBytes(reinterpret_cast<char*>(length_bytes), 4)) return;
+  if (!ReadBytes(link, reinterpret_cast<char*>(length_bytes), 4)) return;
   std::size_t length = length_bytes[0] | (length_bytes[1] << 8) | (length_bytes[2] << 16) |
                        (static_cast<std::size_t>(length_bytes[3]) << 24);
   std::vector<unsigned char> encoded(length);
   for (std::size_t at = 0; at < length; at += BINARY_PIECE_SIZE) {
     std::size_t piece = length - at < BINARY_PIECE_SIZE ? length - at : BINARY_PIECE_SIZE;
-    if (!ReadBytes(reinterpret_cast<char*>(encoded.data() + at), static_cast<int>(piece))) return;
+    if (!ReadBytes(link, reinterpret_cast<char*>(encoded.data() + at), static_cast<int>(piece)))
+      return;
   }
   std::vector<unsigned char> data(static_cast<std::size_t>(element_size) * element_count);
   if (DecodeBinary(encoded.data(), length, element_size, element_count, data.data()) !=
@@ -98,23 +99,23 @@ void EchoBinary(const char* announcement) {
     std::fprintf(stderr, "echo_field - binary data does not decode\n");
     return;
   }
-  SendBinaryToMaster(0, data.data(), element_size, element_count);
+  SendBinaryToMaster(link, 0, data.data(), element_size, element_count);
 }
 
-int EchoStrings() {
+int EchoStrings(FieldLink& link) {
   for (;;) {
-    BeginTransmission();
+    BeginTransmission(link);
     char line[IN_LINE_SIZE];
     int master = 0;
-    while (ReadStringFromMaster(&master, line, sizeof line)) {
-      if (master_table[0].binary_data && std::strncmp(line, "binary ", 7) == 0) {
-        EchoBinary(line);
+    while (ReadStringFromMaster(link, &master, line, sizeof line)) {
+      if (link.master_table[0].binary_data && std::strncmp(line, "binary ", 7) == 0) {
+        EchoBinary(link, line);
       } else {
         std::string echo = std::string("echo ") + line + "\n";
-        SendStringToMaster(master, echo.c_str());
+        SendStringToMaster(link, master, echo.c_str());
       }
     }
-    int finished = EndTransmission();
+    int finished = EndTransmission(link);
     if (finished) return finished;
   }
 }
@@ -122,13 +123,19 @@ int EchoStrings() {
 }  // namespace
 
 int main(int argc, char** argv) {
-  FieldInitialize(&argc, &argv);
-  if (masters_in_use > 0 && master_table[0].strings_only) {
-    EchoStrings();
+  FieldLink link;
+  Status status = FieldInitialize(link, &argc, &argv);
+  if (!status.ok()) {
+    std::fprintf(stderr, "%s\n", status.message.c_str());
+    FieldTerminate(link);
+    return 0;
+  }
+  if (link.masters_in_use > 0 && link.master_table[0].strings_only) {
+    EchoStrings(link);
   } else {
-    ProcessCommModules(AnswerModule);
+    ProcessCommModules(link, AnswerModule);
   }
   std::fprintf(stderr, "echo_field - finished\n");
-  FieldTerminate();
+  FieldTerminate(link);
   return 1;
 }

@@ -29,29 +29,29 @@ struct Leaf {
 class LightPhysicsTest : public InScratchDirectory {
  protected:
   void TearDown() override {
-    CMTerminateFields();
+    CMTerminateFields(link);
     InScratchDirectory::TearDown();
   }
 
   // One step: each leaf is E(0) followed by F with a data block holding the
   // leaf as one polygon; module i answers for leaf i.
-  static std::vector<Answer> SendLeaves(const std::vector<Leaf>& leaves) {
-    EXPECT_EQ(CMBeginTransmission(), 1);
+  std::vector<Answer> SendLeaves(const std::vector<Leaf>& leaves) {
+    EXPECT_EQ(CMBeginTransmission(link), 1);
     TurtleState turtle = UprightTurtle();
     for (std::size_t i = 0; i < leaves.size(); ++i) {
       CommModule modules[2] = {Module("E", {0}), Module("F", {1})};
-      EXPECT_EQ(CMSendCommSymbol(0, static_cast<std::uint32_t>(i), modules, &turtle), 1);
+      EXPECT_EQ(CMSendCommSymbol(link, 0, static_cast<std::uint32_t>(i), modules, &turtle), 1);
       const Leaf& l = leaves[i];
       const float corners[4][2] = {{l.x0, l.z0}, {l.x0, l.z1}, {l.x1, l.z1}, {l.x1, l.z0}};
-      CMSendString(0, "polygon\n");
+      CMSendString(link, 0, "polygon\n");
       for (const auto& c : corners) {
         char line[128];
         std::snprintf(line, sizeof line, "%g %g %g\n", c[0], l.y, c[1]);
-        CMSendString(0, line);
+        CMSendString(link, 0, line);
       }
     }
-    EXPECT_EQ(CMEndTransmission(0), 1);
-    return ReadAnswers(0);
+    EXPECT_EQ(CMEndTransmission(link, 0), 1);
+    return ReadAnswers(link, 0);
   }
 };
 
@@ -68,11 +68,11 @@ TEST_F(LightPhysicsTest, BlackLeavesUnderVerticalRaysAbsorbTheirAreaAndRepeat) {
   const std::vector<Leaf> leaves = {{0, 0, 1, 1, 1}, {0, 0, 2, 1, 0}};
   std::vector<Answer> first[2];
   for (int process = 0; process < 2; ++process) {
-    CMResetFieldTable();
+    CMResetFieldTable(link);
     StartLumvera(specification);
     first[process] = SendLeaves(leaves);
-    EXPECT_EQ(CMTerminateFields(), 1);
-    CMCloseFields();
+    EXPECT_EQ(CMTerminateFields(link), 1);
+    CMCloseFields(link);
   }
   ASSERT_EQ(first[0].size(), 2u);
   const double sigma = std::sqrt(4000 * 0.25) / 2000;
@@ -111,12 +111,12 @@ TEST_F(LightPhysicsTest, RaysFromAnObjectPickUpTheOpenSky) {
   StartLumvera(
       "domain size: 4x4x4\nposition: -2 -2 -2\ngrid size: 4x4x4\nseed: 3\n"
       "ray density: 2000\nsky file: sky.txt\nrays from objects: yes 0\n");
-  ASSERT_EQ(CMBeginTransmission(), 1);
+  ASSERT_EQ(CMBeginTransmission(link), 1);
   TurtleState turtle = UprightTurtle();
   CommModule modules[2] = {Module("E", {0}), Module("P", {1, 1})};
-  EXPECT_EQ(CMSendCommSymbol(0, 4, modules, &turtle), 0);
-  ASSERT_EQ(CMEndTransmission(0), 1);
-  const std::vector<Answer> answers = ReadAnswers(0);
+  EXPECT_EQ(CMSendCommSymbol(link, 0, 4, modules, &turtle), 0);
+  ASSERT_EQ(CMEndTransmission(link, 0), 1);
+  const std::vector<Answer> answers = ReadAnswers(link, 0);
   ASSERT_EQ(answers.size(), 1u);
   EXPECT_EQ(answers[0].id, 4u);
   // 1 x 2000 x pi rays, each bringing back 0 or 1.

@@ -57,8 +57,8 @@ class LumveraFilesTest : public InScratchDirectory {
                                << directory_.string() << "/status " << LUMVERA_PROGRAM << " "
                                << DATA << specification << "\n";
     testing::internal::CaptureStderr();
-    ASSERT_EQ(CMAddProcess("lumvera.e"), 0);
-    process_ = CMFieldProcessId(0);
+    ASSERT_EQ(CMAddProcess(link, "lumvera.e"), 0);
+    process_ = CMFieldProcessId(link, 0);
   }
 
   // One step: sends the items, hands the turn over and reads every answer.
@@ -69,21 +69,21 @@ class LumveraFilesTest : public InScratchDirectory {
     std::vector<std::string> block;
   };
   std::vector<Answer> Step(const std::vector<Item>& items) {
-    EXPECT_EQ(CMBeginTransmission(), 1);
+    EXPECT_EQ(CMBeginTransmission(link), 1);
     for (const Item& item : items) {
       const TurtleState turtle = TurtleAt(item.x);
-      const int block_open = CMSendCommSymbol(0, item.id, item.modules, &turtle);
+      const int block_open = CMSendCommSymbol(link, 0, item.id, item.modules, &turtle);
       EXPECT_EQ(block_open, item.block.empty() ? 0 : 1);
       for (const std::string& line : item.block)
-        EXPECT_EQ(CMSendString(0, (line + "\n").c_str()), 0);
+        EXPECT_EQ(CMSendString(link, 0, (line + "\n").c_str()), 0);
     }
-    EXPECT_EQ(CMEndTransmission(0), 1);
-    return ReadAnswers(0);
+    EXPECT_EQ(CMEndTransmission(link, 0), 1);
+    return ReadAnswers(link, 0);
   }
 
   // Sends the finishing flag, waits for the end and returns Lumvera's stderr.
   std::string Finish() {
-    CMCloseFields();
+    CMCloseFields(link);
     while (PlatformProcessRunning(process_)) PlatformSleep(10);
     return testing::internal::GetCapturedStderr();
   }

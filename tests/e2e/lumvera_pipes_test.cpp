@@ -1,7 +1,7 @@
 // Lumvera started with its standard streams on pipes: a master's step written
 // by hand, the answers and Control lines read back, the one-byte start and end
-// confirmations, the exit status; and the usage text without a specification
-// file.
+// confirmations, the exit status; the usage text without a specification
+// file; and the start-ups that end the program.
 #include <gtest/gtest.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -189,6 +189,39 @@ TEST(LumveraPipes, UsageWithoutSpecificationFile) {
     // The start confirmation of a pipes link comes first, then the usage text.
     EXPECT_EQ(output, "\x01" + usage);
     EXPECT_EQ(ExitStatus(field.pid), 0);
+  }
+}
+
+// A start-up the link cannot make ends the program with status 0 after its messages:
+// sockets asked for, and a "-C" string whose switch fails. Nothing reaches the
+// standard output, not even the start confirmation.
+TEST(LumveraPipes, FatalStartUpEndsWithStatusZero) {
+  struct Case {
+    std::vector<std::string> arguments;
+    const char* messages;
+  };
+  const Case cases[] = {
+      {{"-h", "far", DATA + "specification_lumvera_e2e.txt"},
+       "Sockets not implemented under Win32\nLumvera - cannot connect to socket!\n"},
+      {{"-C", "-s env.e 5 far", DATA + "specification_lumvera_e2e.txt"},
+       "Sockets not implemented under Win32\nLumvera - cannot connect to socket!\n"},
+      {{"-C", "-m /nonexistent-directory/env.e 5", DATA + "specification_lumvera_e2e.txt"},
+       "CMAddConnection should not be called under Win32\n"
+       "Lumvera - cannot open environment file /nonexistent-directory/env.e.\nField ignored.\n"
+       "Lumvera - process terminated.\n"},
+  };
+  for (const Case& c : cases) {
+    testing::internal::CaptureStderr();
+    PipedLumvera field = StartLumvera(c.arguments);
+    ASSERT_GT(field.pid, 0);
+    std::fclose(field.to_field);
+    std::string output;
+    for (int ch; (ch = std::fgetc(field.from_field)) != EOF;) output += static_cast<char>(ch);
+    std::fclose(field.from_field);
+    const int status = ExitStatus(field.pid);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), c.messages) << c.arguments[1];
+    EXPECT_EQ(output, "") << c.arguments[1];
+    EXPECT_EQ(status, 0) << c.arguments[1];
   }
 }
 

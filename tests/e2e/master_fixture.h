@@ -37,10 +37,10 @@ struct Answer {
 };
 
 // Every answer of one field for the current step.
-inline std::vector<Answer> ReadAnswers(int index) {
+inline std::vector<Answer> ReadAnswers(MasterLink& link, int index) {
   std::vector<Answer> answers;
   Answer answer{};
-  while (CMGetModule(index, &answer.id, &answer.module)) {
+  while (CMGetModule(link, index, &answer.id, &answer.module)) {
     answer.values.clear();
     for (int i = 0; i < answer.module.parameter_count; ++i)
       answer.values.push_back(answer.module.parameters[i].value);
@@ -66,12 +66,10 @@ class InScratchDirectory : public testing::Test {
     directory_ = pattern;
     previous_ = std::filesystem::current_path();
     std::filesystem::current_path(directory_);
-    process_name[0] = '\0';
-    CMResetFieldTable();
   }
 
   void TearDown() override {
-    CMCloseFields();
+    CMCloseFields(link);
     std::filesystem::current_path(previous_);
     std::filesystem::remove_all(directory_);
   }
@@ -82,7 +80,7 @@ class InScratchDirectory : public testing::Test {
 
   // Starts the built Lumvera over the files transport, as field 0, with the
   // given specification file text; F is its interpreted module.
-  static void StartLumvera(const std::string& specification) {
+  void StartLumvera(const std::string& specification) {
     WriteFile("spec.txt", specification);
     WriteFile("field.e", std::string("executable: ") + LUMVERA_BINARY_DIR +
                              "/bin/Lumvera spec.txt\n"
@@ -92,9 +90,11 @@ class InScratchDirectory : public testing::Test {
                              "turtle left: %f %f %f\n"
                              "turtle up: %f %f %f\n"
                              "interpreted modules: F\n");
-    ASSERT_EQ(CMAddProcess("field.e"), 0);
+    ASSERT_EQ(CMAddProcess(link, "field.e"), 0);
   }
 
+  // The test's master side, as a master program owns one.
+  MasterLink link;
   std::filesystem::path directory_;
   std::filesystem::path previous_;
 };

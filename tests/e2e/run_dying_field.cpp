@@ -11,13 +11,14 @@
 using namespace lumvera;
 
 int main(int argc, char** argv) {
-  FieldInitialize(&argc, &argv);
-  BeginTransmission();
+  FieldLink link;
+  if (!FieldInitialize(link, &argc, &argv).ok()) return 0;
+  BeginTransmission(link);
   int master = 0;
   std::uint32_t module_id = 0;
   ModulePair two_modules{};
   TurtleState turtle{};
-  ReadCommModule(&master, &module_id, two_modules, &turtle);
+  ReadCommModule(link, &master, &module_id, two_modules, &turtle);
   if (std::getenv("RUN_DYING_FIELD_HANG") != nullptr) {
     std::fprintf(stderr, "run_dying_field - waiting in the middle of a step\n");
     for (;;) pause();

@@ -59,11 +59,11 @@ class SoakTest : public InScratchDirectory, public testing::WithParamInterface<b
   }
 
   void TearDown() override {
-    CMTerminateFields();
+    CMTerminateFields(link);
     InScratchDirectory::TearDown();
   }
 
-  static void StartSoakField(bool remove_objects) {
+  void StartSoakField(bool remove_objects) {
     StartLumvera(std::string("domain size: 10x4x10\nposition: -5 -1 -5\n") +
                  "grid size: 20x8x20\nseed: 17\nray density: 40\n" + "light source: 0.3 1 0.2 1\n" +
                  (remove_objects ? "" : "remove objects: off\n"));
@@ -71,33 +71,33 @@ class SoakTest : public InScratchDirectory, public testing::WithParamInterface<b
 
   // A canopy whose leaf count (100 to 200) and leaf places change every
   // step; each leaf is E(1) followed by F with one polygon.
-  static void SendCanopy(int step) {
+  void SendCanopy(int step) {
     SceneRandom random{static_cast<std::uint32_t>(step) * 2654435761u};
     const int leaves = 100 + static_cast<int>(random.Next() * 101);
     TurtleState turtle = UprightTurtle();
     for (int i = 0; i < leaves; ++i) {
       CommModule modules[2] = {Module("E", {1}), Module("F", {1})};
-      ASSERT_EQ(CMSendCommSymbol(0, static_cast<std::uint32_t>(i), modules, &turtle), 1);
+      ASSERT_EQ(CMSendCommSymbol(link, 0, static_cast<std::uint32_t>(i), modules, &turtle), 1);
       const float x = -4.5f + 9 * random.Next();
       const float z = -4.5f + 9 * random.Next();
       const float y = 2.5f * random.Next();
       const float size = 0.1f + 0.3f * random.Next();
-      CMSendString(0, "polygon\n");
+      CMSendString(link, 0, "polygon\n");
       const float corners[4][2] = {{x, z}, {x, z + size}, {x + size, z + size}, {x + size, z}};
       for (const auto& c : corners) {
         char line[96];
         std::snprintf(line, sizeof line, "%g %g %g\n", c[0], y, c[1]);
-        CMSendString(0, line);
+        CMSendString(link, 0, line);
       }
     }
   }
 
   // A step that adds nothing to the scene: the query is dropped because A
   // makes no primitive, yet the light runs over the scene kept so far.
-  static void SendNothingNew() {
+  void SendNothingNew() {
     TurtleState turtle = UprightTurtle();
     CommModule modules[2] = {Module("E", {1}), Module("A", {})};
-    ASSERT_EQ(CMSendCommSymbol(0, 0, modules, &turtle), 0) << "A opens no data block";
+    ASSERT_EQ(CMSendCommSymbol(link, 0, 0, modules, &turtle), 0) << "A opens no data block";
   }
 };
 
@@ -107,21 +107,21 @@ class SoakTest : public InScratchDirectory, public testing::WithParamInterface<b
 TEST_P(SoakTest, ResidentMemoryStaysFlatOverHundredsOfSteps) {
   const bool remove_objects = GetParam();
   StartSoakField(remove_objects);
-  const long pid = CMFieldProcessId(0);
+  const long pid = CMFieldProcessId(link, 0);
   ASSERT_GT(pid, 0);
 
   long settled = 0;
   long highest = 0;
   std::size_t answers_last_step = 0;
   for (int step = 0; step < WARM_UP_STEPS + MEASURED_STEPS; ++step) {
-    ASSERT_EQ(CMBeginTransmission(), 1) << "step " << step;
+    ASSERT_EQ(CMBeginTransmission(link), 1) << "step " << step;
     if (remove_objects || step < 10) {
       SendCanopy(step);
     } else {
       SendNothingNew();
     }
-    ASSERT_EQ(CMEndTransmission(0), 1) << "step " << step;
-    const std::vector<Answer> answers = ReadAnswers(0);
+    ASSERT_EQ(CMEndTransmission(link, 0), 1) << "step " << step;
+    const std::vector<Answer> answers = ReadAnswers(link, 0);
     ASSERT_FALSE(answers.empty()) << "step " << step;
     answers_last_step = answers.size();
 

@@ -73,12 +73,10 @@ class WindowsLink : public testing::Test {
     std::filesystem::create_directories(directory_);
     previous_ = std::filesystem::current_path();
     std::filesystem::current_path(directory_);
-    process_name[0] = '\0';
-    CMResetFieldTable();
   }
 
   void TearDown() override {
-    CMCloseFields();
+    CMCloseFields(link);
     std::filesystem::current_path(previous_);
     std::error_code ignored;
     std::filesystem::remove_all(directory_, ignored);
@@ -93,6 +91,8 @@ class WindowsLink : public testing::Test {
     WriteFile("field.e", "executable: " + ECHO_FIELD + "\n" + lines);
   }
 
+  // The test's master side, as a master program owns one.
+  MasterLink link;
   std::filesystem::path directory_;
   std::filesystem::path previous_;
 };
@@ -104,38 +104,38 @@ TEST_F(WindowsLink, LumveraTakesAStepAndEndsOnTheFinishingFlag) {
   WriteFile("field.e",
             ReadWhole(DATA + "env_lumvera_files.txt") + "executable: " + LUMVERA + " spec.txt\n");
   testing::internal::CaptureStderr();
-  ASSERT_EQ(CMAddProcess("field.e"), 0);
+  ASSERT_EQ(CMAddProcess(link, "field.e"), 0);
   HANDLE lumvera = OpenProcess(SYNCHRONIZE | PROCESS_QUERY_LIMITED_INFORMATION, FALSE,
-                               static_cast<DWORD>(CMFieldProcessId(0)));
+                               static_cast<DWORD>(CMFieldProcessId(link, 0)));
   ASSERT_NE(lumvera, nullptr);
-  const std::int32_t key = field_table[0].key;
-  const std::string to_field = field_table[0].out_name;
-  const std::string from_field = field_table[0].in_name;
+  const std::int32_t key = link.field_table[0].key;
+  const std::string to_field = link.field_table[0].out_name;
+  const std::string from_field = link.field_table[0].in_name;
 
-  ASSERT_EQ(CMBeginTransmission(), 1);
+  ASSERT_EQ(CMBeginTransmission(link), 1);
   TurtleState turtle{};
   turtle.heading[0] = 1;
   turtle.left[2] = 1;
   turtle.up[1] = 1;
   CommModule with_block[2] = {Module("E", {1}), Module("F", {3})};
-  ASSERT_EQ(CMSendCommSymbol(0, 0, with_block, &turtle), 1);
+  ASSERT_EQ(CMSendCommSymbol(link, 0, 0, with_block, &turtle), 1);
   for (const char* line : {"polygon\n", "0 0 0\n", "1 0 0\n", "1 0 1\n", "0 0 1\n"}) {
-    EXPECT_EQ(CMSendString(0, line), 0);
+    EXPECT_EQ(CMSendString(link, 0, line), 0);
   }
   CommModule leaf[2] = {Module("E", {1, 2}), Module("T", {1, 2})};
-  ASSERT_EQ(CMSendCommSymbol(0, 1, leaf, &turtle), 0);
-  ASSERT_EQ(CMEndTransmission(0), 1);
+  ASSERT_EQ(CMSendCommSymbol(link, 0, 1, leaf, &turtle), 0);
+  ASSERT_EQ(CMEndTransmission(link, 0), 1);
   std::uint32_t id = 99;
   CommModule answer{};
-  ASSERT_EQ(CMGetModule(0, &id, &answer), 1);
+  ASSERT_EQ(CMGetModule(link, 0, &id, &answer), 1);
   EXPECT_EQ(id, 0u);
   EXPECT_EQ(answer.parameter_count, 1);
-  ASSERT_EQ(CMGetModule(0, &id, &answer), 1);
+  ASSERT_EQ(CMGetModule(link, 0, &id, &answer), 1);
   EXPECT_EQ(id, 1u);
   EXPECT_EQ(answer.parameter_count, 2);
-  EXPECT_EQ(CMGetModule(0, &id, &answer), 0);
+  EXPECT_EQ(CMGetModule(link, 0, &id, &answer), 0);
 
-  CMCloseFields();
+  CMCloseFields(link);
   DWORD status = 0;
   ASSERT_EQ(WaitForSingleObject(lumvera, 20000), WAIT_OBJECT_0);
   GetExitCodeProcess(lumvera, &status);
@@ -157,17 +157,17 @@ TEST_F(WindowsLink, MasterFailsCleanlyWhenItsFieldEndsMidStep) {
   enum class Ending { KilledBeforeHandOver, EndsWhileReading };
   for (Ending ending : {Ending::KilledBeforeHandOver, Ending::EndsWhileReading}) {
     SCOPED_TRACE(ending == Ending::KilledBeforeHandOver ? "killed" : "ends itself");
-    CMResetFieldTable();
+    CMResetFieldTable(link);
     WriteEchoEnvironment("communication type: files\n");
-    ASSERT_EQ(CMAddProcess("field.e"), 0);
-    long field = CMFieldProcessId(0);
-    std::string to_field = field_table[0].out_name;
+    ASSERT_EQ(CMAddProcess(link, "field.e"), 0);
+    long field = CMFieldProcessId(link, 0);
+    std::string to_field = link.field_table[0].out_name;
     ASSERT_GT(field, 0);
-    ASSERT_EQ(CMBeginTransmission(), 1);
+    ASSERT_EQ(CMBeginTransmission(link), 1);
     CommModule fine[2] = {Module("E", {1}), Module("", {})};
     CommModule fatal[2] = {Module("E", {-1}), Module("", {})};
-    CMSendCommSymbol(0, 0, fine, nullptr);
-    if (ending == Ending::EndsWhileReading) CMSendCommSymbol(0, 1, fatal, nullptr);
+    CMSendCommSymbol(link, 0, 0, fine, nullptr);
+    if (ending == Ending::EndsWhileReading) CMSendCommSymbol(link, 0, 1, fatal, nullptr);
     if (ending == Ending::KilledBeforeHandOver) {
       HANDLE process = OpenProcess(PROCESS_TERMINATE, FALSE, static_cast<DWORD>(field));
       ASSERT_NE(process, nullptr);
@@ -176,16 +176,16 @@ TEST_F(WindowsLink, MasterFailsCleanlyWhenItsFieldEndsMidStep) {
     }
 
     testing::internal::CaptureStderr();
-    EXPECT_EQ(CMEndTransmission(0), 0);
+    EXPECT_EQ(CMEndTransmission(link, 0), 0);
     std::uint32_t id = 0;
     CommModule answer{};
-    EXPECT_EQ(CMGetModule(0, &id, &answer), 0);
+    EXPECT_EQ(CMGetModule(link, 0, &id, &answer), 0);
     std::string messages = testing::internal::GetCapturedStderr();
 
     EXPECT_TRUE(Contains(messages, "comm_master - field process " + std::to_string(field) +
                                        " of field.e (index 0) has ended; its link is closed.\n"))
         << messages;
-    EXPECT_EQ(field_table[0].role, ROLE_NONE);
+    EXPECT_EQ(link.field_table[0].role, ROLE_NONE);
     EXPECT_FALSE(std::filesystem::exists(to_field));
     EXPECT_FALSE(PlatformProcessRunning(field));
   }
@@ -251,7 +251,8 @@ TEST_F(WindowsLink, InputFileHeldByAStrangerIsWaitedFor) {
   ASSERT_GT(stranger, 0);
   ASSERT_EQ(PlatformWaitSemaphore(ready, nullptr, nullptr), 1);
 
-  std::snprintf(process_name, sizeof process_name, "field");
+  FieldLink field_link;
+  SetProcessName(field_link, "field");
   env_field field;
   InitializeConnection(&field);
   field.role = ROLE_FIELD_SIDE;
@@ -261,7 +262,7 @@ TEST_F(WindowsLink, InputFileHeldByAStrangerIsWaitedFor) {
   std::atomic<bool> done{false};
   testing::internal::CaptureStderr();
   std::thread reader([&] {
-    while (char* line = ReadItem(&field, "\n", nullptr, -1)) lines.push_back(line);
+    while (char* line = ReadItem(field_link, &field, "\n", nullptr, -1)) lines.push_back(line);
     done = true;
   });
   PlatformSleep(300);  // lets the reader poll while the file is held
@@ -282,7 +283,7 @@ TEST_F(WindowsLink, InputFileHeldByAStrangerIsWaitedFor) {
 // 80-byte pieces. The master's file holds exactly the encoded bytes.
 TEST_F(WindowsLink, BinaryDataKeepsEveryByte) {
   WriteEchoEnvironment("communication type: files\nbinary data: on\n");
-  ASSERT_EQ(CMAddProcess("field.e"), 0);
+  ASSERT_EQ(CMAddProcess(link, "field.e"), 0);
   struct Case {
     const char* name;
     int element_size;
@@ -306,10 +307,10 @@ TEST_F(WindowsLink, BinaryDataKeepsEveryByte) {
     const int count = static_cast<int>(c.data.size()) / c.element_size;
     const std::string announcement =
         "binary " + std::to_string(c.element_size) + " " + std::to_string(count) + "\n";
-    ASSERT_EQ(CMBeginTransmission(), 1);
-    EXPECT_EQ(CMSendString(0, announcement.c_str()), 0);
-    EXPECT_EQ(CMSendBinary(0, c.data.data(), c.element_size, count), 0);
-    ASSERT_EQ(CMEndTransmission(0), 1);
+    ASSERT_EQ(CMBeginTransmission(link), 1);
+    EXPECT_EQ(CMSendString(link, 0, announcement.c_str()), 0);
+    EXPECT_EQ(CMSendBinary(link, 0, c.data.data(), c.element_size, count), 0);
+    ASSERT_EQ(CMEndTransmission(link, 0), 1);
 
     std::vector<unsigned char> encoded(2 * c.data.size());
     encoded.resize(EncodeBinary(c.data.data(), c.element_size, count, encoded.data()));
@@ -318,10 +319,10 @@ TEST_F(WindowsLink, BinaryDataKeepsEveryByte) {
     for (int shift = 0; shift < 32; shift += 8) file += static_cast<char>((length >> shift) & 0xFF);
     file.append(encoded.begin(), encoded.end());
     file += "Control: 5 0\n";
-    EXPECT_EQ(ReadWhole(field_table[0].out_name), file);
+    EXPECT_EQ(ReadWhole(link.field_table[0].out_name), file);
 
     std::string back(c.data.size(), '?');
-    EXPECT_EQ(CMGetBinary(0, back.data(), c.element_size, count), count);
+    EXPECT_EQ(CMGetBinary(link, 0, back.data(), c.element_size, count), count);
     EXPECT_EQ(back, c.data);
   }
 }
@@ -330,21 +331,21 @@ TEST_F(WindowsLink, BinaryDataKeepsEveryByte) {
 // reads them as lines all the same.
 TEST_F(WindowsLink, FieldReadsLinesOfATextModeMaster) {
   WriteEchoEnvironment("communication type: files\nstrings only: on\n");
-  ASSERT_EQ(CMAddProcess("field.e"), 0);
-  ASSERT_EQ(CMBeginTransmission(), 1);
-  env_field& record = field_table[0];
+  ASSERT_EQ(CMAddProcess(link, "field.e"), 0);
+  ASSERT_EQ(CMBeginTransmission(link), 1);
+  env_field& record = link.field_table[0];
   std::fclose(record.out_fp);
   record.out_fp = std::fopen(record.out_name, "w");  // a text stream, as such a master has
   ASSERT_NE(record.out_fp, nullptr);
-  EXPECT_EQ(CMSendString(0, "from a text stream\n"), 0);
+  EXPECT_EQ(CMSendString(link, 0, "from a text stream\n"), 0);
   const std::string out_name = record.out_name;
-  ASSERT_EQ(CMEndTransmission(0), 1);
+  ASSERT_EQ(CMEndTransmission(link, 0), 1);
   EXPECT_EQ(ReadWhole(out_name), "from a text stream\r\nControl: 5 0\r\n");
 
   char buffer[64];
-  ASSERT_EQ(CMGetString(0, buffer, sizeof buffer), 1);
+  ASSERT_EQ(CMGetString(link, 0, buffer, sizeof buffer), 1);
   EXPECT_STREQ(buffer, "echo from a text stream");
-  EXPECT_EQ(CMGetString(0, buffer, sizeof buffer), 0);
+  EXPECT_EQ(CMGetString(link, 0, buffer, sizeof buffer), 0);
 }
 
 }  // namespace

@@ -11,6 +11,8 @@
 #include "comm/comm_master.h"
 #include "platform/platform.h"
 
+using namespace lumvera;
+
 namespace {
 
 // args FILE WORD...: the words this process received, one a line, after their count.
@@ -93,19 +95,19 @@ int WatchParent(char** argv) {
 // master ENV: a master that starts its field, takes one step, writes the field's
 // process id to the standard output, and ends without telling the field.
 int VanishingMaster(char** argv) {
-  CMResetFieldTable();
-  if (CMAddProcess(argv[2]) != 0) return 2;
-  CMBeginTransmission();
+  MasterLink link;
+  if (CMAddProcess(link, argv[2]) != 0) return 2;
+  CMBeginTransmission(link);
   CommModule modules[2] = {};
   modules[0].symbol[0] = 'E';
   modules[0].parameter_count = 1;
   modules[0].parameters[0] = {1.0f, 1};
-  CMSendCommSymbol(0, 0, modules, nullptr);
-  CMEndTransmission(0);
+  CMSendCommSymbol(link, 0, 0, modules, nullptr);
+  CMEndTransmission(link, 0);
   std::uint32_t id = 0;
   CommModule answer{};
-  const int answered = CMGetModule(0, &id, &answer);
-  std::printf("%ld\n", CMFieldProcessId(0));
+  const int answered = CMGetModule(link, 0, &id, &answer);
+  std::printf("%ld\n", CMFieldProcessId(link, 0));
   std::fflush(stdout);
   // No CMCloseFields: the field must notice on its own.
   ExitProcess(answered == 1 ? 0 : 3);

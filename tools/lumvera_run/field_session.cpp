@@ -6,6 +6,7 @@
 
 #include "comm/comm_master.h"
 #include "tools/lumvera_run/interruption.h"
+#include "tools/lumvera_run/run_program.h"
 
 namespace lumvera {
 
@@ -23,7 +24,7 @@ TurtleState UprightTurtle() {
 
 // Sends every organ as one module with its faces in the data block; false when the
 // field did not take the data block.
-bool SendOrgans(const ObjScene& scene, const std::vector<Organ>& organs,
+bool SendOrgans(MasterLink& link, const ObjScene& scene, const std::vector<Organ>& organs,
                 const SessionSettings& settings, std::string& error) {
   const TurtleState turtle = UprightTurtle();
   std::string block;
@@ -31,22 +32,22 @@ bool SendOrgans(const ObjScene& scene, const std::vector<Organ>& organs,
     CommModule modules[2];
     MakeOrganModules(organs[o], scene, settings.answer_parameters, settings.material_parameter,
                      modules);
-    if (CMSendCommSymbol(0, static_cast<std::uint32_t>(o), modules, &turtle) != 1) {
+    if (CMSendCommSymbol(link, 0, static_cast<std::uint32_t>(o), modules, &turtle) != 1) {
       error = "the field program does not take the data block of organ '" + organs[o].name + "'";
       return false;
     }
     // The organ's whole data block goes out as one string: the field reads the same lines.
     block.clear();
     for (std::size_t f : organs[o].faces) AppendFaceLines(scene, scene.faces[f], block);
-    if (!block.empty()) CMSendString(0, block.c_str());
+    if (!block.empty()) CMSendString(link, 0, block.c_str());
   }
   return true;
 }
 
-void ReceiveAnswers(std::vector<OrganAnswer>& answers) {
+void ReceiveAnswers(MasterLink& link, std::vector<OrganAnswer>& answers) {
   std::uint32_t id = 0;
   CommModule module{};
-  while (CMGetModule(0, &id, &module)) {
+  while (CMGetModule(link, 0, &id, &module)) {
     // With "remove objects" off an earlier step's copy answers too; the last one is
     // the copy sent in this step.
     if (id < answers.size()) answers[id] = OrganAnswer{true, module};
@@ -58,27 +59,28 @@ void ReceiveAnswers(std::vector<OrganAnswer>& answers) {
 bool RunFieldSession(const SessionSettings& settings, const ObjScene& scene,
                      const std::vector<Organ>& organs, const StepReport& report,
                      std::vector<OrganAnswer>& answers, std::string& error) {
-  CMResetFieldTable();
-  const int added = CMAddProcess(settings.environment_path.c_str());
+  MasterLink link;
+  SetProcessName(link, RUN_PROGRAM_NAME);
+  const int added = CMAddProcess(link, settings.environment_path.c_str());
   if (settings.field_started) settings.field_started();
   if (added != 0) {
     error = "the field program could not be started";
-    CMCloseFields();
+    CMCloseFields(link);
     return false;
   }
-  WatchFieldProcess(CMFieldProcessId(0));
+  WatchFieldProcess(CMFieldProcessId(link, 0));
   bool ok = true;
   for (int step = 1; ok && step <= settings.steps && InterruptingSignal() == 0; ++step) {
     const auto start = std::chrono::steady_clock::now();
     answers.assign(organs.size(), OrganAnswer{});
     LimitStep(static_cast<unsigned>(settings.timeout_seconds));
-    CMBeginTransmission();
-    ok = SendOrgans(scene, organs, settings, error);
-    if (CMEndTransmission(0) != 1) {
+    CMBeginTransmission(link);
+    ok = SendOrgans(link, scene, organs, settings, error);
+    if (CMEndTransmission(link, 0) != 1) {
       error = "the field program ended during step " + std::to_string(step) + " without answering";
       ok = false;
     }
-    if (ok) ReceiveAnswers(answers);
+    if (ok) ReceiveAnswers(link, answers);
     LimitStep(0);
     if (StepTimedOut()) {
       error = "the field program did not finish step " + std::to_string(step) + " within " +
@@ -89,10 +91,9 @@ bool RunFieldSession(const SessionSettings& settings, const ObjScene& scene,
     const std::chrono::duration<double> seconds = std::chrono::steady_clock::now() - start;
     if (report) report(step, seconds.count());
   }
-  if (ok) CMTerminateFields();
+  if (ok) CMTerminateFields(link);
   WatchFieldProcess(0);
-  CMCloseFields();
-  CMResetFieldTable();
+  CMCloseFields(link);
   return ok;
 }
 

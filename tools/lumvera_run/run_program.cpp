@@ -523,7 +523,6 @@ int RunLumveraRun(int argc, char** argv) {
                   "); name it with --lumvera PATH");
     if (!ClaimFieldKey(error)) return Fail(error);
   }
-  std::snprintf(process_name, sizeof process_name, "%s", RUN_PROGRAM_NAME);
   std::vector<OrganAnswer> answers;
   RunResults results;
   CatchInterruptions();
