@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "comm/communication.h"
-#include "field/query_list.h"
 #include "field/test_field.h"
+#include "light/query_list.h"
 #include "light/sky.h"
 
 namespace lumvera {

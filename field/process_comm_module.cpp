@@ -10,11 +10,11 @@
 
 #include "comm/communication.h"
 #include "field/module_primitives.h"
-#include "field/query_list.h"
 #include "geometry/grid.h"
 #include "geometry/primitive.h"
 #include "geometry/vector.h"
 #include "light/light_scene.h"
+#include "light/query_list.h"
 #include "light/shoot_from_query.h"
 #include "model/message.h"
 #include "model/settings.h"
@@ -34,21 +34,15 @@ int TruncateToInt(float value) {
   return static_cast<int>(value);
 }
 
-// Fills the query at index count without committing it.
-Query& StartQuery(LightScene& scene, int master, int module_id, const CommModule& comm) {
-  Query& query = scene.queries.queries[scene.queries.count];
-  std::memset(&query, 0, sizeof query);
-  query.primitive = nullptr;
-  query.module_id = module_id;
-  query.master = master;
-  query.parameter_count = comm.parameter_count;
+// Starts the module's query: its ray counts (rays from objects) are its
+// parameters' values.
+Query& StartModuleQuery(LightScene& scene, int master, int module_id, const CommModule& comm) {
+  Query& query = StartQuery(scene, master, module_id, comm.parameter_count);
   for (int k = 0; k < scene.settings.spectrum_samples && k < MAX_SPECTRUM_SAMPLES; ++k) {
     query.ray_counts[k] = k < comm.parameter_count ? TruncateToInt(comm.parameters[k].value) : 0;
   }
   return query;
 }
-
-void CommitQuery(LightScene& scene) { ++scene.queries.count; }
 
 // One query per fan triangle (v0, v[d+1], v[d+2]) of the polygon.
 Status AddPolygonFan(LightScene& scene, int master, int module_id, ModulePair two_modules,
@@ -64,7 +58,7 @@ Status AddPolygonFan(LightScene& scene, int master, int module_id, ModulePair tw
       triangle[3 + c] = vertex[d + 1][c];
       triangle[6 + c] = vertex[d + 2][c];
     }
-    Query& query = StartQuery(scene, master, module_id, comm);
+    Query& query = StartModuleQuery(scene, master, module_id, comm);
     int top_mat = -1;
     int bot_mat = -1;
     Primitive* prim = nullptr;
@@ -206,7 +200,7 @@ Status ProcessTurtleModule(LightScene& scene, int master, int module_id, ModuleP
   if (comm.parameter_count > 0) {
     Status status = EnsureQueryCapacity(scene, 1);
     if (!status.ok()) return status;
-    Query& query = StartQuery(scene, master, module_id, comm);
+    Query& query = StartModuleQuery(scene, master, module_id, comm);
     if (settings.rays_from_objects) {
       if (turtle.left_count < 3) {
         LumveraMessage(scene.messages, MessageLevel::WARNING,

@@ -11,11 +11,11 @@
 
 #include "comm/communication.h"
 #include "field/pipes_master_fixture.h"
-#include "field/query_list.h"
 #include "field/specification_file.h"
 #include "field/test_field.h"
 #include "geometry/grid.h"
 #include "geometry/primitive.h"
+#include "light/query_list.h"
 #include "model/settings.h"
 
 namespace lumvera {

@@ -8,10 +8,10 @@
 #include "field/answer_queries.h"
 #include "field/process_comm_module.h"
 #include "field/progress_report.h"
-#include "field/query_list.h"
 #include "geometry/grid.h"
 #include "geometry/primitive.h"
 #include "light/light_scene.h"
+#include "light/query_list.h"
 #include "model/message.h"
 #include "model/settings.h"
 
@@ -50,7 +50,7 @@ Status RebuildScene(LightScene& scene) {
 
 }  // namespace
 
-Status ProcessData(LightScene& scene, FieldLink& link) {
+Status ProcessData(LightScene& scene, FieldLink& link, const FieldProgress& progress) {
   const FieldSettings& settings = scene.settings;
   // Kept across steps: turtle items that the master does not send keep
   // what they held.
@@ -78,10 +78,8 @@ Status ProcessData(LightScene& scene, FieldLink& link) {
     }
     SkipStringsOfStep(link);
     if (got_data) {
-      BeginStepProgress(scene, scene.queries.count);
-      Status status = AnswerQueries(scene, link);
+      Status status = AnswerQueries(scene, link, progress);
       if (!status.ok()) return status;
-      EndStepProgress(scene);
       if (settings.verbose != 0) {
         LumveraMessage(scene.messages, MessageLevel::PROGRESS, "total number of hits: %lld\n",
                        static_cast<long long>(scene.hits));

@@ -8,7 +8,7 @@
 #include <string>
 #include <utility>
 
-#include "field/test_field.h"
+#include "light/light_scene.h"
 #include "light/progress.h"
 #include "model/settings.h"
 
@@ -19,20 +19,31 @@ namespace {
 class ProgressReportTest : public testing::Test {
  protected:
   void SetUp() override {
-    field_settings = FieldSettings{};
-    field_settings.number_of_runs = 1;
-    field_settings.spectrum_samples = 1;
+    scene_.settings = FieldSettings{};
+    scene_.settings.number_of_runs = 1;
+    scene_.settings.spectrum_samples = 1;
   }
-  void TearDown() override { DisableProgressReports(); }
 
-  // What one step prints when the shooting loops tell `calls` (done, total).
-  static std::string Step(int queries, std::initializer_list<std::pair<int, int>> calls) {
-    testing::internal::CaptureStderr();
-    BeginStepProgress(queries);
-    for (const auto& [done, total] : calls) NoteRayProgress(test_light.progress, done, total);
-    EndStepProgress();
-    return testing::internal::GetCapturedStderr();
+  // What one step says when the shooting loops tell `calls` (done, total).
+  std::string Step(int queries, std::initializer_list<std::pair<int, int>> calls) {
+    std::string said;
+    const MessageSink sink = [&said](MessageLevel level, const std::string& text) {
+      EXPECT_EQ(level, MessageLevel::PROGRESS);
+      said += text;
+    };
+    StepWatch watch;
+    WatchFieldProgress(progress_, sink, watch);
+    StartWatch(watch, scene_, queries);
+    for (const auto& [done, total] : calls) NoteRayProgress(scene_.progress, done, total);
+    EndWatch(watch, scene_, true);
+    return said;
   }
+
+  void EnableProgressReports(double interval) { progress_ = {true, interval}; }
+
+  LightScene scene_;
+  FieldSettings& field_settings = scene_.settings;
+  FieldProgress progress_;
 };
 
 TEST(ProgressSwitch, IsTakenOffTheFrontOnly) {

@@ -6,10 +6,10 @@
 #include <cstring>
 #include <string>
 
-#include "field/query_list.h"
 #include "geometry/grid.h"
 #include "geometry/primitive.h"
 #include "light/light_scene.h"
+#include "light/query_list.h"
 #include "model/message.h"
 #include "model/settings.h"
 #include "specification/light_sources.h"

@@ -9,10 +9,10 @@
 #include <functional>
 #include <string>
 
-#include "field/query_list.h"
 #include "field/test_field.h"
 #include "geometry/grid.h"
 #include "geometry/primitive.h"
+#include "light/query_list.h"
 #include "light/random.h"
 #include "model/settings.h"
 

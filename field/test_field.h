@@ -8,8 +8,8 @@
 #include "field/process_comm_module.h"
 #include "field/process_data.h"
 #include "field/progress_report.h"
-#include "field/query_list.h"
 #include "field/specification_file.h"
+#include "light/query_list.h"
 #include "specification/test_specification.h"
 
 namespace lumvera {
@@ -30,9 +30,5 @@ inline void ProcessData() { ExpectOk(ProcessData(test_light, test_link)); }
 inline void ReadSpecificationFile(int, char** argv) {
   ExpectOk(ReadSpecificationFile(test_light, argv[1]));
 }
-inline void EnableProgressReports(double interval) { EnableProgressReports(test_light, interval); }
-inline void DisableProgressReports() { DisableProgressReports(test_light); }
-inline void BeginStepProgress(int queries) { BeginStepProgress(test_light, queries); }
-inline void EndStepProgress() { EndStepProgress(test_light); }
 
 }  // namespace lumvera

@@ -19,12 +19,12 @@
 #include "comm/communication.h"
 #include "field/answer_queries.h"
 #include "field/process_comm_module.h"
-#include "field/query_list.h"
 #include "field/specification_file.h"
 #include "fuzz/fuzz_input.h"
 #include "geometry/grid.h"
 #include "geometry/primitive.h"
 #include "light/light_scene.h"
+#include "light/query_list.h"
 #include "model/settings.h"
 
 using namespace lumvera;

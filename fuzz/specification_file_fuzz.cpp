@@ -5,12 +5,12 @@
 #include <cstdint>
 #include <cstdlib>
 
-#include "field/query_list.h"
 #include "field/specification_file.h"
 #include "fuzz/fuzz_input.h"
 #include "geometry/grid.h"
 #include "geometry/primitive.h"
 #include "light/light_scene.h"
+#include "light/query_list.h"
 #include "model/settings.h"
 #include "specification/light_sources.h"
 

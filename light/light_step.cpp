@@ -143,6 +143,16 @@ int QueryGroupEnd(const QueryList& list, int head) {
   return i;
 }
 
+Status LightStep(LightScene& scene, StepWatch& watch, const AnswerTaker& take) {
+  StartWatch(watch, scene, scene.queries.count);
+  const Status status = RunLightStep(scene);
+  if (status.ok()) {
+    for (const GroupAnswer& answer : StepAnswers(scene.settings, scene.queries)) take(answer);
+  }
+  EndWatch(watch, scene, status.ok());
+  return status;
+}
+
 Status RunLightStep(LightScene& scene) {
   const FieldSettings& settings = scene.settings;
   QueryList& list = scene.queries;

@@ -4,6 +4,10 @@
 // group's first query.
 #pragma once
 
+#include <functional>
+
+#include "light/step_answers.h"
+#include "light/step_watch.h"
 #include "lumvera/status.h"
 #include "model/query.h"
 
@@ -20,5 +24,15 @@ int QueryGroupEnd(const QueryList& list, int head);
 // to sample 1 and its square. Fails when the tracing structure cannot be
 // built, a walk fails or the caller stops the step.
 Status RunLightStep(LightScene& scene);
+
+// Takes one group's answer, in list order.
+using AnswerTaker = std::function<void(const GroupAnswer& answer)>;
+
+// One light step on a scene whose queries are made, as every door runs it:
+// its runs under the watch (which tells its progress), then every group's
+// answer at full precision to `take`, then the watch's last count. The
+// caller sets the scene's seed, step, stop and balance before. Fails as
+// RunLightStep does, before any answer is taken.
+Status LightStep(LightScene& scene, StepWatch& watch, const AnswerTaker& take);
 
 }  // namespace lumvera

@@ -34,15 +34,23 @@ class LUMVERA_API Specification {
  public:
   Specification();
 
-  // The directives of a text, or of a file (false with the reason when it
+  // The directives of a text, whose relative file names are read from
+  // base_directory (empty: the working directory); or of a file, whose
+  // relative file names are read from its own folder (NOT_FOUND when it
   // cannot be opened). Lines the field would not understand, correct or
-  // ignore are kept in problems().
-  static Specification FromText(const std::string& text);
+  // ignore, or that would not light a canopy as they read, are kept in
+  // Problems().
+  static Specification FromText(const std::string& text, const std::string& base_directory = "");
   static Status FromFile(const std::string& path, Specification& out);
 
   // Adds a directive line "keyword: value", as written in a file; a repeated
   // directive ("light source", "material") adds one more line.
   void Add(const std::string& keyword, const std::string& value);
+
+  // The folder the files it names are read from, when their names are
+  // relative; empty for the working directory.
+  const std::string& BaseDirectory() const { return base_directory_; }
+  void SetBaseDirectory(const std::string& directory);
 
   // The keyword of a directive from its keyword name: lower case, blanks as
   // underscores, other signs dropped ("leaf material (top)" is
@@ -51,7 +59,8 @@ class LUMVERA_API Specification {
   static std::string KeywordOf(const std::string& name, std::string* nearest);
 
   // Every line as the field reads it, and what it would not understand,
-  // correct or ignore: "line N: text", in the words lumvera-run prints.
+  // correct or ignore, or would not light as it reads: "line N: text", in the
+  // words lumvera-run prints.
   const std::string& Text() const { return text_; }
   std::vector<std::string> Problems() const;
   std::vector<LineProblem> ProblemLines() const;
@@ -61,6 +70,7 @@ class LUMVERA_API Specification {
   int NumberOfRuns() const;
   double RayDensity() const;
   int MaterialParameter() const;  // zero-based, -1 without a "material parameter" line
+  int MaterialCount() const;      // the leaf's two sides and every "material" line
   bool GivesDomain() const;       // "domain size" or "position" given
 
  private:
@@ -68,23 +78,24 @@ class LUMVERA_API Specification {
   struct Value;
   void Parse();
   std::string text_;
+  std::string base_directory_;
   std::shared_ptr<const Value> value_;
 };
 
-// What a light step gives back.
+// What a light step gives back, at full precision: the field rounds its
+// answers to six significant digits only on the wire.
 struct LUMVERA_API LightResult {
   int samples = 0;  // spectrum samples of every row
   std::vector<std::string> organ_names;
-  // organs x samples: each organ's absorbed light as the field sends it to a
-  // master (six significant digits), per spectrum sample; with several runs
-  // the mean over the runs. NaN for an organ without triangles, which the
-  // field does not answer.
+  // organs x samples: each organ's absorbed light per spectrum sample, in the
+  // light one unit of area across the beam of a source of intensity 1
+  // receives; with several runs the mean over the runs. NaN for an organ
+  // without triangles, which the field does not answer.
   std::vector<double> organ_light;
   // organs x samples: the standard deviation over the runs (several runs only).
   std::vector<double> organ_light_sd;
-  // organs: with several runs, the ratio of sample 0 to sample 1 over the
-  // runs, its mean and standard deviation as the field sends them (0 with one
-  // sample). Empty with one run.
+  // organs: with several runs, the mean and standard deviation over the runs
+  // of the ratio of sample 0 to sample 1 (0 with one sample). Empty with one run.
   std::vector<double> organ_ratio;
   std::vector<double> organ_ratio_sd;
   std::vector<double> organ_area;  // one-sided, of the triangles the organ is made of
@@ -131,20 +142,30 @@ struct LUMVERA_API LightOptions {
   double progress_seconds = 0.25;
 };
 
-// The light of a scene's later steps in place of its light model's own: the
-// light sources of "light source" lines, or a sky as a sky file gives it.
-// Everything else stays the light model's.
+// A light source of parallel rays, like the sun: `towards` points from the
+// scene to the light (y up; any length but 0), above the horizon; its
+// intensity, above 0, gives its share of the rays among the sources.
+struct LUMVERA_API ParallelLight {
+  double towards[3] = {0, 1, 0};
+  double intensity = 1;
+};
+
+// The light of a scene's later steps in place of its light model's own:
+// light sources, or a sky. Everything else stays the light model's.
 struct LUMVERA_API SceneLight {
-  std::string light_sources;  // "light source: x y z intensity" lines; may be empty
-  std::string sky_table;      // the text of a sky file; empty for no sky
-  std::string sky_name;       // names the sky in messages
+  std::vector<ParallelLight> sources;
+  // A sky as a sky file gives it: the file's path, or its text (a text holds
+  // a line end, a path never does); empty for no sky. A relative path is read
+  // from the light model's base directory.
+  std::string sky;
+  std::string sky_name;  // names a sky text in messages; a path names itself
 };
 
 // How a scene talks and reads files, given when it is made.
 struct LUMVERA_API SceneOptions {
   // Told every message the scene has for a person while it is read, built
   // and lit: corrections, skipped input and, with "verbose", its progress.
-  // None: they are dropped.
+  // Called from one thread at a time. None: they are dropped.
   MessageSink messages;
   // Makes the text of the obstacle files the light model names (the field
   // runs the C preprocessor on them); none: they are read as they are.
@@ -166,8 +187,9 @@ class LUMVERA_API Scene {
   // of triangles from its first corner. top and bottom number the materials
   // of its two sides as modules do (1 the leaf top, 2 the leaf bottom, 3 the
   // first "material" line); 0 leaves a side to the rule of the field (the
-  // leaf top; the bottom as the top). Fails, adding nothing, for indices out
-  // of range, coordinates that are not finite or an unknown face size.
+  // leaf top; the bottom as the top). Fails (BAD_INPUT), adding nothing, for
+  // indices out of range, coordinates that are not finite, an unknown face
+  // size or a material the light model does not define.
   Status AddOrgan(const std::string& name, const float* vertices, std::size_t vertex_count,
                   const std::int32_t* faces, std::size_t face_count, int corners_per_face, int top,
                   int bottom, int* organ_index = nullptr);
@@ -183,21 +205,24 @@ class LUMVERA_API Scene {
 
   // Changes the light of the steps that follow; the triangles, the grid and
   // the trace structure stay as the last step built them, so a day's moments
-  // cost one build. Fails, changing nothing, for a line that is no light
-  // source or a sky table that cannot be read.
+  // cost one build. Fails, changing nothing, for a source whose direction is
+  // 0, not finite or at or below the horizon, an intensity that is not above
+  // 0, more sources than the field takes, or a sky that cannot be read
+  // (NOT_FOUND for a path, BAD_INPUT for a text).
   Status SetLight(const SceneLight& light);
   // Gives back the light model's own light (the scene is then built anew).
   void ResetLight();
 
   // Lights the scene: one step of the light model's runs. The triangles and
   // their trace structure are built at the first step and again only after
-  // organs were added. Fails with the field's message when a leaf sticks
-  // out of a domain the light model gives, the sky file cannot be read,
-  // memory runs out or the step is stopped.
+  // organs were added. Fails when a leaf sticks out of a domain the light
+  // model gives, a file it names cannot be read (NOT_FOUND), memory runs out
+  // or the step is stopped (STOPPED).
   Status Light(const LightOptions& options, LightResult& result);
 
+  struct State;  // the library's own, behind this face
+
  private:
-  struct State;
   std::unique_ptr<State> state_;
 };
 

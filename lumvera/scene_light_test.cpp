@@ -79,12 +79,13 @@ TEST(LibrarySceneLight, ALightSetBetweenStepsGivesTheAnswersOfASceneMadeUnderIt)
     std::string lines;  // the same light as lines of a specification file
     int threads;
   } cases[] = {
-      {"a sun", {"light source: 0.3 0.5 -0.8 1\n", "", ""}, "light source: 0.3 0.5 -0.8 1\n", -1},
+      {"a sun", {{{{0.3, 0.5, -0.8}, 1}}, "", ""}, "light source: 0.3 0.5 -0.8 1\n", -1},
       {"two sources, threads",
-       {"light source: 0 1 0 2\nlight source: 0.5 0.5 0 1\n", "", ""},
+       {{{{0, 1, 0}, 2}, {{0.5, 0.5, 0}, 1}}, "", ""},
        "light source: 0 1 0 2\nlight source: 0.5 0.5 0 1\n",
        2},
-      {"a sky", {"", SkyText(), "sky.txt"}, "sky file: " + sky_path + "\n", -1},
+      {"a sky as text", {{}, SkyText(), "sky.txt"}, "sky file: " + sky_path + "\n", -1},
+      {"a sky as a path", {{}, sky_path, ""}, "sky file: " + sky_path + "\n", -1},
   };
   Scene changed(Specification::FromText(BED));
   AddLeaves(changed);
@@ -118,9 +119,7 @@ TEST(LibrarySceneLight, ASunLightsAnUnshadedBlackLeafByItsHeight) {
   for (const double degrees : {90.0, 30.0}) {
     SCOPED_TRACE(degrees);
     const double h = degrees * std::numbers::pi / 180;
-    char line[96];
-    std::snprintf(line, sizeof line, "light source: %.9g %.9g 0 1\n", std::cos(h), std::sin(h));
-    ASSERT_TRUE(scene.SetLight({line, "", ""}).ok());
+    ASSERT_TRUE(scene.SetLight({{{{std::cos(h), std::sin(h), 0}, 1}}, "", ""}).ok());
     const LightResult result = Lit(scene);
     // The rays that reach the leaf: Poisson, about A sin h times the density.
     const double expected = 0.25 * std::sin(h);
@@ -128,17 +127,66 @@ TEST(LibrarySceneLight, ASunLightsAnUnshadedBlackLeafByItsHeight) {
   }
 }
 
+// Every light that would not light the canopy as it reads is refused, and
+// the scene keeps the light it had.
 TEST(LibrarySceneLight, ALightThatCannotBeUsedIsRefused) {
+  const double nan = std::nan("");
+  const struct Case {
+    const char* name;
+    SceneLight light;
+    StatusCode code;
+    const char* message;
+  } cases[] = {
+      {"no direction",
+       {{{{0, 0, 0}, 1}}, "", ""},
+       StatusCode::BAD_INPUT,
+       "light source 1: the direction 0 0 0 points nowhere"},
+      {"below the horizon",
+       {{{{0, 1, 0}, 1}, {{0.2, -0.5, 0}, 1}}, "", ""},
+       StatusCode::BAD_INPUT,
+       "light source 2: the direction 0.2 -0.5 0 (from the scene towards the light) points below "
+       "the horizon, so its light comes from below the ground and travels upwards; give the "
+       "direction towards the light, as 0 1 0 for a sun straight above"},
+      {"in the horizon",
+       {{{{1, 0, 0}, 1}}, "", ""},
+       StatusCode::BAD_INPUT,
+       "light source 1: the direction 1 0 0 (from the scene towards the light) lies in the "
+       "horizon, so its light travels along the ground and reaches a canopy only from the side; "
+       "give the direction towards the light, as 0 1 0 for a sun straight above"},
+      {"no intensity",
+       {{{{0, 1, 0}, 0}}, "", ""},
+       StatusCode::BAD_INPUT,
+       "light source 1: the intensity '0' is out of range (more than 0)"},
+      {"a negative intensity",
+       {{{{0, 1, 0}, -2}}, "", ""},
+       StatusCode::BAD_INPUT,
+       "light source 1: the intensity '-2' is out of range (more than 0)"},
+      {"a number that is not one",
+       {{{{0, nan, 0}, 1}}, "", ""},
+       StatusCode::BAD_INPUT,
+       "light source 1: a number is not finite"},
+      {"a sky that is no table",
+       {{}, "not a sky\n", "the sky"},
+       StatusCode::BAD_INPUT,
+       "the sky table the sky cannot be read"},
+      {"a sky file that is not there",
+       {{}, "no_such_sky.txt", ""},
+       StatusCode::NOT_FOUND,
+       "the sky file no_such_sky.txt cannot be read"},
+  };
   Scene scene(Specification::FromText(BED));
   AddLeaves(scene);
-  EXPECT_EQ(scene.SetLight({"light source: 0 1 0\n", "", ""}).message,
-            "light sources, line 1: light source: needs 4 numbers (a direction towards the light "
-            "and an intensity); no light source is added, found 3");
-  EXPECT_EQ(scene.SetLight({"ray density: 3\n", "", ""}).message,
-            "light sources: only \"light source\" lines, not \"ray density\"");
-  ASSERT_TRUE(scene.SetLight({"", "not a sky\n", "the sky"}).ok());
-  LightResult result;
-  EXPECT_EQ(scene.Light({}, result).message, "the sky table the sky cannot be read");
+  const LightResult before = Lit(scene);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Status status = scene.SetLight(c.light);
+    EXPECT_EQ(status.code, c.code);
+    EXPECT_EQ(status.message, c.message);
+  }
+  SceneLight many;
+  many.sources.assign(51, ParallelLight{});
+  EXPECT_EQ(scene.SetLight(many).message, "at most 50 light sources, not 51");
+  ExpectSameAnswers(Lit(scene), before);
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 // program's directive table.
 #include <cctype>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -32,9 +33,10 @@ std::string KeywordName(const std::string& keyword) {
 
 Specification::Specification() { Parse(); }
 
-Specification Specification::FromText(const std::string& text) {
+Specification Specification::FromText(const std::string& text, const std::string& base_directory) {
   Specification spec;
   spec.text_ = text;
+  spec.base_directory_ = base_directory;
   if (!spec.text_.empty() && spec.text_.back() != '\n') spec.text_ += '\n';
   spec.Parse();
   return spec;
@@ -45,8 +47,15 @@ Status Specification::FromFile(const std::string& path, Specification& out) {
   if (!file) return {StatusCode::NOT_FOUND, "cannot open the specification file " + path};
   std::ostringstream text;
   text << file.rdbuf();
-  out = FromText(text.str());
+  // Its files are named from where it lies, wherever the program runs.
+  std::string folder = std::filesystem::path(path).parent_path().string();
+  out = FromText(text.str(), folder.empty() ? "." : folder);
   return {};
+}
+
+void Specification::SetBaseDirectory(const std::string& directory) {
+  base_directory_ = directory;
+  Parse();
 }
 
 void Specification::Add(const std::string& keyword, const std::string& value) {
@@ -88,6 +97,7 @@ int Specification::SpectrumSamples() const { return value_->spec.settings.spectr
 int Specification::NumberOfRuns() const { return value_->spec.settings.number_of_runs; }
 double Specification::RayDensity() const { return value_->spec.settings.ray_density; }
 int Specification::MaterialParameter() const { return value_->spec.settings.material_parameter; }
+int Specification::MaterialCount() const { return value_->spec.settings.material_count; }
 
 bool Specification::GivesDomain() const {
   const SpecificationCheck& check = value_->spec.check;
@@ -97,7 +107,7 @@ bool Specification::GivesDomain() const {
 
 void Specification::Parse() {
   auto value = std::make_shared<Value>();
-  value->spec = LightSpecificationFromText(text_);
+  value->spec = LightSpecificationFromText(text_, base_directory_);
   value_ = std::move(value);
 }
 

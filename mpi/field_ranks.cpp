@@ -11,11 +11,11 @@
 
 #include "comm/communication.h"
 #include "field/field_messages.h"
-#include "field/process_data.h"
 #include "field/progress_report.h"
-#include "field/query_list.h"
+#include "field/run_field.h"
 #include "field/specification_file.h"
 #include "geometry/primitive.h"
+#include "light/query_list.h"
 #include "light/ray_blocks.h"
 #include "light/walk_context.h"
 #include "model/message.h"
@@ -31,55 +31,27 @@ namespace lumvera {
 
 namespace {
 
-// A fatal error on rank 0: the other ranks end too, then the message, status 0.
-int FailField(const MpiRanks& ranks, const Status& status) {
-  EndSteps(ranks);
-  EndRanks();
-  std::fprintf(stderr, "%s\n", status.message.c_str());
-  std::fflush(stderr);
-  return 0;
-}
-
+// Rank 0 is the field the master talks to; the other ranks end with its steps.
 int RunRankZero(int argc, char** argv, const MpiRanks& ranks, const BlockShare& share) {
   static LightScene scene;
-  ConnectFieldScene(scene);
   static FieldLink link;
-  const std::string program_name = argc > 0 && argv[0] != nullptr ? argv[0] : "Lumvera-mpi";
-  Status status = FieldInitialize(link, &argc, &argv);
-  if (!status.ok()) {
-    FieldTerminate(link);
-    return FailField(ranks, status);
-  }
+  FieldHooks hooks;
   // The launcher, not the master, is this process's parent.
-  WatchMasterByProcessId(link);
-  if (TakeProgressSwitch(argc, argv)) EnableProgressReports(scene, PROGRESS_INTERVAL_SECONDS);
-  if (argc < 2) {
-    PrintUsage();
-    EndSteps(ranks);
-    EndRanks();
-    return 0;
-  }
-  status = ReadSpecificationFile(scene, argv[1]);
-  if (!status.ok()) return FailField(ranks, status);
-  if (ranks.ranks > 1) {
-    if (RaysInBlocks(scene.settings)) {
-      scene.share = &share;
+  hooks.linked = [](FieldLink& opened) { WatchMasterByProcessId(opened); };
+  hooks.ready = [&ranks, &share](LightScene& ready) {
+    if (ranks.ranks <= 1) return;
+    if (RaysInBlocks(ready.settings)) {
+      ready.share = &share;
     } else {
       LumveraMessage(StandardErrorSink(), MessageLevel::WARNING,
                      "%d ranks, but without the threads directive the rays are one stream: rank 0 "
                      "traces them alone.\n",
                      ranks.ranks);
     }
-  }
-  std::fprintf(stderr, "Field process %s initialized.\n", program_name.c_str());
-  status = ProcessData(scene, link);
-  if (!status.ok()) return FailField(ranks, status);
-  EndSteps(ranks);
-  FreeGridAndQueries(scene);
-  std::fprintf(stderr, "Field process %s exiting.\n", program_name.c_str());
-  FieldTerminate(link);
-  EndRanks();
-  return 1;
+  };
+  hooks.end_steps = [&ranks] { EndSteps(ranks); };
+  hooks.end_ranks = [] { EndRanks(); };
+  return RunField(scene, link, argc, argv, "Lumvera-mpi", hooks);
 }
 
 // A rank that cannot go on ends every rank: rank 0 would wait for its blocks.

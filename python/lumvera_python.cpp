@@ -20,8 +20,6 @@
 #include "lumvera/lumvera.h"
 #include "platform/preprocess.h"
 #include "tools/lumvera_run/library_scene.h"
-#include "tools/lumvera_run/light_source_check.h"
-#include "tools/lumvera_run/number_reading_check.h"
 #include "tools/lumvera_run/obj_reader.h"
 #include "tools/lumvera_run/scene_modules.h"
 #include "tools/sky/sky_file.h"
@@ -42,15 +40,8 @@ void Check(const lumvera::Status& status) {
 // A specification whose every line the field understands and reads as it
 // looks; otherwise the lines lumvera-run would name, each after `where`.
 lumvera::Specification Checked(lumvera::Specification spec, const std::string& where) {
-  std::vector<lumvera::LineProblem> problems = spec.ProblemLines();
-  for (const auto& check : {MisreadNumbers, LowLightSources}) {
-    for (SpecificationProblem& problem : check(spec.Text()))
-      problems.push_back({problem.line, std::move(problem.text)});
-  }
+  const std::vector<lumvera::LineProblem> problems = spec.ProblemLines();
   if (problems.empty()) return spec;
-  std::stable_sort(
-      problems.begin(), problems.end(),
-      [](const lumvera::LineProblem& a, const lumvera::LineProblem& b) { return a.line < b.line; });
   std::string text;
   for (const lumvera::LineProblem& problem : problems)
     text += where + "line " + std::to_string(problem.line) + ": " + problem.text + "\n";
@@ -131,14 +122,10 @@ int AddOrgan(lumvera::Scene& scene, const std::string& name, const Vertices& ver
 void SetLight(lumvera::Scene& scene, const std::vector<std::array<double, 4>>& light_sources,
               const std::optional<std::string>& sky) {
   lumvera::SceneLight light;
-  for (const std::array<double, 4>& source : light_sources) {
-    char line[160];
-    std::snprintf(line, sizeof line, "light source: %.9g %.9g %.9g %.9g\n", source[0], source[1],
-                  source[2], source[3]);
-    light.light_sources += line;
-  }
+  for (const std::array<double, 4>& source : light_sources)
+    light.sources.push_back({{source[0], source[1], source[2]}, source[3]});
   if (sky) {
-    light.sky_table = *sky;
+    light.sky = *sky;
     light.sky_name = "given to set_light";
   }
   Check(scene.SetLight(light));
@@ -280,10 +267,12 @@ PYBIND11_MODULE(lumvera, module) {
       .def(py::init(&FromKeywords))
       .def_static(
           "from_text",
-          [](const std::string& text) {
-            return Checked(lumvera::Specification::FromText(text), "");
+          [](const std::string& text, const std::string& base_directory) {
+            return Checked(lumvera::Specification::FromText(text, base_directory), "");
           },
-          py::arg("text"), "The directives of a text, one per line.")
+          py::arg("text"), py::arg("base_directory") = "",
+          "The directives of a text, one per line; the files they name are read from\n"
+          "base_directory (default: the working directory).")
       .def_static(
           "from_file",
           [](const std::string& path) {
@@ -291,7 +280,11 @@ PYBIND11_MODULE(lumvera, module) {
             Check(lumvera::Specification::FromFile(path, spec));
             return Checked(spec, path + ": ");
           },
-          py::arg("path"), "The directives of a specification file.")
+          py::arg("path"),
+          "The directives of a specification file; the files it names are read from its folder.")
+      .def_property_readonly("base_directory", &lumvera::Specification::BaseDirectory,
+                             "The folder the files it names are read from; '' for the working "
+                             "directory.")
       .def_property_readonly("text", &lumvera::Specification::Text,
                              "Every directive line, as the field reads them.")
       .def_property_readonly("spectrum_samples", &lumvera::Specification::SpectrumSamples)

@@ -74,6 +74,8 @@ namespace {
 constexpr ValueRange INT32_RANGE = Between(INT32_MIN, INT32_MAX);
 // Intensities of sources and spectrum samples are shares: none is negative.
 constexpr ValueRange INTENSITIES = AtLeast(0);
+// A source of no light would still get its share of the rays.
+constexpr ValueRange SOURCE_INTENSITIES = Above(0);
 
 // Whether the whole token is a number of that kind, and the number.
 bool WholeNumber(const char* token, NumberKind kind, double& value) {
@@ -439,7 +441,8 @@ void ReadLightSource(DirectiveReading& reading) {
     }
     source.direction[i] = TokenToFloat(token);
   }
-  if (!TakeNumber(reading, SEPARATORS_X, NumberKind::FLOAT, INTENSITIES, "the intensity", token)) {
+  if (!TakeNumber(reading, SEPARATORS_X, NumberKind::FLOAT, SOURCE_INTENSITIES, "the intensity",
+                  token)) {
     NoteMissing(reading, needed + "; no light source is added", 3);
     return;
   }

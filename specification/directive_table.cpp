@@ -289,7 +289,9 @@ const Directive DIRECTIVES[DIRECTIVE_COUNT] = {
      .effect = "Adds a directional light with parallel rays, like the sun. The direction points "
                "from the scene to the light (0 1 0 is straight above) and need not be of unit "
                "length; each source gets its intensity's share of the rays. Up to 50 sources; a "
-               "line without its intensity adds none. A sky file takes precedence over light "
+               "line without its intensity adds none. lumvera-run and the library refuse a "
+               "direction at or below the horizon and an intensity that is not above 0. A sky file "
+               "takes precedence over light "
                "sources."},
     {.keyword = "threads",
      .read = ReadThreads,

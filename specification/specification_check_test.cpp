@@ -113,7 +113,7 @@ TEST(SpecificationCheck, NamesEveryProblemWithItsLine) {
        "1: light source: needs 4 numbers (a direction towards the light and an intensity); no "
        "light source is added, found 3\n"
        "2: light source: the direction 0 0 0 points nowhere\n"
-       "3: light source: the intensity '-1' is out of range (at least 0)\n"},
+       "3: light source: the intensity '-1' is out of range (more than 0)\n"},
       {"files and seeds", "obstacles:\nseed: 99999999999\n",
        "1: obstacles: needs a file name\n2: seed: '99999999999' is out of range (from "
        "-2147483648 to 2147483647)\n"},

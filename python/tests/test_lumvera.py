@@ -58,25 +58,21 @@ def test_organ_light_is_lumvera_runs_table_bit_for_bit(case, tmp_path):
     spec_path.write_text(CASES[case] + BED)
     header, rows = lumvera_run_table(str(spec_path), os.path.join(EXAMPLES, "canopy.obj"),
                                      str(tmp_path / "table.csv"))
-    cwd = os.getcwd()
-    os.chdir(EXAMPLES)  # the light model names its files from here, as lumvera-run's user did
-    try:
-        spec = lumvera.Specification.from_file(str(spec_path))
-        result = lumvera.read_obj("canopy.obj", spec).light()
-    finally:
-        os.chdir(cwd)
+    # The light model names its files from where lumvera-run's user ran it.
+    spec = lumvera.Specification.from_text(CASES[case] + BED, base_directory=EXAMPLES)
+    result = lumvera.read_obj(os.path.join(EXAMPLES, "canopy.obj"), spec).light()
     samples = spec.spectrum_samples
     runs = spec.number_of_runs
     assert result.organ_names == [row[0] for row in rows]
     for o, row in enumerate(rows):
         cells = dict(zip(header, row))
         for k in range(samples):
-            # The table prints what the field sent, as the module gives it.
+            # The table prints what the field sends: the module's light in single
+            # precision, six digits; the module gives it at full precision.
             column = f"light {k + 1}" if runs == 1 else f"mean {k + 1}"
-            assert "%g" % result.organ_light[o, k] == cells[column], (row[0], k)
-            assert result.organ_light[o, k] == np.float32(cells[column])
+            assert "%g" % np.float32(result.organ_light[o, k]) == cells[column], (row[0], k)
             if runs > 1:
-                assert "%g" % result.organ_light_sd[o, k] == cells[f"sd {k + 1}"]
+                assert "%g" % np.float32(result.organ_light_sd[o, k]) == cells[f"sd {k + 1}"]
 
 
 # Square black leaves under vertical rays of intensity 1: an unshaded leaf

@@ -8,7 +8,7 @@ lumvera_add_tests(answer_queries_tests
   SOURCES
     ${CMAKE_SOURCE_DIR}/field/answer_queries_test.cpp
     ${CMAKE_SOURCE_DIR}/field/answer_queries.cpp
-    ${CMAKE_SOURCE_DIR}/field/query_list.cpp
+    ${CMAKE_SOURCE_DIR}/field/progress_report.cpp
   LIBS light)
 
 # Whole-program physics: Lumvera driven over the link by the master half.

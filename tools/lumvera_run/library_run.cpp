@@ -107,10 +107,12 @@ SessionLighter LibrarySessions(LibraryRun& run, const FieldJob& base) {
     light.seed = static_cast<std::int32_t>(seed);
     lumvera::SceneLight scene_light;
     if (session.light == SessionLight::SUN) {
-      scene_light.light_sources = LightSourceLine(session.towards_sun);
+      lumvera::ParallelLight sun;
+      for (int c = 0; c < 3; ++c) sun.towards[c] = session.towards_sun[c];
+      scene_light.sources.push_back(sun);
       job.label = "sun: ";
     } else {
-      scene_light.sky_table = session.sky_file.text;
+      scene_light.sky = session.sky_file.text;
       scene_light.sky_name = "sky-" + std::to_string(index) + ".txt";
       job.label = "sky: ";
     }

@@ -9,8 +9,6 @@
 #include "specification/directive_table.h"
 #include "tools/lumvera_run/domain_check.h"
 #include "tools/lumvera_run/field_settings_reader.h"
-#include "tools/lumvera_run/light_source_check.h"
-#include "tools/lumvera_run/number_reading_check.h"
 
 namespace lumvera {
 
@@ -36,20 +34,7 @@ bool ReadRunSpecification(const std::string& path, LightSpecification& spec, Sky
     messages.push_back(error);
     return false;
   }
-  SpecificationCheck& check = spec.check;
-  std::ifstream file(path, std::ios::binary);
-  std::ostringstream text;
-  text << file.rdbuf();
-  {
-    for (SpecificationProblem& problem : MisreadNumbers(text.str()))
-      check.problems.push_back(std::move(problem));
-    for (SpecificationProblem& problem : LowLightSources(text.str()))
-      check.problems.push_back(std::move(problem));
-    std::stable_sort(check.problems.begin(), check.problems.end(),
-                     [](const SpecificationProblem& a, const SpecificationProblem& b) {
-                       return a.line < b.line;
-                     });
-  }
+  const SpecificationCheck& check = spec.check;
   for (const SpecificationProblem& problem : check.problems)
     messages.push_back(path + ": line " + std::to_string(problem.line) + ": " + problem.text);
   if (!check.problems.empty()) {

@@ -82,13 +82,6 @@ std::vector<Organ> CollectOrgans(const ObjScene& scene) {
   return organs;
 }
 
-int AnswerParameterCount(const FieldSettings& settings) {
-  int samples = settings.spectrum_samples;
-  if (samples < 1) samples = 1;
-  if (samples > MAX_SPECTRUM_SAMPLES) samples = MAX_SPECTRUM_SAMPLES;
-  return settings.number_of_runs > 1 ? 2 * samples + 2 : samples;
-}
-
 void MakeOrganModules(const Organ& organ, const ObjScene& scene, int answer_parameters,
                       int material_parameter, CommModule modules[2]) {
   modules[0] = CommModule{};

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "comm/comm_module.h"
+#include "light/step_answers.h"
 #include "model/settings.h"
 #include "tools/lumvera_run/obj_reader.h"
 
@@ -52,10 +53,6 @@ double FaceArea(const ObjScene& scene, const ObjFace& face);
 
 // The organs that have faces, in the order their names first appear.
 std::vector<Organ> CollectOrgans(const ObjScene& scene);
-
-// Parameters of the answer: one per spectrum sample with one run, else the ratio's mean
-// and deviation and a mean and deviation per sample.
-int AnswerParameterCount(const FieldSettings& settings);
 
 // The communication module and its following module for an organ. The following module
 // carries the organ's material numbers at material_parameter (zero-based) when there is

@@ -84,21 +84,6 @@ TEST(SceneModulesTest, VertexLinesKeepFullPrecision) {
   EXPECT_EQ(z, 3e-7f);
 }
 
-TEST(SceneModulesTest, AnswerSizeFollowsSamplesAndRuns) {
-  struct Case {
-    int samples, runs, parameters;
-  };
-  const Case cases[] = {{1, 1, 1}, {3, 1, 3},  {5, 1, 5}, {1, 4, 4},
-                        {2, 4, 6}, {5, 2, 12}, {9, 1, 5}};
-  for (const Case& c : cases) {
-    FieldSettings settings{};
-    settings.spectrum_samples = c.samples;
-    settings.number_of_runs = c.runs;
-    EXPECT_EQ(AnswerParameterCount(settings), c.parameters)
-        << c.samples << " samples, " << c.runs << " runs";
-  }
-}
-
 TEST(SceneModulesTest, MaterialNamesReadAsNumbers) {
   struct Case {
     const char* name;

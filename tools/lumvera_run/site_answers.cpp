@@ -20,7 +20,7 @@ Slot KindOf(int slot, int runs) {
 
 }  // namespace
 
-SiteAnswerSum StartAnswerSum(std::size_t organs, const AnswerSlots& slots) {
+SiteAnswerSum StartAnswerSum(std::size_t organs, const AnswerShape& slots) {
   SiteAnswerSum sum;
   sum.slots = slots;
   sum.organs.assign(organs, OrganSum{});

@@ -10,7 +10,7 @@
 
 namespace lumvera {
 
-struct AnswerSlots {
+struct AnswerShape {
   int samples = 1;
   int runs = 1;
   int parameters = 1;  // the answer's parameters (AnswerParameterCount)
@@ -24,12 +24,12 @@ struct OrganSum {
 };
 
 struct SiteAnswerSum {
-  AnswerSlots slots;
+  AnswerShape slots;
   std::vector<OrganSum> organs;
   int fields = 0;
 };
 
-SiteAnswerSum StartAnswerSum(std::size_t organs, const AnswerSlots& slots);
+SiteAnswerSum StartAnswerSum(std::size_t organs, const AnswerShape& slots);
 
 // Adds one field's answers times factor. Lights (means, with several runs) add up times the
 // factor; deviations and variances add up in squares, the fields being independent.

@@ -1,6 +1,6 @@
 // Numbers that Lumvera would read otherwise than they look are named with their line, the
 // text and what Lumvera reads; numbers it reads as written pass.
-#include "tools/lumvera_run/number_reading_check.h"
+#include "specification/number_reading_check.h"
 
 #include <gtest/gtest.h>
 

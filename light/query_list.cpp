@@ -1,9 +1,10 @@
 // The query list and the scene's grid, opened and closed together.
-#include "field/query_list.h"
+#include "light/query_list.h"
 
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 #include "geometry/grid.h"
 #include "light/light_scene.h"
@@ -51,6 +52,16 @@ Status AllocateGridAndQueries(LightScene& scene) {
   list.count = 0;
   OpenGrid(scene.grid);
   return {};
+}
+
+Query& StartQuery(LightScene& scene, int master, int module_id, int parameter_count) {
+  Query& query = scene.queries.queries[scene.queries.count];
+  std::memset(&query, 0, sizeof query);
+  query.primitive = nullptr;
+  query.module_id = module_id;
+  query.master = master;
+  query.parameter_count = parameter_count;
+  return query;
 }
 
 Status EnsureQueryCapacity(LightScene& scene, int n) {

@@ -1,6 +1,6 @@
 // Reads each numeric directive's arguments as Lumvera does, token by token, and compares
 // what it takes with what the line holds.
-#include "tools/lumvera_run/number_reading_check.h"
+#include "specification/number_reading_check.h"
 
 #include <algorithm>
 #include <cctype>

@@ -1,5 +1,5 @@
 // Light sources at or below the horizon are named with their line and what their light does.
-#include "tools/lumvera_run/light_source_check.h"
+#include "specification/light_source_check.h"
 
 #include <gtest/gtest.h>
 

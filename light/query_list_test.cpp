@@ -1,6 +1,6 @@
 // Tests of the query list: creation with the cell array, growth by doubling,
 // and release.
-#include "field/query_list.h"
+#include "light/query_list.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // Reads the direction of each "light source" line as Lumvera does.
-#include "tools/lumvera_run/light_source_check.h"
+#include "specification/light_source_check.h"
 
 #include <cstdio>
 #include <sstream>

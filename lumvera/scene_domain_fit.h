@@ -1,0 +1,20 @@
+// The domain of a library scene: the light model's, checked against every
+// organ corner, or, when it gives neither "domain size" nor "position", one
+// chosen around the organs and obstacles as lumvera-run chooses it.
+#pragma once
+
+#include <vector>
+
+#include "light/light_scene.h"
+#include "lumvera/scene_organs.h"
+#include "lumvera/status.h"
+#include "specification/light_specification.h"
+
+namespace lumvera {
+
+// Sets the scene's grid to the domain; fails (BAD_INPUT) with lumvera-run's
+// message for the first organ corner outside a domain the light model gives.
+Status FitDomain(const LightSpecification& spec, const std::vector<SceneOrgan>& organs,
+                 const std::vector<float>& triangles, LightScene& scene);
+
+}  // namespace lumvera

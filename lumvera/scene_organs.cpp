@@ -1,0 +1,138 @@
+// Organs into triangles, and triangles into primitives and queries.
+#include "lumvera/scene_organs.h"
+
+#include <cmath>
+
+#include "geometry/grid.h"
+#include "geometry/vector.h"
+#include "light/query_list.h"
+#include "light/shoot_from_query.h"
+#include "model/message.h"
+#include "specification/material.h"
+
+namespace lumvera {
+
+namespace {
+
+// The most corners of one polygon the field takes; bigger faces go as several
+// polygons sharing the first corner, as lumvera-run sends them.
+constexpr std::uint32_t POLYGON_CORNERS = 20;
+
+double TriangleArea(const float* v) { return ParallelogramArea(v) / 2; }
+
+std::string MaterialProblem(const char* side, int number, int material_count) {
+  if (number < 0) return std::string("its ") + side + " material numbers start at 1 (0 for none)";
+  if (number <= material_count) return "";
+  return std::string("its ") + side + " material " + std::to_string(number) +
+         " is not defined: the light model has " + std::to_string(material_count) +
+         " (1 the leaf top, 2 the leaf bottom, then its \"material\" lines)";
+}
+
+// Enters the organs' triangles into the grid, with the obstacles first, as
+// the field enters a step's primitives.
+Status EnterTriangles(const std::vector<SceneOrgan>& organs, const std::vector<float>& triangles,
+                      LightScene& scene, std::vector<Primitive*>& primitives) {
+  primitives.clear();
+  const FieldSettings& settings = scene.settings;
+  if (scene.field_primitives.first == nullptr) {
+    if (!ResetPrimitiveList(scene.field_primitives))
+      return Failure(StatusCode::OUT_OF_MEMORY, "Not enough memory for array of primitives!");
+  } else {
+    RewindPrimitiveList(scene.field_primitives);
+  }
+  FillGrid(settings, scene.messages, scene.grid, scene.file_primitives);
+  for (const SceneOrgan& organ : organs) {
+    for (std::size_t t = 0; t < organ.triangle_count; ++t) {
+      const float* v = &triangles[(organ.first_triangle + t) * 9];
+      if (settings.verbose)
+        Tell(scene.messages, MessageLevel::PROGRESS,
+             "Field - adding triangle specified by vertices\n");
+      Status status =
+          AddPrimitive(settings, scene.messages, PRIM_TRIANGLE, 9, scene.field_primitives, v);
+      if (!status.ok()) return status;
+      Primitive* prim = LastPrimitive(scene.field_primitives);
+      primitives.push_back(prim);
+      AddToGrid(settings, scene.messages, scene.grid, prim);
+      AssignMaterials(settings, *prim, organ.top, organ.bottom);
+    }
+  }
+  return {};
+}
+
+}  // namespace
+
+std::string OrganProblem(const OrganInput& input, int material_count) {
+  for (std::size_t v = 0; v < input.vertex_count * 3; ++v) {
+    if (!std::isfinite(input.vertices[v]))
+      return "vertex " + std::to_string(v / 3) + " has a coordinate that is not finite";
+  }
+  std::size_t corner = 0;
+  for (std::size_t f = 0; f < input.face_count; ++f) {
+    if (input.corner_counts[f] < 3)
+      return "face " + std::to_string(f) + " has fewer than 3 corners";
+    for (std::uint32_t k = 0; k < input.corner_counts[f]; ++k, ++corner) {
+      const std::int32_t index = input.corners[corner];
+      if (index < 0 || static_cast<std::size_t>(index) >= input.vertex_count)
+        return "face " + std::to_string(f) + " names vertex " + std::to_string(index) + " of " +
+               std::to_string(input.vertex_count);
+    }
+  }
+  const std::string top = MaterialProblem("top", input.top, material_count);
+  return top.empty() ? MaterialProblem("bottom", input.bottom, material_count) : top;
+}
+
+SceneOrgan AddOrganTriangles(const OrganInput& input, std::vector<float>& out) {
+  SceneOrgan record = {*input.name, out.size() / 9, 0, input.top - 1, input.bottom - 1, 0.0};
+  std::size_t corner = 0;
+  for (std::size_t f = 0; f < input.face_count; ++f) {
+    const std::int32_t* face = input.corners + corner;
+    const std::uint32_t corners = input.corner_counts[f];
+    corner += corners;
+    // The fans of polygons of at most 20 corners, each after the first
+    // opening at corner 0 and the last corner of the one before: together
+    // the fan of the whole face, from its first corner.
+    std::uint32_t next = 1;
+    while (next + 1 < corners) {
+      std::uint32_t polygon[POLYGON_CORNERS];
+      std::uint32_t count = 0;
+      polygon[count++] = 0;
+      while (count < POLYGON_CORNERS && next < corners) polygon[count++] = next++;
+      for (std::uint32_t d = 0; d + 2 < count; ++d) {
+        for (const std::uint32_t k : {polygon[0], polygon[d + 1], polygon[d + 2]}) {
+          const float* p = input.vertices + 3 * static_cast<std::size_t>(face[k]);
+          out.insert(out.end(), p, p + 3);
+        }
+        record.area += TriangleArea(out.data() + out.size() - 9);
+        ++record.triangle_count;
+      }
+      if (next < corners) --next;
+    }
+  }
+  return record;
+}
+
+Status MakeOrganQueries(const std::vector<SceneOrgan>& organs, const std::vector<float>& triangles,
+                        int parameters, LightScene& scene, std::vector<Primitive*>& primitives) {
+  if (primitives.empty()) {
+    Status status = AllocateGridAndQueries(scene);
+    if (status.ok()) status = EnsureQueryCapacity(scene, static_cast<int>(triangles.size() / 9));
+    if (status.ok()) status = EnterTriangles(organs, triangles, scene, primitives);
+    if (!status.ok()) return status;
+  } else {
+    // The grid and its trace structure stay; the last step's list has the room.
+    scene.queries.count = 0;
+  }
+  std::size_t next = 0;
+  for (std::size_t o = 0; o < organs.size(); ++o) {
+    for (std::size_t t = 0; t < organs[o].triangle_count; ++t) {
+      Query& query = StartQuery(scene, 0, static_cast<int>(o), parameters);
+      query.primitive = primitives[next++];
+      if (scene.settings.rays_from_objects)
+        SetTriangleEmission(scene.settings, *query.primitive, query);
+      CommitQuery(scene);
+    }
+  }
+  return {};
+}
+
+}  // namespace lumvera
