@@ -8,7 +8,7 @@
 #include <string>
 #include <utility>
 
-#include "field/test_field.h"
+#include "light/light_scene.h"
 #include "light/progress.h"
 #include "model/settings.h"
 
@@ -16,23 +16,27 @@ namespace lumvera {
 
 namespace {
 
+// The reports are the field program's own lines on its standard error stream,
+// not messages of the scene: they are read there.
 class ProgressReportTest : public testing::Test {
  protected:
   void SetUp() override {
-    field_settings = FieldSettings{};
-    field_settings.number_of_runs = 1;
-    field_settings.spectrum_samples = 1;
+    settings.number_of_runs = 1;
+    settings.spectrum_samples = 1;
   }
-  void TearDown() override { DisableProgressReports(); }
+  void TearDown() override { DisableProgressReports(scene); }
 
   // What one step prints when the shooting loops tell `calls` (done, total).
-  static std::string Step(int queries, std::initializer_list<std::pair<int, int>> calls) {
+  std::string Step(int queries, std::initializer_list<std::pair<int, int>> calls) {
     testing::internal::CaptureStderr();
-    BeginStepProgress(queries);
-    for (const auto& [done, total] : calls) NoteRayProgress(test_light.progress, done, total);
-    EndStepProgress();
+    BeginStepProgress(scene, queries);
+    for (const auto& [done, total] : calls) NoteRayProgress(scene.progress, done, total);
+    EndStepProgress(scene);
     return testing::internal::GetCapturedStderr();
   }
+
+  LightScene scene;
+  FieldSettings& settings = scene.settings;
 };
 
 TEST(ProgressSwitch, IsTakenOffTheFrontOnly) {
@@ -54,9 +58,9 @@ TEST(ProgressSwitch, IsTakenOffTheFrontOnly) {
 // Two runs of two samples are four passes; the mean of the passes seen so far stands
 // for each pass still to come.
 TEST_F(ProgressReportTest, EveryCountIsReportedWithTheStepsEstimatedTotal) {
-  field_settings.number_of_runs = 2;
-  field_settings.spectrum_samples = 2;
-  EnableProgressReports(0);
+  settings.number_of_runs = 2;
+  settings.spectrum_samples = 2;
+  EnableProgressReports(scene, 0);
   const std::string printed =
       Step(5, {{4096, 8000}, {8000, 8000}, {4000, 4000}, {8000, 8000}, {4000, 4000}});
   EXPECT_EQ(printed,
@@ -70,8 +74,8 @@ TEST_F(ProgressReportTest, EveryCountIsReportedWithTheStepsEstimatedTotal) {
 
 // In the rays-from-objects mode every query shoots its own pass.
 TEST_F(ProgressReportTest, RaysFromObjectsCountAPassPerQuery) {
-  field_settings.rays_from_objects = true;
-  EnableProgressReports(0);
+  settings.rays_from_objects = true;
+  EnableProgressReports(scene, 0);
   EXPECT_EQ(Step(4, {{10, 10}}),
             "Lumvera - progress: 10 of 40 rays.\n"
             "Lumvera - progress: 10 of 10 rays.\n");
@@ -79,7 +83,7 @@ TEST_F(ProgressReportTest, RaysFromObjectsCountAPassPerQuery) {
 
 // A long interval leaves only the step's last report.
 TEST_F(ProgressReportTest, AnIntervalLeavesTheStepsLastReport) {
-  EnableProgressReports(1e9);
+  EnableProgressReports(scene, 1e9);
   EXPECT_EQ(Step(1, {{4096, 9000}, {8192, 9000}, {9000, 9000}}),
             "Lumvera - progress: 9000 of 9000 rays.\n");
 }
