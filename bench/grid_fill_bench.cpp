@@ -6,7 +6,7 @@
 
 #include "geometry/grid.h"
 #include "geometry/primitive.h"
-#include "light/test_scene.h"
+#include "light/light_scene.h"
 
 namespace lumvera {
 
@@ -14,7 +14,7 @@ namespace {
 
 constexpr int TRIANGLES = 100000;
 
-void MakeGrid() {
+void MakeGrid(Grid& grid) {
   grid = {};
   grid.grid_size[0] = 50;
   grid.grid_size[1] = 20;
@@ -26,7 +26,7 @@ void MakeGrid() {
 }
 
 // Triangles of about 0.2 units, well inside the domain.
-void MakeTriangles(PrimitiveList& list) {
+void MakeTriangles(const LightScene& scene, PrimitiveList& list) {
   std::mt19937 random(42);
   std::uniform_real_distribution<float> unit(0.0f, 1.0f);
   for (int i = 0; i < TRIANGLES; i++) {
@@ -34,41 +34,43 @@ void MakeTriangles(PrimitiveList& list) {
     const float base[3] = {1 + 98 * unit(random), 1 + 38 * unit(random), 1 + 98 * unit(random)};
     for (int k = 0; k < 3; k++)
       for (int c = 0; c < 3; c++) v[3 * k + c] = base[c] + 0.2f * (unit(random) - 0.5f);
-    AddPrimitive(PRIM_TRIANGLE, 9, list, v);
+    AddPrimitive(scene.settings, scene.messages, PRIM_TRIANGLE, 9, list, v);
   }
 }
 
 void BM_AddToGrid(benchmark::State& state) {
-  ResetAllPrimitives();
-  MakeGrid();
-  MakeTriangles(field_primitives);
+  LightScene scene;
+  Grid& grid = scene.grid;
+  ResetPrimitiveList(scene.field_primitives);
+  MakeGrid(grid);
+  MakeTriangles(scene, scene.field_primitives);
   for (auto _ : state) {
     state.PauseTiming();
-    AllocateGridCells(grid);
+    OpenGrid(grid);
     state.ResumeTiming();
-    for (PrimitiveBlock* block = field_primitives.first; block; block = block->next)
-      for (int i = 0; i < block->count; i++) AddToGrid(grid, &block->prims[i]);
+    for (PrimitiveBlock* block = scene.field_primitives.first; block; block = block->next)
+      for (int i = 0; i < block->count; i++)
+        AddToGrid(scene.settings, scene.messages, grid, &block->prims[i]);
     state.PauseTiming();
-    FreeGridCells(grid);
+    CloseGrid(grid);
     state.ResumeTiming();
   }
   state.SetItemsProcessed(state.iterations() * TRIANGLES);
-  FreeAllPrimitives();
 }
 
 // A whole rebuild as at every step: cells freed and made again, then FillGrid.
 void BM_RebuildAndFillGrid(benchmark::State& state) {
-  ResetAllPrimitives();
-  MakeGrid();
-  MakeTriangles(file_primitives);
-  AllocateGridCells(grid);
+  LightScene scene;
+  Grid& grid = scene.grid;
+  ResetPrimitiveList(scene.file_primitives);
+  MakeGrid(grid);
+  MakeTriangles(scene, scene.file_primitives);
+  OpenGrid(grid);
   for (auto _ : state) {
-    AllocateGridCells(grid);
-    FillGrid(grid);
+    OpenGrid(grid);
+    FillGrid(scene.settings, scene.messages, grid, scene.file_primitives);
   }
-  FreeGridCells(grid);
   state.SetItemsProcessed(state.iterations() * TRIANGLES);
-  FreeAllPrimitives();
 }
 
 BENCHMARK(BM_AddToGrid)->Unit(benchmark::kMillisecond);

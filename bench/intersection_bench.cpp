@@ -8,7 +8,8 @@
 
 #include "geometry/intersect.h"
 #include "geometry/primitive.h"
-#include "light/test_scene.h"
+#include "light/light_scene.h"
+#include "tests/reference/cell_chains.h"
 
 namespace lumvera {
 
@@ -22,21 +23,19 @@ struct RayCase {
 };
 
 // Random unit-sized primitives, each with a ray aimed inside it (hit) or past
-// one of its edges within its plane's reach (miss).
+// one of its edges within its plane's reach (miss); the primitives are held
+// by the light scene's list.
 struct Scene {
+  LightScene light;
   std::vector<const Primitive*> prims;
   std::vector<RayCase> rays;
 };
 
-Scene MakeScene(std::uint8_t type, bool hit) {
-  static bool reset = false;
-  if (!reset) {
-    ResetAllPrimitives();
-    reset = true;
-  }
+void MakeScene(Scene& scene, std::uint8_t type, bool hit) {
+  PrimitiveList& list = scene.light.field_primitives;
+  ResetPrimitiveList(list);
   std::mt19937 random(type * 2 + hit);
   std::uniform_real_distribution<float> unit(0.0f, 1.0f);
-  Scene scene;
   for (int i = 0; i < COUNT; i++) {
     float v[12];
     for (int c = 0; c < 3; c++) {
@@ -52,8 +51,9 @@ Scene MakeScene(std::uint8_t type, bool hit) {
     if (type == PRIM_TRIANGLE) {
       for (int c = 0; c < 3; c++) v[6 + c] = v[9 + c];
     }
-    AddPrimitive(type, type == PRIM_POLYGON ? 12 : 9, field_primitives, v);
-    const Primitive* prim = LastPrimitive(field_primitives);
+    AddPrimitive(scene.light.settings, scene.light.messages, type, type == PRIM_POLYGON ? 12 : 9,
+                 list, v);
+    const Primitive* prim = LastPrimitive(list);
     // A target inside (weights summing below 1) or beyond the far side.
     const float w1 = hit ? 0.3f : 0.9f;
     const float w2 = hit ? 0.3f : 0.9f;
@@ -66,11 +66,11 @@ Scene MakeScene(std::uint8_t type, bool hit) {
     scene.prims.push_back(prim);
     scene.rays.push_back(ray);
   }
-  return scene;
 }
 
 void BM_Intersect(benchmark::State& state, std::uint8_t type, bool hit) {
-  const Scene scene = MakeScene(type, hit);
+  Scene scene;
+  MakeScene(scene, type, hit);
   int i = 0;
   std::int64_t found = 0;
   for (auto _ : state) {

@@ -21,9 +21,9 @@
 #include "geometry/nearest_hit.h"
 #include "geometry/primitive.h"
 #include "geometry/trace_scene.h"
+#include "light/light_scene.h"
 #include "light/random.h"
 #include "light/shoot_from_above.h"
-#include "light/test_scene.h"
 #include "light/trace_ray.h"
 #include "light/walk_context.h"
 #include "model/settings.h"
@@ -50,13 +50,28 @@ double CpuSeconds(clockid_t clock) {
 double ThreadSeconds() { return CpuSeconds(CLOCK_THREAD_CPUTIME_ID); }
 double ProcessSeconds() { return CpuSeconds(CLOCK_PROCESS_CPUTIME_ID); }
 
-void LumveraScene(const std::vector<float>& triangles, int nx, int ny, int nz) {
-  field_settings = FieldSettings{};
-  field_settings.spectrum_samples = 1;
-  field_settings.maximum_depth = 1;
-  field_settings.ray_density = 1;
-  field_settings.reflectance_model = REFLECTANCE_PARCINOPY;
-  field_settings.material_count = 2;
+// A failure of Lumvera's own ends the comparison.
+void MustSucceed(const Status& status) {
+  if (status.ok()) return;
+  std::fprintf(stderr, "tracer_comparison: %s\n", status.message.c_str());
+  std::exit(1);
+}
+
+// The scene's tracing structure, built when the scene changed.
+const TraceScene& Traced(LightScene& canopy) {
+  MustSucceed(UpdateTraceScene(canopy));
+  return canopy.trace;
+}
+
+void LumveraScene(LightScene& canopy, const std::vector<float>& triangles, int nx, int ny, int nz) {
+  FieldSettings& settings = canopy.settings;
+  settings = FieldSettings{};
+  settings.spectrum_samples = 1;
+  settings.maximum_depth = 1;
+  settings.ray_density = 1;
+  settings.reflectance_model = REFLECTANCE_PARCINOPY;
+  settings.material_count = 2;
+  Grid& grid = canopy.grid;
   grid.grid_size[0] = nx;
   grid.grid_size[1] = ny;
   grid.grid_size[2] = nz;
@@ -65,20 +80,22 @@ void LumveraScene(const std::vector<float>& triangles, int nx, int ny, int nz) {
     grid.domain_size[i] = leaf_canopy::DOMAIN_SIZE[i];
   }
   PrepareGrid(grid);
-  AllocateGridCells(grid);
-  ResetAllPrimitives();
+  OpenGrid(grid);
+  ResetPrimitiveList(canopy.file_primitives);
+  ResetPrimitiveList(canopy.field_primitives);
   for (std::size_t t = 0; t + 9 <= triangles.size(); t += 9) {
-    AddPrimitive(PRIM_TRIANGLE, 9, field_primitives, &triangles[t]);
-    AddToGrid(grid, LastPrimitive(field_primitives));
+    AddPrimitive(settings, canopy.messages, PRIM_TRIANGLE, 9, canopy.field_primitives,
+                 &triangles[t]);
+    AddToGrid(settings, canopy.messages, grid, LastPrimitive(canopy.field_primitives));
   }
 }
 
 // Rays per second of first hits through Lumvera's walk on the built tracing
 // structure, as its shooting modes run it; `found` counts hits.
-__attribute__((noinline)) double LumveraSeconds(const TraceScene& scene,
+__attribute__((noinline)) double LumveraSeconds(LightScene& canopy, const TraceScene& scene,
                                                 const std::vector<float>& rays, std::size_t first,
                                                 std::size_t count, long* found) {
-  WalkContext& walk = SequentialWalk();
+  WalkContext& walk = SequentialWalk(canopy);
   long hit_count = 0;
   const double start = ThreadSeconds();
   for (std::size_t r = first; r < first + count; ++r) {
@@ -89,7 +106,7 @@ __attribute__((noinline)) double LumveraSeconds(const TraceScene& scene,
     hit_count += TraceRay(scene, walk, ray);
   }
   const double seconds = ThreadSeconds() - start;
-  FlushWalk(walk, scene);
+  FlushWalk(walk, scene, canopy.hits);
   *found += hit_count;
   return seconds;
 }
@@ -271,15 +288,14 @@ void SweepResolutions(const std::vector<float>& rays) {
   const std::vector<float> triangles = leaf_canopy::Triangles(100000, 0.02f);
   std::printf("%-14s %12s\n", "grid size", "lumvera r/s");
   for (int across : {20, 50, 100, 200}) {
-    LumveraScene(triangles, across, across / 2, across);
-    const TraceScene& scene = CurrentTraceScene(grid);
+    LightScene canopy;
+    LumveraScene(canopy, triangles, across, across / 2, across);
+    const TraceScene& scene = Traced(canopy);
     long hits = 0;
-    const double seconds = LumveraSeconds(scene, rays, 0, rays.size() / 6, &hits);
+    const double seconds = LumveraSeconds(canopy, scene, rays, 0, rays.size() / 6, &hits);
     char text[32];
     std::snprintf(text, sizeof text, "%dx%dx%d", across, across / 2, across);
     std::printf("%-14s %12.0f\n", text, rays.size() / 6 / seconds);
-    FreeGridCells(grid);
-    FreeAllPrimitives();
   }
 }
 
@@ -288,10 +304,11 @@ void SweepResolutions(const std::vector<float>& rays) {
 void CompareFirstHits(const char* light, const std::vector<float>& rays, int leaves, float side,
                       const int cells[3]) {
   const std::vector<float> triangles = leaf_canopy::Triangles(leaves, side);
-  LumveraScene(triangles, cells[0], cells[1], cells[2]);
+  LightScene canopy;
+  LumveraScene(canopy, triangles, cells[0], cells[1], cells[2]);
   const double build_start = ProcessSeconds();
   TraceScene scene;
-  BuildTraceScene(grid, scene);
+  MustSucceed(BuildTraceScene(canopy.grid, scene));
   const double build = ProcessSeconds() - build_start;
 #ifdef LUMVERA_WITH_EMBREE
   EmbreeScene e = BuildEmbree(triangles);
@@ -308,7 +325,7 @@ void CompareFirstHits(const char* light, const std::vector<float>& rays, int lea
     const std::size_t n = first + slice <= count ? slice : count - first;
     for (int k = 0; k < 2; ++k) {
       if ((turn + k) % 2 == 0) {
-        lumvera_seconds += LumveraSeconds(scene, rays, first, n, &lumvera_hits);
+        lumvera_seconds += LumveraSeconds(canopy, scene, rays, first, n, &lumvera_hits);
       } else {
 #ifdef LUMVERA_WITH_EMBREE
         embree_seconds += EmbreeSeconds(e, rays, first, n, &embree_hits);
@@ -331,15 +348,14 @@ void CompareFirstHits(const char* light, const std::vector<float>& rays, int lea
   std::printf(" %8s %12s %8s %6s\n", "-", "-", "-", "-");
 #endif
   PrintVisits(CountVisits(scene, rays), count, scene);
-  FreeGridCells(grid);
-  FreeAllPrimitives();
 }
 
 // The size of the tracing structure of the 100 000-leaf canopy, per
 // primitive and per cell entry, and the process's peak resident size.
 void ReportMemory() {
-  LumveraScene(leaf_canopy::Triangles(100000, 0.02f), 100, 50, 100);
-  const TraceScene& scene = CurrentTraceScene(grid);
+  LightScene canopy;
+  LumveraScene(canopy, leaf_canopy::Triangles(100000, 0.02f), 100, 50, 100);
+  const TraceScene& scene = Traced(canopy);
   const double packets = static_cast<double>(scene.packets.size()) * sizeof(CandidatePacket) +
                          static_cast<double>(scene.nodes.size()) * sizeof(BvhNode);
   const double primitives = static_cast<double>(scene.primitives.size());
@@ -351,51 +367,50 @@ void ReportMemory() {
   std::printf(
       "  %.0f bytes per primitive, %.1f MB in all; peak resident size of this process %.0f MB\n",
       bytes / primitives, bytes / 1e6, usage.ru_maxrss / 1024.0);
-  FreeGridCells(grid);
-  FreeAllPrimitives();
 }
 
 // Full scattering through Lumvera's own shooting: leaves that reflect 0.35
 // and transmit 0.55, no depth limit, Russian roulette; the wall time of one
 // run of `rays` vertical rays, for each number of threads.
 void Scatter(std::uint32_t rays) {
-  LumveraScene(leaf_canopy::Triangles(100000, 0.02f), 100, 50, 100);
+  LightScene canopy;
+  LumveraScene(canopy, leaf_canopy::Triangles(100000, 0.02f), 100, 50, 100);
+  FieldSettings& settings = canopy.settings;
+  const Grid& grid = canopy.grid;
   for (int side = 0; side < 2; ++side) {
-    Material& leaf = field_settings.material_table[side];
+    Material& leaf = settings.material_table[side];
     leaf.reflectance[0] = 0.35f;
     leaf.transmittance[0] = 0.55f;
   }
-  field_settings.source_spectrum[0].intensity = 1;
-  field_settings.maximum_depth = -1;
-  field_settings.roulette_threshold = 0.1f;
-  field_settings.roulette_kill_probability = 0.7f;
+  settings.source_spectrum[0].intensity = 1;
+  settings.maximum_depth = -1;
+  settings.roulette_threshold = 0.1f;
+  settings.roulette_kill_probability = 0.7f;
   const double area = static_cast<double>(grid.bbox_max[0] - grid.bbox_min[0]) *
                       (grid.bbox_max[2] - grid.bbox_min[2]);
-  field_settings.ray_density = static_cast<float>(rays / area);
-  CurrentTraceScene(grid);  // built once, as a step builds it before its runs
+  settings.ray_density = static_cast<float>(rays / area);
+  Traced(canopy);  // built once, as a step builds it before its runs
   std::printf("\nfull scattering, 100 000 leaves, %u vertical rays (%d cores)\n", rays,
               static_cast<int>(std::thread::hardware_concurrency()));
   std::printf("%-12s %8s %8s %12s %10s %9s\n", "threads", "wall s", "cpu s", "rays/s", "hits/ray",
               "speed-up");
   double one = 0;
   for (int threads : {-1, 1, 2}) {
-    field_settings.threads = threads;
-    SeedRandom(1);
-    hits = 0;
+    settings.threads = threads;
+    SeedScene(canopy, 1);
+    canopy.hits = 0;
     const auto start = std::chrono::steady_clock::now();
     const double cpu = ProcessSeconds();
-    ShootFromAbove(grid);
+    MustSucceed(ShootFromAbove(canopy));
     const double wall =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     if (threads == 1) one = wall;
     char name[16];
     std::snprintf(name, sizeof name, threads < 0 ? "sequential" : "%d", threads);
     std::printf("%-12s %8.2f %8.2f %12.0f %10.2f %9s\n", name, wall, ProcessSeconds() - cpu,
-                rays / wall, static_cast<double>(hits) / rays,
+                rays / wall, static_cast<double>(canopy.hits) / rays,
                 threads == 2 ? (std::to_string(one / wall).substr(0, 4) + "x").c_str() : "");
   }
-  FreeGridCells(grid);
-  FreeAllPrimitives();
 }
 
 // Rays in tiles of eight neighbours on the 100 000 leaves: Lumvera's walk and
@@ -403,8 +418,9 @@ void Scatter(std::uint32_t rays) {
 // ray after another and in packets of eight.
 void ComparePackets(const char* light, const std::vector<float>& rays) {
   const std::vector<float> triangles = leaf_canopy::Triangles(100000, 0.02f);
-  LumveraScene(triangles, 100, 50, 100);
-  const TraceScene& scene = CurrentTraceScene(grid);
+  LightScene canopy;
+  LumveraScene(canopy, triangles, 100, 50, 100);
+  const TraceScene& scene = Traced(canopy);
   const std::size_t count = rays.size() / 6;
   const std::size_t slice = ((count + SLICES - 1) / SLICES + 7) / 8 * 8;
   constexpr int CONTENDERS = 5;
@@ -427,7 +443,7 @@ void ComparePackets(const char* light, const std::vector<float>& rays) {
       const int c = (k + static_cast<int>(turn)) % contenders;
       switch (c) {
         case 0:
-          seconds[c] += LumveraSeconds(scene, rays, first, n, &hits[c]);
+          seconds[c] += LumveraSeconds(canopy, scene, rays, first, n, &hits[c]);
           break;
         case 1:
         case 2:
@@ -466,32 +482,33 @@ void ComparePackets(const char* light, const std::vector<float>& rays) {
   }
   std::printf("  beams: ");
   PrintVisits(beam_counts, count, scene);
-  FreeGridCells(grid);
-  FreeAllPrimitives();
 }
 
 // Full scattering as Scatter runs it, sequentially, every search of a segment
 // recorded.
-void FullScattering(std::uint32_t rays, std::vector<SearchedSegment>* searched) {
+void FullScattering(LightScene& canopy, std::uint32_t rays,
+                    std::vector<SearchedSegment>* searched) {
+  FieldSettings& settings = canopy.settings;
+  const Grid& grid = canopy.grid;
   for (int side = 0; side < 2; ++side) {
-    Material& leaf = field_settings.material_table[side];
+    Material& leaf = settings.material_table[side];
     leaf.reflectance[0] = 0.35f;
     leaf.transmittance[0] = 0.55f;
   }
-  field_settings.source_spectrum[0].intensity = 1;
-  field_settings.maximum_depth = -1;
-  field_settings.roulette_threshold = 0.1f;
-  field_settings.roulette_kill_probability = 0.7f;
+  settings.source_spectrum[0].intensity = 1;
+  settings.maximum_depth = -1;
+  settings.roulette_threshold = 0.1f;
+  settings.roulette_kill_probability = 0.7f;
   const double area = static_cast<double>(grid.bbox_max[0] - grid.bbox_min[0]) *
                       (grid.bbox_max[2] - grid.bbox_min[2]);
-  field_settings.ray_density = static_cast<float>(rays / area);
-  CurrentTraceScene(grid);
-  field_settings.threads = -1;
-  SeedRandom(1);
-  hits = 0;
-  test_light.sequential_walk.searched = searched;
-  ShootFromAbove(grid);
-  test_light.sequential_walk.searched = nullptr;
+  settings.ray_density = static_cast<float>(rays / area);
+  Traced(canopy);
+  settings.threads = -1;
+  SeedScene(canopy, 1);
+  canopy.hits = 0;
+  canopy.sequential_walk.searched = searched;
+  MustSucceed(ShootFromAbove(canopy));
+  canopy.sequential_walk.searched = nullptr;
 }
 
 // The searches of a full-scattering run on the 100 000 leaves, replayed:
@@ -500,9 +517,10 @@ void FullScattering(std::uint32_t rays, std::vector<SearchedSegment>* searched) 
 // has no such exclusion and starts each search a little way out instead.
 void BounceSegments(std::uint32_t rays) {
   const std::vector<float> triangles = leaf_canopy::Triangles(100000, 0.02f);
-  LumveraScene(triangles, 100, 50, 100);
+  LightScene canopy;
+  LumveraScene(canopy, triangles, 100, 50, 100);
   std::vector<SearchedSegment> searched;
-  FullScattering(rays, &searched);
+  FullScattering(canopy, rays, &searched);
   // Only the bounces: the searches that start on a leaf.
   std::vector<float> segments;
   std::vector<float> limits;
@@ -514,7 +532,7 @@ void BounceSegments(std::uint32_t rays) {
     limits.push_back(s.limit);
     excluded.push_back(s.excluded);
   }
-  const TraceScene& scene = CurrentTraceScene(grid);
+  const TraceScene& scene = Traced(canopy);
   const std::size_t count = limits.size();
   const std::size_t slice = (count + SLICES - 1) / SLICES;
   long lumvera_hits = 0;
@@ -559,16 +577,15 @@ void BounceSegments(std::uint32_t rays) {
     CountedNearestHit(scene, &segments[6 * r], &segments[6 * r + 3], limits[r], excluded[r],
                       counts);
   PrintVisits(counts, count, scene);
-  FreeGridCells(grid);
-  FreeAllPrimitives();
 }
 
 // The peak resident size of a step on the 100 000 leaves at one grid size:
 // the scene entered into the grid, the tracing structure built and 100 000
 // rays scattered. Run in a process of its own, so the peak is the step's.
 void StepMemory(int nx, int ny, int nz) {
-  LumveraScene(leaf_canopy::Triangles(100000, 0.02f), nx, ny, nz);
-  FullScattering(100000, nullptr);
+  LightScene canopy;
+  LumveraScene(canopy, leaf_canopy::Triangles(100000, 0.02f), nx, ny, nz);
+  FullScattering(canopy, 100000, nullptr);
   rusage usage;
   getrusage(RUSAGE_SELF, &usage);
   std::printf("  grid %dx%dx%d: peak resident size %.1f MB\n", nx, ny, nz,

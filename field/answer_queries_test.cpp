@@ -10,10 +10,12 @@
 #include <string>
 #include <vector>
 
+#include "comm/comm_link.h"
 #include "comm/communication.h"
-#include "field/test_field.h"
+#include "light/light_scene.h"
 #include "light/query_list.h"
 #include "light/sky.h"
+#include "light/test_light_scene.h"
 
 namespace lumvera {
 
@@ -37,15 +39,14 @@ void AnswerCommModule(FieldLink&, int master, std::uint32_t module_id,
 
 namespace {
 
-using namespace test_scene;
-
 class AnswerQueriesTest : public testing::Test {
  protected:
   void SetUp() override {
-    UseDefaultSettings();
+    UseTestSettings(scene);
+    scene.messages = LogTo(log);
     const float low[3] = {-2, -1, -2};
     const float size[3] = {4, 2, 4};
-    UseGrid(4, 2, 4, low, size);
+    UseGrid(scene, 4, 2, 4, low, size);
     sent.clear();
     queries.clear();
   }
@@ -68,13 +69,17 @@ class AnswerQueriesTest : public testing::Test {
   // A black horizontal triangle at height 0.
   Primitive* AddTriangle(float x0, float z0, float x1, float z1, float x2, float z2) {
     const float v[9] = {x0, 0, z0, x1, 0, z1, x2, 0, z2};
-    AddPrimitive(PRIM_TRIANGLE, 9, field_primitives, v);
-    Primitive* prim = LastPrimitive(field_primitives);
-    prim->materials[0] = prim->materials[1] = &field_settings.material_table[0];
-    AddToGrid(grid, prim);
+    Primitive* prim = AddFieldPrimitive(scene, PRIM_TRIANGLE, 9, v);
+    prim->materials[0] = prim->materials[1] = &scene.settings.material_table[0];
+    EnterIntoGrid(scene, prim);
     return prim;
   }
 
+  MessageLog log;
+  LightScene scene;
+  FieldLink link;  // its answers go to AnswerCommModule above
+  QueryList& query_list = scene.queries;
+  FieldSettings& field_settings = scene.settings;
   std::vector<Query> queries;
 };
 
@@ -87,7 +92,7 @@ bool IsSet(const SentAnswer& s, int slot) { return s.answer.parameters[slot].is_
 TEST_F(AnswerQueriesTest, OneRunAnswersEachGroupWithItsAbsorbedLight) {
   Primitive* a = AddTriangle(-1, 0, -1, 1, 0, 1);
   Primitive* b = AddTriangle(-1, 0, 0, 1, 0, 0);
-  Primitive* c = AddHorizontalLeaf(0, 0, 1, 1, 0);
+  Primitive* c = AddHorizontalLeaf(scene, 0, 0, 1, 1, 0);
   AddQuery(1, 3, a);
   AddQuery(1, 3, b);
   AddQuery(2, 1, c);
@@ -95,7 +100,7 @@ TEST_F(AnswerQueriesTest, OneRunAnswersEachGroupWithItsAbsorbedLight) {
   field_settings.ray_density = 1000;
   field_settings.spectrum_samples = 2;
   field_settings.source_spectrum[1].intensity = 0.5f;
-  AnswerQueries(grid);
+  ASSERT_TRUE(AnswerQueries(scene, link).ok());
   ASSERT_EQ(sent.size(), 3u);
   EXPECT_EQ(sent[0].module_id, 1u);
   EXPECT_EQ(sent[1].module_id, 2u);
@@ -121,13 +126,14 @@ TEST_F(AnswerQueriesTest, OneRunAnswersEachGroupWithItsAbsorbedLight) {
 }
 
 TEST_F(AnswerQueriesTest, VerboseRunReportsEveryStep) {
-  Primitive* leaf = AddHorizontalLeaf(0, 0, 1, 1, 0);
+  Primitive* leaf = AddHorizontalLeaf(scene, 0, 0, 1, 1, 0);
   AddQuery(7, 1, leaf);
   field_settings.ray_density = 100;
   field_settings.verbose = 1;
-  testing::internal::CaptureStderr();
-  AnswerQueries(grid);
-  EXPECT_EQ(testing::internal::GetCapturedStderr(),
+  log.clear();
+  ASSERT_TRUE(AnswerQueries(scene, link).ok());
+  EXPECT_TRUE(AllAt(log, MessageLevel::PROGRESS));
+  EXPECT_EQ(LogText(log),
             "All primitives are in box: (0,0,0) to (1,0,1)\n"
             "Lumvera - shooting 100 rays.\n"
             "Lumvera - 100.00% rays hit an object (100 out of 100 rays).\n"
@@ -158,8 +164,8 @@ TEST_F(AnswerQueriesTest, SeveralRunsGiveRatioMeansAndDeviations) {
   };
   for (const RunsCase& c : cases) {
     SetUp();
-    Primitive* left = AddHorizontalLeaf(-1, 0, 0, 1, 0);
-    Primitive* right = AddHorizontalLeaf(0, 0, 1, 1, 0);
+    Primitive* left = AddHorizontalLeaf(scene, -1, 0, 0, 1, 0);
+    Primitive* right = AddHorizontalLeaf(scene, 0, 0, 1, 1, 0);
     AddQuery(1, c.parameter_count, left);
     AddQuery(2, c.parameter_count, right);
     field_settings.number_of_runs = 4;
@@ -167,7 +173,7 @@ TEST_F(AnswerQueriesTest, SeveralRunsGiveRatioMeansAndDeviations) {
     field_settings.spectrum_samples = c.samples;
     field_settings.source_spectrum[1].intensity = 0.5f;
     field_settings.one_ray_per_spectrum = true;
-    AnswerQueries(grid);
+    ASSERT_TRUE(AnswerQueries(scene, link).ok());
     if (!c.answered) {
       EXPECT_TRUE(sent.empty()) << c.name;
       continue;
@@ -206,7 +212,7 @@ TEST_F(AnswerQueriesTest, SeveralRunsTakeAGroupsRatioAndSpreadFromItsTotals) {
   field_settings.spectrum_samples = 2;
   field_settings.source_spectrum[1].intensity = 0.5f;
   field_settings.one_ray_per_spectrum = true;
-  AnswerQueries(grid);
+  ASSERT_TRUE(AnswerQueries(scene, link).ok());
   ASSERT_EQ(sent.size(), 1u);
   EXPECT_NEAR(Value(sent[0], 0), 2.0, 1e-5);
   EXPECT_NEAR(Value(sent[0], 1), 0.0, 1e-3);
@@ -219,12 +225,12 @@ TEST_F(AnswerQueriesTest, SeveralRunsTakeAGroupsRatioAndSpreadFromItsTotals) {
 // A sample 1 that receives nothing adds nothing to the ratio sums; the ratio
 // slots are 0, not a division by zero.
 TEST_F(AnswerQueriesTest, RatioSkipsRunsWithoutSampleOne) {
-  AddQuery(1, 6, AddHorizontalLeaf(0, 0, 1, 1, 0));
+  AddQuery(1, 6, AddHorizontalLeaf(scene, 0, 0, 1, 1, 0));
   field_settings.number_of_runs = 3;
   field_settings.spectrum_samples = 2;
   field_settings.source_spectrum[1].intensity = 0;
   field_settings.ray_density = 100;
-  AnswerQueries(grid);
+  ASSERT_TRUE(AnswerQueries(scene, link).ok());
   ASSERT_EQ(sent.size(), 1u);
   EXPECT_EQ(Value(sent[0], 0), 0.0f);
   EXPECT_EQ(Value(sent[0], 1), 0.0f);
@@ -235,9 +241,9 @@ TEST_F(AnswerQueriesTest, RatioSkipsRunsWithoutSampleOne) {
 // Rays from objects: no rays are shot into the scene; each query's rays
 // bring back the sky, an even 0.6 over the open domain.
 TEST_F(AnswerQueriesTest, RaysFromObjectsAnswerWithTheSky) {
-  sky_table.samples_per_row = 1;
-  sky_table.rows = 1;
-  sky_table.samples = new SkySample[1]{{0, 0.6f}};
+  scene.sky.samples_per_row = 1;
+  scene.sky.rows = 1;
+  scene.sky.samples = new SkySample[1]{{0, 0.6f}};
   field_settings.rays_from_objects = true;
   Query q = {};
   q.parameter_count = 1;
@@ -248,7 +254,7 @@ TEST_F(AnswerQueriesTest, RaysFromObjectsAnswerWithTheSky) {
   queries.push_back(q);
   query_list.queries = queries.data();
   query_list.count = 1;
-  AnswerQueries(grid);
+  ASSERT_TRUE(AnswerQueries(scene, link).ok());
   ASSERT_EQ(sent.size(), 1u);
   EXPECT_NEAR(Value(sent[0], 0), 0.6f, 1e-5f);
 }

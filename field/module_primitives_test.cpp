@@ -9,17 +9,43 @@
 #include <string>
 #include <vector>
 
-#include "field/test_field.h"
 #include "geometry/grid.h"
 #include "geometry/primitive.h"
 #include "light/test_domain_fixture.h"
-#include "light/test_scene.h"
+#include "light/test_light_scene.h"
+#include "tests/reference/cell_chains.h"
 
 namespace lumvera {
 
 namespace {
 
-class ModulePrimitiveTest : public TenCellDomainTest {};
+class ModulePrimitiveTest : public TenCellDomainTest {
+ protected:
+  // The builders on the test's scene: the primitive made, or null.
+  Primitive* AddModulePrimitive(const TurtleState& turtle, const CommModule& module, int* top,
+                                int* bottom) {
+    Primitive* prim = nullptr;
+    EXPECT_TRUE(lumvera::AddModulePrimitive(scene, turtle, module, &prim, top, bottom).ok());
+    return prim;
+  }
+  Primitive* AddTriangleByVertices(const float vertices[9], const CommModule& following, int k,
+                                   int* top, int* bottom) {
+    Primitive* prim = nullptr;
+    EXPECT_TRUE(
+        lumvera::AddTriangleByVertices(scene, vertices, following, k, &prim, top, bottom).ok());
+    return prim;
+  }
+  // The primitives in the chain of cell (x, y, z).
+  int CellChainLength(int x, int y, int z) {
+    CellChains chains;
+    BuildCellChains(grid, chains);
+    int n = 0;
+    for (LeafItem* item = chains.cells[x + y * grid.strides[1] + z * grid.strides[2]]; item;
+         item = item->next)
+      n++;
+    return n;
+  }
+};
 
 CommModule Module(const char* symbol, std::initializer_list<float> values) {
   CommModule module = {};
@@ -52,29 +78,6 @@ void ExpectVertices(const Primitive& prim, const std::vector<float>& expected) {
     EXPECT_NEAR(prim.vertices[i], expected[i], 1e-6f) << "float " << i;
 }
 
-int CellChainLength(int x, int y, int z) {
-  int n = 0;
-  for (LeafItem* item = GridChains().cells[x + y * grid.strides[1] + z * grid.strides[2]]; item;
-       item = item->next)
-    n++;
-  return n;
-}
-
-// The builders on the test scene: the primitive made, or null.
-Primitive* AddModulePrimitive(Grid&, const TurtleState& turtle, const CommModule& module, int* top,
-                              int* bottom) {
-  Primitive* prim = nullptr;
-  EXPECT_TRUE(AddModulePrimitive(test_light, turtle, module, &prim, top, bottom).ok());
-  return prim;
-}
-
-Primitive* AddTriangleByVertices(Grid&, const float vertices[9], const CommModule& following, int k,
-                                 int* top, int* bottom) {
-  Primitive* prim = nullptr;
-  EXPECT_TRUE(AddTriangleByVertices(test_light, vertices, following, k, &prim, top, bottom).ok());
-  return prim;
-}
-
 TEST_F(ModulePrimitiveTest, TurtleMatrixRows) {
   const TurtleState turtle = Turtle();
   Matrix4 m;
@@ -87,7 +90,7 @@ TEST_F(ModulePrimitiveTest, ModulePrimitivesAtTheTurtle) {
   const TurtleState turtle = Turtle();
   int top = 99;
   int bottom = 99;
-  Primitive* triangle = AddModulePrimitive(grid, turtle, Module("T", {1, 2}), &top, &bottom);
+  Primitive* triangle = AddModulePrimitive(turtle, Module("T", {1, 2}), &top, &bottom);
   ASSERT_NE(triangle, nullptr);
   EXPECT_EQ(triangle->type, PRIM_TRIANGLE);
   // position - side, position + side, position + 2 heading
@@ -97,12 +100,12 @@ TEST_F(ModulePrimitiveTest, ModulePrimitivesAtTheTurtle) {
   EXPECT_EQ(CellChainLength(1, 1, 3), 1);  // entered into the grid
   EXPECT_EQ(CellChainLength(1, 2, 4), 1);
 
-  Primitive* rhombus = AddModulePrimitive(grid, turtle, Module("P", {1, 2}), &top, &bottom);
+  Primitive* rhombus = AddModulePrimitive(turtle, Module("P", {1, 2}), &top, &bottom);
   ASSERT_NE(rhombus, nullptr);
   EXPECT_EQ(rhombus->type, PRIM_POLYGON);
   // position, +heading +side, +2 heading, +heading -side
   ExpectVertices(*rhombus, {1, 2, 3, 1, 3, 4, 1, 2, 5, 1, 1, 4});
-  EXPECT_EQ(field_primitives.first->count, 2);
+  EXPECT_EQ(scene.field_primitives.first->count, 2);
 }
 
 TEST_F(ModulePrimitiveTest, ModuleMaterialNumbers) {
@@ -126,8 +129,7 @@ TEST_F(ModulePrimitiveTest, ModuleMaterialNumbers) {
       SCOPED_TRACE(testing::Message() << symbol << " with " << c.parameters.size());
       int top = 99;
       int bottom = 99;
-      ASSERT_NE(AddModulePrimitive(grid, turtle, Module(symbol, c.parameters), &top, &bottom),
-                nullptr);
+      ASSERT_NE(AddModulePrimitive(turtle, Module(symbol, c.parameters), &top, &bottom), nullptr);
       EXPECT_EQ(top, c.top);
       EXPECT_EQ(bottom, c.bottom);
     }
@@ -144,22 +146,22 @@ TEST_F(ModulePrimitiveTest, ModulesThatMakeNoPrimitive) {
     SCOPED_TRACE(module.symbol);
     int top = 99;
     int bottom = 99;
-    testing::internal::CaptureStderr();
-    EXPECT_EQ(AddModulePrimitive(grid, turtle, module, &top, &bottom), nullptr);
-    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    log.clear();
+    EXPECT_EQ(AddModulePrimitive(turtle, module, &top, &bottom), nullptr);
+    EXPECT_EQ(LogText(log), "");
     EXPECT_EQ(top, 99);
     EXPECT_EQ(bottom, 99);
   }
-  EXPECT_EQ(field_primitives.first->count, 0);
+  EXPECT_EQ(scene.field_primitives.first->count, 0);
 }
 
 TEST_F(ModulePrimitiveTest, ModuleVerboseMessages) {
   const TurtleState turtle = Turtle();
   int top;
   int bottom;
-  field_settings.verbose = 2;
-  testing::internal::CaptureStderr();
-  AddModulePrimitive(grid, turtle, Module("T", {0, 2}), &top, &bottom);
+  settings.verbose = 2;
+  log.clear();
+  AddModulePrimitive(turtle, Module("T", {0, 2}), &top, &bottom);
   const std::string matrix =
       "Primitive's invmatrix:\n"
       "     1 row:  1  0  0  0\n"
@@ -167,15 +169,15 @@ TEST_F(ModulePrimitiveTest, ModuleVerboseMessages) {
       "     3 row:  0  1  0  0\n"
       "     4 row:  1  2  3  1\n";
   // A triangle prints its matrix before its size is checked, a polygon after.
-  EXPECT_EQ(testing::internal::GetCapturedStderr(), matrix);
-  testing::internal::CaptureStderr();
-  AddModulePrimitive(grid, turtle, Module("P", {0, 2}), &top, &bottom);
-  EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+  EXPECT_TRUE(AllAt(log, MessageLevel::TRACE));
+  EXPECT_EQ(TakeLogText(log), matrix);
+  AddModulePrimitive(turtle, Module("P", {0, 2}), &top, &bottom);
+  EXPECT_EQ(TakeLogText(log), "");
 
-  field_settings.verbose = 1;
-  testing::internal::CaptureStderr();
-  AddModulePrimitive(grid, turtle, Module("P", {1, 2}), &top, &bottom);
-  const std::string out = testing::internal::GetCapturedStderr();
+  settings.verbose = 1;
+  AddModulePrimitive(turtle, Module("P", {1, 2}), &top, &bottom);
+  EXPECT_TRUE(AllAt(log, MessageLevel::PROGRESS));
+  const std::string out = TakeLogText(log);
   EXPECT_EQ(
       out.rfind("Field - adding polygon (1, 2)\n 12 parameter(s) read: 1 2 3 1 3 4 1 2 5 1 1 4\n",
                 0),
@@ -199,7 +201,7 @@ TEST_F(ModulePrimitiveTest, TriangleByVerticesMaterials) {
     SCOPED_TRACE(testing::Message() << "k " << c.k);
     int top = 99;
     int bottom = 99;
-    Primitive* prim = AddTriangleByVertices(grid, v, Module("F", c.parameters), c.k, &top, &bottom);
+    Primitive* prim = AddTriangleByVertices(v, Module("F", c.parameters), c.k, &top, &bottom);
     ASSERT_NE(prim, nullptr);
     EXPECT_EQ(top, c.top);
     EXPECT_EQ(bottom, c.bottom);

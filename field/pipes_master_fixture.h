@@ -9,9 +9,10 @@
 #include <cstdio>
 #include <string>
 
+#include "comm/comm_link.h"
 #include "comm/communication.h"
 #include "field/specification_file.h"
-#include "field/test_field.h"
+#include "light/light_scene.h"
 
 namespace lumvera {
 
@@ -38,25 +39,25 @@ inline std::FILE* TransmissionFile(const std::string& text) {
   return file;
 }
 
-// Reads the specification file, connects master 0 over pipes with the given
-// environment, and makes the transmission its input. Messages of the set-up
-// are swallowed. The caller closes test_link.master_table[0].in_fp (and out_fp if set).
-inline void ConnectPipesMaster(const std::string& specification, const std::string& environment,
-                               const std::string& transmission) {
+// Reads the specification file into the scene, connects the link's master 0
+// over pipes with the given environment, and makes the transmission its input.
+// What the scene says while it reads the file is not passed on to its sink.
+// The caller closes link.master_table[0].in_fp (and out_fp if set).
+inline void ConnectPipesMaster(LightScene& scene, FieldLink& link, const std::string& specification,
+                               const std::string& environment, const std::string& transmission) {
   const std::string spec_path = WriteTestFile("spec", specification);
   const std::string env_path = WriteTestFile("env", environment);
-  char program[] = "Lumvera";
-  char* argv[] = {program, const_cast<char*>(spec_path.c_str()), nullptr};
-  testing::internal::CaptureStderr();
-  ReadSpecificationFile(2, argv);
-  ClearMasterTable(test_link);
-  const int connected = SetupFirstMaster(test_link, env_path.c_str());
-  testing::internal::GetCapturedStderr();
+  MessageSink sink = std::move(scene.messages);
+  scene.messages = nullptr;
+  EXPECT_TRUE(ReadSpecificationFile(scene, spec_path.c_str()).ok());
+  scene.messages = std::move(sink);
+  ClearMasterTable(link);
+  const int connected = SetupFirstMaster(link, env_path.c_str());
   std::remove(spec_path.c_str());
   std::remove(env_path.c_str());
   EXPECT_NE(connected, 0);
-  test_link.master_table[0].in_fp = TransmissionFile(transmission);
-  test_link.master_table[0].out_fp = nullptr;
+  link.master_table[0].in_fp = TransmissionFile(transmission);
+  link.master_table[0].out_fp = nullptr;
 }
 
 }  // namespace pipes_master_fixture

@@ -8,7 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "field/test_field.h"
+#include "comm/comm_link.h"
+#include "light/light_scene.h"
 
 namespace lumvera {
 
@@ -28,14 +29,16 @@ std::vector<std::string> FilesOfThisTest() {
 }
 
 TEST(PipesMasterFixture, LeavesNoFileBehind) {
-  pipes_master_fixture::ConnectPipesMaster("ray density: 1\n", "communication type: pipes\n",
-                                           "Control: 8 0\n");
-  ASSERT_NE(test_link.master_table[0].in_fp, nullptr);
+  LightScene scene;
+  FieldLink link;
+  pipes_master_fixture::ConnectPipesMaster(scene, link, "ray density: 1\n",
+                                           "communication type: pipes\n", "Control: 8 0\n");
+  ASSERT_NE(link.master_table[0].in_fp, nullptr);
   char line[32] = {};
-  ASSERT_NE(std::fgets(line, sizeof line, test_link.master_table[0].in_fp), nullptr);
+  ASSERT_NE(std::fgets(line, sizeof line, link.master_table[0].in_fp), nullptr);
   EXPECT_STREQ(line, "Control: 8 0\n");
-  std::fclose(test_link.master_table[0].in_fp);
-  test_link.master_table[0].in_fp = nullptr;
+  std::fclose(link.master_table[0].in_fp);
+  link.master_table[0].in_fp = nullptr;
   EXPECT_EQ(FilesOfThisTest(), std::vector<std::string>{});
 }
 

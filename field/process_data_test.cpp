@@ -11,10 +11,12 @@
 #include <string>
 #include <vector>
 
+#include "comm/comm_link.h"
 #include "comm/communication.h"
 #include "field/pipes_master_fixture.h"
 #include "field/specification_file.h"
-#include "field/test_field.h"
+#include "light/light_scene.h"
+#include "light/test_light_scene.h"
 
 namespace lumvera {
 
@@ -22,22 +24,26 @@ namespace {
 
 using namespace pipes_master_fixture;
 
-// Reads the specification file, connects master 0 over pipes with the given
-// transmission as its input, runs the loop to the master's end and returns
-// what went to stderr meanwhile.
-std::string RunSteps(const std::string& specification, const std::string& transmission) {
-  ConnectPipesMaster(specification,
+// Reads the specification file into the scene, connects a link of its own to
+// master 0 over pipes with the given transmission as its input, runs the loop
+// to the master's end and returns what the scene said meanwhile.
+std::string RunSteps(LightScene& scene, const std::string& specification,
+                     const std::string& transmission) {
+  FieldLink link;
+  ConnectPipesMaster(scene, link, specification,
                      "communication type: pipes\nturtle position: %f %f %f\n"
                      "turtle heading: %f %f %f\nturtle left: %f %f %f\nturtle up: %f %f %f\n",
                      transmission);
-  test_link.master_table[0].out_fp = std::tmpfile();
-  testing::internal::CaptureStderr();
-  ProcessData();
-  std::string messages = testing::internal::GetCapturedStderr();
-  std::fclose(test_link.master_table[0].in_fp);
-  std::fclose(test_link.master_table[0].out_fp);
-  test_link.master_table[0].in_fp = nullptr;
-  test_link.master_table[0].out_fp = nullptr;
+  link.master_table[0].out_fp = std::tmpfile();
+  MessageLog log;
+  scene.messages = LogTo(log);
+  EXPECT_TRUE(ProcessData(scene, link).ok());
+  scene.messages = nullptr;
+  std::string messages = LogText(log);
+  std::fclose(link.master_table[0].in_fp);
+  std::fclose(link.master_table[0].out_fp);
+  link.master_table[0].in_fp = nullptr;
+  link.master_table[0].out_fp = nullptr;
   return messages;
 }
 
@@ -59,7 +65,8 @@ TEST(ProcessData, HitsOfAStepCoverAllItsRuns) {
       "ray density: 20\nverbose: 1\nnumber of runs: 3\nmaximum depth: 1\n"
       "leaf material (top): 0 0 0 0 1\nleaf material (bottom): 0 0 0 0 1\n";
   const std::string step = "0 ?E(1)P(4,4)\n 0 0 0\n 1 0 0\n 0 0 1\n 0 1 0\nControl: 5 0\n";
-  const std::string messages = RunSteps(specification, step + step + "Control: 8 0\n");
+  LightScene scene;
+  const std::string messages = RunSteps(scene, specification, step + step + "Control: 8 0\n");
   const std::vector<long> run_hits = NumbersAfter(messages, "rays hit an object (");
   const std::vector<long> step_hits = NumbersAfter(messages, "Lumvera - total number of hits: ");
   ASSERT_EQ(run_hits.size(), 6u) << messages;
@@ -76,27 +83,30 @@ TEST(ProcessData, HitsOfAStepCoverAllItsRuns) {
 // the master's Control line, so the master's finish ends it (it used to run
 // through empty steps for ever, which the alarm turns into a failure here).
 TEST(ProcessDataDeathTest, StringsOnlyLinkStillEndsAtTheMastersFinish) {
-  ConnectPipesMaster("ray density: 1\n", "communication type: pipes\nstrings only: on\n",
+  LightScene scene;
+  FieldLink link;
+  ConnectPipesMaster(scene, link, "ray density: 1\n",
+                     "communication type: pipes\nstrings only: on\n",
                      "0 ?E(1)\nsome string\nDend\nControl: 5 0\nControl: 8 0\n");
   std::FILE* out = std::tmpfile();
-  test_link.master_table[0].out_fp = out;
-  const auto run = [out] {
+  link.master_table[0].out_fp = out;
+  const auto run = [&scene, &link, out] {
     alarm(5);
-    ProcessData();
+    if (!ProcessData(scene, link).ok()) std::_Exit(2);
     std::rewind(out);
     char answers[64] = {};
     const std::size_t length = std::fread(answers, 1, sizeof answers - 1, out);
     // One step ends at "Dend", one at each Control line; the last by the finish.
-    const bool ok = test_link.master_table[0].control_in == CONTROL_FINISHED &&
-                    test_link.master_table[0].role != ROLE_NONE &&
+    const bool ok = link.master_table[0].control_in == CONTROL_FINISHED &&
+                    link.master_table[0].role != ROLE_NONE &&
                     std::string(answers, length) == "Control: 5\nControl: 5\nControl: 5\n";
     std::_Exit(ok ? 7 : 1);
   };
   EXPECT_EXIT(run(), testing::ExitedWithCode(7), "");
-  std::fclose(test_link.master_table[0].in_fp);
+  std::fclose(link.master_table[0].in_fp);
   std::fclose(out);
-  test_link.master_table[0].in_fp = nullptr;
-  test_link.master_table[0].out_fp = nullptr;
+  link.master_table[0].in_fp = nullptr;
+  link.master_table[0].out_fp = nullptr;
 }
 
 }  // namespace

@@ -17,7 +17,8 @@
 #include "geometry/primitive.h"
 #include "geometry/trace_scene.h"
 #include "geometry/vector.h"
-#include "light/test_scene.h"
+#include "light/light_scene.h"
+#include "light/test_light_scene.h"
 
 namespace lumvera {
 
@@ -33,33 +34,32 @@ enum class SceneKind {
 constexpr float DOMAIN_LOW[3] = {0, 0, 0};
 constexpr float DOMAIN_SIZE[3] = {2, 1, 2};
 
-void AddTriangle(const float v[9]) {
-  AddPrimitive(PRIM_TRIANGLE, 9, field_primitives, v);
-  AddToGrid(grid, LastPrimitive(field_primitives));
+void AddTriangle(LightScene& light, const float v[9]) {
+  EnterIntoGrid(light, AddFieldPrimitive(light, PRIM_TRIANGLE, 9, v));
 }
 
 // A planar quad (or its first triangle) about `c` spanned by u and v.
-void AddSpanned(const float c[3], const float u[3], const float v[3], bool triangle) {
+void AddSpanned(LightScene& light, const float c[3], const float u[3], const float v[3],
+                bool triangle) {
   const float su[4] = {-1, 1, 1, -1}, sv[4] = {-1, -1, 1, 1};
   float corners[12];
   for (int k = 0; k < 4; ++k)
     for (int j = 0; j < 3; ++j) corners[3 * k + j] = c[j] + su[k] * u[j] + sv[k] * v[j];
   if (triangle) {
-    AddTriangle(corners);
+    AddTriangle(light, corners);
   } else {
-    AddPrimitive(PRIM_POLYGON, 12, field_primitives, corners);
-    AddToGrid(grid, LastPrimitive(field_primitives));
+    EnterIntoGrid(light, AddFieldPrimitive(light, PRIM_POLYGON, 12, corners));
   }
 }
 
-void BuildScene(SceneKind kind, std::mt19937& random) {
-  test_scene::UseDefaultSettings();
-  test_scene::UseGrid(10, 5, 10, DOMAIN_LOW, DOMAIN_SIZE);
+void BuildScene(LightScene& light, SceneKind kind, std::mt19937& random) {
+  UseTestSettings(light);
+  UseGrid(light, 10, 5, 10, DOMAIN_LOW, DOMAIN_SIZE);
   std::uniform_real_distribution<float> unit(0.0f, 1.0f);
   switch (kind) {
     case SceneKind::kLeafCanopy: {
       const std::vector<float> triangles = leaf_canopy::Triangles(3000, 0.05f, 17);
-      for (std::size_t t = 0; t + 9 <= triangles.size(); t += 9) AddTriangle(&triangles[t]);
+      for (std::size_t t = 0; t + 9 <= triangles.size(); t += 9) AddTriangle(light, &triangles[t]);
       break;
     }
     case SceneKind::kMixedPolygons:
@@ -89,20 +89,20 @@ void BuildScene(SceneKind kind, std::mt19937& random) {
           v[j] *= size;
         }
         const bool triangle = kind == SceneKind::kMixedPolygons && i % 2 == 1;
-        AddSpanned(c, u, v, triangle);
-        if (kind == SceneKind::kCoincidentPairs) AddSpanned(c, u, v, triangle);
+        AddSpanned(light, c, u, v, triangle);
+        if (kind == SceneKind::kCoincidentPairs) AddSpanned(light, c, u, v, triangle);
       }
       break;
     }
     case SceneKind::kFewPrimitives: {
       // A floor, a tilted triangle above it and a wall across both.
       const float floor_at[3] = {1, 0.3f, 1}, floor_u[3] = {0.8f, 0, 0}, floor_v[3] = {0, 0, 0.8f};
-      AddSpanned(floor_at, floor_u, floor_v, false);
+      AddSpanned(light, floor_at, floor_u, floor_v, false);
       const float roof_at[3] = {1.1f, 0.6f, 0.9f}, roof_u[3] = {0.7f, 0.2f, 0},
                   roof_v[3] = {0, 0, 0.7f};
-      AddSpanned(roof_at, roof_u, roof_v, true);
+      AddSpanned(light, roof_at, roof_u, roof_v, true);
       const float wall_at[3] = {0.7f, 0.5f, 1}, wall_u[3] = {0, 0, 0.9f}, wall_v[3] = {0, 0.4f, 0};
-      AddSpanned(wall_at, wall_u, wall_v, false);
+      AddSpanned(light, wall_at, wall_u, wall_v, false);
       break;
     }
   }
@@ -184,8 +184,10 @@ TEST(BeamSearch, EveryRayGetsWhatItsOwnSearchFinds) {
   for (const SceneCase& sc : scenes) {
     SCOPED_TRACE(sc.name);
     std::mt19937 random(41);
-    BuildScene(sc.kind, random);
-    const TraceScene& scene = CurrentTraceScene(grid);
+    LightScene light;
+    BuildScene(light, sc.kind, random);
+    ASSERT_TRUE(UpdateTraceScene(light).ok());
+    const TraceScene& scene = light.trace;
     ASSERT_FALSE(scene.nodes.empty());
     std::uniform_real_distribution<float> unit(0.0f, 1.0f);
     long hit_count = 0, excluded_count = 0, rays = 0;
@@ -243,9 +245,11 @@ TEST(BeamSearch, EveryRayGetsWhatItsOwnSearchFinds) {
 }
 
 TEST(BeamSearch, AnEmptySceneHitsNothing) {
-  test_scene::UseDefaultSettings();
-  test_scene::UseGrid(4, 2, 4, DOMAIN_LOW, DOMAIN_SIZE);
-  const TraceScene& scene = CurrentTraceScene(grid);
+  LightScene light;
+  UseTestSettings(light);
+  UseGrid(light, 4, 2, 4, DOMAIN_LOW, DOMAIN_SIZE);
+  ASSERT_TRUE(UpdateTraceScene(light).ok());
+  const TraceScene& scene = light.trace;
   Beam beam = {{0, -1, 0}, 2, {{1, 1, 1}, {0.5f, 1, 0.5f}}, {3, 0.25f}, {NO_RECORD, 4}};
   Nearest hits[BEAM_RAYS];
   BeamNearestHits(scene, beam, hits);

@@ -8,7 +8,9 @@
 #include <vector>
 
 #include "geometry/primitive.h"
-#include "light/test_scene.h"
+#include "light/light_scene.h"
+#include "light/test_light_scene.h"
+#include "tests/reference/cell_chains.h"
 
 namespace lumvera {
 
@@ -16,12 +18,7 @@ namespace {
 
 class GridTest : public testing::Test {
  protected:
-  void SetUp() override { field_settings.verbose = 0; }
-  void TearDown() override {
-    FreeGridCells(grid);
-    FreeAllPrimitives();
-    field_settings.verbose = 0;
-  }
+  void SetUp() override { scene.messages = LogTo(log); }
   void Make(int nx, int ny, int nz, float sx, float sy, float sz, float px = 0, float py = 0,
             float pz = 0) {
     grid = {};
@@ -35,23 +32,38 @@ class GridTest : public testing::Test {
     grid.position[1] = py;
     grid.position[2] = pz;
     PrepareGrid(grid);
-    ASSERT_TRUE(AllocateGridCells(grid));
-    ResetAllPrimitives();
+    OpenGrid(grid);
+    ResetPrimitiveList(scene.file_primitives);
+    ResetPrimitiveList(scene.field_primitives);
   }
   // A triangle spanning x0..x1 on x, inside 0.2..0.8 on y and z.
   Primitive* Triangle(PrimitiveList& list, float x0, float x1) {
     const float v[9] = {x0, 0.2f, 0.2f, x1, 0.5f, 0.5f, x0, 0.8f, 0.8f};
-    AddPrimitive(PRIM_TRIANGLE, 9, list, v);
+    AddPrimitive(settings, scene.messages, PRIM_TRIANGLE, 9, list, v);
     return LastPrimitive(list);
+  }
+  void Enter(Primitive* prim) { AddToGrid(settings, scene.messages, grid, prim); }
+  // The grid's chains as they stand now.
+  const CellChains& Chains() {
+    BuildCellChains(grid, chains);
+    return chains;
   }
   // Cells along x whose chain holds prim.
   std::vector<int> CellsHolding(const Primitive* prim) {
     std::vector<int> cells;
     for (std::int64_t i = 0; i < GridCellCount(grid); i++)
-      for (LeafItem* item = GridChains().cells[i]; item; item = item->next)
+      for (LeafItem* item = Chains().cells[i]; item; item = item->next)
         if (item->prim == prim) cells.push_back(static_cast<int>(i));
     return cells;
   }
+
+  MessageLog log;
+  LightScene scene;
+  FieldSettings& settings = scene.settings;
+  Grid& grid = scene.grid;
+  PrimitiveList& field_primitives = scene.field_primitives;
+  PrimitiveList& file_primitives = scene.file_primitives;
+  CellChains chains;
 };
 
 TEST_F(GridTest, PrepareDerivesTheFields) {
@@ -75,7 +87,7 @@ TEST_F(GridTest, PrepareDerivesTheFields) {
   }
   EXPECT_EQ(grid.sphere_radius, -1.0f);
   EXPECT_EQ(GridCellCount(grid), 40);
-  for (int i = 0; i < 40; i++) EXPECT_EQ(GridChains().cells[i], nullptr);
+  for (int i = 0; i < 40; i++) EXPECT_EQ(Chains().cells[i], nullptr);
 }
 
 TEST_F(GridTest, RangeOfCellsOnX) {
@@ -100,9 +112,7 @@ TEST_F(GridTest, RangeOfCellsOnX) {
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.x0 << " to " << c.x1);
     Primitive* prim = Triangle(field_primitives, c.x0, c.x1);
-    testing::internal::CaptureStderr();
-    AddToGrid(grid, prim);
-    testing::internal::GetCapturedStderr();
+    Enter(prim);
     EXPECT_EQ(CellsHolding(prim), c.cells);
   }
 }
@@ -110,7 +120,7 @@ TEST_F(GridTest, RangeOfCellsOnX) {
 TEST_F(GridTest, PrimitiveBeyondTheDomainGrowsTheSummaries) {
   Make(10, 1, 1, 10, 1, 1);
   Primitive* inside = Triangle(field_primitives, 2.2f, 2.8f);
-  AddToGrid(grid, inside);
+  Enter(inside);
   // After one primitive the box is exactly its box.
   const float first_min[3] = {2.2f, 0.2f, 0.2f};
   const float first_max[3] = {2.8f, 0.8f, 0.8f};
@@ -121,10 +131,15 @@ TEST_F(GridTest, PrimitiveBeyondTheDomainGrowsTheSummaries) {
   const float radius = grid.sphere_radius;
 
   Primitive* beyond = Triangle(field_primitives, 11.0f, 12.0f);
-  field_settings.verbose = 1;
-  testing::internal::CaptureStderr();
-  AddToGrid(grid, beyond);
-  const std::string out = testing::internal::GetCapturedStderr();
+  settings.verbose = 1;
+  log.clear();
+  Enter(beyond);
+  const std::string out = LogText(log);
+  // The warnings as warnings, the rest for verbose eyes only.
+  EXPECT_EQ(LogText(log, MessageLevel::WARNING),
+            "WARNING! 1-th coordinate of 1-th vertex is  above the grid interval!\n"
+            "WARNING! 1-th coordinate of 2-th vertex is  above the grid interval!\n"
+            "WARNING! 1-th coordinate of 3-th vertex is  above the grid interval!\n");
   EXPECT_EQ(out.find("WARNING! 1-th coordinate of 1-th vertex is  above the grid interval!\n"
                      "WARNING! 1-th coordinate of 2-th vertex is  above the grid interval!\n"
                      "WARNING! 1-th coordinate of 3-th vertex is  above the grid interval!\n"),
@@ -146,9 +161,7 @@ TEST_F(GridTest, SingleCellTakesEveryTouchingPrimitive) {
   Primitive* b = Triangle(field_primitives, -1.0f, 0.0f);  // touches the lower face
   Primitive* c = Triangle(field_primitives, 1.0f, 3.0f);
   for (Primitive* p : {a, b, c}) {
-    testing::internal::CaptureStderr();
-    AddToGrid(grid, p);
-    testing::internal::GetCapturedStderr();
+    Enter(p);
     EXPECT_EQ(CellsHolding(p), std::vector<int>{0});
   }
 }
@@ -156,24 +169,25 @@ TEST_F(GridTest, SingleCellTakesEveryTouchingPrimitive) {
 TEST_F(GridTest, NewestItemStandsFirstInEveryCell) {
   Make(3, 3, 3, 3, 3, 3);
   const float big[9] = {0, 0, 0, 3, 0, 3, 0, 3, 3};
-  AddPrimitive(PRIM_TRIANGLE, 9, field_primitives, big);
+  AddPrimitive(settings, scene.messages, PRIM_TRIANGLE, 9, field_primitives, big);
   Primitive* first = LastPrimitive(field_primitives);
-  AddPrimitive(PRIM_TRIANGLE, 9, field_primitives, big);
+  AddPrimitive(settings, scene.messages, PRIM_TRIANGLE, 9, field_primitives, big);
   Primitive* second = LastPrimitive(field_primitives);
-  AddToGrid(grid, first);
-  AddToGrid(grid, second);
+  Enter(first);
+  Enter(second);
+  Chains();
   for (int i = 0; i < 27; i++) {
-    ASSERT_NE(GridChains().cells[i], nullptr);
-    EXPECT_EQ(GridChains().cells[i]->prim, second);
-    ASSERT_NE(GridChains().cells[i]->next, nullptr);
-    EXPECT_EQ(GridChains().cells[i]->next->prim, first);
-    EXPECT_EQ(GridChains().cells[i]->next->next, nullptr);
+    ASSERT_NE(chains.cells[i], nullptr);
+    EXPECT_EQ(chains.cells[i]->prim, second);
+    ASSERT_NE(chains.cells[i]->next, nullptr);
+    EXPECT_EQ(chains.cells[i]->next->prim, first);
+    EXPECT_EQ(chains.cells[i]->next->next, nullptr);
   }
   // The cell index is x + y*nx + z*nx*ny.
   const float small[9] = {2.1f, 0.1f, 1.1f, 2.9f, 0.5f, 1.1f, 2.1f, 0.9f, 1.9f};
-  AddPrimitive(PRIM_TRIANGLE, 9, field_primitives, small);
+  AddPrimitive(settings, scene.messages, PRIM_TRIANGLE, 9, field_primitives, small);
   Primitive* third = LastPrimitive(field_primitives);
-  AddToGrid(grid, third);
+  Enter(third);
   EXPECT_EQ(CellsHolding(third), (std::vector<int>{2 + 0 + 9, 2 + 3 + 9, 2 + 0 + 18, 2 + 3 + 18}));
 }
 
@@ -182,21 +196,23 @@ TEST_F(GridTest, FillGridEntersTheObstaclesAgain) {
   Primitive* a = Triangle(file_primitives, 1.2f, 1.8f);
   Primitive* b = Triangle(file_primitives, 1.3f, 1.7f);
   Primitive* field = Triangle(field_primitives, 1.4f, 1.6f);
-  AddToGrid(grid, field);
+  Enter(field);
   // As at a rebuild: a fresh cell array, then the file's primitives in order.
-  ASSERT_TRUE(AllocateGridCells(grid));
-  field_settings.verbose = 1;
-  testing::internal::CaptureStderr();
-  FillGrid(grid);
-  const std::string out = testing::internal::GetCapturedStderr();
+  OpenGrid(grid);
+  settings.verbose = 1;
+  log.clear();
+  FillGrid(settings, scene.messages, grid, file_primitives);
+  EXPECT_TRUE(AllAt(log, MessageLevel::PROGRESS));
+  const std::string out = LogText(log);
   EXPECT_EQ(out.rfind("Start filling the grid.\n", 0), 0u);
   EXPECT_EQ(out.substr(out.size() - 13), "Grid filled.\n");
+  Chains();
   for (int x : {1, 2}) {
-    ASSERT_NE(GridChains().cells[x], nullptr);
-    EXPECT_EQ(GridChains().cells[x]->prim, b);
-    ASSERT_NE(GridChains().cells[x]->next, nullptr);
-    EXPECT_EQ(GridChains().cells[x]->next->prim, a);
-    EXPECT_EQ(GridChains().cells[x]->next->next, nullptr);
+    ASSERT_NE(chains.cells[x], nullptr);
+    EXPECT_EQ(chains.cells[x]->prim, b);
+    ASSERT_NE(chains.cells[x]->next, nullptr);
+    EXPECT_EQ(chains.cells[x]->next->prim, a);
+    EXPECT_EQ(chains.cells[x]->next->next, nullptr);
   }
   EXPECT_TRUE(CellsHolding(field).empty());
 }

@@ -9,7 +9,8 @@
 #include <random>
 
 #include "geometry/primitive.h"
-#include "light/test_scene.h"
+#include "light/light_scene.h"
+#include "tests/reference/cell_chains.h"
 
 namespace lumvera {
 
@@ -17,15 +18,15 @@ namespace {
 
 class IntersectTest : public testing::Test {
  protected:
-  void SetUp() override {
-    field_settings.verbose = 0;
-    ResetAllPrimitives();
-  }
-  void TearDown() override { FreeAllPrimitives(); }
+  void SetUp() override { ResetPrimitiveList(field_primitives); }
   const Primitive* Make(std::uint8_t type, std::initializer_list<float> v) {
-    AddPrimitive(type, static_cast<int>(v.size()), field_primitives, v.begin());
+    AddPrimitive(scene.settings, scene.messages, type, static_cast<int>(v.size()), field_primitives,
+                 v.begin());
     return LastPrimitive(field_primitives);
   }
+
+  LightScene scene;
+  PrimitiveList& field_primitives = scene.field_primitives;
 };
 
 TEST_F(IntersectTest, DocumentedCases) {
@@ -215,7 +216,7 @@ TEST_F(IntersectTest, AgreesWithDoublePrecisionReference) {
   int compared = 0;
   int skipped = 0;
   for (int i = 0; i < 20000; i++) {
-    ResetFieldPrimitives();
+    ResetPrimitiveList(field_primitives);
     const Primitive* prim;
     if (i % 2 == 0) {
       prim =
@@ -233,7 +234,7 @@ TEST_F(IntersectTest, AgreesWithDoublePrecisionReference) {
       for (int k = 0; k < 4; k++)
         for (int c = 0; c < 3; c++)
           v[3 * k + c] = centre[c] + std::cos(angles[k]) * a[c] + std::sin(angles[k]) * b[c];
-      AddPrimitive(PRIM_POLYGON, 12, field_primitives, v);
+      AddPrimitive(scene.settings, scene.messages, PRIM_POLYGON, 12, field_primitives, v);
       prim = LastPrimitive(field_primitives);
     }
     if (prim->normal[0] == 0 && prim->normal[1] == 0 && prim->normal[2] == 0) continue;

@@ -6,52 +6,61 @@
 
 #include <cmath>
 
-#include "light/test_scene.h"
+#include "light/test_light_scene.h"
 
 namespace lumvera {
 
 namespace {
 
-void Current(Matrix4 out) { GetMatrix(out); }
+// A stack of the test's own; what it says is kept in `log`.
+class MatrixStackTest : public testing::Test {
+ protected:
+  void SetUp() override { stack.messages = LogTo(log); }
 
-void Apply(const float p[3], float out[3]) {
-  Matrix4 m;
-  Current(m);
-  TransformPoint(p, m, out);
-}
+  void Current(Matrix4 out) { GetMatrix(stack, out); }
+
+  void Apply(const float p[3], float out[3]) {
+    Matrix4 m;
+    Current(m);
+    TransformPoint(p, m, out);
+  }
+
+  MessageLog log;
+  MatrixStack stack;
+};
 
 void ExpectPoint(const float expected[3], const float actual[3], float tolerance) {
   for (int k = 0; k < 3; k++) EXPECT_NEAR(expected[k], actual[k], tolerance) << "coordinate " << k;
 }
 
-TEST(MatrixStackTest, TranslateThenRotateRotatesPointsFirst) {
-  ResetMatrixStack();
+TEST_F(MatrixStackTest, TranslateThenRotateRotatesPointsFirst) {
+  ResetMatrixStack(stack);
   const float t[3] = {1, 0, 0};
-  Translate(t);
+  Translate(stack, t);
   const float r[4] = {90, 0, 0, 1};
-  Rotate(r);
+  Rotate(stack, r);
   const float p[3] = {1, 0, 0};
   float out[3];
   Apply(p, out);
   const float expected[3] = {1, 1, 0};
   ExpectPoint(expected, out, 1e-6f);
 
-  ResetMatrixStack();
+  ResetMatrixStack(stack);
   const float t2[3] = {1, 2, 3};
-  Translate(t2);
+  Translate(stack, t2);
   const float origin[3] = {0, 0, 0};
   Apply(origin, out);
   ExpectPoint(t2, out, 0.0f);
 }
 
-TEST(MatrixStackTest, ScaleAndMultMatrixCompose) {
-  ResetMatrixStack();
+TEST_F(MatrixStackTest, ScaleAndMultMatrixCompose) {
+  ResetMatrixStack(stack);
   const float s[3] = {2, 3, 4};
-  Scale(s);
+  Scale(stack, s);
   Matrix4 translate;
   IdentityMatrix(translate);
   translate[12] = 1;
-  MultMatrix(translate);  // given last, acts first
+  MultMatrix(stack, translate);  // given last, acts first
   const float p[3] = {1, 1, 1};
   float out[3];
   Apply(p, out);
@@ -71,7 +80,7 @@ void Rodrigues(const double axis[3], double degrees, const float v[3], float out
     out[k] = static_cast<float>(v[k] * c + cross[k] * s + axis[k] * dot * (1 - c));
 }
 
-TEST(MatrixStackTest, RotateIsRightHandedAboutAnyAxis) {
+TEST_F(MatrixStackTest, RotateIsRightHandedAboutAnyAxis) {
   struct Case {
     float r[4];
   };
@@ -87,10 +96,9 @@ TEST(MatrixStackTest, RotateIsRightHandedAboutAnyAxis) {
     const double length =
         std::sqrt(double(c.r[1]) * c.r[1] + double(c.r[2]) * c.r[2] + double(c.r[3]) * c.r[3]);
     const double axis[3] = {c.r[1] / length, c.r[2] / length, c.r[3] / length};
-    ResetMatrixStack();
-    testing::internal::CaptureStderr();
-    Rotate(c.r);
-    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    ResetMatrixStack(stack);
+    Rotate(stack, c.r);
+    EXPECT_EQ(LogText(log), "");
     for (const auto& p : points) {
       float out[3];
       float expected[3];
@@ -101,15 +109,14 @@ TEST(MatrixStackTest, RotateIsRightHandedAboutAnyAxis) {
   }
 }
 
-TEST(MatrixStackTest, RotateAboutZeroAxisCollapsesToTheOrigin) {
-  ResetMatrixStack();
+TEST_F(MatrixStackTest, RotateAboutZeroAxisCollapsesToTheOrigin) {
+  ResetMatrixStack(stack);
   const float t[3] = {1, 2, 3};
-  Translate(t);
+  Translate(stack, t);
   const float r[4] = {90, 0, 0, 0};
-  testing::internal::CaptureStderr();
-  Rotate(r);
-  EXPECT_EQ(testing::internal::GetCapturedStderr(),
-            "Cannot get an inverse matrix for a singular matrix.\n");
+  Rotate(stack, r);
+  EXPECT_TRUE(AllAt(log, MessageLevel::WARNING));
+  EXPECT_EQ(LogText(log), "Cannot get an inverse matrix for a singular matrix.\n");
   const float points[][3] = {{0, 0, 0}, {5, -1, 2}, {100, 100, 100}};
   for (const auto& p : points) {
     float out[3];
@@ -118,43 +125,40 @@ TEST(MatrixStackTest, RotateAboutZeroAxisCollapsesToTheOrigin) {
   }
 }
 
-TEST(MatrixStackTest, PushLimit) {
-  ResetMatrixStack();
-  testing::internal::CaptureStderr();
-  for (int i = 0; i < MATRIX_STACK_DEPTH - 1; i++) ASSERT_EQ(PushMatrix(), 1) << "push " << i;
-  EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
-  testing::internal::CaptureStderr();
-  EXPECT_EQ(PushMatrix(), 0);
-  EXPECT_EQ(testing::internal::GetCapturedStderr(),
-            "Error: matrix stack full. PushMatrix ignored.\n");
-  EXPECT_EQ(matrix_stack.top, MATRIX_STACK_DEPTH - 1);
+TEST_F(MatrixStackTest, PushLimit) {
+  ResetMatrixStack(stack);
+  for (int i = 0; i < MATRIX_STACK_DEPTH - 1; i++) ASSERT_EQ(PushMatrix(stack), 1) << "push " << i;
+  EXPECT_EQ(LogText(log), "");
+  EXPECT_EQ(PushMatrix(stack), 0);
+  EXPECT_TRUE(AllAt(log, MessageLevel::WARNING));
+  EXPECT_EQ(LogText(log), "Error: matrix stack full. PushMatrix ignored.\n");
+  EXPECT_EQ(stack.top, MATRIX_STACK_DEPTH - 1);
 }
 
-TEST(MatrixStackTest, PopRestoresAndRefusesTheLastMatrix) {
-  ResetMatrixStack();
-  ASSERT_EQ(PushMatrix(), 1);
+TEST_F(MatrixStackTest, PopRestoresAndRefusesTheLastMatrix) {
+  ResetMatrixStack(stack);
+  ASSERT_EQ(PushMatrix(stack), 1);
   const float t[3] = {1, 0, 0};
-  Translate(t);
-  ASSERT_EQ(PopMatrix(), 1);
+  Translate(stack, t);
+  ASSERT_EQ(PopMatrix(stack), 1);
   Matrix4 m;
   Current(m);
   Matrix4 identity;
   IdentityMatrix(identity);
   for (int i = 0; i < 16; i++) EXPECT_EQ(m[i], identity[i]);
 
-  testing::internal::CaptureStderr();
-  EXPECT_EQ(PopMatrix(), 0);
-  EXPECT_EQ(testing::internal::GetCapturedStderr(), "Error: the last matrix cannot be popped.\n");
-  EXPECT_EQ(matrix_stack.top, 0);
+  EXPECT_EQ(PopMatrix(stack), 0);
+  EXPECT_TRUE(AllAt(log, MessageLevel::WARNING));
+  EXPECT_EQ(LogText(log), "Error: the last matrix cannot be popped.\n");
+  EXPECT_EQ(stack.top, 0);
 }
 
-TEST(MatrixStackTest, FirstUseInitialisesTheStack) {
+TEST_F(MatrixStackTest, FirstUseInitialisesTheStack) {
   // A never-used stack: pop initialises it silently and refuses.
-  matrix_stack.top = -1;
-  testing::internal::CaptureStderr();
-  EXPECT_EQ(PopMatrix(), 0);
-  EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
-  EXPECT_EQ(matrix_stack.top, 0);
+  stack.top = -1;
+  EXPECT_EQ(PopMatrix(stack), 0);
+  EXPECT_EQ(LogText(log), "");
+  EXPECT_EQ(stack.top, 0);
   Matrix4 identity;
   IdentityMatrix(identity);
   Matrix4 m;
@@ -162,17 +166,17 @@ TEST(MatrixStackTest, FirstUseInitialisesTheStack) {
   for (int i = 0; i < 16; i++) EXPECT_EQ(m[i], identity[i]);
 
   // Any other first use starts from the identity too.
-  matrix_stack.top = -1;
+  stack.top = -1;
   const float t[3] = {0, 0, 5};
-  Translate(t);
-  EXPECT_EQ(matrix_stack.top, 0);
+  Translate(stack, t);
+  EXPECT_EQ(stack.top, 0);
   Current(m);
   EXPECT_EQ(m[14], 5.0f);
   EXPECT_EQ(m[0], 1.0f);
 
-  matrix_stack.top = -1;
-  GetMatrix(nullptr);
-  EXPECT_EQ(matrix_stack.top, 0);
+  stack.top = -1;
+  GetMatrix(stack, nullptr);
+  EXPECT_EQ(stack.top, 0);
 }
 
 }  // namespace

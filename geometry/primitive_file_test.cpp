@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "geometry/matrix_stack.h"
-#include "light/test_scene.h"
+#include "light/light_scene.h"
+#include "light/test_light_scene.h"
 #include "platform/preprocess.h"
 
 namespace lumvera {
@@ -22,17 +22,24 @@ namespace {
 class PrimitiveFileTest : public testing::Test {
  protected:
   void SetUp() override {
-    field_settings.verbose = 0;
-    test_light.preprocess = [](const std::string& path, std::string& text) {
+    scene.messages = LogTo(log);
+    scene.preprocess = [](const std::string& path, std::string& text) {
       return PreprocessFile(path, text);
     };
-    ResetAllPrimitives();
+    ResetPrimitiveList(file_primitives);
+    ResetPrimitiveList(field_primitives);
   }
   void TearDown() override {
-    test_light.preprocess = nullptr;
-    FreeAllPrimitives();
-    field_settings.verbose = 0;
     for (const std::string& path : written_) std::remove(path.c_str());
+  }
+  // Reads the named file into the scene's obstacles, as the field does.
+  int ReadPrimitiveFile(const char* name, int reset) {
+    PrimitiveTarget target = {&scene.settings, &file_primitives, &field_primitives, {},
+                              scene.messages,  scene.preprocess};
+    return lumvera::ReadPrimitiveFile(name, reset, target);
+  }
+  void Add(PrimitiveList& list, const float v[9]) {
+    AddPrimitive(scene.settings, scene.messages, PRIM_TRIANGLE, 9, list, v);
   }
   // Writes text into a file of the temporary directory; the process id keeps
   // builds that run at the same time apart.
@@ -45,6 +52,11 @@ class PrimitiveFileTest : public testing::Test {
   std::string Write(const std::string& name, const std::string& text) {
     return Write("", name, text);
   }
+
+  MessageLog log;
+  LightScene scene;
+  PrimitiveList& file_primitives = scene.file_primitives;
+  PrimitiveList& field_primitives = scene.field_primitives;
 
  private:
   std::vector<std::string> written_;
@@ -68,9 +80,8 @@ void ExpectVertices(const std::vector<float>& expected, const std::vector<float>
 
 TEST_F(PrimitiveFileTest, FixtureThroughThePreprocessor) {
   const std::string path = std::string(LUMVERA_SOURCE_DIR) + "/tests/data/primitive_scene.txt";
-  testing::internal::CaptureStderr();
   EXPECT_EQ(ReadPrimitiveFile(path.c_str(), 1), 1);
-  EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+  EXPECT_EQ(LogText(log), "");
   ASSERT_EQ(file_primitives.first->count, 2);
   EXPECT_EQ(file_primitives.first->prims[0].type, PRIM_POLYGON);
   EXPECT_EQ(file_primitives.first->prims[1].type, PRIM_TRIANGLE);
@@ -79,8 +90,8 @@ TEST_F(PrimitiveFileTest, FixtureThroughThePreprocessor) {
   ExpectVertices({0, 0, 0, 10, 0, 0, 10, 10, 0, 0, 10, 0, 0, 0, 5, 0, 1, 5, -1, 0, 5},
                  Vertices(file_primitives));
   // Obstacles keep the first material on both sides.
-  EXPECT_EQ(file_primitives.first->prims[1].materials[0], &field_settings.material_table[0]);
-  EXPECT_EQ(file_primitives.first->prims[1].materials[1], &field_settings.material_table[0]);
+  EXPECT_EQ(file_primitives.first->prims[1].materials[0], &scene.settings.material_table[0]);
+  EXPECT_EQ(file_primitives.first->prims[1].materials[1], &scene.settings.material_table[0]);
 }
 
 TEST_F(PrimitiveFileTest, Statements) {
@@ -159,23 +170,25 @@ TEST_F(PrimitiveFileTest, Statements) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     const std::string path = Write("primitive_statements.txt", c.text);
-    testing::internal::CaptureStderr();
+    log.clear();
     EXPECT_EQ(ReadPrimitiveFile(path.c_str(), 1), 1);
-    EXPECT_EQ(testing::internal::GetCapturedStderr(), c.messages);
+    EXPECT_TRUE(AllAt(log, MessageLevel::WARNING));
+    EXPECT_EQ(LogText(log), c.messages);
     ExpectVertices(c.vertices, Vertices(file_primitives));
   }
 }
 
 TEST_F(PrimitiveFileTest, VerboseMessages) {
-  field_settings.verbose = 1;
+  scene.settings.verbose = 1;
   const std::string path =
       Write("primitive_verbose.txt",
             "material 1 2 3\npushmatrix\ntranslate 0 0 5\nrotate 90 0 0 1\nscale 1 1 1\n"
             "multmatrix 1 0 0 0 0 1 0 0 0 0 1 0 0 0 0 1\npopmatrix\npopmatrix\n"
             "triangle 0 0 0 1 0 0 0 1 0\npolygon 0 0 0 1 0 0 1 1 0 0 1 0\n");
-  testing::internal::CaptureStderr();
   EXPECT_EQ(ReadPrimitiveFile(path.c_str(), 1), 1);
-  EXPECT_EQ(testing::internal::GetCapturedStderr(),
+  // Only the pop the stack refuses is a warning; the rest is for verbose eyes.
+  EXPECT_EQ(LogText(log, MessageLevel::WARNING), "Error: the last matrix cannot be popped.\n");
+  EXPECT_EQ(LogText(log),
             "Material read (3 parameters).\n"
             "PushMatrix.\n"
             "Translate: 0 0 5.\n"
@@ -192,13 +205,9 @@ TEST_F(PrimitiveFileTest, VerboseMessages) {
 
 TEST_F(PrimitiveFileTest, ResetFlagAndMatrixStack) {
   const float v[9] = {9, 9, 9, 8, 9, 9, 9, 8, 9};
-  AddPrimitive(PRIM_TRIANGLE, 9, file_primitives, v);
-  AddPrimitive(PRIM_TRIANGLE, 9, field_primitives, v);
-  // Whatever the stack held before, each file starts from the identity.
-  ResetMatrixStack();
-  const float t[3] = {5, 0, 0};
-  Translate(t);
-  PushMatrix();
+  Add(file_primitives, v);
+  Add(field_primitives, v);
+  // Each file starts from the identity: its triangle stays where it is.
   const std::string path = Write("primitive_reset.txt", "triangle 0 0 0 1 0 0 0 1 0\n");
 
   EXPECT_EQ(ReadPrimitiveFile(path.c_str(), 0), 1);
@@ -212,27 +221,26 @@ TEST_F(PrimitiveFileTest, ResetFlagAndMatrixStack) {
 
 TEST_F(PrimitiveFileTest, MissingFileKeepsTheObstacles) {
   const float v[9] = {9, 9, 9, 8, 9, 9, 9, 8, 9};
-  AddPrimitive(PRIM_TRIANGLE, 9, file_primitives, v);
+  Add(file_primitives, v);
   EXPECT_EQ(ReadPrimitiveFile(nullptr, 1), 0);
   EXPECT_EQ(ReadPrimitiveFile("", 1), 0);
   const std::string missing =
       testing::TempDir() + "primitive_not_there_" + std::to_string(getpid());
-  testing::internal::CaptureStderr();
+  log.clear();
   EXPECT_EQ(ReadPrimitiveFile(missing.c_str(), 1), 0);
-  EXPECT_EQ(testing::internal::GetCapturedStderr(),
-            "Cannot open primitive file " + missing + ".\n");
+  EXPECT_TRUE(AllAt(log, MessageLevel::WARNING));
+  EXPECT_EQ(LogText(log), "Cannot open primitive file " + missing + ".\n");
   EXPECT_EQ(file_primitives.first->count, 1);
 }
 
 TEST_F(PrimitiveFileTest, MissingPreprocessorKeepsTheObstacles) {
   const float v[9] = {9, 9, 9, 8, 9, 9, 9, 8, 9};
-  AddPrimitive(PRIM_TRIANGLE, 9, file_primitives, v);
+  Add(file_primitives, v);
   const std::string path = Write("primitive_no_cc.txt", "triangle 0 0 0 1 0 0 0 1 0\n");
   const std::string saved_path = std::getenv("PATH") ? std::getenv("PATH") : "";
   setenv("PATH", (testing::TempDir() + "no_such_directory").c_str(), 1);
-  testing::internal::CaptureStderr();
   const int read = ReadPrimitiveFile(path.c_str(), 1);
-  const std::string messages = testing::internal::GetCapturedStderr();
+  const std::string messages = LogText(log);
   setenv("PATH", saved_path.c_str(), 1);
   EXPECT_EQ(read, 0);
   EXPECT_EQ(messages,
@@ -244,12 +252,11 @@ TEST_F(PrimitiveFileTest, MissingPreprocessorKeepsTheObstacles) {
 TEST_F(PrimitiveFileTest, FailingPreprocessorKeepsTheObstacles) {
   // Half a text would replace every obstacle read so far.
   const float v[9] = {9, 9, 9, 8, 9, 9, 9, 8, 9};
-  AddPrimitive(PRIM_TRIANGLE, 9, file_primitives, v);
+  Add(file_primitives, v);
   const std::string path =
       Write("primitive_bad_include.txt", "triangle 0 0 0 1 0 0 0 1 0\n#include \"not_there.h\"\n");
-  testing::internal::CaptureStderr();
   const int read = ReadPrimitiveFile(path.c_str(), 1);
-  const std::string messages = testing::internal::GetCapturedStderr();
+  const std::string messages = LogText(log);
   EXPECT_EQ(read, 0);
   EXPECT_NE(messages.find("The C preprocessor cc failed on " + path + " (exit status 1).\n"),
             std::string::npos)
@@ -259,13 +266,12 @@ TEST_F(PrimitiveFileTest, FailingPreprocessorKeepsTheObstacles) {
 }
 
 TEST_F(PrimitiveFileTest, WithoutAPreprocessorTheFileIsReadAsItIs) {
-  test_light.preprocess = nullptr;
+  scene.preprocess = nullptr;
   const std::string path = Write("primitive_plain.txt",
                                  "# a line marker\ntriangle 0 0 0 1 0 0 0 1 0\n"
                                  "polygon 0 0 0 1 0 0 1 1 0 0 1 0\n");
-  testing::internal::CaptureStderr();
   EXPECT_EQ(ReadPrimitiveFile(path.c_str(), 1), 1);
-  EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+  EXPECT_EQ(LogText(log), "");
   EXPECT_EQ(file_primitives.first->count, 2);
 }
 

@@ -14,7 +14,7 @@
 #include "light/shoot_from_query.h"
 #include "light/shoot_from_sources.h"
 #include "light/sky.h"
-#include "light/test_scene.h"
+#include "light/test_light_scene.h"
 #include "model/angles.h"
 #include "model/query.h"
 
@@ -22,21 +22,19 @@ namespace lumvera {
 
 namespace {
 
-using namespace test_scene;
-
 constexpr int BLACK = 2;
 constexpr int CLEAR = 3;  // lets every ray through unchanged
 
 // A periodic plot of 1 x height x 1 from the origin, `across` cells a side,
 // with black and clear materials.
-void UsePeriodicPlot(float height, int across = 10) {
-  UseDefaultSettings();
+void UsePeriodicPlot(LightScene& scene, float height, int across = 10) {
+  UseTestSettings(scene);
   const float low[3] = {0, 0, 0};
   const float size[3] = {1, height, 1};
-  UseGrid(across, static_cast<int>(across * height), across, low, size);
-  field_settings.periodic_canopy = true;
-  field_settings.material_count = 4;
-  Material& clear = field_settings.material_table[CLEAR];
+  UseGrid(scene, across, static_cast<int>(across * height), across, low, size);
+  scene.settings.periodic_canopy = true;
+  scene.settings.material_count = 4;
+  Material& clear = scene.settings.material_table[CLEAR];
   for (int s = 0; s < MAX_SPECTRUM_SAMPLES; ++s) {
     clear.transmittance[s] = 1;
     clear.trans_power[s] = -1;  // straight on
@@ -44,9 +42,9 @@ void UsePeriodicPlot(float height, int across = 10) {
 }
 
 // One source whose light comes from `zenith` degrees off the vertical.
-void UseSource(double zenith) {
+void UseSource(FieldSettings& settings, double zenith) {
   const double z = zenith * PI / 180;
-  LightSource& source = field_settings.light_sources[0];
+  LightSource& source = settings.light_sources[0];
   source.direction[0] = static_cast<float>(-std::sin(z));
   source.direction[1] = static_cast<float>(-std::cos(z));
   source.direction[2] = 0;
@@ -59,13 +57,14 @@ void UseSource(double zenith) {
   }
   CrossProduct(source.direction, source.xvec, source.yvec);
   source.weight = 1;
-  field_settings.light_source_count = 1;
+  settings.light_source_count = 1;
 }
 
 // A sky of even radiance: directions in proportion to solid angle, the
 // columns counted from the horizon up to the zenith.
-void UseEvenSky() {
+void UseEvenSky(LightScene& scene) {
   constexpr int columns = 181;
+  SkyTable& sky_table = scene.sky;
   delete[] sky_table.samples;
   sky_table = SkyTable{columns, 2, new SkySample[2 * columns], false, false};
   for (int i = 0; i < columns; ++i) {
@@ -74,7 +73,7 @@ void UseEvenSky() {
     // A trace of weight keeps the lowest column rising as well.
     sky_table.samples[columns + i] = {static_cast<float>(std::sin(elevation) + 1e-6), 1.0f};
   }
-  field_settings.sky_loaded = true;
+  scene.settings.sky_loaded = true;
 }
 
 // The standard deviation of a count of rays, each landing with probability p,
@@ -96,27 +95,28 @@ TEST(PeriodicLightTest, OpenGroundGetsTheBeamsCosine) {
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.zenith << " degrees, height " << c.height
                                     << (c.clear_leaf ? ", clear leaf" : ""));
-    UsePeriodicPlot(c.height);
-    UseSource(c.zenith);
-    field_settings.ray_density = 40000;
-    Primitive* ground = AddHorizontalLeaf(0, 0, 1, 1, 0.001f, BLACK);
-    if (c.clear_leaf) AddHorizontalLeaf(0.05f, 0.05f, 0.15f, 0.15f, 0.9f * c.height, CLEAR);
-    ShootFromSources(grid);
+    LightScene scene;
+    UsePeriodicPlot(scene, c.height);
+    FieldSettings& settings = scene.settings;
+    UseSource(settings, c.zenith);
+    settings.ray_density = 40000;
+    Primitive* ground = AddHorizontalLeaf(scene, 0, 0, 1, 1, 0.001f, BLACK);
+    if (c.clear_leaf) AddHorizontalLeaf(scene, 0.05f, 0.05f, 0.15f, 0.15f, 0.9f * c.height, CLEAR);
+    ASSERT_TRUE(ShootFromSources(scene).ok());
     const double cosine = std::cos(c.zenith * PI / 180);
-    const double answer = ground->intensity[0] / field_settings.ray_density;
+    const double answer = ground->intensity[0] / settings.ray_density;
     // The disc around the top face sends about pi/2 rays for every one that
     // enters it.
-    const double disc = PI / 2 * field_settings.ray_density;
-    EXPECT_NEAR(answer, cosine,
-                4 * CountError(cosine / (PI / 2), disc, field_settings.ray_density));
+    const double disc = PI / 2 * settings.ray_density;
+    EXPECT_NEAR(answer, cosine, 4 * CountError(cosine / (PI / 2), disc, settings.ray_density));
   }
 }
 
 // Black square leaves of side 0.012 at leaf area index 2, their normals
 // uniform on the sphere (G = 1/2), over a black ground. A leaf that crosses a
 // side of the plot is there again, one plot width over.
-Primitive* BuildBeersCanopy() {
-  UsePeriodicPlot(1, 40);
+Primitive* BuildBeersCanopy(LightScene& scene) {
+  UsePeriodicPlot(scene, 1, 40);
   std::mt19937 random(3);
   std::uniform_real_distribution<float> unit(0.0f, 1.0f);
   const float side = 0.012f;
@@ -154,14 +154,13 @@ Primitive* BuildBeersCanopy() {
           if (high < 0 || low > 1) reaches = false;
         }
         if (!reaches) continue;
-        AddPrimitive(PRIM_POLYGON, 12, field_primitives, corners);
-        Primitive* leaf = LastPrimitive(field_primitives);
-        leaf->materials[0] = leaf->materials[1] = &field_settings.material_table[BLACK];
-        AddToGrid(grid, leaf);
+        Primitive* leaf = AddFieldPrimitive(scene, PRIM_POLYGON, 12, corners);
+        leaf->materials[0] = leaf->materials[1] = &scene.settings.material_table[BLACK];
+        EnterIntoGrid(scene, leaf);
       }
     }
   }
-  return AddHorizontalLeaf(0, 0, 1, 1, 0.001f, BLACK);
+  return AddHorizontalLeaf(scene, 0, 0, 1, 1, 0.001f, BLACK);
 }
 
 TEST(PeriodicLightTest, GroundUnderLeavesFollowsBeersLaw) {
@@ -180,35 +179,35 @@ TEST(PeriodicLightTest, GroundUnderLeavesFollowsBeersLaw) {
                         {"an even sky", SKY, 0.5, 0.2193839}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    Primitive* ground = BuildBeersCanopy();
-    field_settings.ray_density = 100000;
-    if (c.light == BEAM) UseSource(36);
-    if (c.light == SKY) UseEvenSky();
+    LightScene scene;
+    Primitive* ground = BuildBeersCanopy(scene);
+    scene.settings.ray_density = 100000;
+    if (c.light == BEAM) UseSource(scene.settings, 36);
+    if (c.light == SKY) UseEvenSky(scene);
     if (c.light == VERTICAL) {
-      ShootFromAbove(grid);
+      ASSERT_TRUE(ShootFromAbove(scene).ok());
     } else {
-      ShootFromSources(grid);
+      ASSERT_TRUE(ShootFromSources(scene).ok());
     }
-    const double relative = ground->intensity[0] / field_settings.ray_density / c.open;
+    const double relative = ground->intensity[0] / scene.settings.ray_density / c.open;
     std::printf("%s: the ground gets %.4f of the open ground's light, Beer's law says %.4f\n",
                 c.name, relative, c.expected);
     // Rays give about 0.002, one random canopy about 0.005, and the sky
     // table's columns a little more.
     EXPECT_NEAR(relative, c.expected, 0.015);
-    FreeGridCells(grid);
-    FreeAllPrimitives();
   }
 }
 
 TEST(PeriodicLightTest, RaysFromAnUnshadedObjectSeeTheOpenSkyAtAnyHeight) {
   for (float height : {1.0f, 5.0f}) {
     SCOPED_TRACE(testing::Message() << "height " << height);
-    UsePeriodicPlot(height);
-    UseEvenSky();
+    LightScene scene;
+    UsePeriodicPlot(scene, height);
+    UseEvenSky(scene);
     // What a ray brings back: a power of two, so that the sums are exact.
-    for (int i = 0; i < 181; ++i) sky_table.samples[i].radiance = 0.5f;
-    field_settings.rays_from_objects = true;
-    field_settings.ray_density = 4e5f;
+    for (int i = 0; i < 181; ++i) scene.sky.samples[i].radiance = 0.5f;
+    scene.settings.rays_from_objects = true;
+    scene.settings.ray_density = 4e5f;
     Query query = {};
     query.emission_origin[0] = 0.4f;
     query.emission_origin[1] = 0.01f;
@@ -218,7 +217,7 @@ TEST(PeriodicLightTest, RaysFromAnUnshadedObjectSeeTheOpenSkyAtAnyHeight) {
     query.emission_edge2[2] = 0.2f;
     query.emission_area = 0.04f;
     float answer[MAX_SPECTRUM_SAMPLES] = {};
-    ExpectOk(ShootFromQuery(test_light, query, answer));
+    ASSERT_TRUE(ShootFromQuery(scene, query, answer).ok());
     // Every ray reaches the sky and brings back 0.5; a shallow one wraps round
     // the sides many times on its way, and not one in ten thousand is lost.
     EXPECT_GT(query.ray_counts[0], 50000);

@@ -6,16 +6,18 @@
 
 #include <string>
 
-#include "field/test_field.h"
 #include "geometry/grid.h"
+#include "light/light_scene.h"
+#include "light/test_light_scene.h"
 #include "model/settings.h"
 
 namespace lumvera {
 
 namespace {
 
-void PrepareSmallGrid(int nx, int ny, int nz) {
-  FreeGridAndQueries();  // the old cells go by the size they were made with
+void PrepareSmallGrid(LightScene& scene, int nx, int ny, int nz) {
+  Grid& grid = scene.grid;
+  FreeGridAndQueries(scene);  // the old cells go by the size they were made with
   grid.grid_size[0] = nx;
   grid.grid_size[1] = ny;
   grid.grid_size[2] = nz;
@@ -27,26 +29,30 @@ void PrepareSmallGrid(int nx, int ny, int nz) {
 }
 
 TEST(QueryList, AllocateMakesAnEmptyListAndOpensTheGrid) {
-  PrepareSmallGrid(3, 2, 2);
-  AllocateGridAndQueries();
-  EXPECT_EQ(query_list.count, 0);
-  EXPECT_EQ(query_list.capacity, INITIAL_QUERY_CAPACITY);
-  ASSERT_NE(query_list.queries, nullptr);
-  ASSERT_TRUE(grid.ready);
-  query_list.count = 5;
+  LightScene scene;
+  PrepareSmallGrid(scene, 3, 2, 2);
+  ASSERT_TRUE(AllocateGridAndQueries(scene).ok());
+  EXPECT_EQ(scene.queries.count, 0);
+  EXPECT_EQ(scene.queries.capacity, INITIAL_QUERY_CAPACITY);
+  ASSERT_NE(scene.queries.queries, nullptr);
+  ASSERT_TRUE(scene.grid.ready);
+  scene.queries.count = 5;
   // A rebuild starts again with no query.
-  AllocateGridAndQueries();
-  EXPECT_EQ(query_list.count, 0);
-  FreeGridAndQueries();
-  EXPECT_EQ(query_list.queries, nullptr);
-  EXPECT_FALSE(grid.ready);
-  FreeGridAndQueries();  // freeing twice is harmless
+  ASSERT_TRUE(AllocateGridAndQueries(scene).ok());
+  EXPECT_EQ(scene.queries.count, 0);
+  FreeGridAndQueries(scene);
+  EXPECT_EQ(scene.queries.queries, nullptr);
+  EXPECT_FALSE(scene.grid.ready);
+  FreeGridAndQueries(scene);  // freeing twice is harmless
 }
 
 TEST(QueryList, GrowsByDoublingAndKeepsItsQueries) {
-  PrepareSmallGrid(1, 1, 1);
-  field_settings.verbose = 1;
-  AllocateGridAndQueries();
+  LightScene scene;
+  MessageLog log;
+  scene.messages = LogTo(log);
+  PrepareSmallGrid(scene, 1, 1, 1);
+  scene.settings.verbose = 1;
+  ASSERT_TRUE(AllocateGridAndQueries(scene).ok());
   struct Step {
     int count_before;
     int n;
@@ -59,52 +65,59 @@ TEST(QueryList, GrowsByDoublingAndKeepsItsQueries) {
       {4000, 0, 4000, ""},
   };
   for (const Step& step : steps) {
-    for (int i = query_list.count; i < step.count_before; ++i) {
-      query_list.queries[i] = Query{};
-      query_list.queries[i].module_id = i;
+    for (int i = scene.queries.count; i < step.count_before; ++i) {
+      scene.queries.queries[i] = Query{};
+      scene.queries.queries[i].module_id = i;
     }
-    query_list.count = step.count_before;
-    testing::internal::CaptureStderr();
-    EnsureQueryCapacity(step.n);
-    EXPECT_EQ(testing::internal::GetCapturedStderr(), step.message);
-    EXPECT_EQ(query_list.capacity, step.capacity_after);
-    for (int i = 0; i < query_list.count; ++i) ASSERT_EQ(query_list.queries[i].module_id, i);
+    scene.queries.count = step.count_before;
+    log.clear();
+    ASSERT_TRUE(EnsureQueryCapacity(scene, step.n).ok());
+    EXPECT_TRUE(AllAt(log, MessageLevel::PROGRESS));
+    EXPECT_EQ(LogText(log), step.message);
+    EXPECT_EQ(scene.queries.capacity, step.capacity_after);
+    for (int i = 0; i < scene.queries.count; ++i) ASSERT_EQ(scene.queries.queries[i].module_id, i);
   }
 }
 
 // A rebuild gives the new list the room the last step's queries needed, so a scene of
 // the same size does not grow it again; a smaller scene gives the room back.
 TEST(QueryList, ARebuildStartsWithTheRoomTheLastStepNeeded) {
-  PrepareSmallGrid(1, 1, 1);
-  field_settings.verbose = 1;
-  AllocateGridAndQueries();
-  EnsureQueryCapacity(3000);
-  ASSERT_EQ(query_list.capacity, 4000);
-  query_list.count = 3000;
-  const Query* grown = query_list.queries;
-  AllocateGridAndQueries();
-  EXPECT_EQ(query_list.count, 0);
-  EXPECT_EQ(query_list.capacity, 4000);
-  EXPECT_EQ(query_list.queries, grown);
-  testing::internal::CaptureStderr();
-  EnsureQueryCapacity(3000);
-  EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
-  query_list.count = 10;
-  AllocateGridAndQueries();
-  EXPECT_EQ(query_list.capacity, INITIAL_QUERY_CAPACITY);
-  ASSERT_TRUE(grid.ready);
-  field_settings.verbose = 0;
+  LightScene scene;
+  MessageLog log;
+  scene.messages = LogTo(log);
+  PrepareSmallGrid(scene, 1, 1, 1);
+  scene.settings.verbose = 1;
+  ASSERT_TRUE(AllocateGridAndQueries(scene).ok());
+  ASSERT_TRUE(EnsureQueryCapacity(scene, 3000).ok());
+  ASSERT_EQ(scene.queries.capacity, 4000);
+  scene.queries.count = 3000;
+  const Query* grown = scene.queries.queries;
+  ASSERT_TRUE(AllocateGridAndQueries(scene).ok());
+  EXPECT_EQ(scene.queries.count, 0);
+  EXPECT_EQ(scene.queries.capacity, 4000);
+  EXPECT_EQ(scene.queries.queries, grown);
+  log.clear();
+  ASSERT_TRUE(EnsureQueryCapacity(scene, 3000).ok());
+  EXPECT_EQ(LogText(log), "");
+  scene.queries.count = 10;
+  ASSERT_TRUE(AllocateGridAndQueries(scene).ok());
+  EXPECT_EQ(scene.queries.capacity, INITIAL_QUERY_CAPACITY);
+  ASSERT_TRUE(scene.grid.ready);
+  scene.settings.verbose = 0;
 }
 
 TEST(QueryList, GrowsSilentlyWhenNotVerbose) {
-  PrepareSmallGrid(1, 1, 1);
-  field_settings.verbose = 0;
-  AllocateGridAndQueries();
-  query_list.count = 1000;
-  testing::internal::CaptureStderr();
-  EnsureQueryCapacity(1);
-  EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
-  EXPECT_EQ(query_list.capacity, 2000);
+  LightScene scene;
+  MessageLog log;
+  scene.messages = LogTo(log);
+  PrepareSmallGrid(scene, 1, 1, 1);
+  scene.settings.verbose = 0;
+  ASSERT_TRUE(AllocateGridAndQueries(scene).ok());
+  scene.queries.count = 1000;
+  log.clear();
+  ASSERT_TRUE(EnsureQueryCapacity(scene, 1).ok());
+  EXPECT_EQ(LogText(log), "");
+  EXPECT_EQ(scene.queries.capacity, 2000);
 }
 
 }  // namespace

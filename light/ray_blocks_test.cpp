@@ -17,14 +17,12 @@
 #include "light/shoot_from_query.h"
 #include "light/shoot_from_sources.h"
 #include "light/sky.h"
-#include "light/test_scene.h"
+#include "light/test_light_scene.h"
 #include "model/query.h"
 
 namespace lumvera {
 
 namespace {
-
-using namespace test_scene;
 
 // Bit for bit: comparing the bytes sees what a tolerance would hide.
 bool SameBits(const std::vector<float>& a, const std::vector<float>& b) {
@@ -41,9 +39,9 @@ struct Outcome {
   std::vector<float> answers;
 };
 
-void UseLeafSides() {
+void UseLeafSides(FieldSettings& settings) {
   for (int side = 0; side < 2; ++side) {
-    Material& m = field_settings.material_table[side];
+    Material& m = settings.material_table[side];
     for (int s = 0; s < MAX_SPECTRUM_SAMPLES; ++s) {
       m.reflectance[s] = 0.35f - 0.05f * s;
       m.transmittance[s] = 0.55f;
@@ -52,16 +50,17 @@ void UseLeafSides() {
 }
 
 // Some 300 random leaves over a dark ground in a 2 x 1 x 2 domain.
-void BuildCanopy() {
-  UseDefaultSettings();
+void BuildCanopy(LightScene& scene) {
+  UseTestSettings(scene);
   const float low[3] = {0, 0, 0};
   const float size[3] = {2, 1, 2};
-  UseGrid(8, 4, 8, low, size);
-  UseLeafSides();
-  field_settings.maximum_depth = -1;
-  field_settings.roulette_threshold = 0.1f;
-  field_settings.material_count = 3;
-  AddHorizontalLeaf(0, 0, 2, 2, 0.001f, 2);
+  UseGrid(scene, 8, 4, 8, low, size);
+  FieldSettings& settings = scene.settings;
+  UseLeafSides(settings);
+  settings.maximum_depth = -1;
+  settings.roulette_threshold = 0.1f;
+  settings.material_count = 3;
+  AddHorizontalLeaf(scene, 0, 0, 2, 2, 0.001f, 2);
   std::mt19937 random(5);
   std::uniform_real_distribution<float> unit(0.0f, 1.0f);
   for (int i = 0; i < 300; ++i) {
@@ -69,18 +68,18 @@ void BuildCanopy() {
     const float c[3] = {0.1f + 1.8f * unit(random), 0.2f + 0.7f * unit(random),
                         0.1f + 1.8f * unit(random)};
     for (int k = 0; k < 9; ++k) v[k] = c[k % 3] + 0.12f * (unit(random) - 0.5f);
-    AddPrimitive(PRIM_TRIANGLE, 9, field_primitives, v);
-    Primitive* leaf = LastPrimitive(field_primitives);
-    leaf->materials[0] = &field_settings.material_table[0];
-    leaf->materials[1] = &field_settings.material_table[1];
-    AddToGrid(grid, leaf);
+    Primitive* leaf = AddFieldPrimitive(scene, PRIM_TRIANGLE, 9, v);
+    leaf->materials[0] = &settings.material_table[0];
+    leaf->materials[1] = &settings.material_table[1];
+    EnterIntoGrid(scene, leaf);
   }
 }
 
 // A sky whose weights rise along every row and column, brighter near the
 // zenith for the rays that leave the scene.
-void UseSky() {
+void UseSky(LightScene& scene) {
   constexpr int columns = 19, rows = 5;
+  SkyTable& sky_table = scene.sky;
   delete[] sky_table.samples;
   sky_table = SkyTable{columns, rows, new SkySample[columns * rows], false, false};
   for (int j = 0; j < rows; ++j) {
@@ -89,13 +88,13 @@ void UseSky() {
       sky_table.samples[j * columns + i] = {weight, 1.0f - 0.03f * i};
     }
   }
-  field_settings.sky_loaded = true;
+  scene.settings.sky_loaded = true;
 }
 
-void AddSources() {
+void AddSources(FieldSettings& settings) {
   const float directions[2][3] = {{0.3f, 1, 0.2f}, {-0.6f, 0.5f, 0.1f}};
   for (int i = 0; i < 2; ++i) {
-    LightSource& source = field_settings.light_sources[i];
+    LightSource& source = settings.light_sources[i];
     for (int c = 0; c < 3; ++c) source.direction[c] = -directions[i][c];
     Normalize(source.direction);
     const float up[3] = {0, 1, 0};
@@ -104,64 +103,67 @@ void AddSources() {
     CrossProduct(source.direction, source.xvec, source.yvec);
     source.weight = i == 0 ? 0.7f : 0.3f;
   }
-  field_settings.light_source_count = 2;
+  settings.light_source_count = 2;
 }
 
 struct Model {
   const char* name;
-  void (*set_up)();
+  void (*set_up)(LightScene& scene);
   bool from_queries;
 };
 
 const Model MODELS[] = {
     {"vertical rays, two samples, stratified",
-     [] {
-       field_settings.spectrum_samples = 2;
-       field_settings.source_spectrum[1].intensity = 0.6f;
-       field_settings.stratified_sampling = true;
+     [](LightScene& scene) {
+       scene.settings.spectrum_samples = 2;
+       scene.settings.source_spectrum[1].intensity = 0.6f;
+       scene.settings.stratified_sampling = true;
      },
      false},
     // 160 000 rays in 157 blocks, many more than the threads.
     {"vertical rays anywhere, first hits",
-     [] {
-       field_settings.ray_density = 40000;
-       field_settings.maximum_depth = 1;
+     [](LightScene& scene) {
+       scene.settings.ray_density = 40000;
+       scene.settings.maximum_depth = 1;
      },
      false},
     {"light sources, one ray per spectrum",
-     [] {
-       AddSources();
-       field_settings.spectrum_samples = 3;
-       field_settings.one_ray_per_spectrum = true;
+     [](LightScene& scene) {
+       AddSources(scene.settings);
+       scene.settings.spectrum_samples = 3;
+       scene.settings.one_ray_per_spectrum = true;
      },
      false},
-    {"sky", [] { UseSky(); }, false},
+    {"sky", [](LightScene& scene) { UseSky(scene); }, false},
     {"periodic canopy under a source",
-     [] {
-       AddSources();
-       field_settings.periodic_canopy = true;
+     [](LightScene& scene) {
+       AddSources(scene.settings);
+       scene.settings.periodic_canopy = true;
      },
      false},
     {"rays from objects",
-     [] {
-       UseSky();
-       field_settings.rays_from_objects = true;
-       field_settings.spectrum_samples = 2;
+     [](LightScene& scene) {
+       UseSky(scene);
+       scene.settings.rays_from_objects = true;
+       scene.settings.spectrum_samples = 2;
      },
      true},
 };
 
+// Every shot is on a scene of its own, built anew.
 Outcome Shoot(const Model& model, int threads) {
-  BuildCanopy();
-  field_settings.ray_density = 3000;
-  model.set_up();
-  field_settings.threads = threads;
-  field_settings.verbose = 1;
-  SeedRandom(17);
-  current_run = {3, 1};
-  hits = 0;
+  LightScene scene;
+  MessageLog log;
+  scene.messages = LogTo(log);
+  BuildCanopy(scene);
+  scene.settings.ray_density = 3000;
+  model.set_up(scene);
+  scene.settings.threads = threads;
+  scene.settings.verbose = 1;
+  SeedScene(scene, 17);
+  scene.run = {3, 1};
+  scene.hits = 0;
   Outcome outcome;
-  testing::internal::CaptureStderr();
   if (model.from_queries) {
     std::vector<Query> queries(40);
     for (std::size_t q = 0; q < queries.size(); ++q) {
@@ -176,25 +178,25 @@ Outcome Shoot(const Model& model, int threads) {
       query.emission_area = 0.0025f;
     }
     std::vector<float> values(queries.size() * MAX_SPECTRUM_SAMPLES);
-    ExpectOk(ShootFromQueries(test_light, queries.data(), static_cast<int>(queries.size()),
-                              values.data()));
+    EXPECT_TRUE(
+        ShootFromQueries(scene, queries.data(), static_cast<int>(queries.size()), values.data())
+            .ok());
     for (std::size_t q = 0; q < queries.size(); ++q) {
       for (int s = 0; s < 2; ++s) outcome.answers.push_back(values[q * MAX_SPECTRUM_SAMPLES + s]);
     }
-  } else if (field_settings.sky_loaded || field_settings.light_source_count > 0) {
-    ShootFromSources(grid);
+  } else if (scene.settings.sky_loaded || scene.settings.light_source_count > 0) {
+    EXPECT_TRUE(ShootFromSources(scene).ok());
   } else {
-    ShootFromAbove(grid);
+    EXPECT_TRUE(ShootFromAbove(scene).ok());
   }
-  outcome.messages = testing::internal::GetCapturedStderr();
-  outcome.interactions = hits;
-  for (PrimitiveBlock* block = field_primitives.first; block != nullptr; block = block->next) {
+  outcome.messages = LogText(log);
+  outcome.interactions = static_cast<std::int32_t>(scene.hits);
+  for (PrimitiveBlock* block = scene.field_primitives.first; block != nullptr;
+       block = block->next) {
     for (int i = 0; i < block->count; ++i) {
       for (float value : block->prims[i].intensity) outcome.light.push_back(value);
     }
   }
-  FreeGridCells(grid);
-  FreeAllPrimitives();
   return outcome;
 }
 
@@ -223,29 +225,30 @@ TEST(RayBlocksTest, EveryCoreIsTheSameAsAnyNumber) {
 }
 
 TEST(RayBlocksTest, BlockStreamsDependOnTheirPlaceAndTheSeed) {
-  SeedRandom(4);
+  LightScene scene;
+  SeedScene(scene, 4);
   const BlockKey key = {2, 1, 7};
-  RandomStream a = BlockStream(key);
-  RandomStream b = BlockStream(key);
+  RandomStream a = BlockStream(scene.seed, key);
+  RandomStream b = BlockStream(scene.seed, key);
   const double first = NextRandom(a);
   EXPECT_EQ(NextRandom(b), first);
   for (const BlockKey& other : {BlockKey{3, 1, 7}, BlockKey{2, 0, 7}, BlockKey{2, 1, 8}}) {
-    RandomStream c = BlockStream(other);
+    RandomStream c = BlockStream(scene.seed, other);
     EXPECT_NE(NextRandom(c), first);
   }
-  SeedRandom(5);
-  RandomStream reseeded = BlockStream(key);
+  SeedScene(scene, 5);
+  RandomStream reseeded = BlockStream(scene.seed, key);
   EXPECT_NE(NextRandom(reseeded), first);
-  // The process's own stream is not touched by the blocks'.
-  SeedRandom(4);
-  const double own = NextRandom();
-  SeedRandom(4);
-  BlockStream(key);
-  EXPECT_EQ(NextRandom(), own);
+  // The scene's own stream is not touched by the blocks'.
+  SeedScene(scene, 4);
+  const double own = NextRandom(scene.random);
+  SeedScene(scene, 4);
+  BlockStream(scene.seed, key);
+  EXPECT_EQ(NextRandom(scene.random), own);
 }
 
 TEST(RayBlocksTest, WithoutTheDirectiveTheRaysAreOneSequentialStream) {
-  // The sequential stream draws from the process's generator: two runs from
+  // The sequential stream draws from the scene's generator: two runs from
   // the same seed agree with each other, and differ from the blocks'.
   const Outcome sequential = Shoot(MODELS[0], -1);
   const Outcome again = Shoot(MODELS[0], -1);

@@ -9,7 +9,7 @@
 
 #include "geometry/primitive.h"
 #include "light/random.h"
-#include "light/test_scene.h"
+#include "light/test_light_scene.h"
 #include "light/walk_context.h"
 #include "model/angles.h"
 
@@ -17,28 +17,17 @@ namespace lumvera {
 
 namespace {
 
-// An interaction on a primitive outside any walk: the test scene's stream,
-// the step's `hits` and the primitive's own `intensity`.
+// An interaction on a primitive outside any walk: the scene's sequential
+// stream, the step's `hits` and the primitive's own `intensity`.
 template <typename Scatter>
-std::int32_t OnPrimitive(Scatter scatter, Ray& ray, std::int32_t depth, float t, float norm[3],
-                         Primitive& prim) {
+std::int32_t OnPrimitive(LightScene& scene, Scatter scatter, Ray& ray, std::int32_t depth, float t,
+                         float norm[3], Primitive& prim) {
   WalkContext walk = {};
-  PrepareWalk(walk, field_settings, sky_table, test_light.messages, &random_stream);
+  PrepareWalk(walk, scene.settings, scene.sky, scene.messages, &scene.random);
   const StruckSurface surface = {prim.materials, prim.intensity};
   const std::int32_t goes_on = scatter(walk, ray, depth, t, norm, surface);
-  hits += walk.hits;
+  scene.hits += walk.hits;
   return goes_on;
-}
-std::int32_t ScatterSpectrum(Ray& ray, std::int32_t depth, float t, float norm[3],
-                             Primitive& prim) {
-  return OnPrimitive(lumvera::ScatterSpectrum, ray, depth, t, norm, prim);
-}
-std::int32_t ScatterSample(Ray& ray, std::int32_t depth, float t, float norm[3], Primitive& prim) {
-  return OnPrimitive(lumvera::ScatterSample, ray, depth, t, norm, prim);
-}
-float SampleLobeDirection(const float axis[3], float exponent, float result[3]) {
-  return lumvera::SampleLobeDirection(field_settings, test_light.messages, random_stream, axis,
-                                      exponent, result);
 }
 
 Material Uniform(float r, float spec_power, float t, float trans_power) {
@@ -57,14 +46,13 @@ Material Uniform(float r, float spec_power, float t, float trans_power) {
 class ScatterTest : public testing::Test {
  protected:
   void SetUp() override {
-    field_settings = FieldSettings{};
-    field_settings.spectrum_samples = 1;
-    field_settings.maximum_depth = -1;
-    field_settings.roulette_threshold = 0;
-    field_settings.roulette_kill_probability = 0.7f;
-    field_settings.reflectance_model = REFLECTANCE_PARCINOPY;
-    hits = 0;
-    SeedRandom(7);
+    scene.messages = LogTo(log);
+    settings.spectrum_samples = 1;
+    settings.maximum_depth = -1;
+    settings.roulette_threshold = 0;
+    settings.roulette_kill_probability = 0.7f;
+    settings.reflectance_model = REFLECTANCE_PARCINOPY;
+    SeedScene(scene, 7);
     prim = Primitive{};
     prim.normal[1] = 1;
     top = Uniform(0, 0, 0, 0);
@@ -84,9 +72,21 @@ class ScatterTest : public testing::Test {
   }
   std::int32_t Spectrum(std::int32_t depth = 1) {
     float norm[3] = {0, 1, 0};
-    return ScatterSpectrum(ray, depth, 1, norm, prim);
+    return OnPrimitive(scene, lumvera::ScatterSpectrum, ray, depth, 1, norm, prim);
   }
+  std::int32_t ScatterSample(Ray& r, std::int32_t depth, float t, float norm[3], Primitive& p) {
+    return OnPrimitive(scene, lumvera::ScatterSample, r, depth, t, norm, p);
+  }
+  float SampleLobeDirection(const float axis[3], float exponent, float result[3]) {
+    return lumvera::SampleLobeDirection(settings, scene.messages, scene.random, axis, exponent,
+                                        result);
+  }
+  // What the scene's stream draws next.
+  double NextRandom() { return lumvera::NextRandom(scene.random); }
 
+  MessageLog log;
+  LightScene scene;
+  FieldSettings& settings = scene.settings;
   Primitive prim;
   Material top;
   Material bottom;
@@ -115,7 +115,7 @@ TEST_F(ScatterTest, SideDecidesTheMaterial) {
       EXPECT_FLOAT_EQ(prim.intensity[0], c.absorbed);
     }
   }
-  EXPECT_EQ(hits, 6);
+  EXPECT_EQ(scene.hits, 6);
 }
 
 TEST_F(ScatterTest, MirrorAndStraightTransmissionAreExact) {
@@ -151,7 +151,7 @@ TEST_F(ScatterTest, DepthLimitEndsAfterAbsorbing) {
     std::int32_t goes_on;
   } cases[] = {{1, 1, 0}, {3, 2, 1}, {3, 3, 0}, {3, 4, 0}, {0, 1, 0}, {-1, 100, 1}};
   for (const Case& c : cases) {
-    field_settings.maximum_depth = c.maximum_depth;
+    settings.maximum_depth = c.maximum_depth;
     for (bool spectrum : {false, true}) {
       prim.intensity[0] = 0;
       Fall();
@@ -162,7 +162,7 @@ TEST_F(ScatterTest, DepthLimitEndsAfterAbsorbing) {
 }
 
 TEST_F(ScatterTest, NoDirectLightSkipsOnlyTheFirstSurface) {
-  field_settings.no_direct_light = true;
+  settings.no_direct_light = true;
   top = Uniform(0.5f, -1, 0, 0);
   for (bool spectrum : {false, true}) {
     prim.intensity[0] = 0;
@@ -176,13 +176,14 @@ TEST_F(ScatterTest, NoDirectLightSkipsOnlyTheFirstSurface) {
   }
 }
 
-// The sequence that a fixed seed produces, for replaying what a call drew.
+// The sequence that a fixed seed produces, for replaying what a call drew;
+// the scene is seeded with it again, ready to draw the same.
 struct Draws {
   double u[8];
-  explicit Draws(int seed) {
-    SeedRandom(seed);
-    for (double& v : u) v = NextRandom();
-    SeedRandom(seed);
+  Draws(LightScene& scene, int seed) {
+    SeedScene(scene, seed);
+    for (double& v : u) v = NextRandom(scene.random);
+    SeedScene(scene, seed);
   }
 };
 
@@ -197,10 +198,10 @@ void LambertUp(double u1, double u2, float out[3]) {
 }
 
 TEST_F(ScatterTest, SampleDrawsBranchThenRouletteThenLobe) {
-  field_settings.roulette_threshold = 0.5f;
-  field_settings.roulette_kill_probability = 0;  // always survives, still draws
+  settings.roulette_threshold = 0.5f;
+  settings.roulette_kill_probability = 0;  // always survives, still draws
   top = Uniform(1, 0, 0, 0);
-  Draws d(11);
+  Draws d(scene, 11);
   Fall(0.25f);
   ASSERT_EQ(Sample(), 1);
   float expected[3];
@@ -209,7 +210,7 @@ TEST_F(ScatterTest, SampleDrawsBranchThenRouletteThenLobe) {
   EXPECT_EQ(NextRandom(), d.u[4]);
 
   // Above the threshold nothing is drawn for the roulette.
-  Draws e(12);
+  Draws e(scene, 12);
   Fall(0.75f);
   ASSERT_EQ(Sample(), 1);
   LambertUp(e.u[1], e.u[2], expected);
@@ -218,10 +219,10 @@ TEST_F(ScatterTest, SampleDrawsBranchThenRouletteThenLobe) {
 }
 
 TEST_F(ScatterTest, SpectrumDrawsRouletteBranchRepresentativeThenLobe) {
-  field_settings.roulette_threshold = 0.5f;
-  field_settings.roulette_kill_probability = 0;
+  settings.roulette_threshold = 0.5f;
+  settings.roulette_kill_probability = 0;
   top = Uniform(1, 0, 0, 0);
-  Draws d(13);
+  Draws d(scene, 13);
   Fall(0.25f);
   ASSERT_EQ(Spectrum(), 1);
   float expected[3];
@@ -234,7 +235,7 @@ TEST_F(ScatterTest, SampleBranchFollowsTheDraw) {
   // The branch draw u reflects when u * d < R; here R = 0.3, T = 0.3.
   top = Uniform(0.3f, -1, 0.3f, -1);
   for (int seed = 0; seed < 20; ++seed) {
-    Draws d(seed);
+    Draws d(scene, seed);
     Fall();
     ASSERT_EQ(Sample(), 1);
     EXPECT_EQ(ray.dir[1] > 0, d.u[0] * 0.6 < 0.3) << seed;
@@ -243,7 +244,7 @@ TEST_F(ScatterTest, SampleBranchFollowsTheDraw) {
 }
 
 TEST_F(ScatterTest, RouletteKillsAtItsRateAndKeepsTheExpectation) {
-  field_settings.roulette_threshold = 0.1f;
+  settings.roulette_threshold = 0.1f;
   top = Uniform(0.5f, -1, 0.5f, -1);
   const int n = 20000;
   int killed = 0;
@@ -276,8 +277,8 @@ TEST_F(ScatterTest, RouletteKillsAtItsRateAndKeepsTheExpectation) {
 }
 
 TEST_F(ScatterTest, SpectrumRouletteKillsAllSamplesTogether) {
-  field_settings.spectrum_samples = 2;
-  field_settings.roulette_threshold = 0.1f;
+  settings.spectrum_samples = 2;
+  settings.roulette_threshold = 0.1f;
   top = Uniform(1, -1, 0, -1);
   const int n = 20000;
   int killed = 0;
@@ -299,7 +300,7 @@ TEST_F(ScatterTest, SpectrumRouletteKillsAllSamplesTogether) {
 TEST_F(ScatterTest, SpectrumBranchesKeepEachSamplesExpectation) {
   // Expected weight after the interaction is w * R[s] reflected and w * T[s]
   // transmitted, for every sample, whatever branch the draws pick.
-  field_settings.spectrum_samples = 3;
+  settings.spectrum_samples = 3;
   const float r[3] = {0.6f, 0.1f, 0.0f};
   const float t[3] = {0.2f, 0.5f, 0.3f};
   for (int s = 0; s < 3; ++s) {
@@ -334,7 +335,7 @@ TEST_F(ScatterTest, RepresentativeIsDrawnByItsShareOfTheBranch) {
   // Shares of the reflection w * R: sample 0 has d = 0 and no share, samples
   // 1 and 2 take 1/3 and 2/3. Scattering keeps only d of each weight, which
   // must not shrink the shares the draw is laid over.
-  field_settings.spectrum_samples = 3;
+  settings.spectrum_samples = 3;
   const float r[3] = {0.0f, 0.1f, 0.2f};
   const float power[3] = {5, 1, 3};
   for (int s = 0; s < 3; ++s) {
@@ -358,7 +359,7 @@ TEST_F(ScatterTest, RepresentativeIsDrawnByItsShareOfTheBranch) {
 }
 
 TEST_F(ScatterTest, LobeCorrectionFollowsTheExponents) {
-  field_settings.spectrum_samples = 2;
+  settings.spectrum_samples = 2;
   top = Uniform(1, 2, 0, 0);
   top.spec_power[1] = 4;
   for (int i = 0; i < 200; ++i) {
@@ -379,7 +380,7 @@ TEST_F(ScatterTest, ExactRepresentativeLeavesOtherExponentsUncorrected) {
   // A mirror representative draws no angle, so every sample follows the
   // mirror direction with the weight of its branch alone; a lobe
   // representative corrects the mirror sample.
-  field_settings.spectrum_samples = 2;
+  settings.spectrum_samples = 2;
   top = Uniform(0.5f, -1, 0, 0);
   top.spec_power[1] = 4;
   int mirrored = 0;
@@ -403,7 +404,7 @@ TEST_F(ScatterTest, ExactRepresentativeLeavesOtherExponentsUncorrected) {
 TEST_F(ScatterTest, LobeCorrectionNeverMakesAWeightNegative) {
   // An exponent of -3 (exact, like -1) has a lobe factor (p + 2)/(a0 + 2)
   // below 0: the sample loses its weight instead of carrying negative light.
-  field_settings.spectrum_samples = 2;
+  settings.spectrum_samples = 2;
   top = Uniform(0.5f, -3, 0, 0);
   top.spec_power[1] = 4;
   int corrected = 0;
@@ -419,12 +420,12 @@ TEST_F(ScatterTest, LobeCorrectionNeverMakesAWeightNegative) {
 TEST_F(ScatterTest, ParcinopyIgnoresTheExponentForTheDirection) {
   // Same draws, exponents 0 and 50: the same direction under parcinopy.
   top = Uniform(1, 0, 0, 0);
-  SeedRandom(5);
+  SeedScene(scene, 5);
   Fall();
   ASSERT_EQ(Sample(), 1);
   const Ray first = ray;
   top = Uniform(1, 50, 0, 0);
-  SeedRandom(5);
+  SeedScene(scene, 5);
   Fall();
   ASSERT_EQ(Sample(), 1);
   for (int i = 0; i < 3; ++i) EXPECT_EQ(ray.dir[i], first.dir[i]);
@@ -435,7 +436,7 @@ TEST_F(ScatterTest, GlossyBranchesLeaveOnTheirSide) {
   // ray leaves on the side its branch belongs to.
   const int n = 2000;
   for (std::int8_t model : {REFLECTANCE_BLINN, REFLECTANCE_PHONG}) {
-    field_settings.reflectance_model = model;
+    settings.reflectance_model = model;
     top = Uniform(0.5f, 0, 0.5f, 0);
     int up = 0;
     for (int i = 0; i < n; ++i) {
@@ -470,7 +471,7 @@ TEST_F(ScatterTest, LobeFrameFollowsTheAxis) {
       {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}},
   };
   for (const FrameCase& c : cases) {
-    Draws d(21);
+    Draws d(scene, 21);
     float out[3];
     const float beta = SampleLobeDirection(c.axis, 0, out);
     const double alpha = 2 * PI * d.u[0];
@@ -485,7 +486,7 @@ TEST_F(ScatterTest, LobeFrameFollowsTheAxis) {
 }
 
 TEST_F(ScatterTest, NegativeExponentGivesTheAxisWithoutDrawing) {
-  Draws d(3);
+  Draws d(scene, 3);
   const float axis[3] = {0.6f, 0.8f, 0};
   float out[3];
   EXPECT_EQ(SampleLobeDirection(axis, -1, out), 0);
@@ -504,14 +505,14 @@ TEST_F(ScatterTest, ShortAxisFailsTheWalk) {
   top = Uniform(1, 1, 0, 0);  // every ray reflected, round a drawn lobe
   float norm[3] = {0.4f, 0.4f, 0.4f};
   WalkContext walk = {};
-  PrepareWalk(walk, field_settings, sky_table, test_light.messages, &random_stream);
+  PrepareWalk(walk, settings, scene.sky, scene.messages, &scene.random);
   const StruckSurface surface = {prim.materials, prim.intensity};
   EXPECT_EQ(lumvera::ScatterSpectrum(walk, ray, 1, 1.0f, norm, surface), 0);
   EXPECT_STREQ(walk.failure, "radiance - internal error 1e.");
 }
 
 TEST_F(ScatterTest, TraceLinesAtVerboseTwo) {
-  field_settings.verbose = 2;
+  settings.verbose = 2;
   struct Case {
     Material m;
     const char* text;
@@ -528,28 +529,30 @@ TEST_F(ScatterTest, TraceLinesAtVerboseTwo) {
     for (bool spectrum : {false, true}) {
       top = c.m;
       Fall();
-      testing::internal::CaptureStderr();
+      log.clear();
       spectrum ? Spectrum(2) : Sample(2);
-      EXPECT_EQ(testing::internal::GetCapturedStderr(), c.text);
+      EXPECT_TRUE(AllAt(log, MessageLevel::TRACE));
+      EXPECT_EQ(TakeLogText(log), c.text);
     }
   }
   // Verbose 1 prints none of them.
-  field_settings.verbose = 1;
+  settings.verbose = 1;
   top = Uniform(1, -1, 0, 0);
   Fall();
-  testing::internal::CaptureStderr();
+  log.clear();
   Sample();
-  EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+  EXPECT_EQ(LogText(log), "");
 }
 
 TEST_F(ScatterTest, LobeTraceLineInDegrees) {
-  field_settings.verbose = 2;
-  Draws d(4);
+  settings.verbose = 2;
+  Draws d(scene, 4);
   const float axis[3] = {0, 1, 0};
   float out[3];
-  testing::internal::CaptureStderr();
+  log.clear();
   const float beta = SampleLobeDirection(axis, 0, out);
-  const std::string text = testing::internal::GetCapturedStderr();
+  EXPECT_TRUE(AllAt(log, MessageLevel::TRACE));
+  const std::string text = LogText(log);
   double alpha_deg = 0;
   double beta_deg = 0;
   float v[3];
@@ -587,7 +590,7 @@ TEST_F(ScatterTest, LobesFollowTheirDensities) {
   const float axis[3] = {0.267261f, 0.534522f, 0.801784f};  // (1, 2, 3) normalised
   const int n = 40000;
   for (const LobeCase& c : cases) {
-    field_settings.reflectance_model = c.model;
+    settings.reflectance_model = c.model;
     double sum = 0;
     double sum_sq = 0;
     int half = 0;

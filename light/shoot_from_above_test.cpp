@@ -10,22 +10,24 @@
 #include <string>
 #include <vector>
 
-#include "light/test_scene.h"
+#include "light/test_light_scene.h"
 
 namespace lumvera {
 
 namespace {
 
-using namespace test_scene;
-
 class ShootFromAboveTest : public testing::Test {
  protected:
   void SetUp() override {
-    UseDefaultSettings();
+    UseTestSettings(scene);
+    scene.messages = LogTo(log);
     const float low[3] = {-2, -1, -2};
     const float size[3] = {4, 2, 4};
-    UseGrid(4, 2, 4, low, size);
+    UseGrid(scene, 4, 2, 4, low, size);
   }
+
+  MessageLog log;
+  LightScene scene;
 };
 
 // One "shooting ray" trace line of verbose 2: the ray's number and origin.
@@ -37,10 +39,10 @@ struct ShotRay {
 
 // Shoots the scene's vertical rays at verbose 2 and reads back the rays'
 // trace lines in the order they came.
-std::vector<ShotRay> ShotRays() {
-  testing::internal::CaptureStderr();
-  ShootFromAbove(grid);
-  std::istringstream lines(testing::internal::GetCapturedStderr());
+std::vector<ShotRay> ShotRays(LightScene& scene, MessageLog& log) {
+  log.clear();
+  EXPECT_TRUE(ShootFromAbove(scene).ok());
+  std::istringstream lines(LogText(log, MessageLevel::TRACE));
   std::vector<ShotRay> shots;
   std::string line;
   while (std::getline(lines, line)) {
@@ -63,7 +65,7 @@ struct CountCase {
 
 // A black leaf of 2 x 3 covers the whole box, so every ray traced hits it.
 TEST_F(ShootFromAboveTest, RayCountsAndTheHitShareLine) {
-  AddHorizontalLeaf(-1, -1.5f, 1, 1.5f, 0);
+  AddHorizontalLeaf(scene, -1, -1.5f, 1, 1.5f, 0);
   const char* box = "All primitives are in box: (-1,0,-1.5) to (1,0,1.5)\n";
   const CountCase cases[] = {
       {"one_sample",
@@ -106,15 +108,16 @@ TEST_F(ShootFromAboveTest, RayCountsAndTheHitShareLine) {
        "Lumvera - 100.00% rays hit an object (11 out of 11 rays).\n"},
   };
   for (const CountCase& c : cases) {
-    field_settings.ray_density = c.density;
-    field_settings.spectrum_samples = c.samples;
-    field_settings.source_spectrum[0].intensity = c.intensity[0];
-    field_settings.source_spectrum[1].intensity = c.intensity[1];
-    field_settings.one_ray_per_spectrum = c.one_ray_per_spectrum;
-    field_settings.verbose = 1;
-    testing::internal::CaptureStderr();
-    ShootFromAbove(grid);
-    EXPECT_EQ(testing::internal::GetCapturedStderr(), std::string(box) + c.expected) << c.name;
+    scene.settings.ray_density = c.density;
+    scene.settings.spectrum_samples = c.samples;
+    scene.settings.source_spectrum[0].intensity = c.intensity[0];
+    scene.settings.source_spectrum[1].intensity = c.intensity[1];
+    scene.settings.one_ray_per_spectrum = c.one_ray_per_spectrum;
+    scene.settings.verbose = 1;
+    log.clear();
+    ASSERT_TRUE(ShootFromAbove(scene).ok());
+    EXPECT_TRUE(AllAt(log, MessageLevel::PROGRESS)) << c.name;
+    EXPECT_EQ(TakeLogText(log), std::string(box) + c.expected) << c.name;
   }
 }
 
@@ -122,13 +125,12 @@ TEST_F(ShootFromAboveTest, RayCountsAndTheHitShareLine) {
 // share line still reads sensibly.
 TEST_F(ShootFromAboveTest, FlatBoxShootsNothing) {
   const float v[9] = {0, -0.5f, -1, 0, 0.5f, -1, 0, 0, 1};
-  AddPrimitive(PRIM_TRIANGLE, 9, field_primitives, v);
-  AddToGrid(grid, LastPrimitive(field_primitives));
-  field_settings.stratified_sampling = true;
-  field_settings.verbose = 1;
-  testing::internal::CaptureStderr();
-  ShootFromAbove(grid);
-  EXPECT_EQ(testing::internal::GetCapturedStderr(),
+  EnterIntoGrid(scene, AddFieldPrimitive(scene, PRIM_TRIANGLE, 9, v));
+  scene.settings.stratified_sampling = true;
+  scene.settings.verbose = 1;
+  log.clear();
+  ASSERT_TRUE(ShootFromAbove(scene).ok());
+  EXPECT_EQ(LogText(log),
             "All primitives are in box: (0,-0.5,-1) to (0,0.5,1)\n"
             "Lumvera - shooting 0 rays.\n"
             "Lumvera - 0.00% rays hit an object (0 out of 0 rays).\n");
@@ -138,13 +140,13 @@ TEST_F(ShootFromAboveTest, FlatBoxShootsNothing) {
 // but rays are shot only over the part of the box above the domain: a master's
 // stray module must not cost billions of rays.
 TEST_F(ShootFromAboveTest, RaysCoverOnlyTheBoxAboveTheDomain) {
-  AddHorizontalLeaf(-1, -1, 1, 1, 0);
-  AddHorizontalLeaf(1000, 0, 1001, 1, 0);
-  field_settings.ray_density = 10;
-  field_settings.verbose = 1;
-  testing::internal::CaptureStderr();
-  ShootFromAbove(grid);
-  const std::string err = testing::internal::GetCapturedStderr();
+  AddHorizontalLeaf(scene, -1, -1, 1, 1, 0);
+  AddHorizontalLeaf(scene, 1000, 0, 1001, 1, 0);
+  scene.settings.ray_density = 10;
+  scene.settings.verbose = 1;
+  log.clear();
+  ASSERT_TRUE(ShootFromAbove(scene).ok());
+  const std::string err = LogText(log);
   // The box over the domain: x from -1 to 2, z from -1 to 1.
   EXPECT_NE(err.find("Lumvera - shooting 60 rays.\n"), std::string::npos) << err;
 }
@@ -173,12 +175,12 @@ TEST(StratumLayoutTest, StrataFollowTheBoxShape) {
 
 // 100 rays over a square box: ray i lies in stratum (i mod 10, i div 10).
 TEST_F(ShootFromAboveTest, StratifiedRaysFillOneStratumEach) {
-  AddHorizontalLeaf(-1, -1, 1, 1, 0);
-  field_settings.ray_density = 25;
-  field_settings.stratified_sampling = true;
-  field_settings.verbose = 2;
+  AddHorizontalLeaf(scene, -1, -1, 1, 1, 0);
+  scene.settings.ray_density = 25;
+  scene.settings.stratified_sampling = true;
+  scene.settings.verbose = 2;
   int rays = 0;
-  for (const ShotRay& shot : ShotRays()) {
+  for (const ShotRay& shot : ShotRays(scene, log)) {
     EXPECT_EQ(shot.i, rays);
     EXPECT_FLOAT_EQ(shot.y, 1 - TOP_OFFSET);
     EXPECT_EQ(static_cast<int>(std::floor((shot.x + 1) / 0.2f)), shot.i % 10) << shot.line;
@@ -196,16 +198,16 @@ TEST_F(ShootFromAboveTest, StratifiedRaysFillOneStratumEach) {
 TEST_F(ShootFromAboveTest, StrataInBlocksAreNumberedInTiles) {
   const float low[3] = {-3, -1, -3};
   const float size[3] = {6, 2, 6};
-  UseGrid(6, 2, 6, low, size);
-  AddHorizontalLeaf(-2.75f, -2.25f, 2.75f, 2.25f, 0);
-  field_settings.ray_density = 64;
-  field_settings.stratified_sampling = true;
-  field_settings.threads = 1;
-  field_settings.verbose = 2;
+  UseGrid(scene, 6, 2, 6, low, size);
+  AddHorizontalLeaf(scene, -2.75f, -2.25f, 2.75f, 2.25f, 0);
+  scene.settings.ray_density = 64;
+  scene.settings.stratified_sampling = true;
+  scene.settings.threads = 1;
+  scene.settings.verbose = 2;
   constexpr int ACROSS = 44, DEEP = 36;
   std::vector<int> rays_in(ACROSS * DEEP, 0);
   int rays = 0;
-  for (const ShotRay& shot : ShotRays()) {
+  for (const ShotRay& shot : ShotRays(scene, log)) {
     const int i = shot.i;
     const float x = shot.x, z = shot.z;
     const std::string& line = shot.line;
@@ -236,18 +238,18 @@ TEST_F(ShootFromAboveTest, BlackLeavesAbsorbTheirArea) {
   for (int blocks_and_strata = 0; blocks_and_strata < 4; ++blocks_and_strata) {
     const bool stratified = blocks_and_strata % 2 == 1;
     const bool blocks = blocks_and_strata >= 2;
-    UseDefaultSettings();
-    if (blocks) field_settings.threads = 2;
+    UseTestSettings(scene);
+    if (blocks) scene.settings.threads = 2;
     const float low[3] = {-2, -1, -2};
     const float size[3] = {4, 2, 4};
-    UseGrid(4, 2, 4, low, size);
-    Primitive* floor = AddHorizontalLeaf(-1, -1, 1, 1, -0.9f);
-    Primitive* leaf = AddHorizontalLeaf(-0.25f, -0.25f, 0.25f, 0.25f, 0.5f);
+    UseGrid(scene, 4, 2, 4, low, size);
+    Primitive* floor = AddHorizontalLeaf(scene, -1, -1, 1, 1, -0.9f);
+    Primitive* leaf = AddHorizontalLeaf(scene, -0.25f, -0.25f, 0.25f, 0.25f, 0.5f);
     const float density = 2000;
-    field_settings.ray_density = density;
-    field_settings.stratified_sampling = stratified;
-    SeedRandom(42);
-    ShootFromAbove(grid);
+    scene.settings.ray_density = density;
+    scene.settings.stratified_sampling = stratified;
+    SeedScene(scene, 42);
+    ASSERT_TRUE(ShootFromAbove(scene).ok());
     const double rays = 4.0 * density;
     const double p = 0.25 / 4.0;
     const double sigma = std::sqrt(rays * p * (1 - p)) / density;

@@ -8,23 +8,22 @@
 #include <string>
 
 #include "light/sky.h"
-#include "light/test_scene.h"
+#include "light/test_light_scene.h"
 #include "model/query.h"
 
 namespace lumvera {
 
 namespace {
 
-using namespace test_scene;
-
 class ShootFromQueryTest : public testing::Test {
  protected:
   void SetUp() override {
-    UseDefaultSettings();
-    field_settings.rays_from_objects = true;
+    UseTestSettings(scene);
+    scene.messages = LogTo(log);
+    scene.settings.rays_from_objects = true;
     const float low[3] = {-1, -1, -1};
     const float size[3] = {2, 2, 2};
-    UseGrid(2, 2, 2, low, size);
+    UseGrid(scene, 2, 2, 2, low, size);
     query = Query{};
     query.emission_origin[1] = -0.5f;
     query.emission_normal[1] = 1;
@@ -35,12 +34,14 @@ class ShootFromQueryTest : public testing::Test {
   }
 
   // A sky of one sample: the same value in every upward direction.
-  static void UseEvenSky(float radiance) {
-    sky_table.samples_per_row = 1;
-    sky_table.rows = 1;
-    sky_table.samples = new SkySample[1]{{0, radiance}};
+  void UseEvenSky(float radiance) {
+    scene.sky.samples_per_row = 1;
+    scene.sky.rows = 1;
+    scene.sky.samples = new SkySample[1]{{0, radiance}};
   }
 
+  MessageLog log;
+  LightScene scene;
   Query query;
   float answer[MAX_SPECTRUM_SAMPLES];
 };
@@ -93,18 +94,18 @@ TEST_F(ShootFromQueryTest, RayCountsAndDivisors) {
        {20 * 0.5f * 0.7f / 10, 20 * 0.5f * 0.7f / 20}},
   };
   for (const CountCase& c : cases) {
-    field_settings.version = c.version;
-    field_settings.spectrum_samples = 2;
-    field_settings.source_spectrum[1].intensity = 0.5f;
-    field_settings.one_ray_per_spectrum = c.one_ray_per_spectrum;
-    field_settings.verbose = 1;
+    scene.settings.version = c.version;
+    scene.settings.spectrum_samples = 2;
+    scene.settings.source_spectrum[1].intensity = 0.5f;
+    scene.settings.one_ray_per_spectrum = c.one_ray_per_spectrum;
+    scene.settings.verbose = 1;
     query.ray_counts[0] = c.ray_counts[0];
     query.ray_counts[1] = c.ray_counts[1];
     for (float& value : answer) value = 0.0f;
     answer[2] = 99;
-    testing::internal::CaptureStderr();
-    ExpectOk(ShootFromQuery(test_light, query, answer));
-    const std::string err = testing::internal::GetCapturedStderr();
+    log.clear();
+    ASSERT_TRUE(ShootFromQuery(scene, query, answer).ok());
+    const std::string err = TakeLogText(log);
     EXPECT_EQ(err.substr(0, err.find('\n') + 1), c.shooting) << c.name;
     for (int s = 0; s < 2; ++s) {
       EXPECT_EQ(query.ray_counts[s], c.counts_after[s]) << c.name;
@@ -117,18 +118,18 @@ TEST_F(ShootFromQueryTest, RayCountsAndDivisors) {
 // Cosine-weighted rays under a sky of 1 within 45 degrees of the zenith and 0
 // below: the answer is the share of the lobe within 45 degrees, sin^2 45 = 1/2.
 TEST_F(ShootFromQueryTest, RaysUnderAnOpenSkyPickUpItsValue) {
-  sky_table.samples_per_row = 3;
-  sky_table.rows = 1;
-  sky_table.samples = new SkySample[3]{{0, 1}, {0, 0}, {0, 0}};
-  field_settings.version = 2.0f;
+  scene.sky.samples_per_row = 3;
+  scene.sky.rows = 1;
+  scene.sky.samples = new SkySample[3]{{0, 1}, {0, 0}, {0, 0}};
+  scene.settings.version = 2.0f;
   query.emission_area = 0.5f;
   query.emission_origin[0] = -0.25f;
   query.emission_origin[2] = -0.25f;
   query.emission_edge1[0] = 0.5f;
   query.emission_edge2[2] = 1.0f;
-  field_settings.ray_density = 20000;  // 10000 rays
-  SeedRandom(23);
-  ExpectOk(ShootFromQuery(test_light, query, answer));
+  scene.settings.ray_density = 20000;  // 10000 rays
+  SeedScene(scene, 23);
+  ASSERT_TRUE(ShootFromQuery(scene, query, answer).ok());
   EXPECT_EQ(query.ray_counts[0], 10000);
   // The sum over the rays is divided by the density: twice the value is
   // the mean per ray.
@@ -137,14 +138,14 @@ TEST_F(ShootFromQueryTest, RaysUnderAnOpenSkyPickUpItsValue) {
 
 // A lobe exponent below 0 sends every ray along the normal.
 TEST_F(ShootFromQueryTest, NegativeExponentShootsAlongTheNormal) {
-  sky_table.samples_per_row = 2;
-  sky_table.rows = 1;
-  sky_table.samples = new SkySample[2]{{0, 0.25f}, {0, 0.0f}};
+  scene.sky.samples_per_row = 2;
+  scene.sky.rows = 1;
+  scene.sky.samples = new SkySample[2]{{0, 0.25f}, {0, 0.0f}};
   query.emission_exponent = -1;
-  field_settings.verbose = 2;
-  testing::internal::CaptureStderr();
-  ExpectOk(ShootFromQuery(test_light, query, answer));
-  const std::string err = testing::internal::GetCapturedStderr();
+  scene.settings.verbose = 2;
+  log.clear();
+  ASSERT_TRUE(ShootFromQuery(scene, query, answer).ok());
+  const std::string err = LogText(log, MessageLevel::TRACE);
   EXPECT_NE(err.find("in dir (0, 1, 0)"), std::string::npos) << err;
   EXPECT_NEAR(answer[0], 0.25f, 1e-6f);
 }
@@ -153,19 +154,18 @@ TEST_F(ShootFromQueryTest, NegativeExponentShootsAlongTheNormal) {
 // answer is what escapes past the roof's edge.
 TEST_F(ShootFromQueryTest, RaysAbsorbedOnTheWayBringBackNoSky) {
   UseEvenSky(0.7f);
-  AddHorizontalLeaf(-1, -1, 1, 1, 0);  // black, over the whole domain
-  query.emission_exponent = -1;        // every ray straight up into the roof
-  ExpectOk(ShootFromQuery(test_light, query, answer));
+  AddHorizontalLeaf(scene, -1, -1, 1, 1, 0);  // black, over the whole domain
+  query.emission_exponent = -1;               // every ray straight up into the roof
+  ASSERT_TRUE(ShootFromQuery(scene, query, answer).ok());
   EXPECT_EQ(answer[0], 0.0f);
 
   // With a roof over half of the emitter, half of the rays reach the sky.
-  ResetAllPrimitives();
   const float low[3] = {-1, -1, -1};
   const float size[3] = {2, 2, 2};
-  UseGrid(2, 2, 2, low, size);
-  AddHorizontalLeaf(-1, -1, 0.05f, 1, 0);
-  field_settings.ray_density = 50000;
-  ExpectOk(ShootFromQuery(test_light, query, answer));
+  UseGrid(scene, 2, 2, 2, low, size);
+  AddHorizontalLeaf(scene, -1, -1, 0.05f, 1, 0);
+  scene.settings.ray_density = 50000;
+  ASSERT_TRUE(ShootFromQuery(scene, query, answer).ok());
   const double n = std::trunc(0.01 * 50000 * M_PI);  // rays of version 1 for this emitter
   EXPECT_NEAR(answer[0], 0.35, 4 * 0.7 * std::sqrt(0.25 / n));
 }
@@ -175,22 +175,21 @@ TEST_F(ShootFromQueryTest, RaysAbsorbedOnTheWayBringBackNoSky) {
 TEST_F(ShootFromQueryTest, TriangleEmitsFromItselfOnly) {
   UseEvenSky(0.7f);
   const float roof[9] = {0.5f, 0, -0.5f, 0.5f, 0, 0.5f, -0.5f, 0, 0.5f};  // x + z >= 0
-  AddPrimitive(PRIM_TRIANGLE, 9, field_primitives, roof);
-  Primitive* prim = LastPrimitive(field_primitives);
-  prim->materials[0] = prim->materials[1] = &field_settings.material_table[0];
-  AddToGrid(grid, prim);
+  Primitive* prim = AddFieldPrimitive(scene, PRIM_TRIANGLE, 9, roof);
+  prim->materials[0] = prim->materials[1] = &scene.settings.material_table[0];
+  EnterIntoGrid(scene, prim);
   query.emission_origin[0] = query.emission_origin[2] = -0.5f;
   query.emission_edge1[0] = 1;  // the triangle x + z < 0 below the roof's gap
   query.emission_edge2[2] = 1;
   query.emission_area = 0.5f;
   query.emission_exponent = -1;
   query.emission_triangle = true;
-  ExpectOk(ShootFromQuery(test_light, query, answer));
+  ASSERT_TRUE(ShootFromQuery(scene, query, answer).ok());
   EXPECT_NEAR(answer[0], 0.7f, 1e-4);  // every ray reaches the sky
 
   // As a parallelogram, about half of its rays go into the roof.
   query.emission_triangle = false;
-  ExpectOk(ShootFromQuery(test_light, query, answer));
+  ASSERT_TRUE(ShootFromQuery(scene, query, answer).ok());
   EXPECT_LT(answer[0], 0.6f);
 }
 
@@ -198,9 +197,10 @@ TEST_F(ShootFromQueryTest, QueryWithoutEmissionDirectionIsAnsweredWithZero) {
   UseEvenSky(1);
   query.emission_normal[1] = 0;
   answer[0] = 5;
-  testing::internal::CaptureStderr();
-  ExpectOk(ShootFromQuery(test_light, query, answer));
-  EXPECT_EQ(testing::internal::GetCapturedStderr(),
+  log.clear();
+  ASSERT_TRUE(ShootFromQuery(scene, query, answer).ok());
+  EXPECT_TRUE(AllAt(log, MessageLevel::WARNING));
+  EXPECT_EQ(LogText(log),
             "Lumvera - a query without emission direction sends no rays; it is answered with "
             "0.\n");
   EXPECT_EQ(answer[0], 0.0f);

@@ -10,36 +10,34 @@
 
 #include "geometry/vector.h"
 #include "light/sky.h"
-#include "light/test_scene.h"
+#include "light/test_light_scene.h"
 #include "model/angles.h"
 
 namespace lumvera {
 
 namespace {
 
-using namespace test_scene;
-
-// The draws from the process's stream.
-void PickSourceDirection(bool from_sky, float dir[3], float xvec[3], float yvec[3]) {
-  lumvera::PickSourceDirection(random_stream, from_sky, dir, xvec, yvec);
-}
-void SampleDisc(float radius, double* x, double* y) {
-  lumvera::SampleDisc(random_stream, radius, x, y);
-}
-
 class ShootFromSourcesTest : public testing::Test {
  protected:
   void SetUp() override {
-    UseDefaultSettings();
+    UseTestSettings(scene);
+    scene.messages = LogTo(log);
     const float low[3] = {-1, -1, -1};
     const float size[3] = {2, 2, 2};
-    UseGrid(2, 2, 2, low, size);
+    UseGrid(scene, 2, 2, 2, low, size);
+  }
+
+  // The draws from the scene's sequential stream.
+  void PickSourceDirection(bool from_sky, float dir[3], float xvec[3], float yvec[3]) {
+    lumvera::PickSourceDirection(scene.settings, scene.sky, scene.random, from_sky, dir, xvec,
+                                 yvec);
   }
 
   // A source whose light travels along `dir` (normalised here), with the
   // frame the specification file reader gives it.
-  static void AddSource(float x, float y, float z, float weight) {
-    LightSource& source = field_settings.light_sources[field_settings.light_source_count++];
+  void AddSource(float x, float y, float z, float weight) {
+    FieldSettings& settings = scene.settings;
+    LightSource& source = settings.light_sources[settings.light_source_count++];
     source.direction[0] = x;
     source.direction[1] = y;
     source.direction[2] = z;
@@ -56,6 +54,9 @@ class ShootFromSourcesTest : public testing::Test {
     CrossProduct(source.direction, source.xvec, source.yvec);
     source.weight = weight;
   }
+
+  MessageLog log;
+  LightScene scene;
 };
 
 TEST_F(ShootFromSourcesTest, EnterGridFindsTheEntryFace) {
@@ -77,19 +78,19 @@ TEST_F(ShootFromSourcesTest, EnterGridFindsTheEntryFace) {
   };
   for (const Case& c : cases) {
     float pt[3] = {c.pt[0], c.pt[1], c.pt[2]};
-    EXPECT_EQ(EnterGrid(grid, pt, c.dir), c.enters) << c.name;
+    EXPECT_EQ(EnterGrid(scene.settings, scene.grid, pt, c.dir), c.enters) << c.name;
     if (!c.enters) continue;
     for (int i = 0; i < 3; ++i) EXPECT_NEAR(pt[i], c.entry[i], 2e-4f) << c.name << " axis " << i;
     // Just inside: the entry point lies in the domain.
     for (int i = 0; i < 3; ++i) {
-      EXPECT_GE(pt[i], grid.position[i]) << c.name;
-      EXPECT_LE(pt[i], grid.position[i] + grid.domain_size[i]) << c.name;
+      EXPECT_GE(pt[i], scene.grid.position[i]) << c.name;
+      EXPECT_LE(pt[i], scene.grid.position[i] + scene.grid.domain_size[i]) << c.name;
     }
   }
   // A vertical ray keeps x and z bit for bit.
   float pt[3] = {0.3f, 0.2f, -0.4f};
   const float down[3] = {0, -1, 0};
-  ASSERT_TRUE(EnterGrid(grid, pt, down));
+  ASSERT_TRUE(EnterGrid(scene.settings, scene.grid, pt, down));
   EXPECT_EQ(pt[0], 0.3f);
   EXPECT_EQ(pt[2], -0.4f);
   EXPECT_LT(pt[1], 1.0f);
@@ -98,13 +99,13 @@ TEST_F(ShootFromSourcesTest, EnterGridFindsTheEntryFace) {
 TEST_F(ShootFromSourcesTest, SourcesArePickedByTheirWeights) {
   AddSource(0, -1, 0, 0.75f);
   AddSource(1, -1, 0, 0.25f);
-  SeedRandom(3);
+  SeedScene(scene, 3);
   const int draws = 20000;
   int first = 0;
   for (int k = 0; k < draws; ++k) {
     float dir[3], xvec[3], yvec[3];
     PickSourceDirection(false, dir, xvec, yvec);
-    const LightSource& source = field_settings.light_sources[dir[0] == 0 ? 0 : 1];
+    const LightSource& source = scene.settings.light_sources[dir[0] == 0 ? 0 : 1];
     if (dir[0] == 0) ++first;
     for (int i = 0; i < 3; ++i) {
       ASSERT_EQ(dir[i], source.direction[i]);
@@ -117,13 +118,13 @@ TEST_F(ShootFromSourcesTest, SourcesArePickedByTheirWeights) {
 
 // Uniform in the disc: inside the radius, and E[x^2] = E[y^2] = r^2 / 4.
 TEST_F(ShootFromSourcesTest, DiscPointsAreUniform) {
-  SeedRandom(5);
+  SeedScene(scene, 5);
   const int draws = 20000;
   const float r = 2;
   double xx = 0, yy = 0;
   for (int k = 0; k < draws; ++k) {
     double x, y;
-    SampleDisc(r, &x, &y);
+    SampleDisc(scene.random, r, &x, &y);
     ASSERT_LT(x * x + y * y, r * r);
     xx += x * x;
     yy += y * y;
@@ -139,15 +140,15 @@ TEST_F(ShootFromSourcesTest, DiscPointsAreUniform) {
 // rays beside it are dropped; those traced all hit, and the leaf absorbs its
 // area per unit density.
 TEST_F(ShootFromSourcesTest, RaysBesideTheDomainAreDroppedAndNotCounted) {
-  Primitive* leaf = AddHorizontalLeaf(-1, -1, 1, 1, 0);
+  Primitive* leaf = AddHorizontalLeaf(scene, -1, -1, 1, 1, 0);
   AddSource(0, -1, 0, 1);
   const float density = 1000;
-  field_settings.ray_density = density;
-  field_settings.verbose = 1;
-  SeedRandom(9);
-  testing::internal::CaptureStderr();
-  ShootFromSources(grid);
-  const std::string err = testing::internal::GetCapturedStderr();
+  scene.settings.ray_density = density;
+  scene.settings.verbose = 1;
+  SeedScene(scene, 9);
+  log.clear();
+  ASSERT_TRUE(ShootFromSources(scene).ok());
+  const std::string err = LogText(log);
   unsigned long traced = 0, hit = 0;
   const auto at = err.find("% rays hit an object (");
   ASSERT_NE(at, std::string::npos) << err;
@@ -168,16 +169,16 @@ TEST_F(ShootFromSourcesTest, RaysBesideTheDomainAreDroppedAndNotCounted) {
 // A bounding sphere larger than the box's is replaced for good by the box's
 // sphere; the rays are numbered down to 1 at verbose level 2.
 TEST_F(ShootFromSourcesTest, SphereChoiceAndVerboseLines) {
-  AddHorizontalLeaf(-0.3f, -0.4f, 0.3f, 0.4f, 0);
+  AddHorizontalLeaf(scene, -0.3f, -0.4f, 0.3f, 0.4f, 0);
   AddSource(0, -1, 0, 1);
-  field_settings.ray_density = 10 / (0.25f * static_cast<float>(PI));  // 10 rays in radius 0.5
-  grid.sphere_radius = 7;
-  field_settings.verbose = 2;
-  testing::internal::CaptureStderr();
-  ShootFromSources(grid);
-  std::string err = testing::internal::GetCapturedStderr();
-  EXPECT_FLOAT_EQ(grid.sphere_radius, 0.5f);
-  EXPECT_FLOAT_EQ(grid.sphere_center[0], 0.0f);
+  scene.settings.ray_density = 10 / (0.25f * static_cast<float>(PI));  // 10 rays in radius 0.5
+  scene.grid.sphere_radius = 7;
+  scene.settings.verbose = 2;
+  log.clear();
+  ASSERT_TRUE(ShootFromSources(scene).ok());
+  std::string err = TakeLogText(log);
+  EXPECT_FLOAT_EQ(scene.grid.sphere_radius, 0.5f);
+  EXPECT_FLOAT_EQ(scene.grid.sphere_center[0], 0.0f);
   EXPECT_EQ(err.find("Lumvera - sphere around bounding box is smaller than the bounding sphere\n"
                      "All primitives are in sphere at: (0,0,0) rad 0.5\n"
                      "Lumvera - tracing ray 10 from ("),
@@ -188,10 +189,11 @@ TEST_F(ShootFromSourcesTest, SphereChoiceAndVerboseLines) {
   EXPECT_NE(err.find(" out of 10 rays).\n"), std::string::npos) << err;
 
   // The next run keeps the box's sphere.
-  field_settings.verbose = 1;
-  testing::internal::CaptureStderr();
-  ShootFromSources(grid);
-  err = testing::internal::GetCapturedStderr();
+  scene.settings.verbose = 1;
+  log.clear();
+  ASSERT_TRUE(ShootFromSources(scene).ok());
+  EXPECT_TRUE(AllAt(log, MessageLevel::PROGRESS));
+  err = TakeLogText(log);
   EXPECT_EQ(err.find("Lumvera - bounding sphere is smaller than the sphere around bounding box \n"
                      "All primitives are in sphere at: (0,0,0) rad 0.5\n"),
             0u)
@@ -201,17 +203,19 @@ TEST_F(ShootFromSourcesTest, SphereChoiceAndVerboseLines) {
 // A primitive far outside the domain makes a huge sphere; the rays are shot
 // from the sphere around the domain instead, which every useful ray crosses.
 TEST_F(ShootFromSourcesTest, SphereIsCutToTheDomain) {
-  AddHorizontalLeaf(-0.3f, -0.4f, 0.3f, 0.4f, 0);
-  AddHorizontalLeaf(1000, 0, 1001, 1, 0);
+  AddHorizontalLeaf(scene, -0.3f, -0.4f, 0.3f, 0.4f, 0);
+  AddHorizontalLeaf(scene, 1000, 0, 1001, 1, 0);
   AddSource(0, -1, 0, 1);
-  field_settings.ray_density = 0;
-  ShootFromSources(grid);
+  scene.settings.ray_density = 0;
+  ASSERT_TRUE(ShootFromSources(scene).ok());
   float radius = 0;
   for (int i = 0; i < 3; ++i) {
-    radius += grid.domain_size[i] * grid.domain_size[i];
-    EXPECT_FLOAT_EQ(grid.sphere_center[i], grid.position[i] + grid.domain_size[i] / 2) << i;
+    radius += scene.grid.domain_size[i] * scene.grid.domain_size[i];
+    EXPECT_FLOAT_EQ(scene.grid.sphere_center[i],
+                    scene.grid.position[i] + scene.grid.domain_size[i] / 2)
+        << i;
   }
-  EXPECT_FLOAT_EQ(grid.sphere_radius, std::sqrt(radius) / 2);
+  EXPECT_FLOAT_EQ(scene.grid.sphere_radius, std::sqrt(radius) / 2);
 }
 
 // Light travelling down at angle theta (tan theta = 1/2) in x: the upper leaf
@@ -221,18 +225,18 @@ TEST_F(ShootFromSourcesTest, DirectionalLightCastsTheExpectedShadow) {
   // One ray after another, and in blocks.
   for (bool blocks : {false, true}) {
     SCOPED_TRACE(blocks ? "in blocks" : "one stream");
-    UseDefaultSettings();
+    UseTestSettings(scene);
     const float low[3] = {-3, -1, -3};
     const float size[3] = {6, 4, 6};
-    UseGrid(6, 4, 6, low, size);
-    Primitive* upper = AddHorizontalLeaf(-0.5f, -0.5f, 0.5f, 0.5f, 1);
-    Primitive* lower = AddHorizontalLeaf(-0.5f, -0.5f, 0.5f, 0.5f, 0);
+    UseGrid(scene, 6, 4, 6, low, size);
+    Primitive* upper = AddHorizontalLeaf(scene, -0.5f, -0.5f, 0.5f, 0.5f, 1);
+    Primitive* lower = AddHorizontalLeaf(scene, -0.5f, -0.5f, 0.5f, 0.5f, 0);
     AddSource(0.5f, -1, 0, 1);
     const float density = 4000;
-    field_settings.ray_density = density;
-    if (blocks) field_settings.threads = 2;
-    SeedRandom(17);
-    ShootFromSources(grid);
+    scene.settings.ray_density = density;
+    if (blocks) scene.settings.threads = 2;
+    SeedScene(scene, 17);
+    ASSERT_TRUE(ShootFromSources(scene).ok());
     const double cos_theta = 1 / std::sqrt(1.25);
     const struct {
       const Primitive* leaf;
@@ -249,19 +253,19 @@ TEST_F(ShootFromSourcesTest, DirectionalLightCastsTheExpectedShadow) {
 // A usable sky sends its rays down into the scene, entering through the upper
 // faces: a floor that is black on top and clear underneath absorbs them.
 TEST_F(ShootFromSourcesTest, SkyRaysTravelIntoTheScene) {
-  Primitive* floor = AddHorizontalLeaf(-1, -1, 1, 1, -0.5f);
-  Material& clear = field_settings.material_table[1];
+  Primitive* floor = AddHorizontalLeaf(scene, -1, -1, 1, 1, -0.5f);
+  Material& clear = scene.settings.material_table[1];
   clear.transmittance[0] = 1;
   clear.trans_power[0] = -1;
   floor->materials[1] = &clear;
   // Weight evenly over the elevations and the azimuths.
-  sky_table.samples_per_row = 2;
-  sky_table.rows = 2;
-  sky_table.samples = new SkySample[4]{{0, 1}, {0.5f, 1}, {0.5f, 1}, {1, 1}};
-  field_settings.sky_loaded = true;
-  field_settings.ray_density = 200;
-  SeedRandom(4);
-  ShootFromSources(grid);
+  scene.sky.samples_per_row = 2;
+  scene.sky.rows = 2;
+  scene.sky.samples = new SkySample[4]{{0, 1}, {0.5f, 1}, {0.5f, 1}, {1, 1}};
+  scene.settings.sky_loaded = true;
+  scene.settings.ray_density = 200;
+  SeedScene(scene, 4);
+  ASSERT_TRUE(ShootFromSources(scene).ok());
   // Elevations e are uniform, and the 2 x 2 floor spanning the domain
   // catches 4 sin(e) per unit density: 8 / pi on average. Rays travelling up
   // would pass its clear underside and leave nothing.
@@ -279,16 +283,17 @@ TEST_F(ShootFromSourcesTest, SkyRaysTravelIntoTheScene) {
 // A sky that cannot be sampled is reported where it would be used, and the
 // light sources shine alone; without them the rays fall vertically.
 TEST_F(ShootFromSourcesTest, UnusableSkyFallsBack) {
-  Primitive* floor = AddHorizontalLeaf(-1, -1, 1, 1, 0);
-  sky_table.samples_per_row = 1;
-  sky_table.rows = 1;
-  sky_table.samples = new SkySample[1]{{1, 1}};
-  field_settings.sky_loaded = true;
-  field_settings.ray_density = 100;
-  testing::internal::CaptureStderr();
-  ShootFromSources(grid);
-  ShootFromSources(grid);
-  EXPECT_EQ(testing::internal::GetCapturedStderr(),
+  Primitive* floor = AddHorizontalLeaf(scene, -1, -1, 1, 1, 0);
+  scene.sky.samples_per_row = 1;
+  scene.sky.rows = 1;
+  scene.sky.samples = new SkySample[1]{{1, 1}};
+  scene.settings.sky_loaded = true;
+  scene.settings.ray_density = 100;
+  log.clear();
+  ASSERT_TRUE(ShootFromSources(scene).ok());
+  ASSERT_TRUE(ShootFromSources(scene).ok());
+  EXPECT_TRUE(AllAt(log, MessageLevel::WARNING));
+  EXPECT_EQ(LogText(log),
             "Lumvera - the sky table cannot be sampled: it needs at least two samples per row "
             "and two rows. No rays come from the sky.\n");
   // Two runs of vertical rays over the 2 x 2 box at 100 per unit area.

@@ -7,7 +7,6 @@
 #include <cmath>
 #include <vector>
 
-#include "light/test_scene.h"
 #include "light/test_sky.h"
 #include "model/angles.h"
 

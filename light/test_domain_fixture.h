@@ -1,34 +1,29 @@
-// A test fixture shared by the tests of primitives: the test scene's grid over
-// a 10 x 10 x 10 domain from the origin, one cell per unit, and empty
-// primitive lists.
+// A test fixture shared by the tests of primitives: a scene of the test's own
+// whose grid lies over a 10 x 10 x 10 domain from the origin, one cell per
+// unit, open, with empty primitive lists; what it says is kept in `log`.
 #pragma once
 
 #include <gtest/gtest.h>
 
 #include "geometry/grid.h"
-#include "light/test_scene.h"
+#include "light/light_scene.h"
+#include "light/test_light_scene.h"
 
 namespace lumvera {
 
 class TenCellDomainTest : public testing::Test {
  protected:
   void SetUp() override {
-    field_settings.verbose = 0;
-    grid = {};
-    for (int c = 0; c < 3; c++) {
-      grid.grid_size[c] = 10;
-      grid.domain_size[c] = 10.0f;
-      grid.position[c] = 0.0f;
-    }
-    PrepareGrid(grid);
-    ASSERT_TRUE(AllocateGridCells(grid));
-    ResetAllPrimitives();
+    scene.messages = LogTo(log);
+    const float low[3] = {0, 0, 0};
+    const float size[3] = {10, 10, 10};
+    UseGrid(scene, 10, 10, 10, low, size);
   }
-  void TearDown() override {
-    FreeGridCells(grid);
-    FreeAllPrimitives();
-    field_settings.verbose = 0;
-  }
+
+  MessageLog log;
+  LightScene scene;
+  FieldSettings& settings = scene.settings;
+  Grid& grid = scene.grid;
 };
 
 }  // namespace lumvera

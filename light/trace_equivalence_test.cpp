@@ -17,7 +17,7 @@
 #include "geometry/primitive.h"
 #include "geometry/trace_scene.h"
 #include "geometry/vector.h"
-#include "light/test_scene.h"
+#include "light/test_light_scene.h"
 #include "light/trace_ray.h"
 #include "light/walk_context.h"
 #include "tests/reference/chain_walk.h"
@@ -43,20 +43,17 @@ struct Scene {
 // out of the domain on the sides. (A periodic canopy keeps its leaves inside:
 // one reaching out of a side is struck beyond the face a ray wraps through
 // only if a cell the ray crossed before lists it, which depends on the cells.)
-void BuildCanopy(std::mt19937& random, bool inside) {
-  using namespace test_scene;
-  UseDefaultSettings();
+void BuildCanopy(LightScene& light, std::mt19937& random, bool inside) {
+  UseTestSettings(light);
   const float low[3] = {0, 0, 0};
   const float size[3] = {4, 2, 4};
-  UseGrid(16, 8, 16, low, size);
+  UseGrid(light, 16, 8, 16, low, size);
   std::uniform_real_distribution<float> unit(0.0f, 1.0f);
-  AddHorizontalLeaf(0, 0, 4, 4, 0.01f);
+  AddHorizontalLeaf(light, 0, 0, 4, 4, 0.01f);
   const float wall_a[12] = {0.3f, 0, 0, 0.3f, 2, 0, 0.3f, 2, 1.5f, 0.3f, 0, 1.5f};
   const float wall_b[12] = {1, 0, 3.7f, 1, 1.2f, 3.7f, 3, 1.2f, 3.7f, 3, 0, 3.7f};
-  for (const float* wall : {wall_a, wall_b}) {
-    AddPrimitive(PRIM_POLYGON, 12, field_primitives, wall);
-    AddToGrid(grid, LastPrimitive(field_primitives));
-  }
+  for (const float* wall : {wall_a, wall_b})
+    EnterIntoGrid(light, AddFieldPrimitive(light, PRIM_POLYGON, 12, wall));
   for (int i = 0; i < 3000; ++i) {
     const float spread = inside ? 3.6f : 4.2f;
     const float from = inside ? 0.2f : -0.1f;
@@ -76,8 +73,7 @@ void BuildCanopy(std::mt19937& random, bool inside) {
       float t[9];
       for (int k = 0; k < 3; ++k)
         for (int j = 0; j < 3; ++j) t[3 * k + j] = corner[tri[k]][j];
-      AddPrimitive(PRIM_TRIANGLE, 9, field_primitives, t);
-      AddToGrid(grid, LastPrimitive(field_primitives));
+      EnterIntoGrid(light, AddFieldPrimitive(light, PRIM_TRIANGLE, 9, t));
     }
   }
 }
@@ -113,11 +109,13 @@ TEST(TraceEquivalenceTest, FirstHitsMatchTheChainWalkRayByRay) {
   for (const Scene& scene : scenes) {
     SCOPED_TRACE(scene.name);
     std::mt19937 random(29);
-    BuildCanopy(random, scene.periodic);
-    field_settings.periodic_canopy = scene.periodic;
-    const TraceScene& traced = CurrentTraceScene(grid);
-    WalkContext& walk = SequentialWalk();
-    ChainWalk chains(grid, field_settings.periodic_canopy);
+    LightScene light;
+    BuildCanopy(light, random, scene.periodic);
+    light.settings.periodic_canopy = scene.periodic;
+    ASSERT_TRUE(UpdateTraceScene(light).ok());
+    const TraceScene& traced = light.trace;
+    WalkContext& walk = SequentialWalk(light);
+    ChainWalk chains(light.grid, light.settings.periodic_canopy);
     int hit_count = 0, ties = 0, tolerance = 0;
     for (int r = 0; r < RAYS_PER_CASE; ++r) {
       const Ray ray = RandomRay(random, scene.vertical);
@@ -149,8 +147,6 @@ TEST(TraceEquivalenceTest, FirstHitsMatchTheChainWalkRayByRay) {
         scene.name, RAYS_PER_CASE, hit_count, ties, tolerance);
     EXPECT_GT(hit_count, RAYS_PER_CASE / 4);  // the scenes are struck, not missed
     EXPECT_LE(ties + tolerance, RAYS_PER_CASE / 10000);
-    FreeGridCells(grid);
-    FreeAllPrimitives();
   }
 }
 

@@ -15,7 +15,7 @@
 #include "geometry/trace_scene.h"
 #include "light/random.h"
 #include "light/sky.h"
-#include "light/test_scene.h"
+#include "light/test_light_scene.h"
 #include "light/walk_context.h"
 
 namespace lumvera {
@@ -24,8 +24,9 @@ namespace {
 
 enum { BLACK = 2, MIRROR = 3, LEAF_TOP = 4, LEAF_BOTTOM = 5 };
 
-void SetMaterial(int k, float r, float spec_power, float t, float trans_power) {
-  Material& m = field_settings.material_table[k];
+void SetMaterial(FieldSettings& settings, int k, float r, float spec_power, float t,
+                 float trans_power) {
+  Material& m = settings.material_table[k];
   for (int s = 0; s < MAX_SPECTRUM_SAMPLES; ++s) {
     m.reflectance[s] = r;
     m.spec_power[s] = spec_power;
@@ -37,53 +38,60 @@ void SetMaterial(int k, float r, float spec_power, float t, float trans_power) {
 class TraceRayTest : public testing::Test {
  protected:
   void SetUp() override {
-    field_settings = FieldSettings{};
-    field_settings.spectrum_samples = 1;
-    field_settings.maximum_depth = -1;
-    field_settings.roulette_kill_probability = 0.7f;
-    field_settings.reflectance_model = REFLECTANCE_PARCINOPY;
-    SetMaterial(BLACK, 0, 0, 0, 0);
-    SetMaterial(MIRROR, 0.9f, -1, 0, -1);
-    hits = 0;
-    SeedRandom(3);
-    ResetAllPrimitives();
-  }
-  void TearDown() override {
-    FreeGridCells(grid);
-    FreeAllPrimitives();
+    scene.messages = LogTo(log);
+    settings.spectrum_samples = 1;
+    settings.maximum_depth = -1;
+    settings.roulette_kill_probability = 0.7f;
+    settings.reflectance_model = REFLECTANCE_PARCINOPY;
+    SetMaterial(settings, BLACK, 0, 0, 0, 0);
+    SetMaterial(settings, MIRROR, 0.9f, -1, 0, -1);
+    SeedScene(scene, 3);
   }
 
   // An empty grid from the origin; primitives added before it are dropped.
-  static void MakeGrid(int nx, int ny, int nz, float sx, float sy, float sz) {
+  void MakeGrid(int nx, int ny, int nz, float sx, float sy, float sz) {
     const float low[3] = {0, 0, 0};
     const float size[3] = {sx, sy, sz};
-    test_scene::UseGrid(nx, ny, nz, low, size);
-    ASSERT_TRUE(grid.ready);
+    UseGrid(scene, nx, ny, nz, low, size);
+    ASSERT_TRUE(scene.grid.ready);
   }
 
-  static Primitive* Add(std::uint8_t type, int n, const float* v, int material) {
-    AddPrimitive(type, n, field_primitives, v);
-    Primitive* p = LastPrimitive(field_primitives);
-    p->materials[0] = p->materials[1] = &field_settings.material_table[material];
-    AddToGrid(grid, p);
+  Primitive* Add(std::uint8_t type, int n, const float* v, int material) {
+    Primitive* p = AddFieldPrimitive(scene, type, n, v);
+    p->materials[0] = p->materials[1] = &settings.material_table[material];
+    EnterIntoGrid(scene, p);
     return p;
   }
 
   // A horizontal rectangle at height y whose normal points up.
-  static Primitive* Square(float y, float x0, float x1, float z0, float z1, int material) {
+  Primitive* Square(float y, float x0, float x1, float z0, float z1, int material) {
     const float v[12] = {x0, y, z0, x0, y, z1, x1, y, z1, x1, y, z0};
     return Add(PRIM_POLYGON, 12, v, material);
   }
 
   // Light absorbed by all field primitives, per sample.
-  static void Absorbed(double sum[3]) {
+  void Absorbed(double sum[3]) const {
     sum[0] = sum[1] = sum[2] = 0;
-    for (PrimitiveBlock* b = field_primitives.first; b != nullptr; b = b->next) {
+    for (PrimitiveBlock* b = scene.field_primitives.first; b != nullptr; b = b->next) {
       for (int i = 0; i < b->count; ++i) {
         for (int s = 0; s < 3; ++s) sum[s] += b->prims[i].intensity[s];
       }
     }
   }
+
+  // The ray's walk through the scene as one sequential walk: its result.
+  std::int32_t Trace(Ray& ray) {
+    std::int32_t result = 0;
+    EXPECT_TRUE(TraceRay(scene, ray, &result).ok());
+    return result;
+  }
+
+  // What the scene's stream draws next.
+  double NextRandom() { return lumvera::NextRandom(scene.random); }
+
+  MessageLog log;
+  LightScene scene;
+  FieldSettings& settings = scene.settings;
 };
 
 Ray MakeRay(float x, float y, float z, float dx, float dy, float dz) {
@@ -105,7 +113,6 @@ TEST_F(TraceRayTest, NearestHitWinsWhateverTheCells) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.nx << "x" << c.ny << "x" << c.nz << " y=" << c.square_y);
-    ResetAllPrimitives();
     MakeGrid(c.nx, c.ny, c.nz, 1, 4, 1);
     const float slope_v[12] = {0, 0, 0, 0, 0, 1, 1, 4, 1, 1, 4, 0};
     Primitive* square = nullptr;
@@ -113,14 +120,14 @@ TEST_F(TraceRayTest, NearestHitWinsWhateverTheCells) {
     Primitive* slope = Add(PRIM_POLYGON, 12, slope_v, BLACK);
     if (!c.square_first) square = Square(c.square_y, 0, 1, 0, 1, BLACK);
     Primitive* aside = Square(3, 0.6f, 1, 0, 1, BLACK);
-    hits = 0;
+    scene.hits = 0;
 
     Ray ray = MakeRay(0.2f, 3.9f, 0.5f, 0, -1, 0);
-    EXPECT_EQ(TraceRay(grid, ray), 1);
+    EXPECT_EQ(Trace(ray), 1);
     const bool square_hit = c.square_y > 0.8f;
     EXPECT_FLOAT_EQ(square->intensity[0], square_hit ? 1 : 0);
     EXPECT_FLOAT_EQ(slope->intensity[0], square_hit ? 0 : 1);
-    EXPECT_EQ(hits, 1);
+    EXPECT_EQ(scene.hits, 1);
     EXPECT_EQ(aside->intensity[0], 0);
   }
 }
@@ -130,7 +137,7 @@ TEST_F(TraceRayTest, EqualDistancesKeepTheFirstListed) {
   Primitive* older = Square(2.5f, 0, 1, 0, 1, BLACK);
   Primitive* newer = Square(2.5f, 0, 1, 0, 1, BLACK);  // first in the chain
   Ray ray = MakeRay(0.5f, 3.9f, 0.5f, 0, -1, 0);
-  EXPECT_EQ(TraceRay(grid, ray), 1);
+  EXPECT_EQ(Trace(ray), 1);
   EXPECT_EQ(newer->intensity[0], 1);
   EXPECT_EQ(older->intensity[0], 0);
 }
@@ -140,27 +147,27 @@ TEST_F(TraceRayTest, OriginOutsideTheGridTracesNothing) {
   Primitive* square = Square(0.5f, 0, 2, 0, 2, BLACK);
   const float cases[][3] = {{1, 2, 1}, {1, -0.001f, 1}, {2, 1, 1}, {1, 1, -1e-6f}, {NAN, 1, 1}};
   for (const auto& pt : cases) {
-    const std::uint32_t before = SequentialWalk().segment;
+    const std::uint32_t before = SequentialWalk(scene).segment;
     Ray ray = MakeRay(pt[0], pt[1], pt[2], 0, -1, 0);
-    testing::internal::CaptureStderr();
-    EXPECT_EQ(TraceRay(grid, ray), 0);
-    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
-    EXPECT_EQ(SequentialWalk().segment, before);  // no segment walked
+    log.clear();
+    EXPECT_EQ(Trace(ray), 0);
+    EXPECT_EQ(LogText(log), "");
+    EXPECT_EQ(SequentialWalk(scene).segment, before);  // no segment walked
   }
   EXPECT_EQ(square->intensity[0], 0);
-  EXPECT_EQ(hits, 0);
+  EXPECT_EQ(scene.hits, 0);
 }
 
 TEST_F(TraceRayTest, RayLeavingTheGridUnhitReturnsZeroSilently) {
   MakeGrid(2, 2, 2, 2, 2, 2);
   Square(0.5f, 0, 2, 0, 2, BLACK);
-  field_settings.verbose = 2;
+  settings.verbose = 2;
   const float dirs[][3] = {{0, 1, 0}, {1, 0.2f, 0}, {-0.3f, 0.1f, -1}, {1, 1, 1}};
   for (const auto& d : dirs) {
     Ray ray = MakeRay(1, 1, 1, d[0], d[1], d[2]);
-    testing::internal::CaptureStderr();
-    EXPECT_EQ(TraceRay(grid, ray), 0);
-    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    log.clear();
+    EXPECT_EQ(Trace(ray), 0);
+    EXPECT_EQ(LogText(log), "");
   }
 }
 
@@ -178,42 +185,44 @@ TEST_F(TraceRayTest, SearchLengthRunningOut) {
   MakeGrid(2, 2, 2, 2, 2, 2);
   // Even a hundred times it is short of the next face, and of the top that a
   // periodic canopy's shallow ray searches on for.
-  grid.max_length = 0.0004f;
+  scene.grid.max_length = 0.0004f;
   for (const Case& c : cases) {
-    field_settings.periodic_canopy = c.periodic;
-    field_settings.verbose = c.verbose;
+    settings.periodic_canopy = c.periodic;
+    settings.verbose = c.verbose;
     Ray ray = MakeRay(0.5f, 0.5f, 0.5f, 0.99995f, 0.01f, 0);
-    testing::internal::CaptureStderr();
-    EXPECT_EQ(TraceRay(grid, ray), 0);
-    EXPECT_EQ(testing::internal::GetCapturedStderr(), c.text);
+    log.clear();
+    EXPECT_EQ(Trace(ray), 0);
+    // The walk's failure is a warning, its end a trace line.
+    EXPECT_EQ(LogText(log, MessageLevel::TRACE), c.verbose == 2 ? "Lumvera - end of ray.\n" : "");
+    EXPECT_EQ(TakeLogText(log), c.text);
   }
 }
 
 TEST_F(TraceRayTest, PeriodicRayEndsSilentlyAfterFiveLengths) {
   MakeGrid(4, 1, 4, 4, 1, 4);  // max length 18, search 90
-  field_settings.periodic_canopy = true;
+  settings.periodic_canopy = true;
   Ray ray = MakeRay(0.5f, 0.5f, 0.5f, 1, 0, 0);
-  testing::internal::CaptureStderr();
-  EXPECT_EQ(TraceRay(grid, ray), 0);
-  EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+  log.clear();
+  EXPECT_EQ(Trace(ray), 0);
+  EXPECT_EQ(LogText(log), "");
   // 90 along x from 0.5 wraps at x = 4, 8, ... 88: 22 times.
   EXPECT_FLOAT_EQ(ray.pt[0], 0.5f - 88);
 
-  field_settings.periodic_canopy = false;
+  settings.periodic_canopy = false;
   ray = MakeRay(0.5f, 0.5f, 0.5f, 1, 0, 0);
-  EXPECT_EQ(TraceRay(grid, ray), 0);
+  EXPECT_EQ(Trace(ray), 0);
   EXPECT_FLOAT_EQ(ray.pt[0], 0.5f);
 }
 
 TEST_F(TraceRayTest, VerboseTwoTracesTheRay) {
   MakeGrid(1, 4, 1, 1, 4, 1);
   Square(2, 0, 1, 0, 1, BLACK);
-  field_settings.verbose = 2;
+  settings.verbose = 2;
   Ray ray = MakeRay(0.5f, 3.5f, 0.5f, 0, -1, 0);
-  testing::internal::CaptureStderr();
-  EXPECT_EQ(TraceRay(grid, ray), 1);
-  EXPECT_EQ(testing::internal::GetCapturedStderr(),
-            "Lumvera - hit at depth 1\nLumvera - side: 0\nLumvera - end of ray.\n");
+  log.clear();
+  EXPECT_EQ(Trace(ray), 1);
+  EXPECT_TRUE(AllAt(log, MessageLevel::TRACE));
+  EXPECT_EQ(LogText(log), "Lumvera - hit at depth 1\nLumvera - side: 0\nLumvera - end of ray.\n");
 }
 
 TEST_F(TraceRayTest, ObjectStickingOutOfTheGridIsReported) {
@@ -222,25 +231,26 @@ TEST_F(TraceRayTest, ObjectStickingOutOfTheGridIsReported) {
   const float y = 4.0f + 1.0f / 16384;
   Primitive* square = Square(y, 0, 1, 0, 1, BLACK);
   Ray ray = MakeRay(0.5f, 3.5f, 0.5f, 0, 1, 0);
-  testing::internal::CaptureStderr();
-  EXPECT_EQ(TraceRay(grid, ray), 0);
-  EXPECT_EQ(testing::internal::GetCapturedStderr(),
+  log.clear();
+  EXPECT_EQ(Trace(ray), 0);
+  EXPECT_TRUE(AllAt(log, MessageLevel::WARNING));
+  EXPECT_EQ(LogText(log),
             "Lumvera - maybe an object sticks out of the grid!\n"
             "  depth=1, ind=1, node[ind]=4, smallest[0]=12.000000, mindist=0.500061\n"
             "  pt=(0.5,3.5,0.5)\n"
             "  dir=(0,1,0)\n");
   EXPECT_EQ(square->intensity[0], 0);
-  EXPECT_EQ(hits, 0);
+  EXPECT_EQ(scene.hits, 0);
 }
 
 TEST_F(TraceRayTest, PrimitiveMissedBeforeAWrapIsStruckAfterIt) {
   // A shallow ray passes over the square twice without striking it; after
   // its second wrap, at world x = 8.5, it comes down onto it.
   MakeGrid(4, 1, 4, 4, 1, 4);
-  field_settings.periodic_canopy = true;
+  settings.periodic_canopy = true;
   Primitive* square = Square(0.1f, 0.2f, 0.8f, 2.2f, 2.8f, BLACK);
   Ray ray = MakeRay(0.5f, 0.9f, 2.5f, 1, -0.1f, 0);
-  EXPECT_EQ(TraceRay(grid, ray), 1);
+  EXPECT_EQ(Trace(ray), 1);
   EXPECT_GT(square->intensity[0], 0);
   EXPECT_FLOAT_EQ(ray.pt[0], 0.5f - 8);
 }
@@ -261,12 +271,11 @@ TEST_F(TraceRayTest, PeriodicCanopyWrapsSideways) {
   };
   for (const Case& c : cases) {
     for (bool periodic : {true, false}) {
-      ResetAllPrimitives();
       MakeGrid(4, 1, 4, 4, 1, 4);
-      field_settings.periodic_canopy = periodic;
+      settings.periodic_canopy = periodic;
       Primitive* square = Square(0.5f, c.square[0], c.square[1], c.square[2], c.square[3], BLACK);
       Ray ray = MakeRay(c.pt[0], c.pt[1], c.pt[2], c.dir[0], c.dir[1], c.dir[2]);
-      EXPECT_EQ(TraceRay(grid, ray), periodic ? 1 : 0);
+      EXPECT_EQ(Trace(ray), periodic ? 1 : 0);
       EXPECT_FLOAT_EQ(square->intensity[0], periodic ? 1 : 0);
       for (int i = 0; i < 3; ++i) EXPECT_EQ(ray.pt[i], periodic ? c.shifted[i] : c.pt[i]);
     }
@@ -277,7 +286,7 @@ TEST_F(TraceRayTest, EqualFaceDistancesCrossTheHigherAxisFirst) {
   // Through the corner where a side face meets the top of a periodic canopy:
   // crossing the side first would wrap (and shift) before the ray leaves.
   MakeGrid(2, 2, 2, 2, 2, 2);
-  field_settings.periodic_canopy = true;
+  settings.periodic_canopy = true;
   struct Case {
     float pt[3];
     float dir[3];
@@ -288,7 +297,7 @@ TEST_F(TraceRayTest, EqualFaceDistancesCrossTheHigherAxisFirst) {
   };
   for (const Case& c : cases) {
     Ray ray = MakeRay(c.pt[0], c.pt[1], c.pt[2], c.dir[0], c.dir[1], c.dir[2]);
-    EXPECT_EQ(TraceRay(grid, ray), 0);
+    EXPECT_EQ(Trace(ray), 0);
     for (int i = 0; i < 3; ++i) EXPECT_EQ(ray.pt[i], c.after[i]) << i;
   }
 }
@@ -297,19 +306,19 @@ TEST_F(TraceRayTest, StruckSurfaceIsNotStruckAgainAtOnce) {
   // The spawned ray starts on the surface it struck; rounding may leave its
   // origin a hair before the plane, where the surface would count twice.
   MakeGrid(1, 1, 1, 1, 1, 1);
-  SetMaterial(LEAF_TOP, 0.5f, -1, 0.5f, -1);
+  SetMaterial(settings, LEAF_TOP, 0.5f, -1, 0.5f, -1);
   // Tilted, so that the hit points do not fall exactly on the plane.
   const float v[9] = {-1, 0.3371f, -1, -1, 0.5371f, 3, 3, 0.4171f, -1};
   Add(PRIM_TRIANGLE, 9, v, LEAF_TOP);
   for (int i = 0; i < 2000; ++i) {
-    hits = 0;
+    scene.hits = 0;
     // Slanted at most so far that the ray meets the plane inside the grid.
     Ray ray = MakeRay(
         static_cast<float>(0.1 + 0.8 * NextRandom()), static_cast<float>(0.5 + 0.4 * NextRandom()),
         static_cast<float>(0.1 + 0.8 * NextRandom()), static_cast<float>(0.4 * NextRandom() - 0.2),
         -1, static_cast<float>(0.4 * NextRandom() - 0.2));
-    ASSERT_EQ(TraceRay(grid, ray), 1);
-    ASSERT_EQ(hits, 1) << i;
+    ASSERT_EQ(Trace(ray), 1);
+    ASSERT_EQ(scene.hits, 1) << i;
   }
 }
 
@@ -322,18 +331,17 @@ TEST_F(TraceRayTest, DepthLimitsTheBouncesBetweenMirrors) {
     float weight;  // left on the ray
   } cases[] = {{1, 1, 1}, {3, 3, 0.81f}, {-1, 19, static_cast<float>(std::pow(0.9f, 19))}};
   for (const Case& c : cases) {
-    ResetAllPrimitives();
     MakeGrid(10, 1, 1, 10, 1, 1);
     Square(0.25f, 0, 10, 0, 1, MIRROR);
     Square(0.75f, 0, 10, 0, 1, MIRROR);
-    field_settings.maximum_depth = c.maximum_depth;
-    hits = 0;
-    const std::uint32_t before = SequentialWalk().segment;
+    settings.maximum_depth = c.maximum_depth;
+    scene.hits = 0;
+    const std::uint32_t before = SequentialWalk(scene).segment;
     Ray ray = MakeRay(0.5f, 0.5f, 0.5f, 1, 1, 0);
-    EXPECT_EQ(TraceRay(grid, ray), 1);
-    EXPECT_EQ(hits, c.hits);
+    EXPECT_EQ(Trace(ray), 1);
+    EXPECT_EQ(scene.hits, c.hits);
     // One segment per interaction, and one more for the ray that leaves.
-    EXPECT_EQ(SequentialWalk().segment - before,
+    EXPECT_EQ(SequentialWalk(scene).segment - before,
               static_cast<std::uint32_t>(c.maximum_depth < 0 ? c.hits + 1 : c.hits));
     EXPECT_NEAR(ray.ray_spectrum[0], c.weight, 1e-5);
     const float absorbed = 1 - (c.maximum_depth < 0 ? c.weight : c.weight * 0.9f);
@@ -345,10 +353,9 @@ TEST_F(TraceRayTest, DepthLimitsTheBouncesBetweenMirrors) {
 
 TEST_F(TraceRayTest, RaysFromObjectsPickUpTheSky) {
   // The table owns its samples, as one read from a file does.
-  delete[] sky_table.samples;
-  sky_table = SkyTable{3, 1, new SkySample[3]{{0, 0.9f}, {0.5f, 0.5f}, {1, 0.2f}}, false, false};
-  field_settings.rays_from_objects = true;
-  SetMaterial(LEAF_TOP, 1, -1, 0, -1);
+  scene.sky = SkyTable{3, 1, new SkySample[3]{{0, 0.9f}, {0.5f, 0.5f}, {1, 0.2f}}, false, false};
+  settings.rays_from_objects = true;
+  SetMaterial(settings, LEAF_TOP, 1, -1, 0, -1);
   MakeGrid(2, 2, 2, 2, 2, 2);
   Square(1.5f, 1, 2, 0, 2, BLACK);     // over the right half
   Square(0.5f, 0, 1, 0, 2, LEAF_TOP);  // mirror under the left half
@@ -367,21 +374,21 @@ TEST_F(TraceRayTest, RaysFromObjectsPickUpTheSky) {
   };
   for (const Case& c : cases) {
     for (bool spectrum : {false, true}) {
-      field_settings.one_ray_per_spectrum = spectrum;
-      field_settings.spectrum_samples = 2;
+      settings.one_ray_per_spectrum = spectrum;
+      settings.spectrum_samples = 2;
       Ray ray = MakeRay(c.pt[0], c.pt[1], c.pt[2], c.dir[0], c.dir[1], c.dir[2]);
       ray.ray_spectrum[1] = 1;
       ray.ray_spectrum[2] = 1;
-      EXPECT_EQ(TraceRay(grid, ray), c.result);
+      EXPECT_EQ(Trace(ray), c.result);
       EXPECT_FLOAT_EQ(ray.ray_spectrum[0], c.weight);
       EXPECT_FLOAT_EQ(ray.ray_spectrum[1], spectrum ? c.weight : 1);
       EXPECT_FLOAT_EQ(ray.ray_spectrum[2], 1);
     }
   }
   // Downwards out of the grid the sky gives nothing.
-  field_settings.one_ray_per_spectrum = false;
+  settings.one_ray_per_spectrum = false;
   Ray down = MakeRay(0.5f, 0.2f, 1, 0, -1, 0);
-  EXPECT_EQ(TraceRay(grid, down), 0);
+  EXPECT_EQ(Trace(down), 0);
   EXPECT_EQ(down.ray_spectrum[0], 0);
 }
 
@@ -398,7 +405,7 @@ class EnergyTest : public TraceRayTest {
       float v[9];
       for (int k = 0; k < 9; ++k) v[k] = c[k % 3] + off(gen);
       Primitive* p = Add(PRIM_TRIANGLE, 9, v, LEAF_TOP);
-      p->materials[1] = &field_settings.material_table[LEAF_BOTTOM];
+      p->materials[1] = &settings.material_table[LEAF_BOTTOM];
     }
   }
 };
@@ -422,8 +429,8 @@ TEST_F(EnergyTest, AbsorbedPlusEscapedEqualsShot) {
   const float top_r[3] = {0.3f, 0.1f, 0.45f};
   const float top_t[3] = {0.2f, 0.05f, 0.45f};
   for (int s = 0; s < 3; ++s) {
-    Material& top = field_settings.material_table[LEAF_TOP];
-    Material& bottom = field_settings.material_table[LEAF_BOTTOM];
+    Material& top = settings.material_table[LEAF_TOP];
+    Material& bottom = settings.material_table[LEAF_BOTTOM];
     top.reflectance[s] = top_r[s];
     top.transmittance[s] = top_t[s];
     bottom.reflectance[s] = top_t[s];
@@ -435,13 +442,12 @@ TEST_F(EnergyTest, AbsorbedPlusEscapedEqualsShot) {
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << int(c.model) << (c.spectrum ? " spectrum" : " sample")
                                     << (c.roulette ? " roulette" : ""));
-    field_settings.roulette_threshold = c.roulette ? 1.0f : 0;  // every hit plays
-    ResetAllPrimitives();
+    settings.roulette_threshold = c.roulette ? 1.0f : 0;  // every hit plays
     Canopy();
-    field_settings.reflectance_model = c.model;
-    field_settings.one_ray_per_spectrum = c.spectrum;
-    field_settings.spectrum_samples = 3;
-    hits = 0;
+    settings.reflectance_model = c.model;
+    settings.one_ray_per_spectrum = c.spectrum;
+    settings.spectrum_samples = 3;
+    scene.hits = 0;
     double total[3] = {0, 0, 0};
     double total_sq[3] = {0, 0, 0};
     int struck = 0;
@@ -456,7 +462,7 @@ TEST_F(EnergyTest, AbsorbedPlusEscapedEqualsShot) {
       }
       double before[3];
       Absorbed(before);
-      struck += TraceRay(grid, ray);
+      struck += Trace(ray);
       double after[3];
       Absorbed(after);
       for (int s = 0; s < 3; ++s) {
@@ -470,8 +476,8 @@ TEST_F(EnergyTest, AbsorbedPlusEscapedEqualsShot) {
         total_sq[s] += energy * energy;
       }
     }
-    EXPECT_GT(struck, rays / 10);  // the canopy takes part
-    EXPECT_GT(hits, struck);       // and scatters
+    EXPECT_GT(struck, rays / 10);   // the canopy takes part
+    EXPECT_GT(scene.hits, struck);  // and scatters
     const int per_sample = c.spectrum ? rays : rays / 3;
     for (int s = 0; s < 3; ++s) {
       const double mean = total[s] / per_sample;

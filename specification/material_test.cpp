@@ -9,36 +9,45 @@
 #include <string>
 
 #include "geometry/primitive.h"
+#include "light/light_scene.h"
+#include "light/test_light_scene.h"
 #include "model/settings.h"
-#include "specification/test_specification.h"
+#include "specification/directive_table.h"
+#include "specification/specification_stream.h"
 
 namespace lumvera {
 
 namespace {
 
-std::string ReadSpecificationText(const std::string& text) {
+// Reads the text as a specification file into the scene, its defaults set
+// first, and returns what the scene said meanwhile.
+std::string ReadSpecificationText(LightScene& scene, const std::string& text) {
   static int serial = 0;
   std::string path = testing::TempDir() + "spec_material_" + std::to_string(++serial) + ".txt";
   std::FILE* file = std::fopen(path.c_str(), "w");
   EXPECT_NE(file, nullptr);
   std::fputs(text.c_str(), file);
   std::fclose(file);
-  testing::internal::CaptureStderr();
-  SetDefaultSettings();
+  MessageLog log;
+  scene.messages = LogTo(log);
+  SetDefaultSettings(scene);
   std::FILE* read = std::fopen(path.c_str(), "r");
   EXPECT_NE(read, nullptr);
-  ReadSpecificationStream(read, true);
+  EXPECT_TRUE(ReadSpecificationStream(scene, read, true).ok());
   std::fclose(read);
+  scene.messages = nullptr;
   std::remove(path.c_str());  // read whole: nothing is left in the temporary directory
-  return testing::internal::GetCapturedStderr();
+  // What the reader corrects or cannot read, the program survives.
+  EXPECT_TRUE(AllAt(log, MessageLevel::WARNING));
+  return LogText(log);
 }
 
 struct Sample {
   float reflectance, spec_power, transmittance, trans_power, Nt;
 };
 
-void ExpectSample(int entry, int s, const Sample& expected) {
-  const Material& m = field_settings.material_table[entry];
+void ExpectSample(const FieldSettings& settings, int entry, int s, const Sample& expected) {
+  const Material& m = settings.material_table[entry];
   SCOPED_TRACE("entry " + std::to_string(entry) + " sample " + std::to_string(s));
   EXPECT_FLOAT_EQ(m.reflectance[s], expected.reflectance);
   EXPECT_FLOAT_EQ(m.spec_power[s], expected.spec_power);
@@ -147,30 +156,34 @@ TEST(Material, SamplesCorrectionsAndMessages) {
        {0.1f, 5, 0.2f, 0, 0},
        ZERO},
   };
+  LightScene scene;
   for (const MaterialCase& c : cases) {
     SCOPED_TRACE(c.title);
-    EXPECT_EQ(ReadSpecificationText(c.text), c.messages);
-    ExpectSample(c.entry, 0, c.sample0);
-    ExpectSample(c.entry, 1, c.sample1);
+    EXPECT_EQ(ReadSpecificationText(scene, c.text), c.messages);
+    ExpectSample(scene.settings, c.entry, 0, c.sample0);
+    ExpectSample(scene.settings, c.entry, 1, c.sample1);
   }
 }
 
 TEST(Material, LaterSamplesKeepTheirValues) {
-  ReadSpecificationText("leaf material (top): 0.1 20 0.5 10 1.4\n");
-  for (int s = 1; s < MAX_SPECTRUM_SAMPLES; ++s) ExpectSample(0, s, LEAF);
-  ExpectSample(1, 0, LEAF);
+  LightScene scene;
+  ReadSpecificationText(scene, "leaf material (top): 0.1 20 0.5 10 1.4\n");
+  for (int s = 1; s < MAX_SPECTRUM_SAMPLES; ++s) ExpectSample(scene.settings, 0, s, LEAF);
+  ExpectSample(scene.settings, 1, 0, LEAF);
 }
 
 TEST(Material, MaterialDirectivesFillTheTableInOrder) {
-  ReadSpecificationText("material: 0.1 0 0 0 1\nmaterial: 0.2 0 0 0 1\n");
-  EXPECT_EQ(field_settings.material_count, 4);
-  EXPECT_FLOAT_EQ(field_settings.material_table[2].reflectance[0], 0.1f);
-  EXPECT_FLOAT_EQ(field_settings.material_table[3].reflectance[0], 0.2f);
+  LightScene scene;
+  ReadSpecificationText(scene, "material: 0.1 0 0 0 1\nmaterial: 0.2 0 0 0 1\n");
+  EXPECT_EQ(scene.settings.material_count, 4);
+  EXPECT_FLOAT_EQ(scene.settings.material_table[2].reflectance[0], 0.1f);
+  EXPECT_FLOAT_EQ(scene.settings.material_table[3].reflectance[0], 0.2f);
 }
 
 TEST(Material, FrontAndBackOfANewPrimitive) {
-  ReadSpecificationText("material: 0.1 0 0 0 1\nmaterial: 0.2 0 0 0 1\n");
-  const Material* table = field_settings.material_table;
+  LightScene scene;
+  ReadSpecificationText(scene, "material: 0.1 0 0 0 1\nmaterial: 0.2 0 0 0 1\n");
+  const Material* table = scene.settings.material_table;
   struct Case {
     int top_mat, bot_mat;
     int front, back;
@@ -184,7 +197,7 @@ TEST(Material, FrontAndBackOfANewPrimitive) {
   };
   for (const Case& c : cases) {
     Primitive prim = {};
-    AssignMaterials(prim, c.top_mat, c.bot_mat);
+    AssignMaterials(scene.settings, prim, c.top_mat, c.bot_mat);
     EXPECT_EQ(prim.materials[0], &table[c.front]) << c.top_mat << " " << c.bot_mat;
     EXPECT_EQ(prim.materials[1], &table[c.back]) << c.top_mat << " " << c.bot_mat;
   }

@@ -10,8 +10,12 @@
 
 #include "field/specification_file.h"
 #include "geometry/grid.h"
+#include "light/light_scene.h"
+#include "light/test_light_scene.h"
 #include "model/settings.h"
-#include "specification/test_specification.h"
+#include "specification/directive_reading.h"
+#include "specification/directive_table.h"
+#include "specification/specification_stream.h"
 
 namespace lumvera {
 
@@ -32,14 +36,18 @@ std::string Problems(const SpecificationCheck& check) {
   return lines;
 }
 
-SpecificationCheck Check(const std::string& text, std::string* printed = nullptr) {
-  SetDefaultSettings();
+// Checks the text on the scene, its defaults set first; `printed` gets what
+// the scene said meanwhile.
+SpecificationCheck Check(LightScene& scene, const std::string& text,
+                         std::string* printed = nullptr) {
+  SetDefaultSettings(scene);
   SpecificationCheck check;
   std::FILE* file = TextStream(text);
-  testing::internal::CaptureStderr();
-  CheckSpecificationStream(file, check);
-  const std::string err = testing::internal::GetCapturedStderr();
-  if (printed != nullptr) *printed = err;
+  MessageLog log;
+  scene.messages = LogTo(log);
+  CheckSpecificationStream(scene, file, check);
+  scene.messages = nullptr;
+  if (printed != nullptr) *printed = LogText(log);
   std::fclose(file);
   return check;
 }
@@ -125,10 +133,11 @@ TEST(SpecificationCheck, NamesEveryProblemWithItsLine) {
            "1: unknown directive '" +
            std::string(46, 'a') + "'\n"},
   };
+  LightScene scene;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.title);
     std::string printed;
-    const SpecificationCheck check = Check(c.text, &printed);
+    const SpecificationCheck check = Check(scene, c.text, &printed);
     EXPECT_EQ(Problems(check), c.problems);
     EXPECT_EQ(printed, "") << "the check prints nothing";
   }
@@ -147,7 +156,10 @@ TEST(SpecificationCheck, ReadsTheSettingsLumveraReadsFromTheCopy) {
       "obstacles: ground.txt\n"
       "sky file: sky.txt\n"
       "threads: 2\n";
-  const SpecificationCheck check = Check(text);
+  LightScene scene;
+  const FieldSettings& field_settings = scene.settings;
+  const Grid& grid = scene.grid;
+  const SpecificationCheck check = Check(scene, text);
   EXPECT_EQ(Problems(check), "");
   EXPECT_EQ(grid.domain_size[2], 2.6f);
   EXPECT_EQ(grid.position[1], -0.05f);
@@ -187,13 +199,16 @@ TEST(SpecificationCheck, ThreadsDirectiveForLumvera) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
-    SetDefaultSettings();
+    LightScene scene;
+    MessageLog log;
+    scene.messages = LogTo(log);
+    SetDefaultSettings(scene);
     std::FILE* file = TextStream(c.text);
-    testing::internal::CaptureStderr();
-    ReadSpecificationStream(file, false);
-    EXPECT_EQ(testing::internal::GetCapturedStderr(), c.messages);
+    EXPECT_TRUE(ReadSpecificationStream(scene, file, false).ok());
+    EXPECT_TRUE(AllAt(log, MessageLevel::WARNING));
+    EXPECT_EQ(LogText(log), c.messages);
     std::fclose(file);
-    EXPECT_EQ(field_settings.threads, c.threads);
+    EXPECT_EQ(scene.settings.threads, c.threads);
   }
 }
 

@@ -13,9 +13,9 @@
 #include <string>
 #include <vector>
 
+#include "light/light_scene.h"
 #include "light/sky.h"
 #include "light/sky_mean_cosine.h"
-#include "light/test_scene.h"
 #include "tests/e2e/scratch_directory.h"
 #include "tools/sky/sky_file.h"
 #include "tools/sun/solar_position.h"
@@ -62,13 +62,14 @@ TEST_F(LumveraSkyTest, WritesAFileThatLumveraReadsAndDrawsFrom) {
   // The file is the library's text, and Lumvera reads it as built and can draw from it.
   SkyFile file = MakeSkyFile(request);
   EXPECT_EQ(ReadFile("sky.txt"), file.text);
-  ASSERT_TRUE(ReadSkyFile(Path("sky.txt").c_str()));
-  EXPECT_EQ(sky_table.samples_per_row, 10);
-  EXPECT_EQ(sky_table.rows, 13);
-  EXPECT_EQ(SkySamplingProblem(nullptr), nullptr);
-  EXPECT_EQ(MeanSkyCosine(sky_table), file.table_mean_cosine);
+  LightScene scene;
+  ASSERT_TRUE(ReadSkyFile(scene.sky, Path("sky.txt").c_str(), scene.messages));
+  EXPECT_EQ(scene.sky.samples_per_row, 10);
+  EXPECT_EQ(scene.sky.rows, 13);
+  EXPECT_EQ(SkySamplingProblem(scene.sky, nullptr), nullptr);
+  EXPECT_EQ(MeanSkyCosine(scene.sky), file.table_mean_cosine);
   const float up[3] = {0, 1, 0};
-  EXPECT_EQ(LookupSky(up), 1.0f);
+  EXPECT_EQ(LookupSky(scene.sky, up, scene.messages), 1.0f);
 }
 
 TEST_F(LumveraSkyTest, ReplacesAnOldFileWhole) {
@@ -169,8 +170,9 @@ TEST_F(LumveraSkyTest, SiteAndTimePlaceTheSunOfThatMoment) {
 TEST_F(LumveraSkyTest, ABlackLeafUnderTheSkyAbsorbsItsMeanCosine) {
   const ProgramResult sky = Sky("--model cie:12 --sun 20,200 -o sky.txt");
   ASSERT_EQ(sky.status, 0) << sky.err;
-  ASSERT_TRUE(ReadSkyFile(Path("sky.txt").c_str()));
-  const double mean_cosine = MeanSkyCosine(sky_table);
+  LightScene scene;
+  ASSERT_TRUE(ReadSkyFile(scene.sky, Path("sky.txt").c_str(), scene.messages));
+  const double mean_cosine = MeanSkyCosine(scene.sky);
   WriteFile("spec.txt",
             "domain size: 4x4x4\nposition: -2 -2 -2\ngrid size: 4x4x4\nseed: 5\n"
             "ray density: 20000\nsky file: sky.txt\n"

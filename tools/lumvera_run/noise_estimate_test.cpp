@@ -7,7 +7,8 @@
 #include <cmath>
 
 #include "field/specification_file.h"
-#include "specification/test_specification.h"
+#include "light/light_scene.h"
+#include "specification/directive_table.h"
 
 namespace lumvera {
 
@@ -51,7 +52,9 @@ TEST(NoiseEstimateTest, FromTheLightWithOneRunAndFromTheDeviationsWithSeveral) {
 // A leaf without usemtl gets the leaf top material on both sides (it keeps 10 % by
 // default); usemtl 3 the first "material" line once a material parameter is set.
 TEST(NoiseEstimateTest, AbsorptanceComesFromTheMaterialsTheFieldGives) {
-  SetDefaultSettings();
+  LightScene light;
+  FieldSettings& field_settings = light.settings;
+  SetDefaultSettings(light);
   field_settings.material_count = 3;
   field_settings.material_table[2].reflectance[0] = 0.3f;
   field_settings.material_table[2].transmittance[0] = 0.2f;

@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
+#include "light/light_scene.h"
 #include "light/random.h"
 #include "light/sky.h"
 #include "light/sky_mean_cosine.h"
-#include "light/test_scene.h"
 #include "model/angles.h"
 #include "platform/platform.h"
 #include "tools/sky/sky_integral.h"
@@ -43,15 +43,15 @@ double DiscretisationError(ModelSkyTable& table, const SkyModel& model, const Su
   return (MeanSkyCosine(ViewSkyTable(table)) - exact) / exact;
 }
 
-// Reads the table's text through Lumvera's sky file reader into its one sky table.
-bool ReadAsLumveraDoes(const ModelSkyTable& table) {
+// Reads the table's text through Lumvera's sky file reader into the scene's sky table.
+bool ReadAsLumveraDoes(LightScene& scene, const ModelSkyTable& table) {
   const std::string path = std::string(LUMVERA_BINARY_DIR) + "/sky_table_test_" +
                            std::to_string(PlatformProcessId()) + ".txt";
   std::FILE* file = std::fopen(path.c_str(), "wb");
   const std::string text = SkyTableLines(table);
   std::fwrite(text.data(), 1, text.size(), file);
   std::fclose(file);
-  const bool ok = ReadSkyFile(path.c_str());
+  const bool ok = ReadSkyFile(scene.sky, path.c_str(), scene.messages);
   std::remove(path.c_str());
   return ok;
 }
@@ -74,14 +74,16 @@ TEST(SkyTableTest, LumveraReadsTheTableAsBuiltAndCanDrawFromIt) {
       const std::string what =
           SkyModelName(model) + " " + std::to_string(r.columns) + "x" + std::to_string(r.rows);
       const ModelSkyTable table = BuildSkyTable(model, SunAt(5, 10), r.columns, r.rows);
-      ASSERT_TRUE(ReadAsLumveraDoes(table)) << what;
+      LightScene scene;
+      ASSERT_TRUE(ReadAsLumveraDoes(scene, table)) << what;
+      const SkyTable& sky_table = scene.sky;
       ASSERT_EQ(sky_table.samples_per_row, r.columns) << what;
       ASSERT_EQ(sky_table.rows, r.rows) << what;
       for (std::size_t k = 0; k < table.samples.size(); ++k) {
         ASSERT_EQ(sky_table.samples[k].cumulative, table.samples[k].cumulative) << what << " " << k;
         ASSERT_EQ(sky_table.samples[k].radiance, table.samples[k].radiance) << what << " " << k;
       }
-      EXPECT_EQ(SkySamplingProblem(nullptr), nullptr) << what;
+      EXPECT_EQ(SkySamplingProblem(sky_table, nullptr), nullptr) << what;
       // Every column can be drawn from: the last row rises everywhere, and so does every
       // column.
       const SkySample* last = table.samples.data() + (r.rows - 1) * r.columns;
@@ -110,21 +112,22 @@ TEST(SkyTableTest, TheLookupReadsRowZeroFromTheZenith) {
   for (const Case& c : cases) {
     const std::string what = SkyModelName(c.model);
     const ModelSkyTable table = BuildSkyTable(c.model, SunAt(20, 60), 19, 37);
-    ASSERT_TRUE(ReadAsLumveraDoes(table)) << what;
+    LightScene scene;
+    ASSERT_TRUE(ReadAsLumveraDoes(scene, table)) << what;
     const float up[3] = {0, 1, 0};
     const float north[3] = {0, 0, 1};
     const float west[3] = {1, 0, 0};
     const float down[3] = {0, -0.5f, 0.866f};
-    EXPECT_EQ(LookupSky(up), 1.0f) << what;
+    EXPECT_EQ(LookupSky(scene.sky, up, scene.messages), 1.0f) << what;
     // Radiances are written with six significant digits.
-    EXPECT_NEAR(LookupSky(north), c.horizon, 5e-6 * c.horizon) << what;
-    EXPECT_NEAR(LookupSky(west), c.horizon, 5e-6 * c.horizon) << what;
-    EXPECT_EQ(LookupSky(down), 0.0f) << what;
+    EXPECT_NEAR(LookupSky(scene.sky, north, scene.messages), c.horizon, 5e-6 * c.horizon) << what;
+    EXPECT_NEAR(LookupSky(scene.sky, west, scene.messages), c.horizon, 5e-6 * c.horizon) << what;
+    EXPECT_EQ(LookupSky(scene.sky, down, scene.messages), 0.0f) << what;
     // Half-way up, a ray reads the column of its zenith angle rounded down: 45 degrees
     // is column 9 of 19, and every row holds the same radiance.
     const float half[3] = {0.70710678f, 0.70710678f, 0};
     const double at_45 = MeanRadianceAtZenith(ShapeSky(c.model, SunAt(20, 60)), PI / 4);
-    EXPECT_NEAR(LookupSky(half), at_45, 5e-6 * at_45) << what;
+    EXPECT_NEAR(LookupSky(scene.sky, half, scene.messages), at_45, 5e-6 * at_45) << what;
     for (int j = 0; j < table.rows; ++j)
       EXPECT_EQ(table.samples[j * table.columns + 9].radiance, table.samples[9].radiance) << what;
   }
@@ -148,13 +151,14 @@ TEST(SkyTableTest, DrawsFollowTheModelWithinMonteCarloError) {
     const std::string what = SkyModelName(c.model);
     const ModelSkyTable table =
         BuildSkyTable(c.model, c.sun, DEFAULT_SKY_COLUMNS, DEFAULT_SKY_ROWS);
-    ASSERT_TRUE(ReadAsLumveraDoes(table)) << what;
-    SeedRandom(11);
+    LightScene scene;
+    ASSERT_TRUE(ReadAsLumveraDoes(scene, table)) << what;
+    SeedScene(scene, 11);
     double sum = 0, sum_squares = 0;
     std::vector<int> counts(SECTORS, 0);
     for (int n = 0; n < DRAWS; ++n) {
       float v[3], xvec[3], yvec[3];
-      SampleSkyDirection(v, xvec, yvec);
+      SampleSkyDirection(scene.sky, scene.random, v, xvec, yvec);
       sum += v[1];
       sum_squares += static_cast<double>(v[1]) * v[1];
       double azimuth = std::atan2(v[0], v[2]);
@@ -168,7 +172,7 @@ TEST(SkyTableTest, DrawsFollowTheModelWithinMonteCarloError) {
     // Four standard errors, and the table's own error at this resolution.
     EXPECT_NEAR(mean, model_mean, 4 * standard_error + DEFAULT_RESOLUTION_BOUND * model_mean)
         << what;
-    EXPECT_NEAR(mean, MeanSkyCosine(sky_table), 4 * standard_error) << what;
+    EXPECT_NEAR(mean, MeanSkyCosine(scene.sky), 4 * standard_error) << what;
 
     const double total = IntegrateSky(shape, {0, PI / 2, 0, 2 * PI}, 90, 360).weight;
     for (int s = 0; s < SECTORS; ++s) {
