@@ -354,6 +354,31 @@ TEST_F(LumveraRunTest, ALightSourceBelowTheHorizonStopsTheRun) {
             "directive\n");
 }
 
+// A light source's vector need not be of unit length: the field traces its unit vector,
+// and every figure of the run (the table's relative light, the summary's height of the
+// source) is that of the unit vector, whatever the length written.
+TEST_F(LumveraRunTest, ALightSourceOfAnyLengthGivesTheFiguresOfItsUnitVector) {
+  int v = 0;
+  WriteFile("leaf.obj", Rectangle("leaf", -0.5f, -0.5f, 0.5f, 0.5f, 0, v));
+  std::string tables[2], summaries[2];
+  const char* sources[2] = {"light source: 1 1 0 1\n", "light source: 3 3 0 1\n"};
+  for (int i = 0; i < 2; ++i) {
+    WriteFile("spec.txt", BOX + sources[i]);
+    const ProgramResult r = Run("--quiet --csv table.csv spec.txt leaf.obj");
+    ASSERT_EQ(r.status, 0) << r.err;
+    tables[i] = ReadFile("table.csv");
+    summaries[i] = r.out;
+  }
+  EXPECT_EQ(tables[0], tables[1]);
+  EXPECT_EQ(summaries[0], summaries[1]);
+  EXPECT_NE(summaries[0].find("a light source 45\xC2\xB0 above the horizon"), std::string::npos)
+      << summaries[0];
+  // An unshaded black leaf absorbs what the unshaded reference does: relative 1, within
+  // the Poisson noise of the sqrt(2000 sin 45) rays that reach it.
+  const double relative = std::stod(ReadCsv("table.csv").at("leaf")[3]);
+  EXPECT_NEAR(relative, 1.0, 4 / std::sqrt(2000 * std::sqrt(0.5)));
+}
+
 // A z-up scene with --up z is lit as the same scene written y up; a name given to two
 // objects makes one organ of them, and the run says so.
 TEST_F(LumveraRunTest, AZUpSceneIsTurnedAndRepeatedNamesFormOneOrgan) {

@@ -8,6 +8,7 @@
 #include <sys/ioctl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstring>
@@ -81,6 +82,26 @@ bool FieldErrorStream::Divert(std::string& error) {
   return true;
 }
 
+bool FieldErrorStream::Listen(std::string& error) {
+  out_fd_ = fcntl(STDERR_FILENO, F_DUPFD_CLOEXEC, 3);
+  if (out_fd_ < 0) {
+    error = std::string("cannot write messages (") + std::strerror(errno) + ")";
+    return false;
+  }
+  listening_ = true;
+  return true;
+}
+
+void FieldErrorStream::TakeMessage(const std::string& text) {
+  std::size_t start = 0;
+  while (start < text.size()) {
+    std::size_t end = text.find('\n', start);
+    if (end == std::string::npos) end = text.size();
+    TakeLine(text.substr(start, std::min(end - start, LONGEST_LINE)));
+    start = end + 1;
+  }
+}
+
 void FieldErrorStream::Restore() {
   if (!diverted_) return;
   std::fflush(stderr);
@@ -122,6 +143,10 @@ void FieldErrorStream::Finish() {
     reader_.join();
     std::lock_guard<std::mutex> lock(mutex_);
     Write(ClearProgress(display_) + LeftOutNote(settings_.filter));
+  } else if (listening_) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    Write(ClearProgress(display_) + LeftOutNote(settings_.filter));
+    listening_ = false;
   }
   for (int* fd : {&pipe_read_, &pipe_write_, &stop_read_, &stop_write_}) CloseQuietly(*fd);
 }

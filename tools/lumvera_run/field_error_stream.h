@@ -1,6 +1,7 @@
-// The field's standard error stream, read by lumvera-run while the field runs: its
-// lines go through the message filter, its progress reports to the progress display,
-// and what is left to our own standard error stream, prefixed.
+// The field's standard error stream, read by lumvera-run while the field runs, or the
+// messages of a scene lit in-process: their lines go through the message filter, the
+// progress reports to the progress display, and what is left to our own standard error
+// stream, prefixed.
 #pragma once
 
 #include <condition_variable>
@@ -32,6 +33,12 @@ class FieldErrorStream {
   bool Divert(std::string& error);
   // The field has started (or failed to): our standard error stream is ours again.
   void Restore();
+  // For a scene lit in-process: its messages come through TakeMessage, nothing is
+  // diverted. False with a message when our standard error stream cannot be written.
+  bool Listen(std::string& error);
+  // A message of the scene (whole lines, each with its line end), taken as the field's
+  // lines are.
+  void TakeMessage(const std::string& text);
   // A step ended: the bar goes, `line` (with its line end) is written, the next step
   // begins.
   void EndStep(int step, const std::string& line);
@@ -56,6 +63,7 @@ class FieldErrorStream {
   int stop_read_ = -1;   // a byte here ends the reading early
   int stop_write_ = -1;
   bool diverted_ = false;
+  bool listening_ = false;
   bool broken_ = false;  // our standard error stream is closed
   bool reading_done_ = false;
   bool busy_ = false;

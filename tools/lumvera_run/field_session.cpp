@@ -44,13 +44,24 @@ bool SendOrgans(MasterLink& link, const ObjScene& scene, const std::vector<Organ
   return true;
 }
 
+// The wire's answer as the slots the rest of lumvera-run reads.
+AnswerSlots SlotsOfModule(const CommModule& module) {
+  AnswerSlots slots{};
+  slots.count = module.parameter_count;
+  for (int i = 0; i < module.parameter_count && i < MAX_MODULE_PARAMETERS; ++i) {
+    slots.set[i] = module.parameters[i].is_set != 0;
+    slots.value[i] = module.parameters[i].value;
+  }
+  return slots;
+}
+
 void ReceiveAnswers(MasterLink& link, std::vector<OrganAnswer>& answers) {
   std::uint32_t id = 0;
   CommModule module{};
   while (CMGetModule(link, 0, &id, &module)) {
     // With "remove objects" off an earlier step's copy answers too; the last one is
     // the copy sent in this step.
-    if (id < answers.size()) answers[id] = OrganAnswer{true, module};
+    if (id < answers.size()) answers[id] = OrganAnswer{true, SlotsOfModule(module)};
   }
 }
 

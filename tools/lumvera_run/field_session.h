@@ -8,15 +8,17 @@
 #include <vector>
 
 #include "comm/comm_module.h"
+#include "light/step_answers.h"
 #include "tools/lumvera_run/obj_reader.h"
 #include "tools/lumvera_run/scene_modules.h"
 
 namespace lumvera {
 
-// What came back for one organ: the answer's parameter slots as the field sent them.
+// What came back for one organ: its answer's slots as a master reads them from the
+// field (in-process: as the field would send them).
 struct OrganAnswer {
   bool answered = false;
-  CommModule module{};
+  AnswerSlots slots{};
 };
 
 struct SessionSettings {

@@ -2,7 +2,6 @@
 #include "tools/lumvera_run/library_answers.h"
 
 #include <cmath>
-#include <cstdio>
 
 #include "text/number_text.h"
 
@@ -10,42 +9,48 @@ namespace lumvera {
 
 namespace {
 
-// A value as the master reads it back from the field's six significant digits. The
-// library's values have been through those digits once; six digits read into a float
-// print as the same six digits, so the text is the field's.
-void SetSlot(CommModule& module, int slot, double value) {
+// A value as the master reads it back from the field's six significant digits of its
+// single-precision value.
+double AsSent(double value) {
   char text[NUMBER_TEXT_SIZE];
   WriteGeneral(text, static_cast<double>(static_cast<float>(value)), 6);
-  module.parameters[slot].value = static_cast<float>(ReadDoublePrefix(text, nullptr));
-  module.parameters[slot].is_set = 1;
+  return static_cast<float>(ReadDoublePrefix(text, nullptr));
+}
+
+// An organ's row of the result as the answer of its group.
+GroupAnswer OrganGroupAnswer(const lumvera::LightResult& result, std::size_t organ, int runs) {
+  GroupAnswer answer = {};
+  const std::size_t row = organ * static_cast<std::size_t>(result.samples);
+  for (int k = 0; k < result.samples && k < MAX_SPECTRUM_SAMPLES; ++k) {
+    answer.light[k] = result.organ_light[row + k];
+    if (runs > 1) answer.deviation[k] = result.organ_light_sd[row + k];
+  }
+  if (runs > 1) {
+    answer.ratio = result.organ_ratio[organ];
+    answer.ratio_deviation = result.organ_ratio_sd[organ];
+  }
+  return answer;
 }
 
 }  // namespace
 
 std::vector<OrganAnswer> LibraryAnswers(const lumvera::LightResult& result, int answer_parameters,
                                         int runs) {
-  const int n = result.samples;
+  FieldSettings shape{};
+  shape.spectrum_samples = result.samples;
+  shape.number_of_runs = runs;
   const int count =
-      answer_parameters < MAX_MODULE_PARAMETERS ? answer_parameters : MAX_MODULE_PARAMETERS;
+      answer_parameters < MAX_ANSWER_PARAMETERS ? answer_parameters : MAX_ANSWER_PARAMETERS;
   std::vector<OrganAnswer> answers(result.organ_names.size());
   for (std::size_t o = 0; o < answers.size(); ++o) {
-    const std::size_t row = o * static_cast<std::size_t>(n);
-    // The field answers an organ's triangles, and with several runs only an answer with
-    // room for the ratio.
-    if (n <= 0 || count <= 0 || std::isnan(result.organ_light[row]) || (runs > 1 && count < 2))
-      continue;
-    CommModule& module = answers[o].module;
-    module.symbol[0] = 'E';
-    module.parameter_count = count;
-    if (runs <= 1) {
-      for (int k = 0; k < n && k < count; ++k) SetSlot(module, k, result.organ_light[row + k]);
-    } else {
-      SetSlot(module, 0, result.organ_ratio[o]);
-      SetSlot(module, 1, result.organ_ratio_sd[o]);
-      for (int k = 0; count >= 2 * n + 2 && k < n; ++k) {
-        SetSlot(module, 2 + 2 * k, result.organ_light[row + k]);
-        SetSlot(module, 3 + 2 * k, result.organ_light_sd[row + k]);
-      }
+    // The field answers an organ's triangles only.
+    const std::size_t row = o * static_cast<std::size_t>(result.samples);
+    if (result.samples <= 0 || count <= 0 || std::isnan(result.organ_light[row])) continue;
+    AnswerSlots& slots = answers[o].slots;
+    if (!AnswerSlotsOf(OrganGroupAnswer(result, o, runs), shape, count, slots)) continue;
+    for (int i = 0; i < MAX_ANSWER_PARAMETERS; ++i) {
+      if (slots.set[i]) slots.value[i] = AsSent(slots.value[i]);
+      if (i >= count) slots.set[i] = false;
     }
     answers[o].answered = true;
   }

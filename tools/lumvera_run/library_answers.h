@@ -1,6 +1,7 @@
-// A step lit in-process as the master half would have read it from the field: per
-// organ, the parameter slots of its answer, so that the table, the noise and a day's
-// sums come out as they do from a field.
+// A step lit in-process as a master reads it from the field: per organ, the slots of
+// its answer with the values the wire carries (single precision, six significant
+// digits), so that the table, the noise and a day's sums come out as they do from a
+// field.
 #pragma once
 
 #include <vector>

@@ -32,11 +32,10 @@ bool OpenLibraryRun(const FieldJob& job, int ground_organ, LibraryRun& run, std:
   const lumvera::Specification spec = lumvera::Specification::FromText(text);
   run.answer_parameters = AnswerParameterCount(job.spec->settings);
   run.runs = job.spec->settings.number_of_runs;
-  // Its messages go where a field's go: the message filter takes them off the
-  // standard error stream while a step runs.
+  // Its messages go where a field's go: to the message filter of the step that runs.
   lumvera::SceneOptions options;
-  options.messages = [](lumvera::MessageLevel, const std::string& text) {
-    std::fputs(text.c_str(), stderr);
+  options.messages = [&run](lumvera::MessageLevel, const std::string& text) {
+    if (run.listener != nullptr) run.listener->TakeMessage(text);
   };
   options.preprocess = [](const std::string& path, std::string& text) {
     return PreprocessFile(path, text);
@@ -59,7 +58,8 @@ bool RunLibrary(LibraryRun& run, const FieldJob& job, const LibraryLight& light,
   }
   // The library's own messages go where a field's go: through the message filter.
   FieldErrorStream stream(StreamSettings(options, job.spec->settings, job.label));
-  if (!stream.Divert(error)) return false;
+  if (!stream.Listen(error)) return false;
+  run.listener = &stream;
   lumvera::LightOptions step_options;
   step_options.seed = light.seed;
   step_options.stop = StopRequest();
@@ -95,6 +95,7 @@ bool RunLibrary(LibraryRun& run, const FieldJob& job, const LibraryLight& light,
       stream.EndStep(step, line);
     }
   }
+  run.listener = nullptr;
   stream.Finish();
   return ok;
 }

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "lumvera/lumvera.h"
+#include "tools/lumvera_run/field_error_stream.h"
 #include "tools/lumvera_run/field_run.h"
 #include "tools/lumvera_run/light_shares.h"
 #include "tools/lumvera_run/site_run.h"
@@ -31,6 +32,8 @@ struct LibraryRun {
   StepBalance last;       // of the last step lit
   // At a place: each field's, by its index in the plan.
   std::vector<StepBalance> sessions;
+  // The message filter of the steps running now; null between them.
+  FieldErrorStream* listener = nullptr;
 };
 
 // Reads the specification file with the job's lines as the field would read its copy

@@ -54,18 +54,18 @@ std::vector<double> OrganAbsorptance(const Organ& organ, const ObjScene& scene,
   return absorptance;
 }
 
-LightVariance AnswerVariance(const CommModule& answer, int samples, int runs, double density,
+LightVariance AnswerVariance(const AnswerSlots& answer, int samples, int runs, double density,
                              const std::vector<double>& absorptance) {
   LightVariance sum;
   for (int k = 0; k < SampleCount(samples); ++k) {
     const int slot = runs > 1 ? 2 + 2 * k : k;
-    if (slot >= answer.parameter_count) continue;
-    const double value = answer.parameters[slot].value;
+    if (slot >= answer.count) continue;
+    const double value = answer.value[slot];
     const double a = k < static_cast<int>(absorptance.size()) ? absorptance[k] : 1.0;
     sum.absorbs = sum.absorbs || a > 0;
     sum.light += value;
     if (runs > 1) {
-      const double sd = slot + 1 < answer.parameter_count ? answer.parameters[slot + 1].value : 0;
+      const double sd = slot + 1 < answer.count ? answer.value[slot + 1] : 0;
       sum.variance += sd * sd / (runs - 1);
     } else if (density > 0) {
       sum.variance += a * std::max(value, 0.0) / density;
@@ -85,7 +85,7 @@ NoiseEstimate NoiseOf(const LightVariance& light) {
   return noise;
 }
 
-NoiseEstimate EstimateNoise(const CommModule& answer, int samples, int runs, double density,
+NoiseEstimate EstimateNoise(const AnswerSlots& answer, int samples, int runs, double density,
                             const std::vector<double>& absorptance) {
   return NoiseOf(AnswerVariance(answer, samples, runs, density, absorptance));
 }

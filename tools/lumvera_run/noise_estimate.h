@@ -38,14 +38,14 @@ struct LightVariance {
 // One run: a side that keeps a of what strikes it books a x the ray's weight, so
 // sample k's light has a variance of about a_k x light_k / density. Several runs: the
 // runs' deviation of each sample over sqrt(runs - 1).
-LightVariance AnswerVariance(const CommModule& answer, int samples, int runs, double density,
+LightVariance AnswerVariance(const AnswerSlots& answer, int samples, int runs, double density,
                              const std::vector<double>& absorptance);
 
 // The standard error relative to the light; unknown when no light came back to an organ
 // that could absorb some.
 NoiseEstimate NoiseOf(const LightVariance& light);
 
-NoiseEstimate EstimateNoise(const CommModule& answer, int samples, int runs, double density,
+NoiseEstimate EstimateNoise(const AnswerSlots& answer, int samples, int runs, double density,
                             const std::vector<double>& absorptance);
 
 struct NoisyOrgan {

@@ -14,11 +14,14 @@ namespace lumvera {
 
 namespace {
 
-CommModule Answer(std::vector<float> values) {
-  CommModule module{};
-  module.parameter_count = static_cast<std::int32_t>(values.size());
-  for (std::size_t i = 0; i < values.size(); ++i) module.parameters[i] = {values[i], 1};
-  return module;
+AnswerSlots Answer(std::vector<float> values) {
+  AnswerSlots slots{};
+  slots.count = static_cast<int>(values.size());
+  for (std::size_t i = 0; i < values.size(); ++i) {
+    slots.value[i] = values[i];
+    slots.set[i] = true;
+  }
+  return slots;
 }
 
 TEST(NoiseEstimateTest, FromTheLightWithOneRunAndFromTheDeviationsWithSeveral) {

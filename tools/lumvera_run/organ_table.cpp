@@ -79,13 +79,13 @@ std::vector<std::string> AnswerValueNames(int spectrum_samples, int number_of_ru
   return names;
 }
 
-double AbsorbedPerArea(const CommModule& answer, int spectrum_samples, int number_of_runs,
+double AbsorbedPerArea(const AnswerSlots& answer, int spectrum_samples, int number_of_runs,
                        double area) {
   const int samples = ClampedSamples(spectrum_samples);
   double light = 0;
   for (int k = 0; k < samples; ++k) {
     const int slot = number_of_runs > 1 ? 2 + 2 * k : k;
-    if (slot < answer.parameter_count) light += answer.parameters[slot].value;
+    if (slot < answer.count) light += answer.value[slot];
   }
   return area > 0 ? light / area : 0;
 }
@@ -99,11 +99,11 @@ OrganTable MakeOrganTable(const std::vector<Organ>& organs, const std::vector<Or
     row.name = organs[o].name;
     row.area = organs[o].area;
     if (o < answers.size() && answers[o].answered) {
-      const CommModule& module = answers[o].module;
+      const AnswerSlots& slots = answers[o].slots;
       row.answered = true;
-      for (int i = 0; i < module.parameter_count; ++i)
-        row.values.push_back(module.parameters[i].is_set ? Number(module.parameters[i].value) : "");
-      row.absorbed_per_area = AbsorbedPerArea(module, spectrum_samples, number_of_runs, row.area);
+      for (int i = 0; i < slots.count && i < MAX_ANSWER_PARAMETERS; ++i)
+        row.values.push_back(slots.set[i] ? Number(slots.value[i]) : "");
+      row.absorbed_per_area = AbsorbedPerArea(slots, spectrum_samples, number_of_runs, row.area);
     }
     table.rows.push_back(std::move(row));
   }

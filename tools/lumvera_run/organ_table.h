@@ -38,7 +38,7 @@ std::vector<std::string> AnswerValueNames(int spectrum_samples, int number_of_ru
 
 // Light absorbed per unit area: the answer's light summed over the spectrum samples
 // (with several runs, the means), divided by the organ's area.
-double AbsorbedPerArea(const CommModule& answer, int spectrum_samples, int number_of_runs,
+double AbsorbedPerArea(const AnswerSlots& answer, int spectrum_samples, int number_of_runs,
                        double area);
 
 OrganTable MakeOrganTable(const std::vector<Organ>& organs, const std::vector<OrganAnswer>& answers,

@@ -12,12 +12,14 @@ namespace lumvera {
 
 namespace {
 
-CommModule Answer(std::vector<float> values, std::vector<bool> set = {}) {
-  CommModule module{};
-  module.parameter_count = static_cast<std::int32_t>(values.size());
-  for (std::size_t i = 0; i < values.size(); ++i)
-    module.parameters[i] = {values[i], static_cast<std::uint8_t>(set.empty() || set[i] ? 1 : 0)};
-  return module;
+AnswerSlots Answer(std::vector<float> values, std::vector<bool> set = {}) {
+  AnswerSlots slots{};
+  slots.count = static_cast<int>(values.size());
+  for (std::size_t i = 0; i < values.size(); ++i) {
+    slots.value[i] = values[i];
+    slots.set[i] = set.empty() || set[i];
+  }
+  return slots;
 }
 
 TEST(OrganTableTest, AbsorbedPerAreaSumsTheSamplesLightOverTheArea) {

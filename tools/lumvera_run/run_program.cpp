@@ -209,13 +209,13 @@ std::string AddRelativeAndNoise(const RunInput& input, const std::vector<OrganAn
     OrganRow& row = table.rows[o];
     if (!row.answered) continue;
     if (light.answers_per_area)
-      row.absorbed_per_area = AbsorbedPerArea(answers[o].module, settings.spectrum_samples,
+      row.absorbed_per_area = AbsorbedPerArea(answers[o].slots, settings.spectrum_samples,
                                               settings.number_of_runs, 1.0);
     if (light.unshaded_leaf > 0) row.relative = row.absorbed_per_area / light.unshaded_leaf;
     // Rays from objects bring back the sky they see, which no ray count describes.
     if (light.kind == LightKind::FROM_OBJECTS) continue;
     const NoiseEstimate noise = EstimateNoise(
-        answers[o].module, settings.spectrum_samples, settings.number_of_runs, settings.ray_density,
+        answers[o].slots, settings.spectrum_samples, settings.number_of_runs, settings.ray_density,
         OrganAbsorptance(input.organs[o], input.scene, settings));
     if (noise.known) row.noise_percent = 100 * noise.relative;
     noisy.push_back({row.name, noise, row.area});

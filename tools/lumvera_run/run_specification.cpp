@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "specification/directive_table.h"
+#include "specification/light_sources.h"
 #include "tools/lumvera_run/domain_check.h"
 #include "tools/lumvera_run/field_settings_reader.h"
 
@@ -46,6 +47,10 @@ bool ReadRunSpecification(const std::string& path, LightSpecification& spec, Sky
     messages.push_back(error);
     return false;
   }
+  // The sources as the field traces them: unit directions (the way the light
+  // travels) and shares of the rays. Every figure of a source (its height, the
+  // unshaded leaf, the profile's beams) is the traced light's.
+  PrepareLightSources(spec.settings, {});
   return true;
 }
 

@@ -13,10 +13,11 @@
 
 namespace lumvera {
 
-// Reads the settings of the specification file at path. False when the file cannot be
-// opened, or when Lumvera would not understand, correct or ignore any of its lines
-// (each named with its line), or could not read its sky file; messages then holds
-// every line to print.
+// Reads the settings of the specification file at path, its light sources prepared as
+// the field traces them (unit directions the way the light travels, shares of the
+// rays). False when the file cannot be opened, or when Lumvera would not understand, correct or
+// ignore any of its lines (each named with its line), or could not read its sky file; messages then
+// holds every line to print.
 bool ReadRunSpecification(const std::string& path, LightSpecification& spec, SkyTable& sky,
                           std::vector<std::string>& messages);
 

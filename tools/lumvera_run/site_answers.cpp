@@ -36,10 +36,10 @@ void AddFieldAnswers(SiteAnswerSum& sum, const std::vector<OrganAnswer>& answers
       organ.answered = false;
       continue;
     }
-    const CommModule& module = answers[o].module;
-    for (int i = 0; i < module.parameter_count && i < MAX_MODULE_PARAMETERS; ++i) {
-      if (!module.parameters[i].is_set) continue;
-      const double value = factor * module.parameters[i].value;
+    const AnswerSlots& slots = answers[o].slots;
+    for (int i = 0; i < slots.count && i < MAX_ANSWER_PARAMETERS; ++i) {
+      if (!slots.set[i]) continue;
+      const double value = factor * slots.value[i];
       switch (KindOf(i, sum.slots.runs)) {
         case Slot::LIGHT:
           organ.values[i] += value;
@@ -62,33 +62,33 @@ void AddFieldAnswers(SiteAnswerSum& sum, const std::vector<OrganAnswer>& answers
 }
 
 std::vector<OrganAnswer> SummedAnswers(const SiteAnswerSum& sum) {
-  const int parameters = std::min(sum.slots.parameters, MAX_MODULE_PARAMETERS);
+  const int parameters = std::min(sum.slots.parameters, MAX_ANSWER_PARAMETERS);
   std::vector<OrganAnswer> answers(sum.organs.size());
   for (std::size_t o = 0; o < sum.organs.size(); ++o) {
     const OrganSum& organ = sum.organs[o];
     OrganAnswer& answer = answers[o];
     answer.answered = organ.answered;
     if (!organ.answered) continue;
-    CommModule& module = answer.module;
-    module.parameter_count = parameters;
+    // Sums are kept in single precision, as the field's answers they add up.
+    AnswerSlots& slots = answer.slots;
+    slots.count = parameters;
     for (int i = 0; i < parameters; ++i) {
-      ModuleParameter& parameter = module.parameters[i];
-      parameter.is_set = sum.fields == 0 || organ.set[i];
+      slots.set[i] = sum.fields == 0 || organ.set[i];
       switch (KindOf(i, sum.slots.runs)) {
         case Slot::LIGHT:
-          parameter.value = static_cast<float>(organ.values[i]);
+          slots.value[i] = static_cast<float>(organ.values[i]);
           break;
         case Slot::DEVIATION:
-          parameter.value = static_cast<float>(std::sqrt(organ.values[i]));
+          slots.value[i] = static_cast<float>(std::sqrt(organ.values[i]));
           break;
         case Slot::RATIO: {
           const double below = parameters > 4 ? organ.values[4] : 0;
-          parameter.value = below > 0 ? static_cast<float>(organ.values[2] / below) : 0.0f;
+          slots.value[i] = below > 0 ? static_cast<float>(organ.values[2] / below) : 0.0f;
           break;
         }
         case Slot::RATIO_DEVIATION:
-          parameter.is_set = 0;
-          parameter.value = 0;
+          slots.set[i] = false;
+          slots.value[i] = 0;
           break;
       }
     }

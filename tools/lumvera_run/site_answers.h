@@ -18,8 +18,8 @@ struct AnswerShape {
 
 struct OrganSum {
   bool answered = true;  // by every field so far
-  double values[MAX_MODULE_PARAMETERS] = {};
-  bool set[MAX_MODULE_PARAMETERS] = {};
+  double values[MAX_ANSWER_PARAMETERS] = {};
+  bool set[MAX_ANSWER_PARAMETERS] = {};
   LightVariance light;  // the light of the samples and its variance, added up alike
 };
 

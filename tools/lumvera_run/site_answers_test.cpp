@@ -14,8 +14,11 @@ namespace {
 OrganAnswer Answer(std::vector<float> values) {
   OrganAnswer answer;
   answer.answered = true;
-  answer.module.parameter_count = static_cast<int>(values.size());
-  for (std::size_t i = 0; i < values.size(); ++i) answer.module.parameters[i] = {values[i], 1};
+  answer.slots.count = static_cast<int>(values.size());
+  for (std::size_t i = 0; i < values.size(); ++i) {
+    answer.slots.value[i] = values[i];
+    answer.slots.set[i] = true;
+  }
   return answer;
 }
 
@@ -28,10 +31,10 @@ TEST(SiteAnswersTest, OneRunAddsTheLightsAtTheirWorthAndTheVariancesInSquares) {
   const std::vector<OrganAnswer> answers = SummedAnswers(sum);
   ASSERT_EQ(answers.size(), 2u);
   ASSERT_TRUE(answers[0].answered);
-  EXPECT_EQ(answers[0].module.parameter_count, 2);
-  EXPECT_FLOAT_EQ(answers[0].module.parameters[0].value, 2 * 1.0f + 3 * 0.5f);
-  EXPECT_FLOAT_EQ(answers[0].module.parameters[1].value, 2 * 0.5f + 3 * 0.5f);
-  EXPECT_FLOAT_EQ(answers[1].module.parameters[0].value, 2 * 0.25f + 3 * 1.0f);
+  EXPECT_EQ(answers[0].slots.count, 2);
+  EXPECT_FLOAT_EQ(answers[0].slots.value[0], 2 * 1.0f + 3 * 0.5f);
+  EXPECT_FLOAT_EQ(answers[0].slots.value[1], 2 * 0.5f + 3 * 0.5f);
+  EXPECT_FLOAT_EQ(answers[1].slots.value[0], 2 * 0.25f + 3 * 1.0f);
   EXPECT_DOUBLE_EQ(sum.organs[0].light.light, 2 * 1.5 + 3 * 1.0);
   EXPECT_DOUBLE_EQ(sum.organs[0].light.variance, 4 * 0.01 + 9 * 0.02);
   EXPECT_DOUBLE_EQ(sum.organs[1].light.variance, 4 * 0.04 + 9 * 0.01);
@@ -43,14 +46,14 @@ TEST(SiteAnswersTest, SeveralRunsAddMeansAndDeviationsAndTakeTheRatioOfTheSums) 
   SiteAnswerSum sum = StartAnswerSum(1, {2, 5, 6});
   AddFieldAnswers(sum, {Answer({2.0f, 0.1f, 1.0f, 0.3f, 0.5f, 0.1f})}, {}, 1.0);
   AddFieldAnswers(sum, {Answer({4.0f, 0.2f, 2.0f, 0.4f, 0.5f, 0.2f})}, {}, 0.5);
-  const CommModule module = SummedAnswers(sum)[0].module;
-  EXPECT_FLOAT_EQ(module.parameters[2].value, 1.0f + 0.5f * 2.0f);
-  EXPECT_FLOAT_EQ(module.parameters[3].value, std::sqrt(0.3f * 0.3f + 0.2f * 0.2f));
-  EXPECT_FLOAT_EQ(module.parameters[4].value, 0.5f + 0.25f);
-  EXPECT_FLOAT_EQ(module.parameters[5].value, std::sqrt(0.1f * 0.1f + 0.1f * 0.1f));
-  EXPECT_FLOAT_EQ(module.parameters[0].value, 2.0f / 0.75f);
-  EXPECT_TRUE(module.parameters[0].is_set);
-  EXPECT_FALSE(module.parameters[1].is_set) << "the ratio's deviation is not known";
+  const AnswerSlots slots = SummedAnswers(sum)[0].slots;
+  EXPECT_FLOAT_EQ(slots.value[2], 1.0f + 0.5f * 2.0f);
+  EXPECT_FLOAT_EQ(slots.value[3], std::sqrt(0.3f * 0.3f + 0.2f * 0.2f));
+  EXPECT_FLOAT_EQ(slots.value[4], 0.5f + 0.25f);
+  EXPECT_FLOAT_EQ(slots.value[5], std::sqrt(0.1f * 0.1f + 0.1f * 0.1f));
+  EXPECT_FLOAT_EQ(slots.value[0], 2.0f / 0.75f);
+  EXPECT_TRUE(slots.set[0]);
+  EXPECT_FALSE(slots.set[1]) << "the ratio's deviation is not known";
 }
 
 TEST(SiteAnswersTest, AnOrganAFieldDidNotAnswerHasNoAnswerAndANightAnswersNothing) {
@@ -63,9 +66,9 @@ TEST(SiteAnswersTest, AnOrganAFieldDidNotAnswerHasNoAnswerAndANightAnswersNothin
 
   const std::vector<OrganAnswer> night = SummedAnswers(StartAnswerSum(1, {1, 1, 1}));
   ASSERT_TRUE(night[0].answered);
-  EXPECT_EQ(night[0].module.parameter_count, 1);
-  EXPECT_TRUE(night[0].module.parameters[0].is_set);
-  EXPECT_EQ(night[0].module.parameters[0].value, 0);
+  EXPECT_EQ(night[0].slots.count, 1);
+  EXPECT_TRUE(night[0].slots.set[0]);
+  EXPECT_EQ(night[0].slots.value[0], 0);
 }
 
 }  // namespace

@@ -33,7 +33,7 @@ std::vector<LightVariance> Variances(const std::vector<OrganAnswer>& answers,
   std::vector<LightVariance> variances(answers.size());
   for (std::size_t o = 0; o < answers.size(); ++o) {
     if (answers[o].answered)
-      variances[o] = AnswerVariance(answers[o].module, noise.samples, noise.runs, noise.density,
+      variances[o] = AnswerVariance(answers[o].slots, noise.samples, noise.runs, noise.density,
                                     noise.absorptance[o]);
   }
   return variances;
