@@ -105,7 +105,7 @@ Status BuildTraceScene(const Grid& grid, TraceScene& out) {
   } catch (const std::bad_alloc&) {
     out = TraceScene{};
     return Failure(StatusCode::OUT_OF_MEMORY,
-                   "Scene3d - cannot allocate memory for the tracing structure!");
+                   "Lumvera - cannot allocate memory for the tracing structure!");
   }
   return {};
 }
