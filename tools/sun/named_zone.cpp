@@ -6,8 +6,11 @@
 
 #include <chrono>
 #include <stdexcept>
+#endif
 
 namespace lumvera {
+
+#if LUMVERA_NAMED_ZONES
 
 bool NamedZonesAvailable() { return true; }
 
