@@ -34,18 +34,30 @@ std::string FileArgument(const std::string& name) {
   return !name.empty() && name[0] == '-' ? "./" + name : name;
 }
 
-// The preprocessor's output, read back whole; the temporary file is removed.
-Status ReadBack(const std::string& tmpfile, std::string& text) {
+// A temporary file's text, read whole; the file is removed.
+bool TakeText(const std::string& tmpfile, std::string& text) {
   std::ifstream file(tmpfile, std::ios::binary);
   std::ostringstream contents;
   if (file) contents << file.rdbuf();
-  const bool read = file.good() || file.eof();
+  const bool read = file && (file.good() || file.eof());
   file.close();
   std::remove(tmpfile.c_str());
-  if (!read)
+  if (read) text = contents.str();
+  return read;
+}
+
+// The preprocessor's output, read back whole; the temporary file is removed.
+Status ReadBack(const std::string& tmpfile, std::string& text) {
+  if (!TakeText(tmpfile, text))
     return Failure(StatusCode::NOT_FOUND, "Cannot open preprocessed data file " + tmpfile + ".");
-  text = contents.str();
   return {};
+}
+
+// What the preprocessor said, when the caller keeps it; its file is removed.
+void TakeDiagnostics(const std::string& errfile, std::string* diagnostics) {
+  if (diagnostics == nullptr) return;
+  diagnostics->clear();
+  TakeText(errfile, *diagnostics);
 }
 
 Status PreprocessorFailed(const std::string& name, int exit_status) {
@@ -69,12 +81,19 @@ std::string TemporaryPattern() {
 
 }  // namespace
 
-Status PreprocessFile(const std::string& name, std::string& text) {
+Status PreprocessFile(const std::string& name, std::string& text, std::string* diagnostics) {
   const std::string pattern = TemporaryPattern();
   std::string tmpfile = pattern;
   const int fd = mkstemp(tmpfile.data());
   if (fd < 0)
     return Failure(StatusCode::NOT_FOUND, "Cannot create the temporary file " + pattern + ".");
+  std::string errfile = pattern;
+  const int errfd = diagnostics != nullptr ? mkstemp(errfile.data()) : -1;
+  if (diagnostics != nullptr && errfd < 0) {
+    close(fd);
+    std::remove(tmpfile.c_str());
+    return Failure(StatusCode::NOT_FOUND, "Cannot create the temporary file " + pattern + ".");
+  }
   // "-x c": the file is C source to the preprocessor whatever its extension.
   std::string argument = FileArgument(name);
   char arg0[] = "cc";
@@ -86,12 +105,15 @@ Status PreprocessFile(const std::string& name, std::string& text) {
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_adddup2(&actions, fd, STDOUT_FILENO);
+  if (errfd >= 0) posix_spawn_file_actions_adddup2(&actions, errfd, STDERR_FILENO);
   pid_t pid = 0;
   const int error = posix_spawnp(&pid, "cc", &actions, nullptr, argv, environ);
   posix_spawn_file_actions_destroy(&actions);
   close(fd);
+  if (errfd >= 0) close(errfd);
   if (error != 0) {
     std::remove(tmpfile.c_str());
+    TakeDiagnostics(errfile, diagnostics);
     return Failure(StatusCode::NOT_FOUND, "Cannot run the C preprocessor cc on " + name + ": " +
                                               std::strerror(error) + ".");
   }
@@ -99,6 +121,7 @@ Status PreprocessFile(const std::string& name, std::string& text) {
   while (waitpid(pid, &status, 0) < 0) {
     if (errno != EINTR) break;
   }
+  TakeDiagnostics(errfile, diagnostics);
   // Half a text would replace every obstacle read so far: a failed run counts for nothing.
   if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
     std::remove(tmpfile.c_str());
@@ -111,7 +134,7 @@ Status PreprocessFile(const std::string& name, std::string& text) {
 
 // Windows: the CRT's spawn with the preprocessor's output on our own
 // standard output handle for the time it runs.
-Status PreprocessFile(const std::string& name, std::string& text) {
+Status PreprocessFile(const std::string& name, std::string& text, std::string* diagnostics) {
   char directory[MAX_PATH + 1];
   const DWORD length = GetTempPathA(sizeof directory, directory);
   if (length == 0 || length >= sizeof directory) std::snprintf(directory, sizeof directory, ".\\");
@@ -122,15 +145,38 @@ Status PreprocessFile(const std::string& name, std::string& text) {
   std::FILE* out = std::fopen(tmpfile.c_str(), "wb");
   if (out == nullptr)
     return Failure(StatusCode::NOT_FOUND, "Cannot create the temporary file " + tmpfile + ".");
+  // Made after the first exists, so that the two names differ.
+  std::string errfile = pattern;
+  std::FILE* err = nullptr;
+  if (diagnostics != nullptr) {
+    if (_mktemp_s(errfile.data(), errfile.size() + 1) == 0) err = std::fopen(errfile.c_str(), "wb");
+    if (err == nullptr) {
+      std::fclose(out);
+      std::remove(tmpfile.c_str());
+      return Failure(StatusCode::NOT_FOUND, "Cannot create the temporary file " + pattern + ".");
+    }
+  }
   // Windows file names hold no '"', so quoting keeps the name one argument.
   const std::string argument = "\"" + FileArgument(name) + "\"";
   std::fflush(stdout);
   const int saved = _dup(1);
   _dup2(_fileno(out), 1);
+  int saved_err = -1;
+  if (err != nullptr) {
+    std::fflush(stderr);
+    saved_err = _dup(2);
+    _dup2(_fileno(err), 2);
+  }
   const intptr_t rc = _spawnlp(_P_WAIT, "cc", "cc", "-E", "-x", "c", argument.c_str(), nullptr);
   _dup2(saved, 1);
   _close(saved);
   std::fclose(out);
+  if (err != nullptr) {
+    _dup2(saved_err, 2);
+    _close(saved_err);
+    std::fclose(err);
+    TakeDiagnostics(errfile, diagnostics);
+  }
   if (rc == -1) {
     std::remove(tmpfile.c_str());
     return Failure(StatusCode::NOT_FOUND, "Cannot run the C preprocessor cc on " + name + ".");

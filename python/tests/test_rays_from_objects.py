@@ -32,7 +32,8 @@ def test_an_unshaded_organ_of_any_shape_answers_the_open_sky(version):
     scene = lumvera.Scene(spec)
     for name, vertices, faces in SHAPES:
         scene.add_organ(name, np.array(vertices, dtype=np.float32), np.array(faces, dtype=np.int32))
-    result = scene.light()
+    with pytest.warns(lumvera.LumveraWarning, match="no sky table was read"):
+        result = scene.light()
     # Version 2 counts the rays from the area: its answer is the total, one ray
     # count's rounding away from the area, which the density of 20000 makes small.
     np.testing.assert_allclose(result.organ_light_per_area[:, 0], 1.0,
