@@ -19,9 +19,9 @@
 
 #include "lumvera/lumvera.h"
 #include "platform/preprocess.h"
-#include "tools/lumvera_run/library_scene.h"
-#include "tools/lumvera_run/obj_reader.h"
-#include "tools/lumvera_run/scene_modules.h"
+#include "tools/scene_input/library_scene.h"
+#include "tools/scene_input/obj_organs.h"
+#include "tools/scene_input/obj_reader.h"
 #include "tools/sky/sky_file.h"
 #include "tools/sun/civil_time.h"
 #include "tools/sun/solar_position.h"
