@@ -8,7 +8,7 @@
 #include <sstream>
 #include <string>
 
-#include "tools/lumvera_run/obj_reader.h"
+#include "tools/scene_input/obj_reader.h"
 
 namespace lumvera {
 

@@ -8,6 +8,7 @@ set(LUMVERA_POSIX_ONLY_TEST_TARGETS
   light_e2e_tests
   lumvera_run_e2e_tests
   lumvera_sky_e2e_tests
+  scene_input_tests
   soak_e2e_tests
   environment_file_replay
   field_input_replay

@@ -21,9 +21,9 @@
 #include "platform/preprocess.h"
 #include "python/arguments.h"
 #include "python/errors.h"
-#include "tools/lumvera_run/library_scene.h"
-#include "tools/lumvera_run/obj_reader.h"
-#include "tools/lumvera_run/scene_modules.h"
+#include "tools/scene_input/library_scene.h"
+#include "tools/scene_input/obj_organs.h"
+#include "tools/scene_input/obj_reader.h"
 
 namespace py = pybind11;
 

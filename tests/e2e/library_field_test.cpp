@@ -9,7 +9,7 @@
 #include "platform/preprocess.h"
 #include "tests/e2e/example_bed.h"
 #include "tests/e2e/scratch_directory.h"
-#include "tools/lumvera_run/library_scene.h"
+#include "tools/scene_input/library_scene.h"
 
 namespace lumvera {
 

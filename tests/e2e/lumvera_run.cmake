@@ -14,10 +14,10 @@ if(TARGET lumvera-run AND TARGET Lumvera)
 endif()
 
 # The light library lights the example bed in-process with the field's answers.
-if(TARGET lumvera-run AND TARGET Lumvera AND TARGET lumvera_run_core)
+if(TARGET lumvera-run AND TARGET Lumvera AND TARGET scene_input)
   lumvera_add_tests(library_field_tests
     SOURCES ${CMAKE_CURRENT_LIST_DIR}/library_field_test.cpp
-    LIBS lumvera_run_core
+    LIBS scene_input
     DEPENDS lumvera-run Lumvera
     DEFINITIONS LUMVERA_RUN_PROGRAM="$<TARGET_FILE:lumvera-run>")
 endif()

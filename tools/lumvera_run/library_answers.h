@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "lumvera/lumvera.h"
-#include "tools/lumvera_run/field_session.h"
+#include "tools/scene_input/organ_answer.h"
 
 namespace lumvera {
 

@@ -5,11 +5,11 @@
 #include <cstdio>
 
 #include "platform/preprocess.h"
-#include "tools/lumvera_run/interruption.h"
+#include "tools/field_driver/interruption.h"
+#include "tools/field_driver/specification_copy.h"
 #include "tools/lumvera_run/library_answers.h"
-#include "tools/lumvera_run/library_scene.h"
-#include "tools/lumvera_run/run_program.h"
-#include "tools/lumvera_run/specification_copy.h"
+#include "tools/scene_input/library_scene.h"
+#include "tools/support/run_say.h"
 
 namespace lumvera {
 
@@ -27,7 +27,7 @@ std::string MessageOf(const lumvera::Status& status) {
 bool OpenLibraryRun(const FieldJob& job, int ground_organ, LibraryRun& run, std::string& error) {
   run.ground_organ = ground_organ;
   std::string text;
-  if (!SpecificationCopyText(job.options->specification_path, "", job.appended, text, error))
+  if (!SpecificationCopyText(job.settings.specification_path, "", job.appended, text, error))
     return false;
   const lumvera::Specification spec = lumvera::Specification::FromText(text);
   run.answer_parameters = AnswerParameterCount(job.spec->settings);
@@ -48,7 +48,7 @@ bool OpenLibraryRun(const FieldJob& job, int ground_organ, LibraryRun& run, std:
 
 bool RunLibrary(LibraryRun& run, const FieldJob& job, const LibraryLight& light,
                 std::vector<OrganAnswer>& answers, std::string& error) {
-  const RunOptions& options = *job.options;
+  const FieldJobSettings& options = job.settings;
   if (light.light) {
     const lumvera::Status status = run.scene->SetLight(*light.light);
     if (!status.ok()) {

@@ -11,10 +11,10 @@
 #include <vector>
 
 #include "lumvera/lumvera.h"
-#include "tools/lumvera_run/field_error_stream.h"
-#include "tools/lumvera_run/field_run.h"
-#include "tools/lumvera_run/light_shares.h"
-#include "tools/lumvera_run/site_run.h"
+#include "tools/field_driver/field_error_stream.h"
+#include "tools/field_driver/field_run.h"
+#include "tools/reports/light_shares.h"
+#include "tools/site/site_run.h"
 
 namespace lumvera {
 

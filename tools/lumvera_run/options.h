@@ -3,11 +3,11 @@
 
 #include <string>
 
-#include "tools/lumvera_run/ground_plane.h"
-#include "tools/lumvera_run/layer_profile.h"
-#include "tools/lumvera_run/picture_colouring.h"
-#include "tools/lumvera_run/scene_up_axis.h"
-#include "tools/lumvera_run/site_options.h"
+#include "tools/reports/layer_profile.h"
+#include "tools/reports/picture_colouring.h"
+#include "tools/scene_input/ground_plane.h"
+#include "tools/scene_input/scene_up_axis.h"
+#include "tools/site/site_options.h"
 
 namespace lumvera {
 

@@ -18,36 +18,38 @@
 #include "comm/communication.h"
 #include "light/sky.h"
 #include "model/settings.h"
-#include "tools/lumvera_run/canopy_summary.h"
-#include "tools/lumvera_run/field_key.h"
-#include "tools/lumvera_run/field_run.h"
-#include "tools/lumvera_run/field_session.h"
-#include "tools/lumvera_run/ground_plane.h"
-#include "tools/lumvera_run/input_files_check.h"
-#include "tools/lumvera_run/interruption.h"
+#include "tools/field_driver/field_key.h"
+#include "tools/field_driver/field_run.h"
+#include "tools/field_driver/field_session.h"
+#include "tools/field_driver/interruption.h"
+#include "tools/field_driver/mpi_launcher.h"
 #include "tools/lumvera_run/library_run.h"
-#include "tools/lumvera_run/mpi_launcher.h"
-#include "tools/lumvera_run/noise_estimate.h"
-#include "tools/lumvera_run/obj_reader.h"
-#include "tools/lumvera_run/obstacle_faces.h"
 #include "tools/lumvera_run/options.h"
-#include "tools/lumvera_run/organ_table.h"
 #include "tools/lumvera_run/output_paths.h"
-#include "tools/lumvera_run/picture_colouring.h"
-#include "tools/lumvera_run/profile_files.h"
-#include "tools/lumvera_run/relative_light.h"
-#include "tools/lumvera_run/run_say.h"
 #include "tools/lumvera_run/run_specification.h"
-#include "tools/lumvera_run/scene_modules.h"
-#include "tools/lumvera_run/site_answers.h"
-#include "tools/lumvera_run/site_moments.h"
-#include "tools/lumvera_run/site_plan.h"
-#include "tools/lumvera_run/site_results.h"
-#include "tools/lumvera_run/site_run.h"
-#include "tools/lumvera_run/svg_picture.h"
-#include "tools/lumvera_run/view_3d_library.h"
-#include "tools/lumvera_run/view_3d_page.h"
+#include "tools/reports/canopy_summary.h"
+#include "tools/reports/noise_estimate.h"
+#include "tools/reports/organ_table.h"
+#include "tools/reports/picture_colouring.h"
+#include "tools/reports/profile_files.h"
+#include "tools/reports/relative_light.h"
+#include "tools/reports/svg_picture.h"
+#include "tools/reports/view_3d_library.h"
+#include "tools/reports/view_3d_page.h"
+#include "tools/scene_input/canopy_domain.h"
+#include "tools/scene_input/ground_plane.h"
+#include "tools/scene_input/input_files_check.h"
+#include "tools/scene_input/obj_organs.h"
+#include "tools/scene_input/obj_reader.h"
+#include "tools/scene_input/obstacle_faces.h"
+#include "tools/site/site_answers.h"
+#include "tools/site/site_conflicts.h"
+#include "tools/site/site_moments.h"
+#include "tools/site/site_plan.h"
+#include "tools/site/site_results.h"
+#include "tools/site/site_run.h"
 #include "tools/sky/scene_frame.h"
+#include "tools/support/run_say.h"
 
 namespace lumvera {
 
@@ -145,6 +147,14 @@ bool ThroughField(const RunInput& input) {
   return input.options.field || (input.options.steps > 1 && !input.spec.settings.remove_objects);
 }
 
+// What every field of the run (or its steps in-process) lights, and how.
+FieldJob JobOf(const RunInput& input) {
+  const RunOptions& options = input.options;
+  const FieldJobSettings settings{options.specification_path, options.steps,
+                                  options.timeout_seconds, options.progress_seconds, options.quiet};
+  return {settings, &input.spec, &input.scene, &input.organs, input.specification_lines, ""};
+}
+
 // Lays the ground of --ground under the canopy: its organ last, its material a line of
 // its own. In-process only: through the wire an organ's material reaches the field only
 // by the light model's "material parameter", which the user's file may lack.
@@ -173,8 +183,7 @@ bool LayGround(RunInput& input, std::string& error) {
 // Lights the canopy in-process, step by step; balance gets the last step's.
 bool RunInProcess(const RunInput& input, std::vector<OrganAnswer>& answers, StepBalance& balance,
                   std::string& error) {
-  const FieldJob job{
-      &input.options, &input.spec, &input.scene, &input.organs, input.specification_lines, ""};
+  const FieldJob job = JobOf(input);
   LibraryRun run;
   if (!OpenLibraryRun(job, input.ground_organ, run, error) ||
       !RunLibrary(run, job, {}, answers, error))
@@ -191,8 +200,7 @@ bool RunSteps(const RunInput& input, std::vector<OrganAnswer>& answers, StepBala
   FieldRun run;
   if (!OpenFieldRun(input.lumvera, input.options.mpi_launcher, !input.options.quiet, run, error))
     return false;
-  const FieldJob job{
-      &input.options, &input.spec, &input.scene, &input.organs, input.specification_lines, ""};
+  const FieldJob job = JobOf(input);
   const bool ok = RunField(run, job, answers, error);
   CloseFieldRun(run, input.options.keep);
   return ok;
@@ -360,8 +368,7 @@ bool RunAtSite(RunInput& input, const SiteInput& site, RunResults& results, std:
   const int runs = settings.number_of_runs;
   SiteAnswerSum sum =
       StartAnswerSum(input.organs.size(), {samples, runs, AnswerParameterCount(settings)});
-  const FieldJob job{
-      &input.options, &input.spec, &input.scene, &input.organs, input.specification_lines, ""};
+  const FieldJob job = JobOf(input);
   std::vector<FieldLight> fields;
   std::vector<StepBalance> balances;
   bool ok = true;

@@ -3,8 +3,6 @@
 
 namespace lumvera {
 
-constexpr const char* RUN_PROGRAM_NAME = "lumvera-run";
-
 // Exit statuses: 0 done, 1 a failure the user can act on (said on stderr), 2 a command
 // line that cannot be used.
 int RunLumveraRun(int argc, char** argv);
