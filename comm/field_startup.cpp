@@ -251,7 +251,8 @@ Status FieldInitialize(FieldLink& link, int* argc, char*** argv) {
   } else {
     OpenSemaphores(link, &master);
   }
-  SetupFirstMaster(link, startup.env_path);
+  // An ignored master never takes part, so the semaphores opened for it go now.
+  if (!SetupFirstMaster(link, startup.env_path)) CloseSemaphores(&master);
   if (master.verbose) std::fprintf(stderr, "Process %s initialized.\n", link.process_name);
   return {};
 }
