@@ -20,14 +20,6 @@ constexpr std::uint32_t POLYGON_CORNERS = 20;
 
 double TriangleArea(const float* v) { return ParallelogramArea(v) / 2; }
 
-std::string MaterialProblem(const char* side, int number, int material_count) {
-  if (number < 0) return std::string("its ") + side + " material numbers start at 1 (0 for none)";
-  if (number <= material_count) return "";
-  return std::string("its ") + side + " material " + std::to_string(number) +
-         " is not defined: the light model has " + std::to_string(material_count) +
-         " (1 the leaf top, 2 the leaf bottom, then its \"material\" lines)";
-}
-
 // Enters the organs' triangles into the grid, with the obstacles first, as
 // the field enters a step's primitives.
 Status EnterTriangles(const std::vector<SceneOrgan>& organs, const std::vector<float>& triangles,
@@ -77,8 +69,8 @@ std::string OrganProblem(const OrganInput& input, int material_count) {
                std::to_string(input.vertex_count);
     }
   }
-  const std::string top = MaterialProblem("top", input.top, material_count);
-  return top.empty() ? MaterialProblem("bottom", input.bottom, material_count) : top;
+  const std::string top = MaterialNumberProblem("top", input.top, material_count);
+  return top.empty() ? MaterialNumberProblem("bottom", input.bottom, material_count) : top;
 }
 
 SceneOrgan AddOrganTriangles(const OrganInput& input, std::vector<float>& out) {

@@ -115,4 +115,12 @@ void AssignMaterials(const FieldSettings& settings, Primitive& prim, int top_mat
   prim.materials[1] = back;
 }
 
+std::string MaterialNumberProblem(const char* side, int number, int material_count) {
+  if (number < 0) return std::string("its ") + side + " material numbers start at 1 (0 for none)";
+  if (number <= material_count) return "";
+  return std::string("its ") + side + " material " + std::to_string(number) +
+         " is not defined: the light model has " + std::to_string(material_count) +
+         " (1 the leaf top, 2 the leaf bottom, then its \"material\" lines)";
+}
+
 }  // namespace lumvera

@@ -2,6 +2,8 @@
 // specification file, and choosing the two materials of a new primitive.
 #pragma once
 
+#include <string>
+
 namespace lumvera {
 
 struct DirectiveReading;
@@ -20,5 +22,10 @@ void ReadMaterial(DirectiveReading& reading, int index);
 // numbers top_mat and bot_mat (-1 for none): an invalid front becomes the
 // leaf top material, an invalid back the same material as the front.
 void AssignMaterials(const FieldSettings& settings, Primitive& prim, int top_mat, int bot_mat);
+
+// What is wrong with a material number an organ's side gives (1 the leaf top, 2
+// the leaf bottom, 3 the first "material" line, 0 none), or "" when the light
+// model has it; material_count counts the leaf's two sides.
+std::string MaterialNumberProblem(const char* side, int number, int material_count);
 
 }  // namespace lumvera

@@ -106,16 +106,16 @@ def run_field(directory, spec, top):
     return messages, (answers[0][0] if 0 in answers else None)
 
 
-def run_lumvera_run(directory, spec, top):
-    """lumvera-run on the same leaf as an OBJ canopy: its status, its messages and its
-    table's light."""
+def run_lumvera_run(directory, spec, top, through=()):
+    """lumvera-run on the same leaf as an OBJ canopy, in process or through the field
+    program: its status, its messages and its table's light."""
     with open(os.path.join(directory, "run_spec.txt"), "w") as f:
         f.write(spec)
     with open(os.path.join(directory, "leaf.obj"), "w") as f:
         f.write("o leaf\n" + ("usemtl %d\n" % top if top else ""))
         f.write("".join("v %g %g %g\n" % c for c in CORNERS) + "f 1 2 3 4\n")
-    run = subprocess.run([LUMVERA_RUN, "--quiet", "--csv", "table.csv", "run_spec.txt",
-                          "leaf.obj"], cwd=directory, capture_output=True, text=True)
+    run = subprocess.run([LUMVERA_RUN, "--quiet", *through, "--csv", "table.csv",
+                          "run_spec.txt", "leaf.obj"], cwd=directory, capture_output=True, text=True)
     light = None
     if run.returncode == 0:
         with open(os.path.join(directory, "table.csv")) as f:
@@ -135,12 +135,15 @@ def test_every_door_answers_a_bad_input_its_own_way(case, tmp_path):
     assert field_messages == field_message
     assert (field_light is not None) == field_answers
 
-    status, run_errors, run_light = run_lumvera_run(directory, spec, top)
-    if run_message:
-        assert status == 1 and run_message in run_errors, run_errors
-    else:
-        assert status == 0, run_errors
-        assert run_light == "%g" % field_light  # the same six digits the field sent
+    # lumvera-run checks its inputs the same way whether it lights them itself or
+    # through the field program.
+    for through in ((), ("--field", "--lumvera", LUMVERA)):
+        status, run_errors, run_light = run_lumvera_run(directory, spec, top, through)
+        if run_message:
+            assert status == 1 and run_message in run_errors, (through, run_errors)
+        else:
+            assert status == 0, (through, run_errors)
+            assert run_light == "%g" % field_light  # the same six digits the field sent
 
     corners = np.array(CORNERS, dtype=np.float32)
     quad = np.array([[0, 1, 2, 3]])

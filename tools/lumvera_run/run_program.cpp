@@ -521,6 +521,10 @@ int RunLumveraRun(int argc, char** argv) {
   input.specification_lines +=
       ThreadsLine(input.options.threads, input.options.threads_given, check);
   ReportMaterials(input.spec.settings, input.scene, input.organs);
+  // The library refuses these itself; the field would light them as the leaf top.
+  error = UndefinedOrganMaterial(input.scene, input.organs, input.spec.settings.material_parameter,
+                                 input.spec.settings.material_count);
+  if (!error.empty()) return Fail(error);
   if (input.options.ground.given && !LayGround(input, error)) return Fail(error);
 
   if (ThroughField(input)) {

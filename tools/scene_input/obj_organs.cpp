@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "light/step_answers.h"
+#include "specification/material.h"
 
 namespace lumvera {
 
@@ -89,6 +90,18 @@ MaterialNumbers OrganMaterialNumbers(const Organ& organ, const ObjScene& scene,
                       (material_parameter >= 0 && material_parameter < MAX_ANSWER_PARAMETERS);
   if (organ.material < 0 || !counts) return {};
   return ReadMaterialNumbers(scene.material_names[static_cast<std::size_t>(organ.material)]);
+}
+
+std::string UndefinedOrganMaterial(const ObjScene& scene, const std::vector<Organ>& organs,
+                                   int material_parameter, int material_count) {
+  for (const Organ& organ : organs) {
+    const MaterialNumbers numbers = OrganMaterialNumbers(organ, scene, material_parameter);
+    if (!numbers.valid) continue;
+    std::string problem = MaterialNumberProblem("top", numbers.top, material_count);
+    if (problem.empty()) problem = MaterialNumberProblem("bottom", numbers.bottom, material_count);
+    if (!problem.empty()) return "organ '" + organ.name + "': " + problem;
+  }
+  return "";
 }
 
 }  // namespace lumvera

@@ -38,6 +38,11 @@ MaterialNumbers ReadMaterialNumbers(const std::string& name);
 MaterialNumbers OrganMaterialNumbers(const Organ& organ, const ObjScene& scene,
                                      int material_parameter);
 
+// The first organ whose material numbers the light model lacks, as the library says it:
+// "organ 'leaf3': its top material 9 is not defined: ...". "" when every one is defined.
+std::string UndefinedOrganMaterial(const ObjScene& scene, const std::vector<Organ>& organs,
+                                   int material_parameter, int material_count);
+
 // Area of a face as the fan from its first corner.
 double FaceArea(const ObjScene& scene, const ObjFace& face);
 

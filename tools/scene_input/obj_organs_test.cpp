@@ -48,6 +48,32 @@ TEST(ObjOrgansTest, OrgansCollectTheirFacesAreaAndMostUsedMaterial) {
   EXPECT_FALSE(organs[1].mixed_materials);
 }
 
+TEST(ObjOrgansTest, UndefinedMaterialNamesTheFirstOrganAndSide) {
+  ObjScene scene;
+  scene.material_names = {"2", "3/9", "leaf"};
+  struct Case {
+    std::int32_t material;
+    int material_parameter, material_count;
+    const char* problem;
+  };
+  const Case cases[] = {
+      {0, 0, 2, ""},  // the leaf bottom is always there
+      {1, 0, 3, "organ 'leaf': its bottom material 9 is not defined: the light model has 3"},
+      {1, 0, 9, ""},
+      {1, -1, 2, ""},   // without a material parameter the names are not material numbers
+      {2, 0, 2, ""},    // nor is a name that is no number
+      {-1, 0, 2, ""}};  // an organ without usemtl
+  for (const Case& c : cases) {
+    Organ organ;
+    organ.name = "leaf";
+    organ.material = c.material;
+    const std::string problem =
+        UndefinedOrganMaterial(scene, {organ}, c.material_parameter, c.material_count);
+    EXPECT_EQ(problem.substr(0, std::string(c.problem).size()), c.problem) << c.material;
+    EXPECT_EQ(problem.empty(), *c.problem == 0) << c.material;
+  }
+}
+
 }  // namespace
 
 }  // namespace lumvera
