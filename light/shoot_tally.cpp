@@ -12,14 +12,15 @@ void ReportHitShare(const FieldSettings& settings, const MessageSink& messages,
   const double share =
       tally.rays_traced > 0 ? 100.0 * tally.hits / static_cast<double>(tally.rays_traced) : 0.0;
   LumveraMessage(messages, MessageLevel::PROGRESS,
-                 "%.2f%% rays hit an object (%ld out of %ld rays).\n", share,
-                 static_cast<long>(tally.hits), static_cast<long>(tally.rays_traced));
+                 "%.2f%% rays hit an object (%llu out of %llu rays).\n", share,
+                 static_cast<unsigned long long>(tally.hits),
+                 static_cast<unsigned long long>(tally.rays_traced));
 }
 
-std::uint32_t RayCount(double rays) {
+std::uint64_t RayCount(double rays) {
   if (!(rays >= 1.0)) return 0;
-  if (rays >= 4294967295.0) return 4294967295u;
-  return static_cast<std::uint32_t>(rays);
+  if (rays >= static_cast<double>(MAX_STEP_RAYS)) return MAX_STEP_RAYS;
+  return static_cast<std::uint64_t>(rays);
 }
 
 }  // namespace lumvera
