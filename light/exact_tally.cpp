@@ -67,7 +67,11 @@ TallyUnits LargeToUnits(double units) {
 }
 
 double FromUnits(TallyUnits units, const TallyScale& scale) {
-  return static_cast<double>(static_cast<SignedTallyUnits>(units)) * scale.from_units;
+  const SignedTallyUnits value = static_cast<SignedTallyUnits>(units);
+  // A machine word's conversion where it holds the tally: the same rounding.
+  if (value == static_cast<std::int64_t>(value))
+    return static_cast<double>(static_cast<std::int64_t>(value)) * scale.from_units;
+  return static_cast<double>(value) * scale.from_units;
 }
 
 }  // namespace lumvera

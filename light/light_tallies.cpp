@@ -47,17 +47,20 @@ void SettleBalance(LightBalance& balance, const LightTallies& tallies) {
 
 void StartTallies(LightScene& scene) {
   LightTallies& tallies = scene.tallies;
-  const std::vector<Primitive*>& records = scene.trace.primitives;
+  const std::size_t records = scene.trace.primitives.size();
   tallies.scale = StepTallyScale(scene.settings, scene.sky);
   tallies.keeps_sums = !RaysInBlocks(scene.settings);
-  tallies.absorbed.resize(records.size() * MAX_SPECTRUM_SAMPLES);
-  tallies.lost.assign(records.size(), 0);
-  for (std::size_t r = 0; r < records.size(); ++r) {
-    for (int s = 0; s < MAX_SPECTRUM_SAMPLES; ++s)
-      tallies.absorbed[r * MAX_SPECTRUM_SAMPLES + s] =
-          ToUnits(records[r]->intensity[s], tallies.scale);
-  }
+  tallies.samples = SpectrumSampleCount(scene.settings);
+  const std::size_t size = records * static_cast<std::size_t>(tallies.samples);
+  if (tallies.absorbed.size() < size) tallies.absorbed.resize(size);
+  tallies.state.assign(records, 0);
   tallies.counting = true;
+}
+
+void StrikeRecord(LightTallies& tallies, std::uint32_t record, const float* intensity) {
+  tallies.state[record] |= TALLY_STRUCK;
+  TallyUnits* units = &tallies.absorbed[std::size_t{record} * tallies.samples];
+  for (int s = 0; s < tallies.samples; ++s) units[s] = ToUnits(intensity[s], tallies.scale);
 }
 
 void FinishTallies(LightScene& scene) {
@@ -65,14 +68,16 @@ void FinishTallies(LightScene& scene) {
   if (!tallies.counting) return;
   tallies.counting = false;
   const std::vector<Primitive*>& records = scene.trace.primitives;
+  // In record order, which reads the tallies as they lie.
   for (std::size_t r = 0; r < records.size(); ++r) {
+    if (!(tallies.state[r] & TALLY_STRUCK)) continue;
     float* intensity = records[r]->intensity;
-    for (int s = 0; s < MAX_SPECTRUM_SAMPLES; ++s) {
-      const TallyUnits exact = tallies.absorbed[r * MAX_SPECTRUM_SAMPLES + s];
+    const TallyUnits* units = &tallies.absorbed[r * tallies.samples];
+    for (int s = 0; s < tallies.samples; ++s) {
       if (tallies.keeps_sums) {
-        SettleSum(intensity[s], exact, tallies.lost[r] >> s & 1u, tallies.scale);
+        SettleSum(intensity[s], units[s], tallies.state[r] >> s & 1u, tallies.scale);
       } else {
-        intensity[s] = static_cast<float>(FromUnits(exact, tallies.scale));
+        intensity[s] = static_cast<float>(FromUnits(units[s], tallies.scale));
       }
     }
   }

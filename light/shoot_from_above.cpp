@@ -227,7 +227,12 @@ Status ShootFromAbove(LightScene& scene) {
     target.range[k] = high > target.low[k] ? high - target.low[k] : 0.0f;
   }
   target.top = grid.position[1] + grid.domain_size[1] - TOP_OFFSET;
-  const std::uint64_t count = RayCount(target.range[0] * target.range[1] * settings.ray_density);
+  Status status = CheckDomainFinite(grid);
+  if (!status.ok()) return status;
+  const float rays = target.range[0] * target.range[1] * settings.ray_density;
+  status = CheckRayRequest(rays);
+  if (!status.ok()) return status;
+  const std::uint64_t count = RayCount(rays);
   if (settings.verbose) {
     Tell(messages, MessageLevel::PROGRESS, "All primitives are in box: (%g,%g,%g) to (%g,%g,%g)\n",
          grid.bbox_min[0], grid.bbox_min[1], grid.bbox_min[2], grid.bbox_max[0], grid.bbox_max[1],
@@ -236,7 +241,7 @@ Status ShootFromAbove(LightScene& scene) {
                    static_cast<unsigned long long>(count));
   }
 
-  Status status = UpdateTraceScene(scene);
+  status = UpdateTraceScene(scene);
   if (!status.ok()) return status;
   Pass passes[MAX_SPECTRUM_SAMPLES];
   const int pass_count = MakePasses(settings, count, target, passes);

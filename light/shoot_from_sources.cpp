@@ -3,6 +3,7 @@
 // domain.
 #include "light/shoot_from_sources.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -207,6 +208,8 @@ Status ShootFromSources(LightScene& scene) {
   Grid& grid = scene.grid;
   const bool from_sky = settings.sky_loaded && SkyCanBeSampled(scene.sky, scene.messages);
   if (!from_sky && settings.light_source_count < 1) return ShootFromAbove(scene);
+  Status status = CheckDomainFinite(grid);
+  if (!status.ok()) return status;
   ChooseSphere(settings, scene.messages, grid);
   if (settings.verbose) {
     Tell(scene.messages, MessageLevel::PROGRESS,
@@ -217,6 +220,11 @@ Status ShootFromSources(LightScene& scene) {
   const float pi = static_cast<float>(PI);
   const float base = aim.radius * pi * aim.radius * settings.ray_density;
   const int n = SpectrumSampleCount(settings);
+  double most = settings.one_ray_per_spectrum ? base : 0;  // the most rays of a pass
+  for (int s = 0; s < n && !settings.one_ray_per_spectrum; ++s)
+    most = std::max(most, double{base * settings.source_spectrum[s].intensity});
+  status = CheckRayRequest(most);
+  if (!status.ok()) return status;
 
   Pass passes[MAX_SPECTRUM_SAMPLES];
   int pass_count = 0;
@@ -233,7 +241,7 @@ Status ShootFromSources(LightScene& scene) {
     }
   }
 
-  Status status = UpdateTraceScene(scene);
+  status = UpdateTraceScene(scene);
   if (!status.ok()) return status;
   ShootTally tally;
   status = ShootPasses(

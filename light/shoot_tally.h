@@ -5,10 +5,12 @@
 #include <cstdint>
 
 #include "lumvera/message.h"
+#include "lumvera/status.h"
 
 namespace lumvera {
 
 struct FieldSettings;
+struct Grid;
 
 struct ShootTally {
   std::uint64_t rays_traced;
@@ -32,5 +34,13 @@ std::uint64_t RayCount(double rays);
 
 // The most rays a step may shoot: every count of rays and hits is 64 bits.
 constexpr std::uint64_t MAX_STEP_RAYS = std::uint64_t{1} << 63;
+
+// Refuses a request of more than MAX_STEP_RAYS rays (or one that is not a
+// number), which no count could hold and no machine could trace.
+Status CheckRayRequest(double rays);
+
+// Refuses a domain whose position or size, or their sum, is not finite: its
+// rays would start nowhere.
+Status CheckDomainFinite(const Grid& grid);
 
 }  // namespace lumvera

@@ -26,7 +26,7 @@ void AddDeposits(const std::vector<Deposit>& deposits, const TraceScene& scene,
     for (const Deposit& d : deposits) {
       if (d.record < FIRST_BALANCE_RECORD) [[likely]] {
         TallyAbsorbed(*tallies, d.record, d.sample, d.amount,
-                      scene.primitives[d.record]->intensity[d.sample]);
+                      scene.primitives[d.record]->intensity);
       } else if (balance != nullptr) {
         AddToBalance(*balance, d, tallies);
       }
