@@ -53,7 +53,8 @@ void StrikeRecord(LightTallies& tallies, std::uint32_t record, const float* inte
 inline void TallyAbsorbed(LightTallies& tallies, std::uint32_t record, std::uint32_t sample,
                           float amount, float* intensity) {
   std::uint8_t& state = tallies.state[record];
-  if (!(state & TALLY_STRUCK)) [[unlikely]] StrikeRecord(tallies, record, intensity);
+  if (!(state & TALLY_STRUCK)) [[unlikely]]
+    StrikeRecord(tallies, record, intensity);
   tallies.absorbed[std::size_t{record} * tallies.samples + sample] +=
       ToUnits(amount, tallies.scale);
   if (tallies.keeps_sums && AddKept(intensity[sample], amount))
