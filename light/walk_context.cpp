@@ -23,7 +23,17 @@ void PrepareWalk(WalkContext& walk, const FieldSettings& settings, const SkyTabl
 void AddDeposits(const std::vector<Deposit>& deposits, const TraceScene& scene,
                  LightTallies* tallies, LightBalance* balance) {
   if (tallies != nullptr && tallies->counting) {
-    for (const Deposit& d : deposits) {
+    // The records lie anywhere in memory: the tallies of those a few
+    // deposits on are fetched while these are added.
+    constexpr std::size_t AHEAD = 8;
+    const std::size_t count = deposits.size();
+    for (std::size_t i = 0; i < count; ++i) {
+      if (i + AHEAD < count && deposits[i + AHEAD].record < FIRST_BALANCE_RECORD) {
+        const std::uint32_t ahead = deposits[i + AHEAD].record;
+        __builtin_prefetch(&tallies->absorbed[std::size_t{ahead} * tallies->samples], 1);
+        __builtin_prefetch(scene.primitives[ahead]->intensity, 1);
+      }
+      const Deposit& d = deposits[i];
       if (d.record < FIRST_BALANCE_RECORD) [[likely]] {
         TallyAbsorbed(*tallies, d.record, d.sample, d.amount,
                       scene.primitives[d.record]->intensity);
