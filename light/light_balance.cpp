@@ -5,6 +5,7 @@
 
 #include "geometry/primitive.h"
 #include "geometry/vector.h"
+#include "light/light_tallies.h"
 
 namespace lumvera {
 
@@ -12,23 +13,52 @@ void ResetLightBalance(LightBalance& balance) {
   for (int s = 0; s < MAX_SPECTRUM_SAMPLES; ++s) {
     balance.entered[s] = 0;
     balance.escaped_up[s] = 0;
+    balance.entered_units[s] = 0;
+    balance.escaped_up_units[s] = 0;
   }
   balance.first_hits.clear();
+  balance.first_hit_units.clear();
+  balance.entered_lost = 0;
+  balance.escaped_up_lost = 0;
+  balance.first_hit_lost.clear();
 }
 
-void AddToBalance(LightBalance& balance, const Deposit& deposit) {
+namespace {
+
+// Adds to one sum of the balance: its double, its tally, or both.
+void AddToSum(double& sum, TallyUnits& units, std::uint8_t& lost, std::uint8_t lost_bit,
+              float amount, const LightTallies* tallies) {
+  if (tallies == nullptr || !tallies->counting) {
+    sum += amount;
+    return;
+  }
+  units += ToUnits(amount, tallies->scale);
+  if (tallies->keeps_sums && AddKept(sum, static_cast<double>(amount))) lost |= lost_bit;
+}
+
+}  // namespace
+
+void AddToBalance(LightBalance& balance, const Deposit& deposit, const LightTallies* tallies) {
+  const std::uint8_t sample_bit = static_cast<std::uint8_t>(1u << (deposit.sample & 7u));
   switch (deposit.record) {
     case ENTERED_RECORD:
-      balance.entered[deposit.sample] += deposit.amount;
+      AddToSum(balance.entered[deposit.sample], balance.entered_units[deposit.sample],
+               balance.entered_lost, sample_bit, deposit.amount, tallies);
       return;
     case ESCAPED_UP_RECORD:
-      balance.escaped_up[deposit.sample] += deposit.amount;
+      AddToSum(balance.escaped_up[deposit.sample], balance.escaped_up_units[deposit.sample],
+               balance.escaped_up_lost, sample_bit, deposit.amount, tallies);
       return;
     default: {
       // Sized as the records are first struck, in the merge and not the walk.
-      std::vector<double>& hits = balance.first_hits;
-      if (deposit.sample >= hits.size()) hits.resize(deposit.sample + std::size_t{1}, 0.0);
-      hits[deposit.sample] += deposit.amount;
+      const std::size_t record = deposit.sample;
+      if (record >= balance.first_hits.size()) {
+        balance.first_hits.resize(record + 1, 0.0);
+        balance.first_hit_units.resize(record + 1, 0);
+        balance.first_hit_lost.resize(record + 1, 0);
+      }
+      AddToSum(balance.first_hits[record], balance.first_hit_units[record],
+               balance.first_hit_lost[record], 1, deposit.amount, tallies);
     }
   }
 }

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "light/exact_tally.h"
 #include "light/walk_context.h"
 #include "model/settings.h"
 
@@ -28,12 +29,25 @@ struct LightBalance {
   // Per record: the weight, summed over the carried samples, that rays
   // brought to it at their first interaction.
   std::vector<double> first_hits;
+  // The same sums as exact tallies (light/light_tallies.h), of which the
+  // doubles are made, or beside which they are kept: then a bit per sample,
+  // or a flag per record, tells of an increment a double lost.
+  TallyUnits entered_units[MAX_SPECTRUM_SAMPLES];
+  TallyUnits escaped_up_units[MAX_SPECTRUM_SAMPLES];
+  std::vector<TallyUnits> first_hit_units;
+  std::uint8_t entered_lost;
+  std::uint8_t escaped_up_lost;
+  std::vector<std::uint8_t> first_hit_lost;
 };
 
 void ResetLightBalance(LightBalance& balance);
 
-// Adds a booked deposit, one whose record is FIRST_BALANCE_RECORD or past it.
-void AddToBalance(LightBalance& balance, const Deposit& deposit);
+struct LightTallies;
+
+// Adds a booked deposit, one whose record is FIRST_BALANCE_RECORD or past it:
+// to the doubles alone without tallies, to the tallies while they count (and
+// to the doubles beside them when they keep their sums).
+void AddToBalance(LightBalance& balance, const Deposit& deposit, const LightTallies* tallies);
 
 // Books the weights a ray carries, per carried sample, on one of the
 // per-sample records.

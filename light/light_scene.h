@@ -12,6 +12,7 @@
 #include "geometry/primitive.h"
 #include "geometry/trace_scene.h"
 #include "light/light_balance.h"
+#include "light/light_tallies.h"
 #include "light/progress.h"
 #include "light/random.h"
 #include "light/sky.h"
@@ -53,6 +54,8 @@ struct LightScene {
   // that entered, left through the top and first struck each record.
   bool counts_balance = false;
   LightBalance balance = {};
+  // Exact counts of the light of the pass of rays going on.
+  LightTallies tallies;
   WalkContext sequential_walk = {};
   std::vector<WalkContext> worker_walks;  // one per thread, kept from run to run
   RayProgress progress = {};

@@ -62,7 +62,7 @@ void MergeReady(BlockRun& run) {
     } else if (result.failure != nullptr) {
       queue.status = Failure(StatusCode::INTERNAL, result.failure);
     } else {
-      AddDeposits(result.deposits, run.scene.trace, CountedBalance(run.scene));
+      AddDeposits(result.deposits, run.scene.trace, &run.scene.tallies, CountedBalance(run.scene));
       run.scene.hits += result.hits;
       run.merge(result.tally);
     }
@@ -94,6 +94,7 @@ void Work(BlockRun& run, WalkContext& walk) {
         BlockStream(scene.seed, {scene.run.step, scene.run.run, run.first_block + block});
     PrepareWalk(walk, scene.settings, scene.sky, scene.messages, &stream);
     walk.balance = CountedBalance(scene);
+    walk.tallies = &scene.tallies;
     BlockResult result = {};
     run.trace(block, walk, result.tally);
     result.deposits.assign(walk.deposits.begin(), walk.deposits.end());
@@ -118,7 +119,7 @@ void MergeResult(BlockRun& run, const BlockResult& result) {
     queue.status = Failure(StatusCode::INTERNAL, result.failure);
     return;
   }
-  AddDeposits(result.deposits, run.scene.trace, CountedBalance(run.scene));
+  AddDeposits(result.deposits, run.scene.trace, &run.scene.tallies, CountedBalance(run.scene));
   run.scene.hits += result.hits;
   run.merge(result.tally);
 }

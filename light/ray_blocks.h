@@ -77,11 +77,11 @@ int PassOfBlock(const Pass* passes, int pass_count, std::uint64_t block) {
 
 // The rays of a block: `first` within its pass, and how many.
 template <typename Pass>
-void BlockRays(const Pass& pass, std::uint64_t block, std::uint32_t* first, std::uint32_t* count) {
+void BlockRays(const Pass& pass, std::uint64_t block, std::uint64_t* first, std::uint64_t* count) {
   const std::uint64_t start = (block - pass.first_block) * RAYS_PER_BLOCK;
   const std::uint64_t left = pass.rays - start;
-  *first = static_cast<std::uint32_t>(start);
-  *count = static_cast<std::uint32_t>(left < RAYS_PER_BLOCK ? left : RAYS_PER_BLOCK);
+  *first = start;
+  *count = left < RAYS_PER_BLOCK ? left : RAYS_PER_BLOCK;
 }
 
 // Tells the progress watcher how far the pass of a block has come once the
@@ -91,9 +91,9 @@ template <typename Pass>
 void NoteBlockMerged(const RayProgress& progress, const Pass* passes, int pass_count,
                      std::uint64_t block) {
   const Pass& pass = passes[PassOfBlock(passes, pass_count, block)];
-  std::uint32_t first, count;
+  std::uint64_t first, count;
   BlockRays(pass, block, &first, &count);
-  NoteRayProgress(progress, static_cast<std::uint64_t>(first) + count, pass.rays);
+  NoteRayProgress(progress, first + count, pass.rays);
 }
 
 }  // namespace lumvera

@@ -46,7 +46,7 @@ struct Target {
 
 // One pass of rays: all samples at once, or one sample.
 struct Pass {
-  std::uint32_t rays;
+  std::uint64_t rays;
   int sample;
   bool whole_spectrum;
   StratumLayout layout;
@@ -124,7 +124,7 @@ void StartRay(const FieldSettings& settings, const Target& target, const Pass& p
 }
 
 // The trace line of ray number i (verbose 2).
-void AnnounceRay(const WalkContext& walk, const Pass& pass, std::uint32_t i, const Ray& ray) {
+void AnnounceRay(const WalkContext& walk, const Pass& pass, std::uint64_t i, const Ray& ray) {
   if (walk.settings->verbose != 2) return;
   if (pass.whole_spectrum) {
     LumveraMessage(*walk.messages, MessageLevel::TRACE,
@@ -140,16 +140,16 @@ void AnnounceRay(const WalkContext& walk, const Pass& pass, std::uint32_t i, con
 // another from its stream; `report` for the scene's sequential stream, whose
 // progress it tells.
 void ShootPassRays(const LightScene& scene, WalkContext& walk, const Target& target,
-                   const Pass& pass, std::uint32_t first, std::uint32_t count, bool report,
+                   const Pass& pass, std::uint64_t first, std::uint64_t count, bool report,
                    ShootTally& tally) {
   const FieldSettings& settings = scene.settings;
   Ray ray = {};
-  for (std::uint32_t i = first; i < first + count && !WalkShouldEnd(scene, walk, i); ++i) {
+  for (std::uint64_t i = first; i < first + count && !WalkShouldEnd(scene, walk, i); ++i) {
     if (report) NoteRayProgress(scene.progress, i + 1, pass.rays);
     PlaceRay(*walk.random, target, pass.layout, settings.stratified_sampling, false, i, ray);
     StartRay(settings, target, pass, ray);
     AnnounceRay(walk, pass, i, ray);
-    tally.hits += static_cast<std::uint32_t>(TraceRay(scene.trace, walk, ray));
+    tally.hits += static_cast<std::uint64_t>(TraceRay(scene.trace, walk, ray));
     ++tally.rays_traced;
     KeepDepositsFew(walk, scene.trace);
   }
@@ -159,10 +159,10 @@ void ShootPassRays(const LightScene& scene, WalkContext& walk, const Target& tar
 // of its own, the strata are numbered in tiles, and the rays of
 // neighbouring strata go in beams.
 void ShootBlockRays(const LightScene& scene, WalkContext& walk, const Target& target,
-                    const Pass& pass, std::uint32_t first, std::uint32_t count, ShootTally& tally) {
+                    const Pass& pass, std::uint64_t first, std::uint64_t count, ShootTally& tally) {
   const FieldSettings& settings = scene.settings;
   std::vector<BeamRay> rays(count);
-  for (std::uint32_t k = 0; k < count; ++k) {
+  for (std::uint64_t k = 0; k < count; ++k) {
     BeamRay& beam_ray = rays[k];
     beam_ray.number = first + k;
     beam_ray.stream = RayStream(*walk.random, beam_ray.number);
@@ -179,7 +179,7 @@ void ShootBlockRays(const LightScene& scene, WalkContext& walk, const Target& ta
 
 // The passes of a run of `count` rays: one carrying every sample, or one per
 // sample with count x intensity rays.
-int MakePasses(const FieldSettings& settings, std::uint32_t count, const Target& target,
+int MakePasses(const FieldSettings& settings, std::uint64_t count, const Target& target,
                Pass passes[MAX_SPECTRUM_SAMPLES]) {
   const bool stratified = settings.stratified_sampling;
   const StratumLayout none = {{0, 0}, {0.0f, 0.0f}};
@@ -227,23 +227,28 @@ Status ShootFromAbove(LightScene& scene) {
     target.range[k] = high > target.low[k] ? high - target.low[k] : 0.0f;
   }
   target.top = grid.position[1] + grid.domain_size[1] - TOP_OFFSET;
-  const std::uint32_t count = RayCount(target.range[0] * target.range[1] * settings.ray_density);
+  Status status = CheckDomainFinite(grid);
+  if (!status.ok()) return status;
+  const float rays = target.range[0] * target.range[1] * settings.ray_density;
+  status = CheckRayRequest(rays);
+  if (!status.ok()) return status;
+  const std::uint64_t count = RayCount(rays);
   if (settings.verbose) {
     Tell(messages, MessageLevel::PROGRESS, "All primitives are in box: (%g,%g,%g) to (%g,%g,%g)\n",
          grid.bbox_min[0], grid.bbox_min[1], grid.bbox_min[2], grid.bbox_max[0], grid.bbox_max[1],
          grid.bbox_max[2]);
-    LumveraMessage(messages, MessageLevel::PROGRESS, "shooting %d rays.\n",
-                   static_cast<int>(count));
+    LumveraMessage(messages, MessageLevel::PROGRESS, "shooting %llu rays.\n",
+                   static_cast<unsigned long long>(count));
   }
 
-  Status status = UpdateTraceScene(scene);
+  status = UpdateTraceScene(scene);
   if (!status.ok()) return status;
   Pass passes[MAX_SPECTRUM_SAMPLES];
   const int pass_count = MakePasses(settings, count, target, passes);
   ShootTally tally;
   status = ShootPasses(
       scene, passes, pass_count,
-      [&](WalkContext& walk, const Pass& pass, std::uint32_t first, std::uint32_t rays, bool report,
+      [&](WalkContext& walk, const Pass& pass, std::uint64_t first, std::uint64_t rays, bool report,
           ShootTally& out) {
         // Rays of strata lie close together: in blocks they go in beams.
         // Rays anywhere in the box lie far apart, and a run of them in beams

@@ -62,7 +62,7 @@ struct QueryPlan {
   // The passes: with "one ray per spectrum" one of `pass_rays[0]` rays with
   // the weights `weight`; otherwise one per sample.
   int passes;
-  std::uint32_t pass_rays[MAX_SPECTRUM_SAMPLES];
+  std::uint64_t pass_rays[MAX_SPECTRUM_SAMPLES];
   float weight[MAX_SPECTRUM_SAMPLES];
   std::uint64_t rays;  // over all passes
 };
@@ -88,9 +88,10 @@ QueryPlan PlanQuery(const FieldSettings& settings, const MessageSink& messages, 
       for (int s = 0; s < n; ++s) query.ray_counts[s] = StoredCount(plan.base);
     }
   }
-  const std::uint32_t rays = RayCount(plan.base);
+  const std::uint64_t rays = RayCount(plan.base);
   if (settings.verbose)
-    LumveraMessage(messages, MessageLevel::PROGRESS, "shooting %d rays.\n", static_cast<int>(rays));
+    LumveraMessage(messages, MessageLevel::PROGRESS, "shooting %llu rays.\n",
+                   static_cast<unsigned long long>(rays));
 
   plan.emits = EmissionAxis(query, plan.axis);
   if (!plan.emits) {
@@ -173,7 +174,7 @@ void ShootQueryRays(const LightScene& scene, WalkContext& walk, const Query& que
                        static_cast<int>(pass_end - first), ray.pt[0], ray.pt[1], ray.pt[2],
                        ray.dir[0], ray.dir[1], ray.dir[2]);
       }
-      tally.hits += static_cast<std::uint32_t>(TraceRay(scene.trace, walk, ray));
+      tally.hits += static_cast<std::uint64_t>(TraceRay(scene.trace, walk, ray));
       ++tally.rays_traced;
       KeepDepositsFew(walk, scene.trace);
       if (whole_spectrum) {

@@ -3,6 +3,7 @@
 // domain.
 #include "light/shoot_from_sources.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -95,7 +96,7 @@ void DiscCenter(const Grid& grid, const Aim& aim, const float dir[3], float cent
 
 // One pass of rays: all samples at once, or one sample.
 struct Pass {
-  std::uint32_t rays;
+  std::uint64_t rays;
   Ray start;  // the sample and the weights every ray of the pass starts with
   std::uint64_t first_block;
 };
@@ -103,11 +104,11 @@ struct Pass {
 // Rays first .. first + count - 1 of the pass, numbered from the pass's count
 // down to 1 in the trace lines.
 void ShootPassRays(const LightScene& scene, WalkContext& walk, const Aim& aim, bool from_sky,
-                   const Pass& pass, std::uint32_t first, std::uint32_t count, bool report,
+                   const Pass& pass, std::uint64_t first, std::uint64_t count, bool report,
                    ShootTally& tally) {
   const Grid& grid = scene.grid;
   RandomStream& random = *walk.random;
-  for (std::uint32_t i = first; i < first + count && !WalkShouldEnd(scene, walk, i); ++i) {
+  for (std::uint64_t i = first; i < first + count && !WalkShouldEnd(scene, walk, i); ++i) {
     if (report) NoteRayProgress(scene.progress, i + 1, pass.rays);  // dropped rays count as done
     Ray ray = pass.start;
     float xvec[3], yvec[3];
@@ -124,7 +125,7 @@ void ShootPassRays(const LightScene& scene, WalkContext& walk, const Aim& aim, b
       LumveraMessage(*walk.messages, MessageLevel::TRACE, "tracing ray %d from (%g, %g, %g)\n",
                      static_cast<int>(pass.rays - i), ray.pt[0], ray.pt[1], ray.pt[2]);
     }
-    tally.hits += static_cast<std::uint32_t>(TraceRay(scene.trace, walk, ray));
+    tally.hits += static_cast<std::uint64_t>(TraceRay(scene.trace, walk, ray));
     ++tally.rays_traced;
     KeepDepositsFew(walk, scene.trace);
   }
@@ -207,6 +208,8 @@ Status ShootFromSources(LightScene& scene) {
   Grid& grid = scene.grid;
   const bool from_sky = settings.sky_loaded && SkyCanBeSampled(scene.sky, scene.messages);
   if (!from_sky && settings.light_source_count < 1) return ShootFromAbove(scene);
+  Status status = CheckDomainFinite(grid);
+  if (!status.ok()) return status;
   ChooseSphere(settings, scene.messages, grid);
   if (settings.verbose) {
     Tell(scene.messages, MessageLevel::PROGRESS,
@@ -217,6 +220,11 @@ Status ShootFromSources(LightScene& scene) {
   const float pi = static_cast<float>(PI);
   const float base = aim.radius * pi * aim.radius * settings.ray_density;
   const int n = SpectrumSampleCount(settings);
+  double most = settings.one_ray_per_spectrum ? base : 0;  // the most rays of a pass
+  for (int s = 0; s < n && !settings.one_ray_per_spectrum; ++s)
+    most = std::max(most, double{base * settings.source_spectrum[s].intensity});
+  status = CheckRayRequest(most);
+  if (!status.ok()) return status;
 
   Pass passes[MAX_SPECTRUM_SAMPLES];
   int pass_count = 0;
@@ -233,12 +241,12 @@ Status ShootFromSources(LightScene& scene) {
     }
   }
 
-  Status status = UpdateTraceScene(scene);
+  status = UpdateTraceScene(scene);
   if (!status.ok()) return status;
   ShootTally tally;
   status = ShootPasses(
       scene, passes, pass_count,
-      [&](WalkContext& walk, const Pass& pass, std::uint32_t first, std::uint32_t rays, bool report,
+      [&](WalkContext& walk, const Pass& pass, std::uint64_t first, std::uint64_t rays, bool report,
           ShootTally& out) {
         ShootPassRays(scene, walk, aim, from_sky, pass, first, rays, report, out);
       },

@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "light/light_scene.h"
+#include "light/light_tallies.h"
 #include "light/ray_blocks.h"
 #include "light/shoot_tally.h"
 #include "light/trace_ray.h"
@@ -32,16 +33,10 @@ inline Status SequentialEnd(LightScene& scene) {
   return {};
 }
 
-// A Pass has `rays` and `first_block`; ShootPasses numbers the blocks, each
-// pass's from where the last one's end. shoot(walk, pass, first, count,
-// report, tally) traces rays first .. first + count - 1 of a pass; report
-// is true for the sequential stream, whose progress it tells itself. The
-// scene's tracing structure must be built.
+// ShootPasses while the scene's tallies count.
 template <typename Pass, typename ShootRays>
-Status ShootPasses(LightScene& scene, Pass* passes, int pass_count, const ShootRays& shoot,
-                   ShootTally& tally) {
-  tally = {0, 0};
-  if (pass_count == 0) return {};
+Status ShootCountedPasses(LightScene& scene, Pass* passes, int pass_count, const ShootRays& shoot,
+                          ShootTally& tally) {
   if (!RaysInBlocks(scene.settings)) {
     WalkContext& walk = SequentialWalk(scene);
     for (int p = 0; p < pass_count && !WalkShouldEnd(scene, walk, 0); ++p)
@@ -58,7 +53,7 @@ Status ShootPasses(LightScene& scene, Pass* passes, int pass_count, const ShootR
       scene, 0, blocks,
       [&](std::uint64_t block, WalkContext& walk, BlockTally& out) {
         const Pass& pass = passes[PassOfBlock(passes, pass_count, block)];
-        std::uint32_t first, count;
+        std::uint64_t first, count;
         BlockRays(pass, block, &first, &count);
         shoot(walk, pass, first, count, false, out.shot);
       },
@@ -66,6 +61,24 @@ Status ShootPasses(LightScene& scene, Pass* passes, int pass_count, const ShootR
         AddTally(tally, in.shot);
         NoteBlockMerged(scene.progress, passes, pass_count, merged++);
       });
+}
+
+// A Pass has `rays` and `first_block`; ShootPasses numbers the blocks, each
+// pass's from where the last one's end. shoot(walk, pass, first, count,
+// report, tally) traces rays first .. first + count - 1 of a pass; report
+// is true for the sequential stream, whose progress it tells itself. The
+// scene's tracing structure must be built.
+// The light of the passes is counted in the scene's tallies, of which the
+// primitives' sums are made once the rays are in.
+template <typename Pass, typename ShootRays>
+Status ShootPasses(LightScene& scene, Pass* passes, int pass_count, const ShootRays& shoot,
+                   ShootTally& tally) {
+  tally = {0, 0};
+  if (pass_count == 0) return {};
+  StartTallies(scene);
+  const Status status = ShootCountedPasses(scene, passes, pass_count, shoot, tally);
+  FinishTallies(scene);
+  return status;
 }
 
 }  // namespace lumvera

@@ -68,7 +68,7 @@ void TraceBeams(const LightScene& scene, WalkContext& walk, BeamRay* rays, std::
       announce(traced);
       walk.random = &traced.stream;
       if (k < beam.count && in_beam[k] == r) walk.first_hit = &hits[k++];
-      tally.hits += static_cast<std::uint32_t>(TraceRay(trace, walk, traced.ray));
+      tally.hits += static_cast<std::uint64_t>(TraceRay(trace, walk, traced.ray));
       walk.first_hit = nullptr;
       ++tally.rays_traced;
     }

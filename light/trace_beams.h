@@ -22,7 +22,7 @@ struct WalkContext;
 struct BeamRay {
   Ray ray;
   RandomStream stream;   // the ray's own
-  std::uint32_t number;  // within its pass
+  std::uint64_t number;  // within its pass
 };
 
 // Told of each ray just before its walk (the trace lines of verbose 2).

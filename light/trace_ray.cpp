@@ -262,6 +262,7 @@ WalkContext& SequentialWalk(LightScene& scene) {
   PrepareWalk(scene.sequential_walk, scene.settings, scene.sky, scene.messages, &scene.random);
   scene.sequential_walk.hands_over_early = true;
   scene.sequential_walk.balance = CountedBalance(scene);
+  scene.sequential_walk.tallies = &scene.tallies;
   return scene.sequential_walk;
 }
 

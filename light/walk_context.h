@@ -16,6 +16,7 @@
 namespace lumvera {
 
 struct LightBalance;
+struct LightTallies;
 struct SkyTable;
 struct TraceScene;
 
@@ -58,6 +59,9 @@ struct WalkContext {
   // Where the walk's booked balance goes when it is handed over; null when
   // the step does not count one, and then nothing is booked.
   LightBalance* balance;
+  // The exact tallies its deposits are counted in when handed over; null,
+  // or not counting, for the primitives' sums alone.
+  LightTallies* tallies = nullptr;
   // Where set, every search of a segment is added to it: the benchmarks
   // replay a run's searches through other tracers.
   std::vector<SearchedSegment>* searched = nullptr;
@@ -85,9 +89,10 @@ inline void Absorb(WalkContext& walk, std::uint32_t record,
 }
 
 // Adds the deposits to the scene's primitives in order, and those booked for
-// the balance to it (dropped without one).
+// the balance to it (dropped without one); while the tallies count, to them
+// (and to the sums they keep).
 void AddDeposits(const std::vector<Deposit>& deposits, const TraceScene& scene,
-                 LightBalance* balance);
+                 LightTallies* tallies, LightBalance* balance);
 
 // Adds the walk's deposits and its interactions to the primitives and the
 // step's `hits`, and empties both.
@@ -100,7 +105,7 @@ constexpr std::size_t DEPOSITS_HELD = 1 << 16;
 // Hands the deposits over when they have piled up and the walk may.
 inline void KeepDepositsFew(WalkContext& walk, const TraceScene& scene) {
   if (walk.hands_over_early && walk.deposits.size() >= DEPOSITS_HELD) {
-    AddDeposits(walk.deposits, scene, walk.balance);
+    AddDeposits(walk.deposits, scene, walk.tallies, walk.balance);
     walk.deposits.clear();
   }
 }

@@ -8,6 +8,7 @@
 #include <fstream>
 #include <numbers>
 #include <string>
+#include <vector>
 
 #include "lumvera/lumvera.h"
 
@@ -124,6 +125,76 @@ TEST(LibrarySceneLight, ASunLightsAnUnshadedBlackLeafByItsHeight) {
     // The rays that reach the leaf: Poisson, about A sin h times the density.
     const double expected = 0.25 * std::sin(h);
     EXPECT_NEAR(result.organ_light[0], expected, 4 * std::sqrt(expected * 20000) / 20000);
+  }
+}
+
+// A black 2 x 2 square filling the floor plan of a 2 x 1 x 2 domain.
+const char* const BLACK_SQUARE =
+    "domain size: 2x1x2\nposition: -1 0 -1\nmaximum depth: 1\nstratified sampling: on\n"
+    "leaf material (top): 0 0 0 0 1.4\nleaf material (bottom): 0 0 0 0 1.4\n";
+
+void AddSquare(Scene& scene) {
+  const float vertices[] = {-1, 0.5f, -1, -1, 0.5f, 1, 1, 0.5f, 1, 1, 0.5f, -1};
+  const std::int32_t quad[] = {0, 1, 2, 3};
+  ASSERT_TRUE(scene.AddOrgan("square", vertices, 4, quad, 1, 4, 0, 0).ok());
+}
+
+// The square absorbs its area at any density, also past the 2^24 rays on a
+// triangle at which a float sum of its light stops growing (it gave 2.7962).
+// One run of 5e7 rays; the tallies of the other configurations are tested
+// at a saturating level in light/light_tallies_test.cpp.
+TEST(LibrarySceneLight, ABlackSquareAbsorbsItsAreaPastWhereAFloatSumSaturates) {
+  Scene scene(Specification::FromText(std::string(BLACK_SQUARE) + "ray density: 1.2e7\n"));
+  AddSquare(scene);
+  LightOptions options;
+  options.threads = -1;
+  EXPECT_NEAR(Lit(scene, options).organ_light[0], 4, 1e-3);
+}
+
+// With threads the sums are exact integers, so any count of threads gives
+// the same bits.
+TEST(LibrarySceneLight, EveryCountOfThreadsGivesTheSameBits) {
+  Scene scene(Specification::FromText(std::string(BLACK_SQUARE) +
+                                      "ray density: 20000\nmaximum depth: 3\n"
+                                      "leaf material (top): 0.3 0 0.2 0 1.4\n"));
+  AddSquare(scene);
+  std::vector<LightResult> results;
+  for (const int threads : {1, 2, 3}) {
+    LightOptions options;
+    options.threads = threads;
+    results.push_back(Lit(scene, options));
+  }
+  for (std::size_t k = 1; k < results.size(); ++k) {
+    SCOPED_TRACE(k + 1);
+    ExpectSameAnswers(results[k], results[0]);
+    EXPECT_EQ(results[k].entered_light, results[0].entered_light);
+    EXPECT_EQ(results[k].escaped_up_light, results[0].escaped_up_light);
+    EXPECT_EQ(results[k].organ_sunlit, results[0].organ_sunlit);
+  }
+  EXPECT_NEAR(results[0].organ_light[0], 4 * (1 - 0.3 - 0.2), 0.2);
+}
+
+// A request that no count of rays could hold, or a domain with no finite
+// place to start rays, is refused before a ray is shot.
+TEST(LibrarySceneLight, AnAbsurdRequestIsRefused) {
+  const struct Case {
+    const char* name;
+    std::string lines;
+    const char* message;
+  } cases[] = {
+      {"more rays than 2^63", "ray density: 3e18\n",
+       "a run of 1.2e+19 rays is more than 2^63 rays can be counted; lower the ray density"},
+      {"a domain beyond the floats", "domain size: 1e39x1x2\n",
+       "the domain (position -1 0 -1, size inf 1 2) is not finite"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Scene scene(Specification::FromText(BLACK_SQUARE + c.lines));
+    AddSquare(scene);
+    LightResult result;
+    const Status status = scene.Light({}, result);
+    EXPECT_EQ(status.code, StatusCode::BAD_INPUT);
+    EXPECT_EQ(status.message, c.message);
   }
 }
 
