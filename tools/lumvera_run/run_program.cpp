@@ -460,6 +460,10 @@ int RunLumveraRun(int argc, char** argv) {
     std::fputs(RunUsage(RUN_PROGRAM_NAME).c_str(), stdout);
     return 0;
   }
+  if (input.options.version) {
+    std::fputs(RunVersion(RUN_PROGRAM_NAME).c_str(), stdout);
+    return 0;
+  }
   if (!input.options.mpi_launcher.empty() && !LauncherFound(input.options.mpi_launcher))
     return Fail("cannot start the MPI launcher '" + FirstWord(input.options.mpi_launcher) +
                 "': no such program");
