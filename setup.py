@@ -40,8 +40,12 @@ class CMakeBuild(build_ext):
         ]
         if shutil.which("ninja"):
             configure += ["-G", "Ninja"]
+        environment = dict(os.environ)
         if shutil.which("ccache"):
             configure += ["-DCMAKE_CXX_COMPILER_LAUNCHER=ccache", "-DCMAKE_C_COMPILER_LAUNCHER=ccache"]
+            # Paths relative to the checkout, so that another clone finds the same objects.
+            environment.setdefault("CCACHE_BASEDIR", str(SOURCE))
+            environment.setdefault("CCACHE_NOHASHDIR", "1")
         # pybind11 from pip (an isolated build) keeps its CMake files inside the package.
         try:
             import pybind11
@@ -49,11 +53,11 @@ class CMakeBuild(build_ext):
             configure.append(f"-Dpybind11_DIR={pybind11.get_cmake_dir()}")
         except ImportError:
             pass
-        subprocess.run(configure, check=True)
+        subprocess.run(configure, check=True, env=environment)
         command = ["cmake", "--build", str(build), "--target", "lumvera_python"]
         if self.parallel:
             command += ["--parallel", str(self.parallel)]
-        subprocess.run(command, check=True)
+        subprocess.run(command, check=True, env=environment)
 
         built = sorted((build / "python" / "lumvera").glob("_lumvera*" + ext_suffix()))
         if not built:
