@@ -94,30 +94,8 @@ std::string SkyFileText(py::handle model_value, py::handle sun, py::handle path)
   return file.text;
 }
 
-}  // namespace
-
-// The package lumvera (python/lumvera/__init__.py) re-exports every name of this module.
-PYBIND11_MODULE(_lumvera, module) {
-  module.doc() =
-      "Lumvera's light engine in-process: organs of triangles and quads under a light model,\n"
-      "lit by Monte Carlo rays; the same answers, bit for bit, as the field program.\n\n"
-      "Errors derive from LumveraError and from the Python error of their kind:\n"
-      "LumveraValueError (ValueError), LumveraTypeError (TypeError), LumveraFileNotFoundError\n"
-      "(FileNotFoundError), LumveraMemoryError (MemoryError), LumveraInternalError\n"
-      "(RuntimeError). Ctrl-C during a step raises KeyboardInterrupt. What the engine corrects\n"
-      "or skips and goes on comes as a LumveraWarning; what 'verbose' says as a\n"
-      "LumveraProgress, ignored unless a warnings filter asks for it.";
-  // The project's version, the one CMake gives every program.
-  module.attr("__version__") = LUMVERA_VERSION;
-
-  AddErrorClasses(module);
-  AddWarningClasses(module);
-
-  // The arguments are read by the module itself, so that a wrong type names
-  // its argument; the docstrings give the signatures pybind11 cannot.
-  py::options options;
-  options.disable_function_signatures();
-
+// The light model, from keywords, a text or a file.
+void BindSpecification(py::module_& module) {
   py::class_<Specification>(
       module, "Specification",
       "Specification(**directives)\n\n"
@@ -160,7 +138,10 @@ PYBIND11_MODULE(_lumvera, module) {
       .def_property_readonly("number_of_runs", &Specification::NumberOfRuns)
       .def_property_readonly("ray_density", &Specification::RayDensity,
                              "Rays per unit area (scene units squared) across the beam.");
+}
 
+// What a light step gives back, as numpy arrays.
+void BindLightResult(py::module_& module) {
   py::class_<LightResult>(module, "LightResult", "What a light step gives back.")
       .def_property_readonly("organ_names", [](const LightResult& r) { return r.organ_names; })
       .def_property_readonly(
@@ -219,7 +200,10 @@ PYBIND11_MODULE(_lumvera, module) {
       .def_readonly("rays", &LightResult::rays, "Rays traced, over all runs.")
       .def_readonly("interactions", &LightResult::interactions,
                     "Ray-surface interactions, over all runs.");
+}
 
+// The organs under a light model, their light and its steps.
+void BindScene(py::module_& module) {
   py::class_<ModuleScene>(
       module, "Scene",
       "Scene(spec)\n\n"
@@ -266,24 +250,63 @@ PYBIND11_MODULE(_lumvera, module) {
            "KeyboardInterrupt. Raises LumveraFileNotFoundError for an obstacle or sky file the\n"
            "light model names that cannot be read, LumveraValueError for an organ outside the\n"
            "domain the light model gives.");
+}
 
+void BindReadObj(py::module_& module) {
   module.def("read_obj", &ModuleSceneOfObj, py::arg("path"), py::arg("spec"),
              "read_obj(path, spec) -> Scene\n\n"
              "A Scene of the organs ('o' or 'g') of a Wavefront OBJ file (a str or os.PathLike),\n"
              "as lumvera-run reads it. Raises LumveraFileNotFoundError when the file cannot be\n"
              "opened, LumveraValueError when it does not read as OBJ.");
+}
 
+void BindSun(py::module_& module) {
   module.def("sun_position", &SunPosition, py::arg("latitude"), py::arg("longitude"),
              py::arg("time"), py::arg("tz") = "Z",
              "sun_position(latitude, longitude, time, tz='Z') -> (elevation, azimuth)\n\n"
              "The sun's (elevation, azimuth) in degrees at a place (latitude and longitude in\n"
              "degrees, north and east positive) and a time 'YYYY-MM-DD HH:MM[:SS]' in the zone tz\n"
              "('+02:00', 'Z'). The azimuth is from north, clockwise.");
+}
 
+void BindSky(py::module_& module) {
   module.def("sky_file", &SkyFileText, py::arg("model"), py::arg("sun") = py::none(),
              py::arg("path") = py::none(),
              "sky_file(model, sun=None, path=None) -> str\n\n"
              "The text of a sky file for Lumvera (as lumvera-sky writes it) for a sky model\n"
              "('uniform', 'soc', 'cie:N'), with sun=(elevation, azimuth) in degrees when the sky\n"
              "depends on the sun; written to path (a str or os.PathLike) when given.");
+}
+
+}  // namespace
+
+// The package lumvera (python/lumvera/__init__.py) re-exports every name of this module.
+PYBIND11_MODULE(_lumvera, module) {
+  module.doc() =
+      "Lumvera's light engine in-process: organs of triangles and quads under a light model,\n"
+      "lit by Monte Carlo rays; the same answers, bit for bit, as the field program.\n\n"
+      "Errors derive from LumveraError and from the Python error of their kind:\n"
+      "LumveraValueError (ValueError), LumveraTypeError (TypeError), LumveraFileNotFoundError\n"
+      "(FileNotFoundError), LumveraMemoryError (MemoryError), LumveraInternalError\n"
+      "(RuntimeError). Ctrl-C during a step raises KeyboardInterrupt. What the engine corrects\n"
+      "or skips and goes on comes as a LumveraWarning; what 'verbose' says as a\n"
+      "LumveraProgress, ignored unless a warnings filter asks for it.";
+  // The project's version, the one CMake gives every program.
+  module.attr("__version__") = LUMVERA_VERSION;
+
+  AddErrorClasses(module);
+  AddWarningClasses(module);
+
+  // The arguments are read by the module itself, so that a wrong type names
+  // its argument; the docstrings give the signatures pybind11 cannot. The options
+  // hold only while they live, so every binding is made within this scope.
+  py::options options;
+  options.disable_function_signatures();
+
+  BindSpecification(module);
+  BindLightResult(module);
+  BindScene(module);
+  BindReadObj(module);
+  BindSun(module);
+  BindSky(module);
 }

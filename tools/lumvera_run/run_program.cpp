@@ -11,6 +11,7 @@
 #include <cstring>
 #include <ctime>
 #include <filesystem>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -446,24 +447,36 @@ int WriteResults(const RunInput& input, const SiteInput& site, const RunResults&
   return status;
 }
 
-}  // namespace
+// Each stage of the run before the light gives the exit status when the run ends there,
+// nothing when it goes on.
+using Stop = std::optional<int>;
 
-int RunLumveraRun(int argc, char** argv) {
-  RunInput input;
+Stop ReadCommandLine(int argc, char** argv, RunOptions& options) {
   std::string error;
-  if (!ParseRunOptions(argc, argv, input.options, error)) {
+  if (!ParseRunOptions(argc, argv, options, error)) {
     Say(error);
     std::fprintf(stderr, "Try '%s --help'.\n", RUN_PROGRAM_NAME);
     return 2;
   }
-  if (input.options.help) {
+  if (options.help) {
     std::fputs(RunUsage(RUN_PROGRAM_NAME).c_str(), stdout);
     return 0;
   }
-  if (input.options.version) {
+  if (options.version) {
     std::fputs(RunVersion(RUN_PROGRAM_NAME).c_str(), stdout);
     return 0;
   }
+  return std::nullopt;
+}
+
+std::string CannotRunField(const std::string& lumvera) {
+  return "cannot run the field program " + lumvera + " (" + std::strerror(errno) +
+         "); name it with --lumvera PATH";
+}
+
+// The MPI launcher and the field program, when the options ask for them; input.lumvera
+// gets the field program's path.
+Stop FindPrograms(RunInput& input) {
   if (!input.options.mpi_launcher.empty() && !LauncherFound(input.options.mpi_launcher))
     return Fail("cannot start the MPI launcher '" + FirstWord(input.options.mpi_launcher) +
                 "': no such program");
@@ -472,90 +485,146 @@ int RunLumveraRun(int argc, char** argv) {
                       .lexically_normal()
                       .string();
   if (input.options.field && access(input.lumvera.c_str(), X_OK) != 0)
-    return Fail("cannot run the field program " + input.lumvera + " (" + std::strerror(errno) +
-                "); name it with --lumvera PATH");
-  const std::string swapped =
-      SwappedFilesProblem(input.options.specification_path, input.options.scene_path);
+    return Fail(CannotRunField(input.lumvera));
+  return std::nullopt;
+}
+
+// The files named on the command line: the input files in their places, every output
+// one that can be written.
+Stop CheckFileNames(const RunOptions& options) {
+  const std::string swapped = SwappedFilesProblem(options.specification_path, options.scene_path);
   if (!swapped.empty()) {
     Say(swapped);
     return 2;
   }
   for (const auto& [option, path] :
-       {std::pair{"--csv", input.options.csv_path}, std::pair{"--svg", input.options.svg_path},
-        std::pair{"--moments", input.options.site.moments_path},
-        std::pair{"--view-3d", input.options.view_3d_path},
-        std::pair{"--profile", input.options.profile_path},
-        std::pair{"--profile-csv", input.options.profile_csv_path}}) {
+       {std::pair{"--csv", options.csv_path}, std::pair{"--svg", options.svg_path},
+        std::pair{"--moments", options.site.moments_path},
+        std::pair{"--view-3d", options.view_3d_path}, std::pair{"--profile", options.profile_path},
+        std::pair{"--profile-csv", options.profile_csv_path}}) {
     const std::string problem = path.empty() ? "" : OutputPathProblem(option, path);
     if (!problem.empty()) return Fail(problem);
   }
-  if (!input.options.view_3d_path.empty() && !View3dUnavailable().empty())
+  if (!options.view_3d_path.empty() && !View3dUnavailable().empty())
     return Fail(View3dUnavailable());
+  return std::nullopt;
+}
+
+Stop ReadSpecification(RunInput& input) {
   std::vector<std::string> notes;
   if (!SayAll(notes, ReadRunSpecification(input.options.specification_path, input.spec,
                                           input.sky.table, notes)))
     return 1;
+  return std::nullopt;
+}
+
+// At a place: its moments and the fields that light them.
+Stop PlanSite(const RunInput& input, SiteInput& site) {
+  std::vector<std::string> notes =
+      SiteConflicts(input.options.specification_path, input.spec.check);
+  if (!SayAll(notes, notes.empty())) return 1;
+  std::string error;
+  if (!MakeSiteMoments(input.options.site, site.moments, error)) return Fail(error);
+  SayAll(site.moments.notes, true);
+  site.plan = PlanSessions(site.moments, input.options.site);
+  return std::nullopt;
+}
+
+// The light model as the reports describe it, and the obstacles the pictures draw.
+void DescribeLight(RunInput& input) {
   const SpecificationCheck& check = input.spec.check;
-  const bool at_site = input.options.site.given;
-  SiteInput site;
-  if (at_site) {
-    notes = SiteConflicts(input.options.specification_path, check);
-    if (!SayAll(notes, notes.empty())) return 1;
-    if (!MakeSiteMoments(input.options.site, site.moments, error)) return Fail(error);
-    SayAll(site.moments.notes, true);
-    site.plan = PlanSessions(site.moments, input.options.site);
-  }
   // The sky file has been read by now: the run stops when it cannot be.
   const bool sky_usable =
       !check.sky_file.empty() && SkySamplingProblem(input.sky.table, nullptr) == nullptr;
   input.light =
       DescribeLightModel(input.spec.settings, input.sky.table, sky_usable, check.sky_file);
   input.obstacle_file = check.obstacles;
+}
+
+// The OBJ scene, y up, its organs and the domain around them.
+Stop ReadScene(RunInput& input) {
+  std::string error;
   if (!ReadObjFile(input.options.scene_path, input.scene, error)) return Fail(error);
   if (input.options.up == UpAxis::Z) TurnToYUp(input.scene);
   ReportRepeatedOrgans(input.options.scene_path, input.scene);
   input.organs = CollectOrgans(input.scene);
   if (input.organs.empty())
     return Fail(input.options.scene_path + " has no faces; there is nothing to light");
+  std::vector<std::string> notes;
   if (!SayAll(notes, FitDomainToScene(input.options.scene_path, input.spec, input.scene,
                                       input.organs, input.specification_lines, notes)))
     return 1;
+  return std::nullopt;
+}
+
+// What the run adds to the light model: its threads, its materials' notes, the ground.
+Stop CompleteLightModel(RunInput& input) {
   // The light runs on every core unless told otherwise: the answers for a seed are
   // the same for any number of threads.
   input.specification_lines +=
-      ThreadsLine(input.options.threads, input.options.threads_given, check);
+      ThreadsLine(input.options.threads, input.options.threads_given, input.spec.check);
   ReportMaterials(input.spec.settings, input.scene, input.organs);
   // The library refuses these itself; the field would light them as the leaf top.
-  error = UndefinedOrganMaterial(input.scene, input.organs, input.spec.settings.material_parameter,
-                                 input.spec.settings.material_count);
+  std::string error =
+      UndefinedOrganMaterial(input.scene, input.organs, input.spec.settings.material_parameter,
+                             input.spec.settings.material_count);
   if (!error.empty()) return Fail(error);
   if (input.options.ground.given && !LayGround(input, error)) return Fail(error);
+  return std::nullopt;
+}
 
-  if (ThroughField(input)) {
-    // The field may be needed only now (several steps that keep their organs).
-    if (access(input.lumvera.c_str(), X_OK) != 0)
-      return Fail("cannot run the field program " + input.lumvera + " (" + std::strerror(errno) +
-                  "); name it with --lumvera PATH");
-    if (!ClaimFieldKey(error)) return Fail(error);
-  }
+Stop PrepareField(const RunInput& input) {
+  if (!ThroughField(input)) return std::nullopt;
+  // The field may be needed only now (several steps that keep their organs).
+  if (access(input.lumvera.c_str(), X_OK) != 0) return Fail(CannotRunField(input.lumvera));
+  std::string error;
+  if (!ClaimFieldKey(error)) return Fail(error);
+  return std::nullopt;
+}
+
+// Says why the run stopped early and gives the signal's exit status.
+int Interrupted(const RunInput& input) {
+  const std::string why = InterruptingSignal() == SIGPIPE ? "an output was closed" : "interrupted";
+  Say(why + (!ThroughField(input) ? ""
+             : input.options.keep
+                 ? "; the field program is stopped"
+                 : "; the field program is stopped and the working directory removed"));
+  return 128 + InterruptingSignal();
+}
+
+// Lights the canopy, at a place or in plain steps, and writes what it found.
+int LightAndWrite(RunInput& input, const SiteInput& site) {
+  const bool at_site = input.options.site.given;
+  std::string error;
   std::vector<OrganAnswer> answers;
   RunResults results;
   CatchInterruptions();
   StepBalance balance;
   const bool ran =
       at_site ? RunAtSite(input, site, results, error) : RunSteps(input, answers, balance, error);
-  if (InterruptingSignal() != 0) {
-    const std::string why =
-        InterruptingSignal() == SIGPIPE ? "an output was closed" : "interrupted";
-    Say(why + (!ThroughField(input) ? ""
-               : input.options.keep
-                   ? "; the field program is stopped"
-                   : "; the field program is stopped and the working directory removed"));
-    return 128 + InterruptingSignal();
-  }
+  if (InterruptingSignal() != 0) return Interrupted(input);
   if (!ran) return Fail(error);
   if (!at_site) results = PlainResults(input, answers, balance);
   return WriteResults(input, site, results);
+}
+
+}  // namespace
+
+int RunLumveraRun(int argc, char** argv) {
+  RunInput input;
+  SiteInput site;
+  if (const Stop stop = ReadCommandLine(argc, argv, input.options)) return *stop;
+  if (const Stop stop = FindPrograms(input)) return *stop;
+  if (const Stop stop = CheckFileNames(input.options)) return *stop;
+  if (const Stop stop = ReadSpecification(input)) return *stop;
+  if (input.options.site.given) {
+    if (const Stop stop = PlanSite(input, site)) return *stop;
+  }
+  DescribeLight(input);
+  if (const Stop stop = ReadScene(input)) return *stop;
+  if (const Stop stop = CompleteLightModel(input)) return *stop;
+  if (const Stop stop = PrepareField(input)) return *stop;
+  return LightAndWrite(input, site);
 }
 
 }  // namespace lumvera

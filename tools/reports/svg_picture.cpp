@@ -137,19 +137,14 @@ std::vector<std::string> OrganFills(const Picture& picture, const Ticks& ticks) 
   return fills;
 }
 
-}  // namespace
+// Painter's order: the farther face first.
+bool Farther(const Drawn& a, const Drawn& b) { return a.depth < b.depth; }
 
-bool WriteSvgPicture(const std::string& path, const Picture& picture, const PictureView& view,
-                     const PictureScale& scale, std::string& error) {
-  const Projection projection = MakeProjection(view);
+// The leaves' faces back to front; leaves gets their extent on the screen.
+std::vector<Drawn> LeavesBackToFront(const Picture& picture, const Projection& projection,
+                                     const std::vector<std::string>& fills, Extent& leaves) {
   const ObjScene& scene = *picture.scene;
-  const Ticks ticks = PictureTicks(picture, scale);
-  const std::vector<std::string> fills = OrganFills(picture, ticks);
-
-  // The leaves set the drawing's extent; obstacles widen it a little at most, and are
-  // cut at its edge.
   std::vector<Drawn> drawn;
-  Extent leaves;
   for (std::size_t o = 0; o < picture.organs->size(); ++o) {
     for (std::size_t f : (*picture.organs)[o].faces) {
       const ObjFace& face = scene.faces[f];
@@ -162,11 +157,17 @@ bool WriteSvgPicture(const std::string& path, const Picture& picture, const Pict
       drawn.push_back({{}, f, false, fills[o], depth / face.corner_count});
     }
   }
-  std::stable_sort(drawn.begin(), drawn.end(),
-                   [](const Drawn& a, const Drawn& b) { return a.depth < b.depth; });
+  std::stable_sort(drawn.begin(), drawn.end(), Farther);
+  return drawn;
+}
+
+// The obstacles' faces back to front. They widen the leaves' extent into all, by a
+// little at most: beyond that they are cut at the drawing's edge.
+std::vector<Drawn> ObstaclesBackToFront(const Picture& picture, const Projection& projection,
+                                        const Extent& leaves, Extent& all) {
   const double reach =
       OBSTACLE_REACH * std::max(leaves.high[0] - leaves.low[0], leaves.high[1] - leaves.low[1]);
-  Extent all = leaves;
+  all = leaves;
   std::vector<Drawn> obstacles;
   for (const ObstacleFace& face : picture.obstacles) {
     Drawn d{{}, 0, true, ObstacleGrey(face), 0};
@@ -179,109 +180,144 @@ bool WriteSvgPicture(const std::string& path, const Picture& picture, const Pict
     }
     obstacles.push_back(d);
   }
-  std::stable_sort(obstacles.begin(), obstacles.end(),
-                   [](const Drawn& a, const Drawn& b) { return a.depth < b.depth; });
+  std::stable_sort(obstacles.begin(), obstacles.end(), Farther);
+  return obstacles;
+}
 
-  const double min_x = all.low[0], max_y = all.high[1];
+// Where everything goes on the page, in user units.
+struct Layout {
+  double min_x = 0, max_y = 0;   // the scene's corner at the drawing's top left
+  double scale_factor = 1;       // user units per scene unit
+  double width = 0, height = 0;  // the drawing
+  double bar_height = 0;
+  double total_width = 0, total_height = 0;
+  double top = 0;          // the drawing's top edge, under the title
+  double body_bottom = 0;  // under the drawing and the colour bar
+  double caption_extra = 0;
+  bool sun = false;
+  std::vector<std::string> title_lines;
+  std::vector<std::string> caption_lines;
+};
+
+Layout MakeLayout(const Picture& picture, const Extent& all) {
+  Layout l;
+  l.min_x = all.low[0];
+  l.max_y = all.high[1];
   const double extent = std::max({all.high[0] - all.low[0], all.high[1] - all.low[1], 1e-30});
-  const double scale_factor = PICTURE_SIZE / extent;
-  const double width = (all.high[0] - all.low[0]) * scale_factor;
-  const double height = (all.high[1] - all.low[1]) * scale_factor;
-  const double bar_height = std::max(height, MIN_BAR_HEIGHT);
-  const double total_width = std::max(MARGIN + width + BAR_GAP + BAR_SPACE, 520.0);
-  const std::vector<std::string> title_lines =
-      TitleLines(picture.title, total_width - 2 * MARGIN, 14, TITLE_MOST_LINES);
-  const double top =
-      MARGIN + TITLE_HEIGHT + TITLE_LINE * (std::max<std::size_t>(title_lines.size(), 1) - 1);
-  const double body_bottom = top + std::max(height, bar_height);
-  const bool sun = !picture.sun_path.empty();
+  l.scale_factor = PICTURE_SIZE / extent;
+  l.width = (all.high[0] - all.low[0]) * l.scale_factor;
+  l.height = (all.high[1] - all.low[1]) * l.scale_factor;
+  l.bar_height = std::max(l.height, MIN_BAR_HEIGHT);
+  l.total_width = std::max(MARGIN + l.width + BAR_GAP + BAR_SPACE, 520.0);
+  l.title_lines = TitleLines(picture.title, l.total_width - 2 * MARGIN, 14, TITLE_MOST_LINES);
+  l.top = MARGIN + TITLE_HEIGHT + TITLE_LINE * (std::max<std::size_t>(l.title_lines.size(), 1) - 1);
+  l.body_bottom = l.top + std::max(l.height, l.bar_height);
+  l.sun = !picture.sun_path.empty();
   // The caption too stays inside, on more lines below the legend when it must.
-  const std::vector<std::string> caption_lines =
-      TitleLines(picture.caption, total_width - 2 * MARGIN, 12, 3);
-  const double caption_extra = CAPTION_LINE * (std::max<std::size_t>(caption_lines.size(), 1) - 1);
-  const double total_height =
-      body_bottom + (sun ? SUN_FOOTER_HEIGHT : FOOTER_HEIGHT) + caption_extra;
+  l.caption_lines = TitleLines(picture.caption, l.total_width - 2 * MARGIN, 12, 3);
+  l.caption_extra = CAPTION_LINE * (std::max<std::size_t>(l.caption_lines.size(), 1) - 1);
+  l.total_height = l.body_bottom + (l.sun ? SUN_FOOTER_HEIGHT : FOOTER_HEIGHT) + l.caption_extra;
+  return l;
+}
 
-  std::FILE* out = std::fopen(path.c_str(), "w");
-  if (out == nullptr) {
-    error = "cannot write the picture " + path + " (" + std::strerror(errno) + ")";
-    return false;
-  }
+// The XML prologue, the white page, the title lines and the drawing's clip.
+void WriteHeader(std::FILE* out, const Picture& picture, const Layout& layout) {
   const std::string title = EscapeXml(picture.title);
   std::fprintf(out,
                "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
                "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"%.0f\" height=\"%.0f\" "
                "viewBox=\"0 0 %.0f %.0f\">\n<title>%s</title>\n"
                "<rect width=\"100%%\" height=\"100%%\" fill=\"#ffffff\"/>\n",
-               std::ceil(total_width), std::ceil(total_height), std::ceil(total_width),
-               std::ceil(total_height), title.c_str());
-  for (std::size_t i = 0; i < title_lines.size(); ++i)
+               std::ceil(layout.total_width), std::ceil(layout.total_height),
+               std::ceil(layout.total_width), std::ceil(layout.total_height), title.c_str());
+  for (std::size_t i = 0; i < layout.title_lines.size(); ++i)
     std::fprintf(
         out, "<text x=\"%.0f\" y=\"%.0f\" font-family=\"sans-serif\" font-size=\"14\">%s</text>\n",
-        MARGIN, MARGIN + 16 + TITLE_LINE * i, EscapeXml(title_lines[i]).c_str());
+        MARGIN, MARGIN + 16 + TITLE_LINE * i, EscapeXml(layout.title_lines[i]).c_str());
   std::fprintf(out,
                "<clipPath id=\"drawing\"><rect x=\"%.1f\" y=\"%.1f\" width=\"%.1f\" "
                "height=\"%.1f\"/></clipPath>\n",
-               MARGIN, top, width, height);
+               MARGIN, layout.top, layout.width, layout.height);
+}
 
+// One face as a path; line is a buffer kept between faces.
+void WriteFace(std::FILE* out, const Drawn& d, const ObjScene& scene, const Projection& projection,
+               const Layout& layout, std::string& line) {
+  const int corners = d.obstacle ? 0 : static_cast<int>(scene.faces[d.face].corner_count);
+  const int count = d.obstacle ? 4 : corners;
+  line = "<path d=\"M";
+  int written = 0;
+  for (int i = 0; i < count; ++i) {
+    const float* p = d.obstacle
+                         ? d.corners[i]
+                         : scene.vertices[scene.corners[scene.faces[d.face].first_corner + i]].xyz;
+    if (p == nullptr) break;  // a triangle among the obstacles
+    if (written == 1) line += 'L';
+    if (written > 1) line += ' ';
+    AppendNumber(line, MARGIN + (Dot(projection.right, p) - layout.min_x) * layout.scale_factor);
+    line += ' ';
+    AppendNumber(line, layout.top + (layout.max_y - Dot(projection.up, p)) * layout.scale_factor);
+    ++written;
+  }
+  line += "Z\" fill=\"" + d.fill + "\"/>\n";
+  std::fputs(line.c_str(), out);
+}
+
+// The obstacles in grey, then the leaves over them.
+void WriteFaces(std::FILE* out, const std::vector<Drawn>& obstacles,
+                const std::vector<Drawn>& leaves, const ObjScene& scene,
+                const Projection& projection, const Layout& layout) {
   std::string line;
-  auto write_face = [&](const Drawn& d) {
-    const int corners = d.obstacle ? 0 : static_cast<int>(scene.faces[d.face].corner_count);
-    const int count = d.obstacle ? 4 : corners;
-    line = "<path d=\"M";
-    int written = 0;
-    for (int i = 0; i < count; ++i) {
-      const float* p =
-          d.obstacle ? d.corners[i]
-                     : scene.vertices[scene.corners[scene.faces[d.face].first_corner + i]].xyz;
-      if (p == nullptr) break;  // a triangle among the obstacles
-      if (written == 1) line += 'L';
-      if (written > 1) line += ' ';
-      AppendNumber(line, MARGIN + (Dot(projection.right, p) - min_x) * scale_factor);
-      line += ' ';
-      AppendNumber(line, top + (max_y - Dot(projection.up, p)) * scale_factor);
-      ++written;
-    }
-    line += "Z\" fill=\"" + d.fill + "\"/>\n";
-    std::fputs(line.c_str(), out);
-  };
   std::fprintf(out,
                "<g id=\"obstacles\" clip-path=\"url(#drawing)\" stroke=\"#a0a0a0\" "
                "stroke-width=\"0.6\" stroke-linejoin=\"round\">\n");
-  for (const Drawn& d : obstacles) write_face(d);
+  for (const Drawn& d : obstacles) WriteFace(out, d, scene, projection, layout, line);
   std::fprintf(out,
                "</g>\n<g id=\"faces\" clip-path=\"url(#drawing)\" stroke=\"#000000\" "
                "stroke-opacity=\"0.45\" "
                "stroke-width=\"0.4\" stroke-linejoin=\"round\">\n");
-  for (const Drawn& d : drawn) write_face(d);
+  for (const Drawn& d : leaves) WriteFace(out, d, scene, projection, layout, line);
   std::fprintf(out, "</g>\n");
+}
 
-  const double bar_x = MARGIN + width + BAR_GAP;
-  std::fputs(ColourBarSvg(bar_x, top, top + bar_height, ticks, picture.unit).c_str(), out);
-  const double footer = body_bottom + 24;
-  std::fputs(ScaleBarSvg(MARGIN + 5, footer, std::max(width / 3, 60.0), scale_factor,
+// The colour bar beside the drawing; the scale bar, the sun's path and the north arrow
+// under it.
+void WriteLegend(std::FILE* out, const Picture& picture, const PictureView& view,
+                 const Projection& projection, const Ticks& ticks, const Layout& layout) {
+  const double bar_x = MARGIN + layout.width + BAR_GAP;
+  std::fputs(
+      ColourBarSvg(bar_x, layout.top, layout.top + layout.bar_height, ticks, picture.unit).c_str(),
+      out);
+  const double footer = layout.body_bottom + 24;
+  std::fputs(ScaleBarSvg(MARGIN + 5, footer, std::max(layout.width / 3, 60.0), layout.scale_factor,
                          picture.metres_per_unit)
                  .c_str(),
              out);
-  if (sun)
-    std::fputs(SunPathSvg(bar_x + BAR_SPACE / 2, body_bottom + 22 + SUN_RADIUS, SUN_RADIUS,
+  if (layout.sun)
+    std::fputs(SunPathSvg(bar_x + BAR_SPACE / 2, layout.body_bottom + 22 + SUN_RADIUS, SUN_RADIUS,
                           picture.sun_path)
                    .c_str(),
                out);
   const double north_x = Dot(projection.right, view.north),
                north_y = Dot(projection.up, view.north);
   // Low enough that an arrow pointing up keeps its "N" off the drawing.
-  std::fputs(NorthArrowSvg(MARGIN + std::max(width, 300.0) - 20, footer + 8, north_x, -north_y,
-                           Dot(projection.toward_viewer, view.north) > 0)
+  std::fputs(NorthArrowSvg(MARGIN + std::max(layout.width, 300.0) - 20, footer + 8, north_x,
+                           -north_y, Dot(projection.toward_viewer, view.north) > 0)
                  .c_str(),
              out);
-  for (std::size_t i = 0; i < caption_lines.size(); ++i)
+}
+
+void WriteCaption(std::FILE* out, const Layout& layout) {
+  for (std::size_t i = 0; i < layout.caption_lines.size(); ++i)
     std::fprintf(out,
                  "<text x=\"%.0f\" y=\"%.0f\" font-family=\"sans-serif\" "
                  "font-size=\"12\">%s</text>\n",
-                 MARGIN, total_height - 12 - caption_extra + CAPTION_LINE * i,
-                 EscapeXml(caption_lines[i]).c_str());
-  std::fprintf(out, "</svg>\n");
+                 MARGIN, layout.total_height - 12 - layout.caption_extra + CAPTION_LINE * i,
+                 EscapeXml(layout.caption_lines[i]).c_str());
+}
+
+// Closes the file; false with a message when anything written to it was lost.
+bool CloseSvg(std::FILE* out, const std::string& path, std::string& error) {
   bool failed = std::ferror(out) != 0;
   failed = std::fclose(out) != 0 || failed;
   if (failed) {
@@ -289,6 +325,33 @@ bool WriteSvgPicture(const std::string& path, const Picture& picture, const Pict
     return false;
   }
   return true;
+}
+
+}  // namespace
+
+bool WriteSvgPicture(const std::string& path, const Picture& picture, const PictureView& view,
+                     const PictureScale& scale, std::string& error) {
+  const Projection projection = MakeProjection(view);
+  const Ticks ticks = PictureTicks(picture, scale);
+  // The leaves set the drawing's extent; obstacles widen it a little at most.
+  Extent leaves;
+  const std::vector<Drawn> drawn =
+      LeavesBackToFront(picture, projection, OrganFills(picture, ticks), leaves);
+  Extent all;
+  const std::vector<Drawn> obstacles = ObstaclesBackToFront(picture, projection, leaves, all);
+  const Layout layout = MakeLayout(picture, all);
+
+  std::FILE* out = std::fopen(path.c_str(), "w");
+  if (out == nullptr) {
+    error = "cannot write the picture " + path + " (" + std::strerror(errno) + ")";
+    return false;
+  }
+  WriteHeader(out, picture, layout);
+  WriteFaces(out, obstacles, drawn, *picture.scene, projection, layout);
+  WriteLegend(out, picture, view, projection, ticks, layout);
+  WriteCaption(out, layout);
+  std::fprintf(out, "</svg>\n");
+  return CloseSvg(out, path, error);
 }
 
 }  // namespace lumvera
