@@ -280,7 +280,8 @@ void BindSky(py::module_& module) {
 
 }  // namespace
 
-PYBIND11_MODULE(lumvera, module) {
+// The package lumvera (python/lumvera/__init__.py) re-exports every name of this module.
+PYBIND11_MODULE(_lumvera, module) {
   module.doc() =
       "Lumvera's light engine in-process: organs of triangles and quads under a light model,\n"
       "lit by Monte Carlo rays; the same answers, bit for bit, as the field program.\n\n"
@@ -290,6 +291,8 @@ PYBIND11_MODULE(lumvera, module) {
       "(RuntimeError). Ctrl-C during a step raises KeyboardInterrupt. What the engine corrects\n"
       "or skips and goes on comes as a LumveraWarning; what 'verbose' says as a\n"
       "LumveraProgress, ignored unless a warnings filter asks for it.";
+  // The project's version, the one CMake gives every program.
+  module.attr("__version__") = LUMVERA_VERSION;
 
   AddErrorClasses(module);
   AddWarningClasses(module);

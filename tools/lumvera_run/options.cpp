@@ -218,6 +218,8 @@ const OptionRow<RunOptions> RUN_OPTION_ROWS[] = {
      [](const char*, RunOptions& o, std::string&) { return TurnOn(o.quiet); }},
     {"--help", nullptr, "this text",
      [](const char*, RunOptions& o, std::string&) { return TurnOn(o.help); }},
+    {"--version", nullptr, "print the version and stop",
+     [](const char*, RunOptions& o, std::string&) { return TurnOn(o.version); }},
 };
 
 std::vector<std::string> KnownNames() {
@@ -276,6 +278,10 @@ std::string RunUsage(const char* program) {
          SITE_HEAD + OptionUsage(SITE_OPTION_ROWS);
 }
 
+std::string RunVersion(const char* program) {
+  return std::string(program) + " " + LUMVERA_VERSION + "\n";
+}
+
 bool ParseRunOptions(int argc, const char* const* argv, RunOptions& options, std::string& error) {
   std::vector<std::string> files;
   bool only_files = false;
@@ -291,7 +297,7 @@ bool ParseRunOptions(int argc, const char* const* argv, RunOptions& options, std
     }
     if (!TakeRunOption(argc, argv, i, options, error)) return false;
   }
-  if (options.help) return true;
+  if (options.help || options.version) return true;
   if (files.size() != 2) {
     error = files.size() < 2 ? "a specification file and an OBJ scene are needed"
                              : "too many file names: '" + files[2] + "'";

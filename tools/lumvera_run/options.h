@@ -41,14 +41,19 @@ struct RunOptions {
   bool keep = false;
   bool quiet = false;
   bool help = false;
-  SiteOptions site;  // light at a place and a time, with --site
+  bool version = false;  // --version: print the program's version and nothing else
+  SiteOptions site;      // light at a place and a time, with --site
 };
 
 // The usage text of the program named program, its options from their table.
 std::string RunUsage(const char* program);
 
+// What --version prints: the program's name and the project's version, and a line end.
+std::string RunVersion(const char* program);
+
 // Reads the options and the two file names. False with a message when the command
-// line cannot be used; with --help, true and help set whatever else was given.
+// line cannot be used; with --help or --version, true and that flag set whatever else
+// was given.
 bool ParseRunOptions(int argc, const char* const* argv, RunOptions& options, std::string& error);
 
 }  // namespace lumvera

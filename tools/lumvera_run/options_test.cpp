@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <regex>
+#include <sstream>
 #include <vector>
 
 namespace lumvera {
@@ -86,6 +89,33 @@ TEST(OptionsTest, ReadsOptionsBeforeBetweenAndAfterTheFiles) {
   RunOptions help;
   ASSERT_TRUE(Parse({"--help"}, help, error));
   EXPECT_TRUE(help.help);
+}
+
+// The one version of the project is the one its top CMakeLists.txt gives.
+std::string ProjectVersion() {
+  std::ifstream file(std::string(LUMVERA_SOURCE_DIR) + "/CMakeLists.txt");
+  std::stringstream text;
+  text << file.rdbuf();
+  std::smatch found;
+  const std::string whole = text.str();
+  if (!std::regex_search(whole, found, std::regex(R"(project\(Lumvera VERSION ([0-9.]+))")))
+    return "";
+  return found[1];
+}
+
+// --version needs no files and wins over everything else on the line, as --help does.
+TEST(OptionsTest, VersionIsTheProjectsAndNeedsNoFiles) {
+  const std::vector<const char*> lines[] = {
+      {"--version"}, {"--steps", "3", "--version"}, {"spec.txt", "--version", "--csv", "t.csv"}};
+  for (const auto& line : lines) {
+    RunOptions o;
+    std::string error;
+    EXPECT_TRUE(Parse(line, o, error)) << error;
+    EXPECT_TRUE(o.version);
+  }
+  const std::string version = ProjectVersion();
+  ASSERT_FALSE(version.empty());
+  EXPECT_EQ(RunVersion("lumvera-run"), "lumvera-run " + version + "\n");
 }
 
 // In-process unless told otherwise; the options that only a field serves imply --field,

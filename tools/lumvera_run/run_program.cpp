@@ -462,6 +462,10 @@ Stop ReadCommandLine(int argc, char** argv, RunOptions& options) {
     std::fputs(RunUsage(RUN_PROGRAM_NAME).c_str(), stdout);
     return 0;
   }
+  if (options.version) {
+    std::fputs(RunVersion(RUN_PROGRAM_NAME).c_str(), stdout);
+    return 0;
+  }
   return std::nullopt;
 }
 

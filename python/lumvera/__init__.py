@@ -1,0 +1,15 @@
+# The package lumvera: the compiled module _lumvera under the name users import.
+# Everything public is the extension's; only its names are re-exported here.
+from ._lumvera import *  # noqa: F401,F403
+from ._lumvera import __doc__, __version__  # noqa: F401
+from . import _lumvera
+
+# The classes and functions say they belong to lumvera, as the error classes
+# already do, so that reprs and help() show the name users import.
+for _name in dir(_lumvera):
+    if not _name.startswith("_"):
+        try:
+            getattr(_lumvera, _name).__module__ = __name__
+        except (AttributeError, TypeError):
+            pass
+del _name, _lumvera
