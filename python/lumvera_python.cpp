@@ -9,6 +9,7 @@
 #include <pybind11/stl.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <optional>
 #include <string>
 #include <vector>
@@ -94,6 +95,32 @@ std::string SkyFileText(py::handle model_value, py::handle sun, py::handle path)
   return file.text;
 }
 
+// "1 run", "2 runs": the counts a repr names.
+std::string Count(std::size_t n, const char* one, const char* many) {
+  return std::to_string(n) + " " + (n == 1 ? one : many);
+}
+
+std::string SpecificationRepr(const Specification& spec) {
+  char density[32];
+  std::snprintf(density, sizeof density, "%g", spec.RayDensity());
+  return "<lumvera.Specification: " +
+         Count(static_cast<std::size_t>(spec.SpectrumSamples()), "spectrum sample",
+               "spectrum samples") +
+         ", ray density " + density + ", " +
+         Count(static_cast<std::size_t>(spec.NumberOfRuns()), "run", "runs") + ">";
+}
+
+std::string LightResultRepr(const LightResult& result) {
+  return "<lumvera.LightResult: " + Count(result.organ_names.size(), "organ", "organs") + ", " +
+         Count(static_cast<std::size_t>(result.samples), "spectrum sample", "spectrum samples") +
+         ", " + Count(static_cast<std::size_t>(result.rays), "ray", "rays") + ">";
+}
+
+std::string SceneRepr(const ModuleScene& scene) {
+  return "<lumvera.Scene: " + Count(scene.scene->OrganCount(), "organ", "organs") + ", " +
+         Count(scene.scene->TriangleCount(), "triangle", "triangles") + ">";
+}
+
 // The light model, from keywords, a text or a file.
 void BindSpecification(py::module_& module) {
   py::class_<Specification>(
@@ -137,7 +164,8 @@ void BindSpecification(py::module_& module) {
       .def_property_readonly("spectrum_samples", &Specification::SpectrumSamples)
       .def_property_readonly("number_of_runs", &Specification::NumberOfRuns)
       .def_property_readonly("ray_density", &Specification::RayDensity,
-                             "Rays per unit area (scene units squared) across the beam.");
+                             "Rays per unit area (scene units squared) across the beam.")
+      .def("__repr__", &SpecificationRepr);
 }
 
 // What a light step gives back, as numpy arrays.
@@ -199,7 +227,8 @@ void BindLightResult(py::module_& module) {
           "the light is a beam (vertical rays or light sources), NaN for an organ the beam grazes.")
       .def_readonly("rays", &LightResult::rays, "Rays traced, over all runs.")
       .def_readonly("interactions", &LightResult::interactions,
-                    "Ray-surface interactions, over all runs.");
+                    "Ray-surface interactions, over all runs.")
+      .def("__repr__", &LightResultRepr);
 }
 
 // The organs under a light model, their light and its steps.
@@ -249,7 +278,8 @@ void BindScene(py::module_& module) {
            "sequential stream, 0 uses every core. Ctrl-C stops the step and raises\n"
            "KeyboardInterrupt. Raises LumveraFileNotFoundError for an obstacle or sky file the\n"
            "light model names that cannot be read, LumveraValueError for an organ outside the\n"
-           "domain the light model gives.");
+           "domain the light model gives.")
+      .def("__repr__", &SceneRepr);
 }
 
 void BindReadObj(py::module_& module) {

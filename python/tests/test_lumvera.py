@@ -107,6 +107,19 @@ def test_black_leaves_absorb_their_unshaded_area():
     assert result.escaped_up_light[0] == 0
 
 
+def test_each_class_says_what_it_holds():
+    spec = lumvera.Specification(**OPEN)
+    scene = lumvera.Scene(spec)
+    assert repr(scene) == "<lumvera.Scene: 0 organs, 0 triangles>"
+    scene.add_organ("top", square(-0.5, 0.8, -0.25, 0.5), np.array([[0, 1, 2], [0, 2, 3]]))
+    assert repr(scene) == "<lumvera.Scene: 1 organ, 2 triangles>"
+    result = scene.light()
+    assert repr(result) == "<lumvera.LightResult: 1 organ, 1 spectrum sample, %d rays>" % (
+        result.rays)
+    assert repr(spec) == "<lumvera.Specification: 1 spectrum sample, ray density %g, %d run%s>" % (
+        spec.ray_density, spec.number_of_runs, "" if spec.number_of_runs == 1 else "s")
+
+
 def test_thread_counts_give_the_same_answers():
     spec = lumvera.Specification(**dict(OPEN, leaf_material_top="0.4 0 0.4 0 1.4"), maximum_depth=-1)
     scene = lumvera.Scene(spec)
