@@ -143,9 +143,10 @@ int QueryGroupEnd(const QueryList& list, int head) {
   return i;
 }
 
-Status LightStep(LightScene& scene, StepWatch& watch, const AnswerTaker& take) {
+Status LightStep(LightScene& scene, StepWatch& watch, const AnswerTaker& take,
+                 const std::function<void()>& run_done) {
   StartWatch(watch, scene, scene.queries.count);
-  const Status status = RunLightStep(scene);
+  const Status status = RunLightStep(scene, run_done);
   if (status.ok()) {
     for (const GroupAnswer& answer : StepAnswers(scene.settings, scene.queries)) take(answer);
   }
@@ -153,7 +154,7 @@ Status LightStep(LightScene& scene, StepWatch& watch, const AnswerTaker& take) {
   return status;
 }
 
-Status RunLightStep(LightScene& scene) {
+Status RunLightStep(LightScene& scene, const std::function<void()>& run_done) {
   const FieldSettings& settings = scene.settings;
   QueryList& list = scene.queries;
   const int n = SpectrumSampleCount(settings);
@@ -179,6 +180,7 @@ Status RunLightStep(LightScene& scene) {
                      list.count);
     Status status = CollectRun(scene, n, runs);
     if (!status.ok()) return status;
+    if (run_done) run_done();
   }
   return {};
 }

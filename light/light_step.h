@@ -23,7 +23,9 @@ int QueryGroupEnd(const QueryList& list, int head);
 // their squares and, with several runs and samples, of the ratio of sample 0
 // to sample 1 and its square. Fails when the tracing structure cannot be
 // built, a walk fails or the caller stops the step.
-Status RunLightStep(LightScene& scene);
+// run_done, when given, is called after each run, while the queried primitives
+// still hold that run's light.
+Status RunLightStep(LightScene& scene, const std::function<void()>& run_done = nullptr);
 
 // Takes one group's answer, in list order.
 using AnswerTaker = std::function<void(const GroupAnswer& answer)>;
@@ -33,6 +35,7 @@ using AnswerTaker = std::function<void(const GroupAnswer& answer)>;
 // answer at full precision to `take`, then the watch's last count. The
 // caller sets the scene's seed, step, stop and balance before. Fails as
 // RunLightStep does, before any answer is taken.
-Status LightStep(LightScene& scene, StepWatch& watch, const AnswerTaker& take);
+Status LightStep(LightScene& scene, StepWatch& watch, const AnswerTaker& take,
+                 const std::function<void()>& run_done = nullptr);
 
 }  // namespace lumvera

@@ -103,8 +103,10 @@ struct LUMVERA_API LightResult {
   // objects whose answers are means over their rays ("version" 1), the answer
   // itself, the area-weighted mean of the organ's triangles: the sky it sees.
   std::vector<double> organ_light_per_area;
-  // primitives x samples: the light each triangle absorbed in the last run,
-  // per unit of the density of rays, in the order the triangles were made.
+  // primitives x samples: the light each triangle absorbed, in the units of
+  // organ_light (per unit of the density of rays), in the order the triangles
+  // were made; with several runs the mean over the runs, as organ_light is, so
+  // an organ's light is the sum of its triangles' (within single precision).
   std::vector<double> primitive_light;
   std::vector<std::int32_t> primitive_organ;  // the organ of each triangle
   // samples: the light that entered the domain and the light that left it
@@ -120,6 +122,13 @@ struct LUMVERA_API LightResult {
   // above it. Empty unless the light is a beam (vertical rays or light
   // sources); NaN for an organ the beam only grazes.
   std::vector<double> organ_sunlit;
+  // Per organ: the estimated standard error of its light summed over the
+  // samples, as a fraction of that light (0.05 is 5 %; lumvera-run's "noise %"
+  // column is 100 times it): from the rays the light takes with one run, from
+  // the runs' deviations with several. NaN when nothing tells: an organ
+  // without light that could absorb some, or without triangles, and every
+  // organ under rays from objects, whose answers are the sky they see.
+  std::vector<double> organ_noise;
   std::uint64_t rays = 0;          // rays traced, over all runs
   std::uint64_t interactions = 0;  // ray-surface interactions, over all runs
 };

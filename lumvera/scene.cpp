@@ -179,11 +179,13 @@ Status Scene::Light(const LightOptions& options, LightResult& result) {
   watch.tell = options.progress;
   watch.seconds = options.progress_seconds;
   LightResult step = EmptyResult(state.organs, scene.settings);
-  status = LightStep(scene, watch,
-                     [&](const GroupAnswer& answer) { TakeOrganAnswer(answer, scene, step); });
+  std::vector<double> run_sums;
+  status = LightStep(
+      scene, watch, [&](const GroupAnswer& answer) { TakeOrganAnswer(answer, scene, step); },
+      [&] { AddRunLight(scene, run_sums); });
   scene.stop = nullptr;
   if (!status.ok()) return status;
-  FinishResult(state.organs, answers_per_area, scene, step);
+  FinishResult(state.organs, answers_per_area, run_sums, scene, step);
   result = std::move(step);
   return {};
 }

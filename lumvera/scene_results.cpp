@@ -4,8 +4,10 @@
 #include <cmath>
 #include <unordered_map>
 
+#include "light/answer_noise.h"
 #include "light/light_balance.h"
 #include "model/query.h"
+#include "specification/material.h"
 
 namespace lumvera {
 
@@ -25,17 +27,45 @@ void PerArea(bool answers_per_area, LightResult& result) {
   }
 }
 
-// Each triangle's light in the last run, per unit of the density of rays.
-void PrimitiveLight(const LightScene& scene, LightResult& result) {
+// Each triangle's light, the mean of its run sums, per unit of the density of
+// rays. With one run this is the run's light itself, to the bit.
+void PrimitiveLight(const LightScene& scene, const std::vector<double>& run_sums,
+                    LightResult& result) {
   const FieldSettings& settings = scene.settings;
-  const QueryList& list = scene.queries;
+  const double runs = settings.number_of_runs < 1 ? 1 : settings.number_of_runs;
+  const std::size_t n = static_cast<std::size_t>(result.samples);
   result.primitive_light.clear();
-  for (int q = 0; q < list.count; ++q) {
-    const Primitive* prim = list.queries[q].primitive;
-    for (int k = 0; k < result.samples; ++k) {
-      result.primitive_light.push_back(
-          settings.ray_density > 0 ? prim->intensity[k] / settings.ray_density : 0.0f);
+  for (int q = 0; q < scene.queries.count; ++q) {
+    for (std::size_t k = 0; k < n; ++k) {
+      const std::size_t at = static_cast<std::size_t>(q) * n + k;
+      const double sum = at < run_sums.size() ? run_sums[at] : 0.0;
+      result.primitive_light.push_back(settings.ray_density > 0 ? sum / settings.ray_density / runs
+                                                                : 0.0);
     }
+  }
+}
+
+// Each organ's noise from its answer as the field would send it, with the
+// absorptance of its sides; none under rays from objects.
+void Noise(const std::vector<SceneOrgan>& organs, const LightScene& scene, LightResult& result) {
+  const FieldSettings& settings = scene.settings;
+  result.organ_noise.assign(organs.size(), std::nan(""));
+  if (settings.rays_from_objects) return;
+  const std::size_t n = static_cast<std::size_t>(result.samples);
+  const bool runs = settings.number_of_runs > 1;
+  for (std::size_t o = 0; o < organs.size(); ++o) {
+    if (n == 0 || std::isnan(result.organ_light[o * n])) continue;
+    GroupAnswer answer = {};
+    for (std::size_t k = 0; k < n && k < std::size_t{MAX_SPECTRUM_SAMPLES}; ++k) {
+      answer.light[k] = result.organ_light[o * n + k];
+      if (runs) answer.deviation[k] = result.organ_light_sd[o * n + k];
+    }
+    AnswerSlots slots;
+    if (!AnswerSlotsOf(answer, settings, AnswerParameterCount(settings), slots)) continue;
+    const NoiseEstimate noise = EstimateNoise(
+        slots, settings.spectrum_samples, settings.number_of_runs, settings.ray_density,
+        SidesAbsorptance(settings, organs[o].top, organs[o].bottom));
+    if (noise.known) result.organ_noise[o] = noise.relative;
   }
 }
 
@@ -104,10 +134,22 @@ void TakeOrganAnswer(const GroupAnswer& answer, const LightScene& scene, LightRe
   }
 }
 
-void FinishResult(const std::vector<SceneOrgan>& organs, bool answers_per_area, LightScene& scene,
-                  LightResult& result) {
+void AddRunLight(const LightScene& scene, std::vector<double>& sums) {
+  const int n = SpectrumSampleCount(scene.settings);
+  const QueryList& list = scene.queries;
+  sums.resize(static_cast<std::size_t>(list.count) * static_cast<std::size_t>(n), 0.0);
+  for (int q = 0; q < list.count; ++q) {
+    const Primitive* prim = list.queries[q].primitive;
+    if (prim == nullptr) continue;
+    for (int k = 0; k < n; ++k) sums[static_cast<std::size_t>(q * n + k)] += prim->intensity[k];
+  }
+}
+
+void FinishResult(const std::vector<SceneOrgan>& organs, bool answers_per_area,
+                  const std::vector<double>& run_sums, LightScene& scene, LightResult& result) {
   PerArea(answers_per_area, result);
-  PrimitiveLight(scene, result);
+  Noise(organs, scene, result);
+  PrimitiveLight(scene, run_sums, result);
   Balance(organs, scene, result);
   result.rays = scene.rays;
   result.interactions = static_cast<std::uint64_t>(scene.hits);

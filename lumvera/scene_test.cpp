@@ -1,5 +1,6 @@
-// The library's scene: the light a black leaf absorbs, two scenes lit at once
-// on two threads, the step given up on request, and bad input as values.
+// The library's scene: the light a black leaf absorbs, its triangles' light and
+// its noise, two scenes lit at once on two threads, the step given up on
+// request, and bad input as values.
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -60,6 +61,30 @@ TEST(LibraryScene, BlackLeavesAbsorbTheLightOfTheirUnshadedArea) {
   EXPECT_EQ(result.primitive_organ, (std::vector<std::int32_t>{0, 0, 1, 1}));
   EXPECT_GT(result.rays, 0u);
   EXPECT_GT(result.interactions, 0u);
+}
+
+// With one run or several, an organ's light is the sum of its triangles' (both
+// means over the runs), and its noise is that of the rays its light took: a
+// black leaf of light L got about L x density of them.
+TEST(LibraryScene, TrianglesAddUpToTheirOrganAndTheNoiseFollowsTheRays) {
+  for (const char* runs : {"number of runs: 1\n", "number of runs: 3\n"}) {
+    Scene scene(Specification::FromText(std::string(OPEN_BED) + runs));
+    AddSquare(scene, "top", -0.25f, 0.8f, 0, 0.5f);
+    AddSquare(scene, "below", 0, 0.4f, 0, 0.5f);
+    const LightResult result = Lit(scene);
+    ASSERT_EQ(result.organ_noise.size(), 2u);
+    std::vector<double> sums(2, 0.0);
+    for (std::size_t t = 0; t < result.primitive_organ.size(); ++t)
+      sums[static_cast<std::size_t>(result.primitive_organ[t])] += result.primitive_light[t];
+    for (std::size_t o = 0; o < 2; ++o) {
+      EXPECT_NEAR(sums[o], result.organ_light[o], 1e-6 * result.organ_light[o]) << runs;
+      if (result.organ_light_sd.empty())
+        EXPECT_NEAR(result.organ_noise[o], 1 / std::sqrt(result.organ_light[o] * 20000), 1e-12);
+      else
+        EXPECT_NEAR(result.organ_noise[o],
+                    result.organ_light_sd[o] / std::sqrt(2.0) / result.organ_light[o], 1e-12);
+    }
+  }
 }
 
 // Two scenes in one process, lit at the same time on two threads, each give

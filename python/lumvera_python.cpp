@@ -9,6 +9,7 @@
 #include <pybind11/stl.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <optional>
 #include <string>
@@ -121,6 +122,51 @@ std::string SceneRepr(const ModuleScene& scene) {
          Count(scene.scene->TriangleCount(), "triangle", "triangles") + ">";
 }
 
+// A pickled LightResult: the format's number, then every field. A later format
+// reads this one or refuses it by its number; this one refuses any other.
+constexpr int LIGHT_RESULT_FORMAT = 1;
+constexpr std::size_t LIGHT_RESULT_FIELDS = 17;
+
+py::tuple LightResultState(const LightResult& r) {
+  return py::make_tuple(LIGHT_RESULT_FORMAT, r.samples, r.organ_names, Column(r.organ_light),
+                        Column(r.organ_light_sd), Column(r.organ_ratio), Column(r.organ_ratio_sd),
+                        Column(r.organ_area), Column(r.organ_light_per_area),
+                        Column(r.primitive_light), r.primitive_organ, Column(r.entered_light),
+                        Column(r.escaped_up_light), Column(r.organ_sunlit), Column(r.organ_noise),
+                        r.rays, r.interactions);
+}
+
+LightResult LightResultOfState(const py::tuple& state) {
+  const int format =
+      state.size() > 0 && py::isinstance<py::int_>(state[0]) ? state[0].cast<int>() : -1;
+  if (format != LIGHT_RESULT_FORMAT || state.size() != LIGHT_RESULT_FIELDS)
+    RaiseValueError("this LightResult was pickled in format " + std::to_string(format) + " with " +
+                    std::to_string(state.size()) + " fields; this lumvera reads format " +
+                    std::to_string(LIGHT_RESULT_FORMAT) + " (" +
+                    std::to_string(LIGHT_RESULT_FIELDS) +
+                    " fields): unpickle it with the lumvera that made it");
+  LightResult r;
+  std::size_t i = 1;
+  const auto values = [&state, &i] { return state[i++].cast<std::vector<double>>(); };
+  r.samples = state[i++].cast<int>();
+  r.organ_names = state[i++].cast<std::vector<std::string>>();
+  r.organ_light = values();
+  r.organ_light_sd = values();
+  r.organ_ratio = values();
+  r.organ_ratio_sd = values();
+  r.organ_area = values();
+  r.organ_light_per_area = values();
+  r.primitive_light = values();
+  r.primitive_organ = state[i++].cast<std::vector<std::int32_t>>();
+  r.entered_light = values();
+  r.escaped_up_light = values();
+  r.organ_sunlit = values();
+  r.organ_noise = values();
+  r.rays = state[i++].cast<std::uint64_t>();
+  r.interactions = state[i++].cast<std::uint64_t>();
+  return r;
+}
+
 // The light model, from keywords, a text or a file.
 void BindSpecification(py::module_& module) {
   py::class_<Specification>(
@@ -204,7 +250,9 @@ void BindLightResult(py::module_& module) {
           [](const LightResult& r) {
             return Table(r.primitive_light, r.primitive_organ.size(), r.samples);
           },
-          "(triangles, samples) float64: the light each triangle absorbed in the last run.")
+          "(triangles, samples) float64: the light each triangle absorbed, in the units of\n"
+          "organ_light; with several runs the mean over the runs, as organ_light is, so that an\n"
+          "organ's light is the sum of its triangles' (within single precision).")
       .def_property_readonly(
           "primitive_organ",
           [](const LightResult& r) {
@@ -225,10 +273,17 @@ void BindLightResult(py::module_& module) {
           "(organs,) float64: the share of each organ's area the beam reaches directly, its first\n"
           "hits over what it would receive at its orientation with nothing above it; None unless\n"
           "the light is a beam (vertical rays or light sources), NaN for an organ the beam grazes.")
+      .def_property_readonly(
+          "organ_noise", [](const LightResult& r) { return Column(r.organ_noise); },
+          "(organs,) float64: the estimated standard error of each organ's light summed over the\n"
+          "samples, as a fraction of it (0.05 is 5 %; lumvera-run's 'noise %' is 100 times it):\n"
+          "from its rays with one run, from the runs' deviations with several. NaN when nothing\n"
+          "tells: no light on an organ that could absorb some, no triangles, rays from objects.")
       .def_readonly("rays", &LightResult::rays, "Rays traced, over all runs.")
       .def_readonly("interactions", &LightResult::interactions,
                     "Ray-surface interactions, over all runs.")
-      .def("__repr__", &LightResultRepr);
+      .def("__repr__", &LightResultRepr)
+      .def(py::pickle(&LightResultState, &LightResultOfState));
 }
 
 // The organs under a light model, their light and its steps.

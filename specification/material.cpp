@@ -2,6 +2,7 @@
 // front and back materials.
 #include "specification/material.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "geometry/primitive.h"
@@ -113,6 +114,21 @@ void AssignMaterials(const FieldSettings& settings, Primitive& prim, int top_mat
   const Material* back = (bot_mat >= 0 && bot_mat < count) ? &table[bot_mat] : front;
   prim.materials[0] = front;
   prim.materials[1] = back;
+}
+
+std::vector<double> SidesAbsorptance(const FieldSettings& settings, int top_mat, int bot_mat) {
+  Primitive sides{};
+  AssignMaterials(settings, sides, top_mat, bot_mat);
+  std::vector<double> absorptance;
+  for (int k = 0; k < std::clamp(settings.spectrum_samples, 1, MAX_SPECTRUM_SAMPLES); ++k) {
+    double most = 0;
+    for (const Material* side : sides.materials) {
+      const double kept = 1.0 - side->reflectance[k] - side->transmittance[k];
+      most = std::max(most, kept);
+    }
+    absorptance.push_back(std::min(most, 1.0));
+  }
+  return absorptance;
 }
 
 std::string MaterialNumberProblem(const char* side, int number, int material_count) {

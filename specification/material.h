@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 namespace lumvera {
 
@@ -22,6 +23,11 @@ void ReadMaterial(DirectiveReading& reading, int index);
 // numbers top_mat and bot_mat (-1 for none): an invalid front becomes the
 // leaf top material, an invalid back the same material as the front.
 void AssignMaterials(const FieldSettings& settings, Primitive& prim, int top_mat, int bot_mat);
+
+// Per spectrum sample, the share of the light striking it that the more absorbing of
+// the two sides AssignMaterials gives for top_mat and bot_mat keeps: what a ray's
+// weight books at a hit, and so what the noise of a one-run answer goes by.
+std::vector<double> SidesAbsorptance(const FieldSettings& settings, int top_mat, int bot_mat);
 
 // What is wrong with a material number an organ's side gives (1 the leaf top, 2
 // the leaf bottom, 3 the first "material" line, 0 none), or "" when the light

@@ -1,9 +1,10 @@
 """The Python module: the same answers as lumvera-run, the light a black leaf
-absorbs, numpy input, refusals with lumvera-run's words, the sun and sky
+absorbs, results that pickle and go to a DataFrame, numpy input, refusals with lumvera-run's words, the sun and sky
 helpers, and a step that stops at Ctrl-C."""
 import csv
 import math
 import os
+import pickle
 import subprocess
 import sys
 import tempfile
@@ -53,7 +54,7 @@ def lumvera_run_table(spec_path, obj_path, csv_path):
 
 @pytest.mark.skipif(not LUMVERA_RUN, reason="lumvera-run was not named (LUMVERA_RUN)")
 @pytest.mark.parametrize("case", list(CASES))
-def test_organ_light_is_lumvera_runs_table_bit_for_bit(case, tmp_path):
+def test_organ_light_and_noise_are_lumvera_runs_table(case, tmp_path):
     spec_path = tmp_path / "spec.txt"
     spec_path.write_text(CASES[case] + BED)
     header, rows = lumvera_run_table(str(spec_path), os.path.join(EXAMPLES, "canopy.obj"),
@@ -73,6 +74,9 @@ def test_organ_light_is_lumvera_runs_table_bit_for_bit(case, tmp_path):
             assert "%g" % np.float32(result.organ_light[o, k]) == cells[column], (row[0], k)
             if runs > 1:
                 assert "%g" % np.float32(result.organ_light_sd[o, k]) == cells[f"sd {k + 1}"]
+        # The noise is the one lumvera-run prints, there in % with two digits.
+        noise = result.organ_noise[o]
+        assert ("" if math.isnan(noise) else "%.2g" % (100 * noise)) == cells["noise %"], row[0]
 
 
 # Square black leaves under vertical rays of intensity 1: an unshaded leaf
@@ -105,6 +109,90 @@ def test_black_leaves_absorb_their_unshaded_area():
     assert result.organ_sunlit[1] == pytest.approx(0.5, abs=4 * math.sqrt(0.25 / 5000))
     assert result.entered_light.shape == (1,)
     assert result.escaped_up_light[0] == 0
+
+
+def two_leaves(**directives):
+    scene = lumvera.Scene(lumvera.Specification(**dict(OPEN, **directives)))
+    scene.add_organ("top", square(-0.5, 0.8, -0.25, 0.5), np.array([[0, 1, 2, 3]]))
+    scene.add_organ("below", square(-0.25, 0.4, -0.25, 0.5), np.array([[0, 1, 2], [0, 2, 3]]))
+    return scene.light()
+
+
+def result_fields(result):
+    return {name: getattr(result, name) for name in dir(lumvera.LightResult)
+            if isinstance(getattr(lumvera.LightResult, name), property)}
+
+
+@pytest.mark.parametrize("runs", [1, 3])
+def test_a_result_pickles_with_every_field(runs):
+    result = two_leaves(number_of_runs=runs)
+    back = pickle.loads(pickle.dumps(result))
+    fields = result_fields(result)
+    assert "organ_noise" in fields and "primitive_light" in fields
+    assert (fields["organ_light_sd"] is None) == (runs == 1)
+    for name, value in fields.items():
+        again = getattr(back, name)
+        if isinstance(value, np.ndarray):
+            assert again.dtype == value.dtype, name
+            np.testing.assert_array_equal(again, value, err_msg=name)
+        else:
+            assert again == value, name
+    assert repr(back) == repr(result)
+    # A pickle of another format is refused by its number, not misread.
+    state = list(result.__getstate__())
+    state[0] = 2
+    other = lumvera.LightResult.__new__(lumvera.LightResult)
+    with pytest.raises(lumvera.LumveraValueError, match="format 2 .*reads format 1"):
+        other.__setstate__(tuple(state))
+
+
+@pytest.mark.parametrize("runs", [1, 3])
+def test_an_organs_light_is_its_triangles_light_with_one_run_or_several(runs):
+    # Both are per unit of the density of rays and, with several runs, means
+    # over them; the last run alone would be a percent or so away.
+    result = two_leaves(number_of_runs=runs, leaf_material_top="0.3 0 0.2 0 1.4",
+                        maximum_depth=-1)
+    sums = np.zeros_like(result.organ_light)
+    np.add.at(sums, result.primitive_organ, result.primitive_light)
+    np.testing.assert_allclose(sums, result.organ_light, rtol=1e-6)
+
+
+def test_the_noise_falls_with_the_rays_as_lumvera_run_estimates_it():
+    # Black leaves with one run: light L from about L x density rays, so a
+    # relative error of 1 / sqrt(L x density).
+    result = two_leaves()
+    expected = 1 / np.sqrt(result.organ_light[:, 0] * OPEN["ray_density"])
+    np.testing.assert_allclose(result.organ_noise, expected, rtol=1e-12)
+
+
+class FakeFrame:
+    """Enough of pandas.DataFrame to see the columns to_dataframe gives it."""
+
+    def __init__(self, columns):
+        self.data = dict(columns)
+        self.columns = list(columns)
+        self.attrs = {}
+
+
+def test_a_dataframe_has_a_row_per_organ_and_needs_pandas(monkeypatch):
+    result = two_leaves(spectrum_samples=2, number_of_runs=3)
+    monkeypatch.setitem(sys.modules, "pandas", None)  # as if not installed
+    with pytest.raises(lumvera.LumveraModuleNotFoundError, match="install pandas") as refused:
+        result.to_dataframe()
+    assert isinstance(refused.value, ImportError) and isinstance(refused.value, lumvera.LumveraError)
+    monkeypatch.setitem(sys.modules, "pandas", type(sys)("pandas"))
+    sys.modules["pandas"].DataFrame = FakeFrame
+    frame = result.to_dataframe()
+    assert frame.columns == ["organ", "area", "light 1", "light 2", "light per area 1",
+                             "light per area 2", "noise %", "sunlit share"]
+    assert frame.data["organ"] == ["top", "below"]
+    np.testing.assert_array_equal(frame.data["light 2"], result.organ_light[:, 1])
+    np.testing.assert_array_equal(frame.data["light per area 1"],
+                                  result.organ_light_per_area[:, 0])
+    np.testing.assert_array_equal(frame.data["noise %"], 100 * result.organ_noise)
+    np.testing.assert_array_equal(frame.data["sunlit share"], result.organ_sunlit)
+    assert set(frame.attrs["units"]) == set(frame.columns)
+    assert all(frame.attrs["units"].values())
 
 
 def test_each_class_says_what_it_holds():

@@ -1,11 +1,10 @@
-// Noise of the organs' answers and the warning about organs with too few rays.
+// The absorptance of an organ's sides and the warning about organs with too few rays.
 #include "tools/reports/noise_estimate.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 
-#include "geometry/primitive.h"
 #include "specification/material.h"
 
 namespace lumvera {
@@ -13,8 +12,6 @@ namespace lumvera {
 namespace {
 
 constexpr std::size_t NAMES_SHOWN = 5;
-
-int SampleCount(int samples) { return std::clamp(samples, 1, MAX_SPECTRUM_SAMPLES); }
 
 // Two significant digits, rounded up: a density to ask for.
 double RoundUpTwoDigits(double value) {
@@ -40,54 +37,7 @@ std::vector<double> OrganAbsorptance(const Organ& organ, const ObjScene& scene,
     top = numbers.top - 1;
     bottom = numbers.bottom > 0 ? numbers.bottom - 1 : -1;
   }
-  Primitive sides{};
-  AssignMaterials(settings, sides, top, bottom);
-  std::vector<double> absorptance;
-  for (int k = 0; k < SampleCount(settings.spectrum_samples); ++k) {
-    double most = 0;
-    for (const Material* side : sides.materials) {
-      const double kept = 1.0 - side->reflectance[k] - side->transmittance[k];
-      most = std::max(most, kept);
-    }
-    absorptance.push_back(std::min(most, 1.0));
-  }
-  return absorptance;
-}
-
-LightVariance AnswerVariance(const AnswerSlots& answer, int samples, int runs, double density,
-                             const std::vector<double>& absorptance) {
-  LightVariance sum;
-  for (int k = 0; k < SampleCount(samples); ++k) {
-    const int slot = runs > 1 ? 2 + 2 * k : k;
-    if (slot >= answer.count) continue;
-    const double value = answer.value[slot];
-    const double a = k < static_cast<int>(absorptance.size()) ? absorptance[k] : 1.0;
-    sum.absorbs = sum.absorbs || a > 0;
-    sum.light += value;
-    if (runs > 1) {
-      const double sd = slot + 1 < answer.count ? answer.value[slot + 1] : 0;
-      sum.variance += sd * sd / (runs - 1);
-    } else if (density > 0) {
-      sum.variance += a * std::max(value, 0.0) / density;
-    }
-  }
-  return sum;
-}
-
-NoiseEstimate NoiseOf(const LightVariance& light) {
-  NoiseEstimate noise;
-  if (light.light > 0) {
-    noise.known = true;
-    noise.relative = std::sqrt(light.variance) / light.light;
-  } else if (!light.absorbs) {
-    noise.known = true;  // a side that keeps nothing answers 0 whatever the rays
-  }
-  return noise;
-}
-
-NoiseEstimate EstimateNoise(const AnswerSlots& answer, int samples, int runs, double density,
-                            const std::vector<double>& absorptance) {
-  return NoiseOf(AnswerVariance(answer, samples, runs, density, absorptance));
+  return SidesAbsorptance(settings, top, bottom);
 }
 
 std::string FewRaysWarning(const std::vector<NoisyOrgan>& organs, double density,
