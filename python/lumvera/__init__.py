@@ -6,6 +6,7 @@ from ._lumvera import __doc__, __version__  # noqa: F401
 from . import _lumvera
 from ._dataframe import LumveraModuleNotFoundError, to_dataframe as _to_dataframe
 
+_to_dataframe.__qualname__ = "LightResult.to_dataframe"
 LightResult.to_dataframe = _to_dataframe  # noqa: F405
 
 # The classes and functions say they belong to lumvera, as the error classes
@@ -16,5 +17,5 @@ for _name in dir(_lumvera):
             getattr(_lumvera, _name).__module__ = __name__
         except (AttributeError, TypeError):
             pass
-LumveraModuleNotFoundError.__module__ = __name__
+LumveraModuleNotFoundError.__module__ = _to_dataframe.__module__ = __name__
 del _name, _lumvera, _to_dataframe

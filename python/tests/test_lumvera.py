@@ -112,7 +112,9 @@ def test_black_leaves_absorb_their_unshaded_area():
 
 
 def two_leaves(**directives):
-    scene = lumvera.Scene(lumvera.Specification(**dict(OPEN, **directives)))
+    # Given first, as "spectrum samples" must come before the materials.
+    directives.update((key, value) for key, value in OPEN.items() if key not in directives)
+    scene = lumvera.Scene(lumvera.Specification(**directives))
     scene.add_organ("top", square(-0.5, 0.8, -0.25, 0.5), np.array([[0, 1, 2, 3]]))
     scene.add_organ("below", square(-0.25, 0.4, -0.25, 0.5), np.array([[0, 1, 2], [0, 2, 3]]))
     return scene.light()
