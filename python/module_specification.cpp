@@ -20,7 +20,8 @@ namespace {
 // "three whole numbers").
 bool TakesWholeNumbers(const Directive& directive) {
   const std::string arguments = directive.arguments;
-  return arguments.rfind("a whole number", 0) == 0 || arguments.rfind("three whole numbers", 0) == 0;
+  return arguments.rfind("a whole number", 0) == 0 ||
+         arguments.rfind("three whole numbers", 0) == 0;
 }
 
 // What joins the numbers of one line: x where the directive's reference
@@ -60,8 +61,8 @@ std::string ValueText(py::handle value, const std::string& name, const Directive
   if (py::isinstance<py::bool_>(value)) {
     text = value.cast<bool>() ? "on" : "off";
   } else if (PyIndex_Check(value.ptr())) {
-    text = py::str(py::reinterpret_steal<py::object>(PyNumber_Index(value.ptr())))
-               .cast<std::string>();
+    text =
+        py::str(py::reinterpret_steal<py::object>(PyNumber_Index(value.ptr()))).cast<std::string>();
   } else if (PyFloat_Check(value.ptr())) {
     if (directive != nullptr && TakesWholeNumbers(*directive))
       RaiseTypeError(name + " must be a whole number (int), not " + TypeName(value));
@@ -117,10 +118,10 @@ std::vector<std::string> DirectiveLines(py::handle value, const std::string& nam
   if (PyList_Check(given.ptr())) {
     for (const py::handle item : given) {
       if (PyTuple_Check(item.ptr()) || py::isinstance<py::array>(item))
-        lines.push_back(LineOfNumbers(
-            py::isinstance<py::array>(item) ? py::object(item.attr("tolist")())
-                                            : py::reinterpret_borrow<py::object>(item),
-            name, directive));
+        lines.push_back(LineOfNumbers(py::isinstance<py::array>(item)
+                                          ? py::object(item.attr("tolist")())
+                                          : py::reinterpret_borrow<py::object>(item),
+                                      name, directive));
       else
         lines.push_back(ValueText(item, name, directive));
     }

@@ -121,8 +121,9 @@ SunTimes SunTimesArgument(py::handle value, py::handle tz, const std::string& na
   const Zone zone = ZoneArgument(tz);
   SunTimes times;
   if (IsOneTime(value)) {
-    const py::object one = py::isinstance<py::array>(value) ? value.attr("item")()
-                                                            : py::reinterpret_borrow<py::object>(value);
+    const py::object one = py::isinstance<py::array>(value)
+                               ? value.attr("item")()
+                               : py::reinterpret_borrow<py::object>(value);
     // A 0-d datetime64 array's item() is a datetime, or an int below microseconds.
     if (py::isinstance<py::array>(value) &&
         py::reinterpret_borrow<py::array>(value).dtype().kind() == 'M')
@@ -142,8 +143,8 @@ SunTimes SunTimesArgument(py::handle value, py::handle tz, const std::string& na
     if (array.dtype().kind() == 'M') {
       const py::array_t<std::int64_t> milliseconds = DatetimeMilliseconds(array);
       for (py::ssize_t i = 0; i < milliseconds.size(); ++i)
-        times.instants.push_back(Datetime64Instant(milliseconds.data()[i], zone,
-                                                   name + "[" + std::to_string(i) + "]"));
+        times.instants.push_back(
+            Datetime64Instant(milliseconds.data()[i], zone, name + "[" + std::to_string(i) + "]"));
       return times;
     }
     items = array.attr("ravel")().attr("tolist")();

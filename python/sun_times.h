@@ -14,8 +14,8 @@ namespace lumvera {
 
 struct SunTimes {
   std::vector<Instant> instants;
-  bool scalar = true;                       // one time given, not a sequence
-  std::vector<pybind11::ssize_t> shape;     // of the answers, when a sequence
+  bool scalar = true;                    // one time given, not a sequence
+  std::vector<pybind11::ssize_t> shape;  // of the answers, when a sequence
 };
 
 // A str without a zone and a numpy.datetime64 are in tz (UTC when tz is
