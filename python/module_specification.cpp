@@ -53,7 +53,13 @@ Specification Checked(Specification spec, const std::string& where) {
 // writes it (17 significant digits keep a float), a path as the file system
 // spells it, anything else as its text. A whole-number directive takes no
 // float, as the module's own whole-number arguments take none.
-std::string ValueText(py::handle value, const std::string& name, const Directive* directive) {
+std::string ValueText(py::handle given, const std::string& name, const Directive* directive) {
+  // A numpy number is written as Python writes its own.
+  const bool numpy_number = !py::isinstance<py::array>(given) &&
+                            PyObject_HasAttrString(given.ptr(), "dtype") &&
+                            PyObject_HasAttrString(given.ptr(), "item");
+  const py::object value =
+      numpy_number ? given.attr("item")() : py::reinterpret_borrow<py::object>(given);
   if (value.is_none() || PyDict_Check(value.ptr()))
     RaiseTypeError(name + " must be the directive's text, a number or a path, not " +
                    TypeName(value));
@@ -127,9 +133,6 @@ std::vector<std::string> DirectiveLines(py::handle value, const std::string& nam
     }
     return lines;
   }
-  // A numpy number is written as Python writes its own.
-  if (PyObject_HasAttrString(given.ptr(), "dtype") && PyObject_HasAttrString(given.ptr(), "item"))
-    given = given.attr("item")();
   return {ValueText(given, name, directive)};
 }
 

@@ -103,8 +103,10 @@ Instant OneInstant(py::handle value, const Zone& zone, const std::string& name) 
   if (IsInstance(value, "datetime", "datetime")) return DatetimeInstant(value, zone, name);
   if (IsDatetime64Scalar(value))
     return Datetime64Instant(DatetimeMilliseconds(value).data()[0], zone, name);
-  RaiseTypeError(name + " must be " + TIME_KINDS + ", or a sequence of them, not " +
-                 TypeName(value));
+  // An item of a sequence is one time; the argument itself may be many.
+  const bool item = name.back() == ']';
+  RaiseTypeError(name + " must be " + TIME_KINDS + (item ? "" : ", or a sequence of them") +
+                 ", not " + TypeName(value));
 }
 
 bool IsOneTime(py::handle value) {

@@ -44,6 +44,8 @@ DIRECTIVE_FORMS = {
     "light sources as the rows of an array": (
         dict(light_source=np.array([[0, 1, 0, 1], [1, 1, 0, 0.5]])),
         "light source: 0.0 1.0 0.0 1.0\nlight source: 1.0 1.0 0.0 0.5\n"),
+    "numpy numbers in a tuple": (dict(domain_size=(np.float32(2.5), np.int64(1), 2)),
+                                 "domain size: 2.5x1x2\n"),
     "a numpy float": (dict(ray_density=np.float64(2e4)), "ray density: 20000.0\n"),
     "a numpy int": (dict(threads=np.int64(2)), "threads: 2\n"),
     "a 0-d array": (dict(seed=np.array(7)), "seed: 7\n"),
@@ -96,6 +98,9 @@ REFUSED = {
         "seed must be a whole number (int), not float"),
     "a grid size of floats": (
         lambda: lumvera.Specification(grid_size=(2.5, 1, 1)), lumvera.LumveraTypeError,
+        "grid_size must be a whole number (int), not float"),
+    "a grid size of numpy floats": (
+        lambda: lumvera.Specification(grid_size=(np.float32(2), 1, 1)), lumvera.LumveraTypeError,
         "grid_size must be a whole number (int), not float"),
     "a grid size of a float array": (
         lambda: lumvera.Specification(grid_size=np.array([2.0, 1, 1])), lumvera.LumveraTypeError,
