@@ -9,6 +9,7 @@
 #include <functional>
 #include <vector>
 
+#include "light/exact_tally.h"
 #include "light/progress.h"
 #include "light/shoot_tally.h"
 #include "lumvera/status.h"
@@ -31,10 +32,11 @@ int BlockThreads(const FieldSettings& settings);
 // What a step that was asked to stop fails with.
 constexpr const char* STEP_STOPPED = "the light simulation was stopped.";
 
-// Light a block brings back to one query of the rays-from-objects mode.
+// Light a block brings back to one query of the rays-from-objects mode, as
+// exact tallies, so that blocks add up alike in any order.
 struct QueryShare {
   std::uint32_t query;
-  float value[MAX_SPECTRUM_SAMPLES];
+  TallyUnits value[MAX_SPECTRUM_SAMPLES];
   ShootTally tally;
 };
 

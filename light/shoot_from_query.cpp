@@ -14,6 +14,7 @@
 #include "geometry/vector.h"
 #include "light/light_scene.h"
 #include "light/progress.h"
+#include "light/query_sums.h"
 #include "light/random.h"
 #include "light/ray.h"
 #include "light/ray_blocks.h"
@@ -147,7 +148,7 @@ bool StartRay(const FieldSettings& settings, const MessageSink& messages, Random
 // each ray's weights, whatever way its walk ended, go to `sums`.
 void ShootQueryRays(const LightScene& scene, WalkContext& walk, const Query& query,
                     const QueryPlan& plan, std::uint64_t first, std::uint64_t count, bool report,
-                    float sums[MAX_SPECTRUM_SAMPLES], ShootTally& tally) {
+                    const TallyScale& scale, QuerySums& sums, ShootTally& tally) {
   const FieldSettings& settings = scene.settings;
   const int n = SpectrumSampleCount(settings);
   const bool whole_spectrum = settings.one_ray_per_spectrum;
@@ -178,9 +179,9 @@ void ShootQueryRays(const LightScene& scene, WalkContext& walk, const Query& que
       ++tally.rays_traced;
       KeepDepositsFew(walk, scene.trace);
       if (whole_spectrum) {
-        for (int s = 0; s < n; ++s) sums[s] += ray.ray_spectrum[s];
+        for (int s = 0; s < n; ++s) AddRayWeight(sums, s, ray.ray_spectrum[s], scale);
       } else {
-        sums[p] += ray.ray_spectrum[0];
+        AddRayWeight(sums, p, ray.ray_spectrum[0], scale);
       }
     }
     pass_start = pass_end;
@@ -215,18 +216,21 @@ bool QueryAnswersMean(const FieldSettings& settings, const Query& query) {
 Status ShootFromQuery(LightScene& scene, Query& query, float values[MAX_SPECTRUM_SAMPLES]) {
   const FieldSettings& settings = scene.settings;
   const QueryPlan plan = PlanQuery(settings, scene.messages, query);
-  float sums[MAX_SPECTRUM_SAMPLES] = {};
+  const TallyScale scale = StepTallyScale(settings, scene.sky);
+  QuerySums kept_sums;
   ShootTally tally = {0, 0};
   if (plan.emits) {
     Status status = UpdateTraceScene(scene);
     if (!status.ok()) return status;
     WalkContext& walk = SequentialWalk(scene);
-    ShootQueryRays(scene, walk, query, plan, 0, plan.rays, true, sums, tally);
+    ShootQueryRays(scene, walk, query, plan, 0, plan.rays, true, scale, kept_sums, tally);
     FlushWalk(walk, scene.trace, scene.hits);
     scene.rays += tally.rays_traced;
     status = SequentialEnd(scene);
     if (!status.ok()) return status;
   }
+  float sums[MAX_SPECTRUM_SAMPLES];
+  SettleQuerySums(kept_sums, true, scale, sums);
   FinishQuery(settings, query, plan, sums, values);
   ReportHitShare(settings, scene.messages, tally);
   return {};
@@ -244,7 +248,8 @@ Status ShootFromQueries(LightScene& scene, Query* queries, int count, float* val
   }
   Status status = UpdateTraceScene(scene);
   if (!status.ok()) return status;
-  std::vector<float> sums(static_cast<std::size_t>(count) * MAX_SPECTRUM_SAMPLES, 0.0f);
+  const TallyScale scale = StepTallyScale(settings, scene.sky);
+  std::vector<QuerySums> sums(static_cast<std::size_t>(count));
   std::vector<ShootTally> tallies(static_cast<std::size_t>(count), ShootTally{0, 0});
   status = RunBlocks(
       scene, 0, BlocksFor(starts[count]),
@@ -259,8 +264,10 @@ Status ShootFromQueries(LightScene& scene, Query* queries, int count, float* val
           const std::uint64_t take = std::min(end, starts[q + 1]) - ray;
           if (take == 0) continue;
           QueryShare share = {static_cast<std::uint32_t>(q), {}, {0, 0}};
-          ShootQueryRays(scene, walk, queries[q], plans[q], ray - starts[q], take, false,
-                         share.value, share.tally);
+          QuerySums block_sums;
+          ShootQueryRays(scene, walk, queries[q], plans[q], ray - starts[q], take, false, scale,
+                         block_sums, share.tally);
+          for (int s = 0; s < MAX_SPECTRUM_SAMPLES; ++s) share.value[s] = block_sums.exact[s];
           AddTally(out.shot, share.tally);
           out.queries.push_back(share);
           ray += take;
@@ -271,9 +278,8 @@ Status ShootFromQueries(LightScene& scene, Query* queries, int count, float* val
         const std::uint64_t done = std::min((++merged) * RAYS_PER_BLOCK, starts[count]);
         NoteRayProgress(scene.progress, done, starts[count]);
         for (const QueryShare& share : in.queries) {
-          for (int s = 0; s < MAX_SPECTRUM_SAMPLES; ++s) {
-            sums[share.query * MAX_SPECTRUM_SAMPLES + s] += share.value[s];
-          }
+          for (int s = 0; s < MAX_SPECTRUM_SAMPLES; ++s)
+            sums[share.query].exact[s] += share.value[s];
           AddTally(tallies[share.query], share.tally);
         }
       });
@@ -281,8 +287,9 @@ Status ShootFromQueries(LightScene& scene, Query* queries, int count, float* val
   for (int q = 0; q < count; ++q) {
     float* out = values + static_cast<std::size_t>(q) * MAX_SPECTRUM_SAMPLES;
     for (int s = 0; s < MAX_SPECTRUM_SAMPLES; ++s) out[s] = 0.0f;
-    FinishQuery(settings, queries[q], plans[q],
-                &sums[static_cast<std::size_t>(q) * MAX_SPECTRUM_SAMPLES], out);
+    float settled[MAX_SPECTRUM_SAMPLES];
+    SettleQuerySums(sums[static_cast<std::size_t>(q)], false, scale, settled);
+    FinishQuery(settings, queries[q], plans[q], settled, out);
     scene.rays += tallies[q].rays_traced;
     ReportHitShare(settings, scene.messages, tallies[q]);
   }

@@ -9,6 +9,7 @@
 #include <pybind11/stl.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <cstdio>
 #include <optional>
@@ -21,6 +22,8 @@
 #include "python/messages.h"
 #include "python/module_scene.h"
 #include "python/module_specification.h"
+#include "python/sun_times.h"
+#include "tools/sky/scene_frame.h"
 #include "tools/sky/sky_file.h"
 #include "tools/sun/civil_time.h"
 #include "tools/sun/solar_position.h"
@@ -47,22 +50,59 @@ py::object ColumnOrNone(const std::vector<double>& values) {
   return values.empty() ? py::object(py::none()) : py::object(Column(values));
 }
 
-py::tuple SunPosition(py::handle latitude_value, py::handle longitude_value, py::handle time_value,
-                      py::handle tz_value) {
+// The place, checked as lumvera-run checks --site.
+std::pair<double, double> PlaceArguments(py::handle latitude_value, py::handle longitude_value) {
   const double latitude = NumberArgument(latitude_value, "latitude");
   const double longitude = NumberArgument(longitude_value, "longitude");
-  const std::string time = TextArgument(time_value, "time");
-  const std::string tz = TextArgument(tz_value, "tz");
   if (!(latitude >= -90 && latitude <= 90) || !(longitude >= -180 && longitude <= 180))
     RaiseValueError(
         "the place must have a latitude from -90 to 90 and a longitude from -180 to 180");
-  TimeZone zone;
+  return {latitude, longitude};
+}
+
+std::vector<SolarPosition> SunPositions(py::handle latitude, py::handle longitude,
+                                        const SunTimes& times) {
+  const auto [lat, lon] = PlaceArguments(latitude, longitude);
+  std::vector<SolarPosition> positions;
+  positions.reserve(times.instants.size());
+  for (const Instant instant : times.instants)
+    positions.push_back(ComputeSolarPosition(instant, lat, lon));
+  return positions;
+}
+
+// (elevation, azimuth) of one time; of a sequence, two arrays of its shape.
+py::tuple SunPosition(py::handle latitude, py::handle longitude, py::handle time, py::handle tz) {
+  const SunTimes times = SunTimesArgument(time, tz, "time");
+  const std::vector<SolarPosition> positions = SunPositions(latitude, longitude, times);
+  if (times.scalar) return py::make_tuple(positions[0].elevation, positions[0].azimuth);
+  py::array_t<double> elevation(times.shape);
+  py::array_t<double> azimuth(times.shape);
+  for (std::size_t i = 0; i < positions.size(); ++i) {
+    elevation.mutable_data()[i] = positions[i].elevation;
+    azimuth.mutable_data()[i] = positions[i].azimuth;
+  }
+  return py::make_tuple(elevation, azimuth);
+}
+
+// Unit vectors towards the sun in the scene, turned by north as lumvera-run's
+// --north turns them: (3,) for one time, shape + (3,) for a sequence.
+py::array_t<double> SunDirection(py::handle latitude, py::handle longitude, py::handle times_value,
+                                 py::handle tz, py::handle north_value) {
+  NorthAxis north;
   std::string error;
-  if (!ParseTimeZone(tz, zone, error)) RaiseValueError(error);
-  Instant instant;
-  if (!ParseTimestamp(time, zone, instant, error)) RaiseValueError(error);
-  const SolarPosition sun = ComputeSolarPosition(instant, latitude, longitude);
-  return py::make_tuple(sun.elevation, sun.azimuth);
+  if (!ReadNorthAxis(TextArgument(north_value, "north"), north, error))
+    RaiseValueError("north: " + error);
+  const SunTimes times = SunTimesArgument(times_value, tz, "times");
+  const std::vector<SolarPosition> positions = SunPositions(latitude, longitude, times);
+  std::vector<py::ssize_t> shape = times.shape;
+  shape.push_back(3);
+  py::array_t<double> directions(shape);
+  double* out = directions.mutable_data();
+  for (const SolarPosition& sun : positions) {
+    const std::array<double, 3> towards = DirectionTowards(sun.elevation, sun.azimuth, north);
+    out = std::copy(towards.begin(), towards.end(), out);
+  }
+  return directions;
 }
 
 // The sun as (elevation, azimuth) in degrees.
@@ -347,11 +387,22 @@ void BindReadObj(py::module_& module) {
 
 void BindSun(py::module_& module) {
   module.def("sun_position", &SunPosition, py::arg("latitude"), py::arg("longitude"),
-             py::arg("time"), py::arg("tz") = "Z",
-             "sun_position(latitude, longitude, time, tz='Z') -> (elevation, azimuth)\n\n"
+             py::arg("time"), py::arg("tz") = py::none(),
+             "sun_position(latitude, longitude, time, tz=None) -> (elevation, azimuth)\n\n"
              "The sun's (elevation, azimuth) in degrees at a place (latitude and longitude in\n"
-             "degrees, north and east positive) and a time 'YYYY-MM-DD HH:MM[:SS]' in the zone tz\n"
-             "('+02:00', 'Z'). The azimuth is from north, clockwise.");
+             "degrees, north and east positive) and a time: a str 'YYYY-MM-DD HH:MM[:SS]' with or\n"
+             "without its zone, a datetime.datetime or a numpy.datetime64. A str without a zone\n"
+             "and a datetime64 are in tz ('+02:00', 'Z', 'Europe/Amsterdam'; UTC when None), a\n"
+             "naive datetime needs tz, an aware one keeps its own offset. For a sequence or array\n"
+             "of times (or anything with to_numpy()), two float64 arrays of its shape. The\n"
+             "azimuth is from north, clockwise.");
+  module.def("sun_direction", &SunDirection, py::arg("latitude"), py::arg("longitude"),
+             py::arg("times"), py::arg("tz") = py::none(), py::arg("north") = "+z",
+             "sun_direction(latitude, longitude, times, tz=None, north='+z') -> ndarray\n\n"
+             "Unit vectors (x, y, z) from the scene towards the sun, y up, with north the scene's\n"
+             "axis north ('+z', '-z', '+x' or '-x') and east = north x up, as lumvera-run --north\n"
+             "turns them: a light source's direction as written. times as sun_position takes\n"
+             "them; a (3,) array for one time, (n, 3) for n times. Below the horizon y < 0.");
 }
 
 void BindSky(py::module_& module) {

@@ -72,20 +72,16 @@ def main():
     sky = light_bed(lumvera.Specification(**COMMON, sky_file=sky_path), leaves)
     sky_unit = unshaded_sky_light(sky_path)
     day = np.zeros(len(leaves))  # J per leaf
-    for minutes in range(0, 24 * 60, 30):
-        elevation, azimuth = lumvera.sun_position(
-            LATITUDE, LONGITUDE, f"{DATE} {minutes // 60:02d}:{minutes % 60:02d}", tz=ZONE)
-        if elevation <= 0:
+    # Every half hour of the day, towards the sun in the scene (north +z, east -x).
+    moments = np.datetime64(DATE) + np.arange(0, 24 * 60, 30).astype("timedelta64[m]")
+    for towards in lumvera.sun_direction(LATITUDE, LONGITUDE, moments, tz=ZONE, north="+z"):
+        sin_el = towards[1]
+        if sin_el <= 0:
             continue
-        sin_el = math.sin(math.radians(elevation))
         global_light = 0.75 * SOLAR_CONSTANT * sin_el
         beam_normal = 0.82 * global_light / sin_el
         diffuse = 0.18 * global_light
-        # Towards the sun: north is +z and east -x in Lumvera's scene.
-        el, az = math.radians(elevation), math.radians(azimuth)
-        towards = (-math.cos(el) * math.sin(az), math.sin(el), math.cos(el) * math.cos(az))
-        beam = light_bed(lumvera.Specification(
-            **COMMON, light_source="%.6f %.6f %.6f 1" % towards), leaves)
+        beam = light_bed(lumvera.Specification(**COMMON, light_source=(*towards, 1)), leaves)
         watts = beam.organ_light[:, 0] * beam_normal + sky.organ_light[:, 0] * diffuse / sky_unit
         day += watts * 30 * 60
     per_area = day / beam.organ_area / 1e6  # MJ per m² of leaf

@@ -1,7 +1,8 @@
 # The types of the module lumvera, for type checkers and editors: the compiled
 # module reads its arguments itself, so these say what it accepts.
+import datetime
 import os
-from typing import Any, Sequence, Union
+from typing import Any, Iterable, Sequence, Union, overload
 
 import numpy as np
 import numpy.typing as npt
@@ -9,7 +10,15 @@ import numpy.typing as npt
 __version__: str
 
 _Path = Union[str, os.PathLike[str]]
-_Directive = Union[str, float, os.PathLike[str], Sequence[Union[str, float, os.PathLike[str]]]]
+_Value = Union[str, float, os.PathLike[str]]
+# A tuple or a 1-D array is one line of numbers, a 2-D array one line per row, a list the
+# directive given several times.
+_Line = Union[_Value, tuple[float, ...], npt.NDArray[Any]]
+_Directive = Union[_Line, list[_Line]]
+
+_Time = Union[str, datetime.datetime, np.datetime64]
+# Also anything with to_numpy() (a pandas column), which is iterable as well.
+_Times = Union[Iterable[_Time], npt.NDArray[Any]]
 
 class LumveraError(Exception): ...
 class LumveraValueError(LumveraError, ValueError): ...
@@ -93,9 +102,21 @@ class Scene:
     def __repr__(self) -> str: ...
 
 def read_obj(path: _Path, spec: Specification) -> Scene: ...
+@overload
 def sun_position(
-    latitude: float, longitude: float, time: str, tz: str = "Z"
+    latitude: float, longitude: float, time: _Time, tz: str | None = None
 ) -> tuple[float, float]: ...
+@overload
+def sun_position(
+    latitude: float, longitude: float, time: _Times, tz: str | None = None
+) -> tuple[npt.NDArray[np.float64], npt.NDArray[np.float64]]: ...
+def sun_direction(
+    latitude: float,
+    longitude: float,
+    times: _Time | _Times,
+    tz: str | None = None,
+    north: str = "+z",
+) -> npt.NDArray[np.float64]: ...
 def sky_file(
     model: str, sun: tuple[float, float] | None = None, path: _Path | None = None
 ) -> str: ...
