@@ -209,6 +209,40 @@ class LUMVERA_API Scene {
                           const std::int32_t* corners, const std::uint32_t* corner_counts,
                           std::size_t face_count, int top, int bottom, int* organ_index = nullptr);
 
+  // Adds organ_count organs in one call, as AddOrgan would add them one by
+  // one in the order of their numbers, over one array of vertex_count
+  // vertices: face f (corners_per_face indices into it) is of organ
+  // organ_of_face[f], from 0; an organ's faces keep their order. Its own
+  // vertices, for UpdateOrgan and UpdateOrgans, are those its faces name, in
+  // the order of their indices. names: organ_count names, or none for
+  // "organ<i>" with the index each gets; tops and bottoms: organ_count
+  // material numbers each, as AddOrgan takes them. Everything is checked
+  // before anything is added: it fails (BAD_INPUT), adding nothing, for what
+  // AddOrgan refuses (faces and vertices numbered as given here) and for a
+  // face of an organ number not below organ_count. first_index gets the
+  // index of organ 0; the others follow it.
+  Status AddOrgans(const float* vertices, std::size_t vertex_count, const std::int32_t* faces,
+                   std::size_t face_count, int corners_per_face, const std::int32_t* organ_of_face,
+                   std::size_t organ_count, const std::string* names, const int* tops,
+                   const int* bottoms, int* first_index = nullptr);
+
+  // Moves an organ's vertices: as many as it was given, its faces staying.
+  // Fails (BAD_INPUT), changing nothing, for an index out of range, another
+  // number of vertices or a coordinate that is not finite.
+  Status UpdateOrgan(std::size_t index, const float* vertices, std::size_t vertex_count);
+  // Moves every organ's vertices: each organ's, in the order of the organs,
+  // one after another. Fails, changing nothing, as UpdateOrgan does, or when
+  // vertex_count is not the organs' own count.
+  Status UpdateOrgans(const float* vertices, std::size_t vertex_count);
+
+  // Takes an organ out of the scene; the organs after it move down one index.
+  // Fails (BAD_INPUT), changing nothing, for an index out of range.
+  Status RemoveOrgan(std::size_t index);
+
+  // The index of the organ of that name. Fails (BAD_INPUT) when no organ, or
+  // more than one, has it.
+  Status FindOrgan(const std::string& name, std::size_t& index) const;
+
   std::size_t OrganCount() const;
   std::size_t TriangleCount() const;
 
@@ -224,7 +258,7 @@ class LUMVERA_API Scene {
 
   // Lights the scene: one step of the light model's runs. The triangles and
   // their trace structure are built at the first step and again only after
-  // organs were added. Fails when a leaf sticks out of a domain the light
+  // organs were added, moved or removed. Fails when a leaf sticks out of a domain the light
   // model gives, a file it names cannot be read (NOT_FOUND), memory runs out
   // or the step is stopped (STOPPED).
   Status Light(const LightOptions& options, LightResult& result);

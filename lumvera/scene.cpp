@@ -12,6 +12,7 @@
 #include "light/query_list.h"
 #include "light/shoot_from_query.h"
 #include "lumvera/lumvera.h"
+#include "lumvera/organ_batch.h"
 #include "lumvera/scene_domain_fit.h"
 #include "lumvera/scene_light.h"
 #include "lumvera/scene_organs.h"
@@ -139,6 +140,96 @@ Status Scene::AddOrganPolygons(const std::string& name, const float* vertices,
   state_->organs.push_back(AddOrganTriangles(input, state_->triangles));
   state_->primitives.clear();
   return {};
+}
+
+Status Scene::AddOrgans(const float* vertices, std::size_t vertex_count, const std::int32_t* faces,
+                        std::size_t face_count, int corners_per_face,
+                        const std::int32_t* organ_of_face, std::size_t organ_count,
+                        const std::string* names, const int* tops, const int* bottoms,
+                        int* first_index) {
+  const OrganBatch batch = {vertices,      vertex_count, faces, face_count, corners_per_face,
+                            organ_of_face, organ_count,  names, tops,       bottoms};
+  const std::string problem =
+      OrganBatchProblem(batch, state_->organs.size(), state_->spec.MaterialCount());
+  if (!problem.empty()) return Failure(StatusCode::BAD_INPUT, problem);
+  if (first_index != nullptr) *first_index = static_cast<int>(state_->organs.size());
+  AddOrganBatch(batch, state_->organs, state_->triangles);
+  state_->primitives.clear();
+  return {};
+}
+
+namespace {
+
+Status NoOrgan(std::size_t index, std::size_t count) {
+  return Failure(StatusCode::BAD_INPUT,
+                 "there is no organ " + std::to_string(index) + ": the scene has " +
+                     std::to_string(count) +
+                     (count == 0 ? " organs"
+                                 : count == 1 ? " organ, 0" : " organs, 0 to " + std::to_string(count - 1)));
+}
+
+}  // namespace
+
+Status Scene::UpdateOrgan(std::size_t index, const float* vertices, std::size_t vertex_count) {
+  std::vector<SceneOrgan>& organs = state_->organs;
+  if (index >= organs.size()) return NoOrgan(index, organs.size());
+  const std::string problem = MovedVerticesProblem(organs[index], vertices, vertex_count);
+  if (!problem.empty())
+    return Failure(StatusCode::BAD_INPUT, "organ '" + organs[index].name + "': " + problem);
+  MoveOrganTriangles(vertices, organs[index], state_->triangles);
+  state_->primitives.clear();
+  return {};
+}
+
+Status Scene::UpdateOrgans(const float* vertices, std::size_t vertex_count) {
+  std::vector<SceneOrgan>& organs = state_->organs;
+  std::size_t total = 0;
+  for (const SceneOrgan& organ : organs) total += organ.vertex_count;
+  if (vertex_count != total)
+    return Failure(StatusCode::BAD_INPUT, "the organs have " + std::to_string(total) +
+                                              " vertices in all, not " +
+                                              std::to_string(vertex_count));
+  std::size_t first = 0;
+  for (const SceneOrgan& organ : organs) {
+    const std::string problem =
+        MovedVerticesProblem(organ, vertices + 3 * first, organ.vertex_count);
+    if (!problem.empty())
+      return Failure(StatusCode::BAD_INPUT, "organ '" + organ.name + "': " + problem +
+                                                " (its vertex 0 is vertex " +
+                                                std::to_string(first) + " of those given)");
+    first += organ.vertex_count;
+  }
+  first = 0;
+  for (SceneOrgan& organ : organs) {
+    MoveOrganTriangles(vertices + 3 * first, organ, state_->triangles);
+    first += organ.vertex_count;
+  }
+  state_->primitives.clear();
+  return {};
+}
+
+Status Scene::RemoveOrgan(std::size_t index) {
+  if (index >= state_->organs.size()) return NoOrgan(index, state_->organs.size());
+  RemoveOrganTriangles(index, state_->organs, state_->triangles);
+  state_->primitives.clear();
+  return {};
+}
+
+Status Scene::FindOrgan(const std::string& name, std::size_t& index) const {
+  std::size_t found = 0;
+  std::size_t first = 0;
+  for (std::size_t o = 0; o < state_->organs.size(); ++o) {
+    if (state_->organs[o].name != name) continue;
+    if (found++ == 0) first = o;
+  }
+  if (found == 1) {
+    index = first;
+    return {};
+  }
+  return Failure(StatusCode::BAD_INPUT,
+                 found == 0 ? "no organ is named '" + name + "'"
+                            : std::to_string(found) + " organs are named '" + name +
+                                  "': give the index of one");
 }
 
 Status Scene::SetLight(const SceneLight& light) {

@@ -1,6 +1,7 @@
 // Organs into triangles, and triangles into primitives and queries.
 #include "lumvera/scene_organs.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "geometry/grid.h"
@@ -51,13 +52,19 @@ Status EnterTriangles(const std::vector<SceneOrgan>& organs, const std::vector<f
   return {};
 }
 
+std::string NotFiniteProblem(const float* vertices, std::size_t vertex_count) {
+  for (std::size_t v = 0; v < vertex_count * 3; ++v) {
+    if (!std::isfinite(vertices[v]))
+      return "vertex " + std::to_string(v / 3) + " has a coordinate that is not finite";
+  }
+  return "";
+}
+
 }  // namespace
 
 std::string OrganProblem(const OrganInput& input, int material_count) {
-  for (std::size_t v = 0; v < input.vertex_count * 3; ++v) {
-    if (!std::isfinite(input.vertices[v]))
-      return "vertex " + std::to_string(v / 3) + " has a coordinate that is not finite";
-  }
+  const std::string vertex = NotFiniteProblem(input.vertices, input.vertex_count);
+  if (!vertex.empty()) return vertex;
   std::size_t corner = 0;
   for (std::size_t f = 0; f < input.face_count; ++f) {
     if (input.corner_counts[f] < 3)
@@ -74,7 +81,8 @@ std::string OrganProblem(const OrganInput& input, int material_count) {
 }
 
 SceneOrgan AddOrganTriangles(const OrganInput& input, std::vector<float>& out) {
-  SceneOrgan record = {*input.name, out.size() / 9, 0, input.top - 1, input.bottom - 1, 0.0};
+  SceneOrgan record = {*input.name, out.size() / 9, 0,  input.top - 1, input.bottom - 1,
+                       0.0,         input.vertex_count, {}, {}};
   std::size_t corner = 0;
   for (std::size_t f = 0; f < input.face_count; ++f) {
     const std::int32_t* face = input.corners + corner;
@@ -100,7 +108,45 @@ SceneOrgan AddOrganTriangles(const OrganInput& input, std::vector<float>& out) {
       if (next < corners) --next;
     }
   }
+  record.corners.assign(input.corners, input.corners + corner);
+  record.corner_counts.assign(input.corner_counts, input.corner_counts + input.face_count);
   return record;
+}
+
+std::string MovedVerticesProblem(const SceneOrgan& organ, const float* vertices,
+                                 std::size_t vertex_count) {
+  if (vertex_count != organ.vertex_count)
+    return "it has " + std::to_string(organ.vertex_count) + " vertices, not " +
+           std::to_string(vertex_count);
+  return NotFiniteProblem(vertices, vertex_count);
+}
+
+void MoveOrganTriangles(const float* vertices, SceneOrgan& organ, std::vector<float>& triangles) {
+  // The fans are made as when the organ was added, so that a moved organ
+  // lights as one added with these vertices.
+  const OrganInput input = {&organ.name,
+                            vertices,
+                            organ.vertex_count,
+                            organ.corners.data(),
+                            organ.corner_counts.data(),
+                            organ.corner_counts.size(),
+                            organ.top + 1,
+                            organ.bottom + 1};
+  std::vector<float> made;
+  made.reserve(organ.triangle_count * 9);
+  const SceneOrgan moved = AddOrganTriangles(input, made);
+  std::copy(made.begin(), made.end(), triangles.begin() + organ.first_triangle * 9);
+  organ.area = moved.area;
+}
+
+void RemoveOrganTriangles(std::size_t index, std::vector<SceneOrgan>& organs,
+                          std::vector<float>& triangles) {
+  const SceneOrgan& organ = organs[index];
+  const auto first = triangles.begin() + organ.first_triangle * 9;
+  triangles.erase(first, first + organ.triangle_count * 9);
+  for (std::size_t o = index + 1; o < organs.size(); ++o)
+    organs[o].first_triangle -= organ.triangle_count;
+  organs.erase(organs.begin() + index);
 }
 
 Status MakeOrganQueries(const std::vector<SceneOrgan>& organs, const std::vector<float>& triangles,

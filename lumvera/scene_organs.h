@@ -21,6 +21,11 @@ struct SceneOrgan {
   int top;  // zero-based material numbers, -1 for none
   int bottom;
   double area;  // one-sided
+  // Its faces as given, so that its vertices can be moved later: corner
+  // indices into its own vertex_count vertices, face after face.
+  std::size_t vertex_count;
+  std::vector<std::int32_t> corners;
+  std::vector<std::uint32_t> corner_counts;
 };
 
 // What an organ is made of, as a caller gives it.
@@ -42,6 +47,20 @@ std::string OrganProblem(const OrganInput& input, int material_count);
 
 // Appends the organ's triangles, 9 floats each, and returns its record.
 SceneOrgan AddOrganTriangles(const OrganInput& input, std::vector<float>& triangles);
+
+// Why an organ cannot take these vertex_count vertices in place of its own
+// ("" when it can): another count, or a coordinate that is not finite.
+std::string MovedVerticesProblem(const SceneOrgan& organ, const float* vertices,
+                                 std::size_t vertex_count);
+
+// Makes the organ's triangles anew from its faces over new vertices, as
+// many as it was given, in their place in `triangles`, with its area.
+void MoveOrganTriangles(const float* vertices, SceneOrgan& organ, std::vector<float>& triangles);
+
+// Takes the organ out: its triangles go, the triangles of the organs after
+// it move down.
+void RemoveOrganTriangles(std::size_t index, std::vector<SceneOrgan>& organs,
+                          std::vector<float>& triangles);
 
 // The queries of a step over the organs, answered with `parameters` values
 // each. Without primitives yet, the grid is opened, the organs' triangles are

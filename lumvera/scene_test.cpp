@@ -339,3 +339,165 @@ TEST(LibraryScene, AbsorbedAndEscapedLightCloseTheBalance) {
 }
 
 }  // namespace lumvera
+
+namespace lumvera {
+namespace {
+
+// Light under a tilted sun with scattering, so that every triangle's place
+// and order count.
+const char* const SCATTERING_BED =
+    "domain size: 2x1x2\n"
+    "position: -1 0 -1\n"
+    "grid size: 8x4x8\n"
+    "ray density: 4000\n"
+    "seed: 5\n"
+    "maximum depth: 3\n"
+    "light source: 0.3 0.9 -0.2 1\n"
+    "leaf material (top): 0.2 0 0.3 0 1.4\n"
+    "leaf material (bottom): 0.1 0 0.4 0 1.4\n";
+
+// Square leaf k of a row, its 4 corners, lifted by `lift`.
+std::vector<float> RowLeaf(int k, float lift = 0) {
+  const float x = -0.8f + 0.2f * static_cast<float>(k);
+  const float y = 0.3f + 0.05f * static_cast<float>(k % 3) + lift;
+  return {x, y, -0.1f, x, y + 0.02f, 0.1f, x + 0.15f, y, 0.1f, x + 0.15f, y - 0.02f, -0.1f};
+}
+
+void ExpectSameLight(const LightResult& one, const LightResult& other) {
+  EXPECT_EQ(one.organ_names, other.organ_names);
+  EXPECT_EQ(one.organ_light, other.organ_light);
+  EXPECT_EQ(one.primitive_light, other.primitive_light);
+  EXPECT_EQ(one.organ_area, other.organ_area);
+}
+
+// A scene of leaves 0 to count - 1, each added alone as two triangles, lifted
+// where `lift` says.
+LightResult LeavesOneByOne(const std::vector<int>& leaves, const std::vector<float>& lift = {}) {
+  Scene scene(Specification::FromText(SCATTERING_BED));
+  const std::int32_t split[] = {0, 1, 2, 0, 2, 3};
+  for (const int k : leaves) {
+    const std::vector<float> leaf = RowLeaf(k, lift.empty() ? 0 : lift[k]);
+    const std::string name = "organ" + std::to_string(scene.OrganCount());
+    EXPECT_TRUE(scene.AddOrgan(name, leaf.data(), 4, split, 2, 3, k % 3, 0).ok());
+  }
+  return Lit(scene);
+}
+
+// Leaves 0 to 7 in one call, their triangles interleaved: every leaf's first,
+// then every leaf's second, in the opposite order of the leaves.
+struct Batch {
+  std::vector<float> vertices;
+  std::vector<std::int32_t> faces;
+  std::vector<std::int32_t> organ_of_face;
+  std::vector<int> tops;
+  std::vector<int> bottoms;
+};
+
+Batch EightLeaves() {
+  Batch batch;
+  for (int k = 0; k < 8; ++k) {
+    const std::vector<float> leaf = RowLeaf(k);
+    batch.vertices.insert(batch.vertices.end(), leaf.begin(), leaf.end());
+    batch.tops.push_back(k % 3);
+    batch.bottoms.push_back(0);
+  }
+  for (const std::int32_t second : {0, 1}) {
+    for (std::int32_t k = 7; k >= 0; --k) {
+      const std::int32_t corners[2][3] = {{0, 1, 2}, {0, 2, 3}};
+      for (const std::int32_t c : corners[second]) batch.faces.push_back(4 * k + c);
+      batch.organ_of_face.push_back(k);
+    }
+  }
+  return batch;
+}
+
+Status AddBatch(Scene& scene, const Batch& b) {
+  return scene.AddOrgans(b.vertices.data(), b.vertices.size() / 3, b.faces.data(),
+                         b.organ_of_face.size(), 3, b.organ_of_face.data(), b.tops.size(),
+                         nullptr, b.tops.data(), b.bottoms.data());
+}
+
+TEST(LibraryScene, OrgansAddedAtOnceLightAsAddedOneByOne) {
+  Scene scene(Specification::FromText(SCATTERING_BED));
+  ASSERT_TRUE(AddBatch(scene, EightLeaves()).ok());
+  ExpectSameLight(Lit(scene), LeavesOneByOne({0, 1, 2, 3, 4, 5, 6, 7}));
+}
+
+// Moved or removed organs light as a scene built afresh with them so.
+TEST(LibraryScene, MovedAndRemovedOrgansLightAsAFreshScene) {
+  Scene scene(Specification::FromText(SCATTERING_BED));
+  ASSERT_TRUE(AddBatch(scene, EightLeaves()).ok());
+  Lit(scene);
+  const std::vector<float> lifted = RowLeaf(2, 0.1f);
+  ASSERT_TRUE(scene.UpdateOrgan(2, lifted.data(), 4).ok());
+  ExpectSameLight(Lit(scene), LeavesOneByOne({0, 1, 2, 3, 4, 5, 6, 7}, {0, 0, 0.1f, 0, 0, 0, 0, 0}));
+
+  std::vector<float> all;
+  for (int k = 0; k < 8; ++k) {
+    const std::vector<float> leaf = RowLeaf(k, 0.05f);
+    all.insert(all.end(), leaf.begin(), leaf.end());
+  }
+  ASSERT_TRUE(scene.UpdateOrgans(all.data(), 32).ok());
+  ASSERT_TRUE(scene.RemoveOrgan(5).ok());
+  ASSERT_TRUE(scene.RemoveOrgan(0).ok());
+  // The names the organs got stay theirs: the fresh scene's run 1 to 4, 6, 7.
+  LightResult moved = Lit(scene);
+  LightResult fresh =
+      LeavesOneByOne({1, 2, 3, 4, 6, 7}, std::vector<float>(8, 0.05f));
+  fresh.organ_names = {"organ1", "organ2", "organ3", "organ4", "organ6", "organ7"};
+  ExpectSameLight(moved, fresh);
+}
+
+// A batch is checked whole: one bad organ and nothing is added; a bad move
+// or removal changes nothing.
+TEST(LibraryScene, RefusedEditsChangeNothing) {
+  struct Case {
+    const char* what;
+    std::function<Status(Scene&)> edit;
+    const char* message;
+  };
+  const float three[] = {0, 0.5f, 0, 0, 0.5f, 0.1f, 0.1f, 0.5f, 0};
+  const Case cases[] = {
+      {"a vertex beyond the batch's",
+       [](Scene& s) {
+         Batch b = EightLeaves();
+         b.faces[5] = 40;
+         return AddBatch(s, b);
+       },
+       "organ 'organ14': face 1 names vertex 40 of 32"},
+      {"an organ number beyond the organs",
+       [](Scene& s) {
+         Batch b = EightLeaves();
+         b.organ_of_face[3] = 8;
+         return AddBatch(s, b);
+       },
+       "face 3 is of organ 8; the organs are numbered 0 to 7"},
+      {"a material the light model lacks",
+       [](Scene& s) {
+         Batch b = EightLeaves();
+         b.bottoms[2] = 7;
+         return AddBatch(s, b);
+       },
+       ""},
+      {"another count of vertices", [&](Scene& s) { return s.UpdateOrgan(1, three, 3); },
+       "organ 'organ1': it has 4 vertices, not 3"},
+      {"an organ index out of range", [&](Scene& s) { return s.UpdateOrgan(8, three, 3); },
+       "there is no organ 8: the scene has 8 organs, 0 to 7"},
+      {"all the vertices of another count", [&](Scene& s) { return s.UpdateOrgans(three, 3); },
+       "the organs have 32 vertices in all, not 3"},
+      {"a removal out of range", [](Scene& s) { return s.RemoveOrgan(9); },
+       "there is no organ 9: the scene has 8 organs, 0 to 7"},
+  };
+  for (const Case& c : cases) {
+    Scene scene(Specification::FromText(SCATTERING_BED));
+    ASSERT_TRUE(AddBatch(scene, EightLeaves()).ok());
+    const Status status = c.edit(scene);
+    EXPECT_EQ(status.code, StatusCode::BAD_INPUT) << c.what;
+    EXPECT_EQ(status.message.rfind(c.message, 0), 0u) << c.what << ": " << status.message;
+    EXPECT_EQ(scene.OrganCount(), 8u) << c.what;
+    ExpectSameLight(Lit(scene), LeavesOneByOne({0, 1, 2, 3, 4, 5, 6, 7}));
+  }
+}
+
+}  // namespace
+}  // namespace lumvera

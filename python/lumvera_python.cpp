@@ -347,6 +347,40 @@ void BindScene(py::module_& module) {
            "Arrays already C-contiguous float32 / int32 are read without a copy. Raises\n"
            "LumveraValueError for an index out of range, a coordinate that is not finite or a\n"
            "material the light model does not define, and adds nothing.")
+      .def("add_organs", &AddModuleOrgans, py::arg("vertices"), py::arg("faces"),
+           py::arg("organ_of_face"), py::arg("names") = py::none(), py::arg("top") = 0,
+           py::arg("bottom") = 0,
+           "add_organs(vertices, faces, organ_of_face, names=None, top=0, bottom=0) -> ndarray\n\n"
+           "Adds many organs in one call and returns their indices, a (k,) int64 array. vertices:\n"
+           "(n, 3) x, y, z shared by all; faces: (m, 3) or (m, 4) vertex indices into them;\n"
+           "organ_of_face: (m,) the organ of each face, numbered 0 to k - 1 within this call. An\n"
+           "organ's faces need not be next to each other and keep their order. names: k str, or\n"
+           "None for 'organ<i>' with the index i each organ gets; top, bottom: a material number\n"
+           "for all or a (k,) array. k is the length of names, top or bottom, or else the\n"
+           "largest organ number and one. The organs are added as add_organ would add them one by\n"
+           "one in the order of their numbers, and light the same. An organ's own vertices, for\n"
+           "update_organ and update_organs, are those its faces name, in the order of their\n"
+           "indices. Everything is checked first: raises LumveraValueError for what add_organ\n"
+           "refuses, an organ number out of range or lengths that disagree, and adds nothing.")
+      .def("update_organ", &UpdateModuleOrgan, py::arg("name_or_index"), py::arg("vertices"),
+           "update_organ(name_or_index, vertices)\n\n"
+           "Moves an organ's vertices; its faces stay. vertices: (n, 3), as many as the organ was\n"
+           "given (with add_organs, those its faces name). The next light() builds the tracing\n"
+           "structure anew. Raises LumveraValueError for an unknown or ambiguous name, an index\n"
+           "out of range, another number of vertices or a coordinate that is not finite, and\n"
+           "changes nothing.")
+      .def("update_organs", &UpdateModuleOrgans, py::arg("vertices"),
+           "update_organs(vertices)\n\n"
+           "Moves the vertices of every organ at once: vertices is each organ's vertex array, in\n"
+           "the order of the organs, one after another (for organs added with one add_organs\n"
+           "call whose vertices each belong to one organ, in organ order: the same layout as its\n"
+           "vertices). Raises LumveraValueError, changing nothing, when the count differs or a\n"
+           "coordinate is not finite.")
+      .def("remove_organ", &RemoveModuleOrgan, py::arg("name_or_index"),
+           "remove_organ(name_or_index)\n\n"
+           "Takes an organ out of the scene. The indices of the organs after it shift down by one.\n"
+           "Raises LumveraValueError for an unknown or ambiguous name or an index out of range,\n"
+           "and changes nothing.")
       .def_property_readonly("organ_count",
                              [](const ModuleScene& scene) { return scene.scene->OrganCount(); })
       .def_property_readonly("triangle_count",

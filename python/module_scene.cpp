@@ -4,6 +4,7 @@
 
 #include <pybind11/numpy.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <climits>
@@ -92,6 +93,113 @@ std::vector<std::int32_t> FaceIndices(py::handle value, std::size_t* rows, int* 
                                      : static_cast<std::int32_t>(index);
   }
   return indices;
+}
+
+// Whole numbers of a 1-D array as int32, each out of its range as the
+// nearest end, which the library then refuses with its own words.
+std::vector<std::int32_t> WholeNumbers(const py::array& given, const std::string& name) {
+  if (given.dtype().kind() != 'i' && given.dtype().kind() != 'u')
+    RaiseValueError(name + " must hold whole numbers, not " +
+                    py::str(given.dtype()).cast<std::string>());
+  const auto wide =
+      py::array_t<std::int64_t, py::array::c_style | py::array::forcecast>::ensure(given);
+  if (!wide) throw py::error_already_set();
+  std::vector<std::int32_t> numbers(static_cast<std::size_t>(wide.size()));
+  const std::int64_t* data = wide.data();
+  for (std::size_t i = 0; i < numbers.size(); ++i)
+    numbers[i] = static_cast<std::int32_t>(std::clamp<std::int64_t>(data[i], INT32_MIN, INT32_MAX));
+  return numbers;
+}
+
+// The organ of each of the `faces` faces.
+std::vector<std::int32_t> OrganOfFace(py::handle value, std::size_t faces) {
+  const py::array given = NumberArray(value, "organ_of_face", "an (m,) array");
+  if (given.ndim() != 1 || static_cast<std::size_t>(given.shape(0)) != faces)
+    RaiseValueError("organ_of_face must be an (m,) array of the organ of each of the " +
+                    std::to_string(faces) + " faces, not of shape " +
+                    py::str(given.attr("shape")).cast<std::string>());
+  return WholeNumbers(given, "organ_of_face");
+}
+
+// top or bottom of add_organs: one material number for every organ (in
+// `every`), or an array of one per organ.
+std::optional<std::vector<int>> MaterialsArgument(py::handle value, const std::string& name,
+                                                  int& every) {
+  const bool array = py::isinstance<py::array>(value)
+                         ? py::reinterpret_borrow<py::array>(value).ndim() > 0
+                         : !IsText(value) && PySequence_Check(value.ptr());
+  if (!array) {
+    every = static_cast<int>(WholeArgument(value, name, INT_MIN, INT_MAX));
+    return std::nullopt;
+  }
+  const py::array given = NumberArray(value, name, "a number or a (k,) array");
+  if (given.ndim() != 1)
+    RaiseValueError(name + " must be a number or a (k,) array of one number per organ");
+  const std::vector<std::int32_t> numbers = WholeNumbers(given, name);
+  return std::vector<int>(numbers.begin(), numbers.end());
+}
+
+// names of add_organs: None, or a sequence of str.
+std::optional<std::vector<std::string>> NamesArgument(py::handle value) {
+  if (value.is_none()) return std::nullopt;
+  if (IsText(value) || !PySequence_Check(value.ptr()))
+    RaiseTypeError("names must be a list of str, one per organ, or None, not " + TypeName(value));
+  const py::sequence items = py::reinterpret_borrow<py::sequence>(value);
+  std::vector<std::string> names;
+  names.reserve(items.size());
+  for (const py::handle item : items)
+    names.push_back(TextArgument(item, "names[" + std::to_string(names.size()) + "]"));
+  return names;
+}
+
+// The number of organs the arguments give together: the length of names,
+// top or bottom, which must agree, or without any the largest organ number
+// and one.
+std::size_t BatchOrganCount(const std::optional<std::vector<std::string>>& names,
+                            const std::optional<std::vector<int>>& tops,
+                            const std::optional<std::vector<int>>& bottoms,
+                            const std::vector<std::int32_t>& organ_of_face) {
+  std::optional<std::size_t> count;
+  std::string giver;
+  const auto take = [&](std::size_t size, const std::string& name) {
+    if (!count) {
+      count = size;
+      giver = name;
+    } else if (*count != size) {
+      RaiseValueError(name + " gives " + std::to_string(size) + " organs, but " + giver +
+                      " gives " + std::to_string(*count) + ": give one value per organ");
+    }
+  };
+  if (names) take(names->size(), "names");
+  if (tops) take(tops->size(), "top");
+  if (bottoms) take(bottoms->size(), "bottom");
+  if (count) return *count;
+  std::int64_t highest = -1;
+  for (const std::int32_t organ : organ_of_face) highest = std::max<std::int64_t>(highest, organ);
+  // An organ without faces is named, so that a stray number cannot ask for
+  // millions of empty organs.
+  if (highest >= static_cast<std::int64_t>(organ_of_face.size()))
+    RaiseValueError("organ_of_face names organ " + std::to_string(highest) + " of only " +
+                    std::to_string(organ_of_face.size()) +
+                    " faces: give names, or top or bottom as arrays, to add organs without faces");
+  return static_cast<std::size_t>(highest + 1);
+}
+
+// An organ given by its name or its index.
+std::size_t OrganArgument(const ModuleScene& scene, py::handle value) {
+  std::size_t index = 0;
+  if (PyUnicode_Check(value.ptr())) {
+    const Status status = scene.scene->FindOrgan(TextArgument(value, "name_or_index"), index);
+    if (!status.ok()) RaiseStatus(status);
+    return index;
+  }
+  if (PyBool_Check(value.ptr()) || !PyIndex_Check(value.ptr()))
+    RaiseTypeError("name_or_index must be an organ's name (str) or index (int), not " +
+                   TypeName(value));
+  const long long number = WholeArgument(value, "name_or_index", LLONG_MIN, LLONG_MAX);
+  if (number < 0)
+    RaiseValueError("there is no organ " + std::to_string(number) + ": organs are numbered from 0");
+  return static_cast<std::size_t>(number);
 }
 
 // Light sources as (x, y, z, intensity) towards each light: a list, a tuple
@@ -223,6 +331,52 @@ int AddModuleOrgan(ModuleScene& scene, py::handle name, py::handle vertices, py:
                             indices.data(), rows, columns, top_material, bottom_material, &index);
   Conclude(*scene.log, status);
   return index;
+}
+
+py::array_t<std::int64_t> AddModuleOrgans(ModuleScene& scene, py::handle vertices,
+                                          py::handle faces, py::handle organ_of_face,
+                                          py::handle names, py::handle top, py::handle bottom) {
+  const Vertices points = VertexArray(vertices);
+  std::size_t rows = 0;
+  int columns = 0;
+  const std::vector<std::int32_t> indices = FaceIndices(faces, &rows, &columns);
+  const std::vector<std::int32_t> organs = OrganOfFace(organ_of_face, rows);
+  const std::optional<std::vector<std::string>> given_names = NamesArgument(names);
+  int every_top = 0;
+  int every_bottom = 0;
+  std::optional<std::vector<int>> tops = MaterialsArgument(top, "top", every_top);
+  std::optional<std::vector<int>> bottoms = MaterialsArgument(bottom, "bottom", every_bottom);
+  const std::size_t count = BatchOrganCount(given_names, tops, bottoms, organs);
+  if (!tops) tops.emplace(count, every_top);
+  if (!bottoms) bottoms.emplace(count, every_bottom);
+  int first = 0;
+  const Status status = scene.scene->AddOrgans(
+      points.data(), static_cast<std::size_t>(points.shape(0)), indices.data(), rows, columns,
+      organs.data(), count, given_names ? given_names->data() : nullptr, tops->data(),
+      bottoms->data(), &first);
+  Conclude(*scene.log, status);
+  py::array_t<std::int64_t> result(static_cast<py::ssize_t>(count));
+  std::int64_t* out = result.mutable_data();
+  for (std::size_t o = 0; o < count; ++o) out[o] = first + static_cast<std::int64_t>(o);
+  return result;
+}
+
+void UpdateModuleOrgan(ModuleScene& scene, py::handle organ, py::handle vertices) {
+  const std::size_t index = OrganArgument(scene, organ);
+  const Vertices points = VertexArray(vertices);
+  Conclude(*scene.log, scene.scene->UpdateOrgan(index, points.data(),
+                                                static_cast<std::size_t>(points.shape(0))));
+}
+
+void UpdateModuleOrgans(ModuleScene& scene, py::handle vertices) {
+  const Vertices points = VertexArray(vertices);
+  Conclude(*scene.log,
+           scene.scene->UpdateOrgans(points.data(), static_cast<std::size_t>(points.shape(0))));
+}
+
+void RemoveModuleOrgan(ModuleScene& scene, py::handle organ) {
+  const std::size_t index = OrganArgument(scene, organ);
+  Conclude(*scene.log, scene.scene->RemoveOrgan(index));
 }
 
 void SetModuleLight(ModuleScene& scene, py::handle light_sources, py::handle sky) {
