@@ -1,6 +1,7 @@
 """The Python module beside lumvera-run on one canopy of square leaves: the time
-to add the leaves from numpy arrays, one light step, and a growth loop whose
-every step adds 2 % more leaves; lumvera-run's whole run on the same leaves
+to add the leaves from numpy arrays (one add_organ a leaf, and all in one
+add_organs), to move them all (update_organs), one light step, and a growth
+loop whose every step adds 2 % more leaves; lumvera-run's whole run on the same leaves
 (OBJ read, field start, transfer, the field's parse, build, rays) beside them.
 
     PYTHONPATH=build/python python3 bench/python_bench.py [--leaves N] [--lumvera-run PATH]
@@ -38,6 +39,18 @@ QUAD = np.array([[0, 1, 2, 3]], dtype=np.int32)
 def add(scene, quads, first=0):
     for i, quad in enumerate(quads):
         scene.add_organ(f"leaf{first + i}", quad, QUAD)
+
+
+def add_at_once(scene, quads, first=0):
+    """The leaves in one call: two triangles each, every leaf its own four vertices."""
+    count = len(quads)
+    faces = (np.arange(count, dtype=np.int32)[:, None, None] * 4 + SPLIT[None]).reshape(-1, 3)
+    names = [f"leaf{first + i}" for i in range(count)]
+    return scene.add_organs(quads.reshape(-1, 3), faces, np.repeat(np.arange(count), 2),
+                            names=names)
+
+
+SPLIT = np.array([[0, 1, 2], [0, 2, 3]], dtype=np.int32)
 
 
 def clock(action):
@@ -79,6 +92,11 @@ def main():
     first, _ = clock(scene.light)
     again, result = clock(scene.light)
     print(f"{args.leaves} leaves: added in {added:.3f} s ({added / args.leaves * 1e6:.1f} us a leaf)")
+    at_once = lumvera.Scene(spec)
+    bulk, _ = clock(lambda: add_at_once(at_once, quads))
+    print(f"{args.leaves} leaves in one add_organs: {bulk:.3f} s ({added / bulk:.0f} times faster)")
+    moved, _ = clock(lambda: at_once.update_organs(quads.reshape(-1, 3) + np.float32(0.001)))
+    print(f"all {args.leaves} leaves moved in one update_organs: {moved:.3f} s")
     print(f"one light step at ray density 1: {first:.3f} s, again {again:.3f} s "
           f"({result.rays} rays)")
 

@@ -15,6 +15,11 @@ bool Finite(const float* vertex) {
   return std::isfinite(vertex[0]) && std::isfinite(vertex[1]) && std::isfinite(vertex[2]);
 }
 
+template <typename T>
+void ReserveAtLeast(std::vector<T>& items, std::size_t size) {
+  if (size > items.capacity()) items.reserve(std::max(size, 2 * items.capacity()));
+}
+
 // The faces of each organ, grouped in the order of the organs and keeping
 // their order within each: first[o] to first[o + 1] into the returned list.
 std::vector<std::size_t> GroupFaces(const OrganBatch& batch, std::vector<std::size_t>& first) {
@@ -43,7 +48,8 @@ std::string OrganBatchProblem(const OrganBatch& batch, std::size_t first_index,
   };
   for (std::size_t f = 0; f < batch.face_count; ++f) {
     const std::int32_t organ = batch.organ_of_face[f];
-    const std::string of_organ = "face " + std::to_string(f) + " is of organ " + std::to_string(organ);
+    const std::string of_organ =
+        "face " + std::to_string(f) + " is of organ " + std::to_string(organ);
     if (organ < 0) return of_organ + ": the organs are numbered from 0";
     if (static_cast<std::size_t>(organ) >= batch.organ_count)
       return of_organ + (batch.organ_count == 0 ? ", but there are no organs"
@@ -56,8 +62,8 @@ std::string OrganBatchProblem(const OrganBatch& batch, std::size_t first_index,
                                         std::to_string(index) + " of " +
                                         std::to_string(batch.vertex_count));
       if (!Finite(batch.vertices + 3 * static_cast<std::size_t>(index)))
-        return organ_problem(organ, "vertex " + std::to_string(index) +
-                                        " has a coordinate that is not finite");
+        return organ_problem(
+            organ, "vertex " + std::to_string(index) + " has a coordinate that is not finite");
     }
   }
   // A vertex no face names is no organ's, but is refused as AddOrgan refuses it.
@@ -67,7 +73,8 @@ std::string OrganBatchProblem(const OrganBatch& batch, std::size_t first_index,
   }
   for (std::size_t o = 0; o < batch.organ_count; ++o) {
     std::string problem = MaterialNumberProblem("top", batch.tops[o], material_count);
-    if (problem.empty()) problem = MaterialNumberProblem("bottom", batch.bottoms[o], material_count);
+    if (problem.empty())
+      problem = MaterialNumberProblem("bottom", batch.bottoms[o], material_count);
     if (!problem.empty()) return organ_problem(o, problem);
   }
   return "";
@@ -78,8 +85,10 @@ void AddOrganBatch(const OrganBatch& batch, std::vector<SceneOrgan>& organs,
   const std::size_t corners = static_cast<std::size_t>(batch.corners_per_face);
   std::vector<std::size_t> first;
   const std::vector<std::size_t> grouped = GroupFaces(batch, first);
-  organs.reserve(organs.size() + batch.organ_count);
-  triangles.reserve(triangles.size() + batch.face_count * (corners - 2) * 9);
+  // Room for the batch, growing as push_back would, so that a loop of
+  // batches copies the scene's arrays only now and then.
+  ReserveAtLeast(organs, organs.size() + batch.organ_count);
+  ReserveAtLeast(triangles, triangles.size() + batch.face_count * (corners - 2) * 9);
   const std::vector<std::uint32_t> counts(batch.face_count, static_cast<std::uint32_t>(corners));
   std::vector<std::int32_t> used;
   std::vector<std::int32_t> local;

@@ -32,8 +32,7 @@ std::string BatchOrganName(const OrganBatch& batch, std::size_t o, std::size_t f
 
 // Why the batch cannot be added ("" when it can), in AddOrgan's words with the
 // faces and vertices numbered as given in the batch.
-std::string OrganBatchProblem(const OrganBatch& batch, std::size_t first_index,
-                              int material_count);
+std::string OrganBatchProblem(const OrganBatch& batch, std::size_t first_index, int material_count);
 
 // Appends the organs, in the order of their numbers: each with its faces in
 // their given order, over its own vertices (those its faces name, in the

@@ -164,8 +164,9 @@ Status NoOrgan(std::size_t index, std::size_t count) {
   return Failure(StatusCode::BAD_INPUT,
                  "there is no organ " + std::to_string(index) + ": the scene has " +
                      std::to_string(count) +
-                     (count == 0 ? " organs"
-                                 : count == 1 ? " organ, 0" : " organs, 0 to " + std::to_string(count - 1)));
+                     (count == 0   ? " organs"
+                      : count == 1 ? " organ, 0"
+                                   : " organs, 0 to " + std::to_string(count - 1)));
 }
 
 }  // namespace
@@ -226,10 +227,9 @@ Status Scene::FindOrgan(const std::string& name, std::size_t& index) const {
     index = first;
     return {};
   }
-  return Failure(StatusCode::BAD_INPUT,
-                 found == 0 ? "no organ is named '" + name + "'"
-                            : std::to_string(found) + " organs are named '" + name +
-                                  "': give the index of one");
+  return Failure(StatusCode::BAD_INPUT, found == 0 ? "no organ is named '" + name + "'"
+                                                   : std::to_string(found) + " organs are named '" +
+                                                         name + "': give the index of one");
 }
 
 Status Scene::SetLight(const SceneLight& light) {

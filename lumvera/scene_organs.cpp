@@ -81,8 +81,9 @@ std::string OrganProblem(const OrganInput& input, int material_count) {
 }
 
 SceneOrgan AddOrganTriangles(const OrganInput& input, std::vector<float>& out) {
-  SceneOrgan record = {*input.name, out.size() / 9, 0,  input.top - 1, input.bottom - 1,
-                       0.0,         input.vertex_count, {}, {}};
+  SceneOrgan record = {
+      *input.name, out.size() / 9, 0, input.top - 1, input.bottom - 1, 0.0, input.vertex_count, {},
+      {}};
   std::size_t corner = 0;
   for (std::size_t f = 0; f < input.face_count; ++f) {
     const std::int32_t* face = input.corners + corner;

@@ -413,8 +413,8 @@ Batch EightLeaves() {
 
 Status AddBatch(Scene& scene, const Batch& b) {
   return scene.AddOrgans(b.vertices.data(), b.vertices.size() / 3, b.faces.data(),
-                         b.organ_of_face.size(), 3, b.organ_of_face.data(), b.tops.size(),
-                         nullptr, b.tops.data(), b.bottoms.data());
+                         b.organ_of_face.size(), 3, b.organ_of_face.data(), b.tops.size(), nullptr,
+                         b.tops.data(), b.bottoms.data());
 }
 
 TEST(LibraryScene, OrgansAddedAtOnceLightAsAddedOneByOne) {
@@ -430,7 +430,8 @@ TEST(LibraryScene, MovedAndRemovedOrgansLightAsAFreshScene) {
   Lit(scene);
   const std::vector<float> lifted = RowLeaf(2, 0.1f);
   ASSERT_TRUE(scene.UpdateOrgan(2, lifted.data(), 4).ok());
-  ExpectSameLight(Lit(scene), LeavesOneByOne({0, 1, 2, 3, 4, 5, 6, 7}, {0, 0, 0.1f, 0, 0, 0, 0, 0}));
+  ExpectSameLight(Lit(scene),
+                  LeavesOneByOne({0, 1, 2, 3, 4, 5, 6, 7}, {0, 0, 0.1f, 0, 0, 0, 0, 0}));
 
   std::vector<float> all;
   for (int k = 0; k < 8; ++k) {
@@ -442,8 +443,7 @@ TEST(LibraryScene, MovedAndRemovedOrgansLightAsAFreshScene) {
   ASSERT_TRUE(scene.RemoveOrgan(0).ok());
   // The names the organs got stay theirs: the fresh scene's run 1 to 4, 6, 7.
   LightResult moved = Lit(scene);
-  LightResult fresh =
-      LeavesOneByOne({1, 2, 3, 4, 6, 7}, std::vector<float>(8, 0.05f));
+  LightResult fresh = LeavesOneByOne({1, 2, 3, 4, 6, 7}, std::vector<float>(8, 0.05f));
   fresh.organ_names = {"organ1", "organ2", "organ3", "organ4", "organ6", "organ7"};
   ExpectSameLight(moved, fresh);
 }

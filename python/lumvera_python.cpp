@@ -378,9 +378,9 @@ void BindScene(py::module_& module) {
            "coordinate is not finite.")
       .def("remove_organ", &RemoveModuleOrgan, py::arg("name_or_index"),
            "remove_organ(name_or_index)\n\n"
-           "Takes an organ out of the scene. The indices of the organs after it shift down by one.\n"
-           "Raises LumveraValueError for an unknown or ambiguous name or an index out of range,\n"
-           "and changes nothing.")
+           "Takes an organ out of the scene. The indices of the organs after it shift down by\n"
+           "one. Raises LumveraValueError for an unknown or ambiguous name or an index out of\n"
+           "range, and changes nothing.")
       .def_property_readonly("organ_count",
                              [](const ModuleScene& scene) { return scene.scene->OrganCount(); })
       .def_property_readonly("triangle_count",

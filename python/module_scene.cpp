@@ -333,9 +333,9 @@ int AddModuleOrgan(ModuleScene& scene, py::handle name, py::handle vertices, py:
   return index;
 }
 
-py::array_t<std::int64_t> AddModuleOrgans(ModuleScene& scene, py::handle vertices,
-                                          py::handle faces, py::handle organ_of_face,
-                                          py::handle names, py::handle top, py::handle bottom) {
+py::array_t<std::int64_t> AddModuleOrgans(ModuleScene& scene, py::handle vertices, py::handle faces,
+                                          py::handle organ_of_face, py::handle names,
+                                          py::handle top, py::handle bottom) {
   const Vertices points = VertexArray(vertices);
   std::size_t rows = 0;
   int columns = 0;
