@@ -29,7 +29,7 @@ struct Scene::State {
   std::unique_ptr<LightScene> light = std::make_unique<LightScene>();
   bool applied = false;  // the sky and obstacle files are read into `light`
   // The grid and primitives of `light` are those of the organs, so a step
-  // only makes its queries; empty again once an organ is added.
+  // only makes its queries; empty again once an organ is added, moved or removed.
   std::vector<Primitive*> primitives;     // per triangle, in the order of the queries
   std::optional<CheckedLight> own_light;  // in place of the light model's
   bool light_changed = false;             // own_light is not yet in `light`
