@@ -259,8 +259,9 @@ class LUMVERA_API Scene {
   // Lights the scene: one step of the light model's runs. The triangles and
   // their trace structure are built at the first step and again only after
   // organs were added, moved or removed. Fails when a leaf sticks out of a domain the light
-  // model gives, a file it names cannot be read (NOT_FOUND), memory runs out
-  // or the step is stopped (STOPPED).
+  // model gives (in a periodic canopy, only above or below it: leaves across
+  // its sides are cut there and wrapped into it), a file it names cannot be
+  // read (NOT_FOUND), memory runs out or the step is stopped (STOPPED).
   Status Light(const LightOptions& options, LightResult& result);
 
   struct State;  // the library's own, behind this face

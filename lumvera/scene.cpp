@@ -13,6 +13,7 @@
 #include "light/shoot_from_query.h"
 #include "lumvera/lumvera.h"
 #include "lumvera/organ_batch.h"
+#include "lumvera/periodic_wrap.h"
 #include "lumvera/scene_domain_fit.h"
 #include "lumvera/scene_light.h"
 #include "lumvera/scene_organs.h"
@@ -33,6 +34,10 @@ struct Scene::State {
   std::vector<Primitive*> primitives;     // per triangle, in the order of the queries
   std::optional<CheckedLight> own_light;  // in place of the light model's
   bool light_changed = false;             // own_light is not yet in `light`
+  // In a periodic canopy, the triangles cut and wrapped into the domain and
+  // the organs over them; empty when the triangles are lit as they are.
+  WrappedTriangles wrapped;
+  std::vector<SceneOrgan> wrapped_organs;
 };
 
 namespace {
@@ -70,7 +75,10 @@ Status PrepareLight(Scene::State& state, const LightSpecification& spec) {
 Status PrepareDomain(Scene::State& state, const LightSpecification& spec) {
   if (!state.primitives.empty()) return {};
   LightScene& scene = *state.light;
-  const Status fit = FitDomain(spec, state.organs, state.triangles, scene);
+  const Status fit = FitDomain(spec, state.organs, state.triangles, scene, state.wrapped);
+  state.wrapped_organs.clear();
+  if (!state.wrapped.source.empty())
+    state.wrapped_organs = WrappedOrgans(state.organs, state.wrapped.source);
   if (fit.ok()) PrepareGrid(scene.grid);
   return fit;
 }
@@ -257,8 +265,10 @@ Status Scene::Light(const LightOptions& options, LightResult& result) {
   if (status.ok()) status = PrepareDomain(state, spec);
   if (!status.ok()) return status;
   SetUpStep(options, spec, scene);
-  status = MakeOrganQueries(state.organs, state.triangles, AnswerParameterCount(scene.settings),
-                            scene, state.primitives);
+  const bool wrapped = !state.wrapped.source.empty();
+  const std::vector<SceneOrgan>& organs = wrapped ? state.wrapped_organs : state.organs;
+  status = MakeOrganQueries(organs, wrapped ? state.wrapped.triangles : state.triangles,
+                            AnswerParameterCount(scene.settings), scene, state.primitives);
   if (!status.ok()) {
     state.primitives.clear();
     return status;
@@ -269,14 +279,15 @@ Status Scene::Light(const LightOptions& options, LightResult& result) {
   StepWatch watch;
   watch.tell = options.progress;
   watch.seconds = options.progress_seconds;
-  LightResult step = EmptyResult(state.organs, scene.settings);
+  LightResult step = EmptyResult(organs, scene.settings);
   std::vector<double> run_sums;
   status = LightStep(
       scene, watch, [&](const GroupAnswer& answer) { TakeOrganAnswer(answer, scene, step); },
       [&] { AddRunLight(scene, run_sums); });
   scene.stop = nullptr;
   if (!status.ok()) return status;
-  FinishResult(state.organs, answers_per_area, run_sums, scene, step);
+  FinishResult(organs, answers_per_area, run_sums, scene, step);
+  if (wrapped) FoldPieceLight(state.wrapped.source, state.organs, step);
   result = std::move(step);
   return {};
 }

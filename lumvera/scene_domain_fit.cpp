@@ -2,6 +2,7 @@
 #include "lumvera/scene_domain_fit.h"
 
 #include "geometry/grid.h"
+#include "model/message.h"
 #include "specification/directive_table.h"
 #include "specification/scene_domain.h"
 
@@ -30,10 +31,19 @@ void UseDomain(const Domain& domain, Grid& grid) {
   }
 }
 
+// Whether the point lies between the domain's bottom and top.
+bool InsideHeight(const Domain& domain, const double point[3]) {
+  const float low = domain.position[1];
+  const float high = domain.position[1] + domain.size[1];
+  return point[1] >= low && point[1] <= high;
+}
+
 }  // namespace
 
 Status FitDomain(const LightSpecification& spec, const std::vector<SceneOrgan>& organs,
-                 const std::vector<float>& triangles, LightScene& scene) {
+                 const std::vector<float>& triangles, LightScene& scene,
+                 WrappedTriangles& wrapped) {
+  wrapped = {};
   const SpecificationCheck& check = spec.check;
   const auto given = [&](const char* keyword) {
     return check.directive_lines[FindDirective(keyword)] != 0;
@@ -48,11 +58,14 @@ Status FitDomain(const LightSpecification& spec, const std::vector<SceneOrgan>& 
     UseDomain(derived, scene.grid);
     return {};
   }
+  // Rays leaving a periodic canopy sideways come back in, but not through
+  // its top or bottom.
+  const bool periodic = spec.settings.periodic_canopy;
   for (const SceneOrgan& organ : organs) {
     for (std::size_t i = 0; i < organ.triangle_count * 3; ++i) {
       const float* xyz = &triangles[(organ.first_triangle * 3 + i) * 3];
       const double point[3] = {xyz[0], xyz[1], xyz[2]};
-      if (InsideDomain(domain, point)) continue;
+      if (periodic ? InsideHeight(domain, point) : InsideDomain(domain, point)) continue;
       const Domain holding = HoldingDomain(domain, everything);
       return Failure(StatusCode::BAD_INPUT,
                      "organ '" + organ.name + "' sticks out of the domain at " + PointText(point) +
@@ -60,6 +73,16 @@ Status FitDomain(const LightSpecification& spec, const std::vector<SceneOrgan>& 
                          " would hold everything");
     }
   }
+  if (!periodic) return {};
+  wrapped = WrapTriangles(triangles, domain);
+  if (wrapped.moved == 0) {
+    wrapped = {};
+    return {};
+  }
+  Tell(scene.messages, MessageLevel::WARNING,
+       "%zu triangles crossed or lay beyond the sides of the periodic canopy's domain and were "
+       "cut at its sides and wrapped into it\n",
+       wrapped.moved);
   return {};
 }
 

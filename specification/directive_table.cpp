@@ -103,7 +103,10 @@ const Directive DIRECTIVES[DIRECTIVE_COUNT] = {
      .arguments = "a word: on or yes",
      .units = "",
      .effect = "A ray that leaves the domain through a side comes back in through the opposite "
-               "side, so a small plot stands for an endless canopy. Other words leave it off."},
+               "side, so a small plot stands for an endless canopy. Other words leave it off. "
+               "Leaves may then cross the x and z sides: the library and lumvera-run lighting "
+               "in-process cut them there and wrap the pieces into the domain; the field "
+               "program does not."},
     {.keyword = "remove objects",
      .read = ReadSwitch,
      .separators = Separators::A,

@@ -422,6 +422,28 @@ TEST_F(LumveraRunTest, OrganOutsideTheDomainStopsTheRunWithADomainThatHoldsIt) {
               4 * Sigma(5.06 * 4, 2.0 / (5.06 * 4)));
 }
 
+// In a periodic canopy a leaf across a side is cut there and wrapped into the domain,
+// in-process; the field program does not wrap, so a run through it stops and says so.
+TEST_F(LumveraRunTest, APeriodicCanopyWrapsALeafAcrossItsSidesInProcess) {
+  WriteFile("spec.txt", BOX + "periodic canopy: on\n");
+  int v = 0;
+  WriteFile("across.obj", Rectangle("across", 1, 0, 3, 1, 0.5f, v));
+  ProgramResult r = Run("--csv table.csv spec.txt across.obj");
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(r.err.find("2 triangles crossed or lay beyond the sides of the periodic canopy's "
+                       "domain and were cut at its sides and wrapped into it"),
+            std::string::npos)
+      << r.err;
+  EXPECT_NEAR(std::stod(ReadCsv("table.csv")["across"][1]), 2.0, 4 * Sigma(16, 2.0 / 16));
+
+  r = Run("--field --csv table.csv spec.txt across.obj");
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err,
+            "lumvera-run: organ 'across' sticks out of the domain at (3, 0.5, 1); the field "
+            "program does not cut faces at a periodic canopy's sides as lumvera-run does when "
+            "it lights in-process\n");
+}
+
 TEST_F(LumveraRunTest, ObstacleOutsideTheDomainStopsTheRun) {
   WriteFile("roof.txt", "polygon -3 1.5 -2  2 1.5 -2  2 1.5 2  -3 1.5 2\n");
   WriteFile("spec.txt", BOX + "obstacles: roof.txt\n");

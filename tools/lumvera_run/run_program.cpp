@@ -551,8 +551,9 @@ Stop ReadScene(RunInput& input) {
   if (input.organs.empty())
     return Fail(input.options.scene_path + " has no faces; there is nothing to light");
   std::vector<std::string> notes;
-  if (!SayAll(notes, FitDomainToScene(input.options.scene_path, input.spec, input.scene,
-                                      input.organs, input.specification_lines, notes)))
+  if (!SayAll(notes,
+              FitDomainToScene(input.options.scene_path, input.spec, input.scene, input.organs,
+                               !ThroughField(input), input.specification_lines, notes)))
     return 1;
   return std::nullopt;
 }

@@ -46,14 +46,17 @@ bool ReadObstacleBoxes(const std::string& path, std::vector<Box>& boxes, std::st
 
 std::string FirstOutside(const ObjScene& scene, const std::vector<Organ>& organs,
                          const std::string& obstacle_file, const std::vector<Box>& obstacles,
-                         const Domain& domain) {
+                         const Domain& domain, bool wrapped_sides) {
   for (const Organ& organ : organs) {
     for (std::size_t f : organ.faces) {
       const ObjFace& face = scene.faces[f];
       for (std::uint32_t k = 0; k < face.corner_count; ++k) {
         const float* xyz = scene.vertices[scene.corners[face.first_corner + k]].xyz;
         const double point[3] = {xyz[0], xyz[1], xyz[2]};
-        if (!InsideDomain(domain, point))
+        const bool inside = wrapped_sides ? point[1] >= domain.position[1] &&
+                                                point[1] <= domain.position[1] + domain.size[1]
+                                          : InsideDomain(domain, point);
+        if (!inside)
           return "organ '" + organ.name + "' sticks out of the domain at " + PointText(point);
       }
     }
@@ -69,7 +72,7 @@ std::string FirstOutside(const ObjScene& scene, const std::vector<Organ>& organs
 }
 
 bool FitDomainToScene(const std::string& scene_path, LightSpecification& spec,
-                      const ObjScene& scene, const std::vector<Organ>& organs,
+                      const ObjScene& scene, const std::vector<Organ>& organs, bool in_process,
                       std::string& appended, std::vector<std::string>& messages) {
   const SpecificationCheck& check = spec.check;
   std::vector<Box> obstacles;
@@ -102,8 +105,17 @@ bool FitDomainToScene(const std::string& scene_path, LightSpecification& spec,
     return true;
   }
 
-  const std::string outside = FirstOutside(scene, organs, check.obstacles, obstacles, domain);
+  const bool periodic = spec.settings.periodic_canopy;
+  const std::string outside =
+      FirstOutside(scene, organs, check.obstacles, obstacles, domain, periodic && in_process);
   if (outside.empty()) return true;
+  // A larger domain would change the canopy's period: say why the field refuses instead.
+  if (periodic && FirstOutside(scene, organs, check.obstacles, obstacles, domain, true).empty()) {
+    messages.push_back(outside +
+                       "; the field program does not cut faces at a periodic canopy's sides "
+                       "as lumvera-run does when it lights in-process");
+    return false;
+  }
   const Domain holding = HoldingDomain(domain, everything);
   messages.push_back(outside + "; " + DomainSizeText(holding) + " and " + PositionText(holding) +
                      " would hold everything");

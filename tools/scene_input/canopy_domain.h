@@ -21,16 +21,19 @@ bool ReadObstacleBoxes(const std::string& path, std::vector<Box>& boxes, std::st
 
 // The first organ (in scene order), then the first obstacle, with a corner outside the
 // domain: "organ 'leaf3' sticks out of the domain at (x, y, z)". Empty when all fit.
+// With wrapped_sides, an organ's corner counts as outside only above or below.
 std::string FirstOutside(const ObjScene& scene, const std::vector<Organ>& organs,
                          const std::string& obstacle_file, const std::vector<Box>& obstacles,
-                         const Domain& domain);
+                         const Domain& domain, bool wrapped_sides = false);
 
 // Fits the domain to the scene and its obstacles. With neither "domain size" nor
 // "position" in the file, chooses a domain (and, without "grid size", a grid) around
 // everything, puts its lines into appended for Lumvera's copy and says so in messages;
-// true. Otherwise false, with one message, when an organ or an obstacle sticks out.
+// true. Otherwise false, with one message, when an organ or an obstacle sticks out. In
+// a periodic canopy lit in-process (in_process), organs may cross the x and z sides:
+// the library cuts them there and wraps them into the domain; the field program does not.
 bool FitDomainToScene(const std::string& scene_path, LightSpecification& spec,
-                      const ObjScene& scene, const std::vector<Organ>& organs,
+                      const ObjScene& scene, const std::vector<Organ>& organs, bool in_process,
                       std::string& appended, std::vector<std::string>& messages);
 
 }  // namespace lumvera
