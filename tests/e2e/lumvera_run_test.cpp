@@ -464,7 +464,7 @@ TEST_F(LumveraRunTest, DomainAroundTheSceneWhenTheFileGivesNone) {
                             BLACK_LEAVES);
   int v = 0;
   WriteFile("square.obj", Rectangle("square", -0.5f, -0.75f, 1.0f, 0.75f, 0.5f, v));  // A = 2.25
-  const ProgramResult r = Run("--quiet --csv table.csv spec.txt square.obj");
+  const ProgramResult r = Run("--csv table.csv spec.txt square.obj");
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_NE(r.err.find("lumvera-run: the specification file gives no domain; around square.obj "
                        "lumvera-run uses domain size: 1.56x0.06x1.56, position: -0.53 0.47 -0.78 "
@@ -472,6 +472,10 @@ TEST_F(LumveraRunTest, DomainAroundTheSceneWhenTheFileGivesNone) {
             std::string::npos)
       << r.err;
   EXPECT_EQ(r.err.find("unknown directive"), std::string::npos) << r.err;
+  // Not a warning: --quiet keeps it back.
+  const ProgramResult quiet = Run("--quiet --csv table.csv spec.txt square.obj");
+  ASSERT_EQ(quiet.status, 0) << quiet.err;
+  EXPECT_EQ(quiet.err, "");
   EXPECT_NEAR(std::stod(ReadCsv("table.csv")["square"][1]), 2.25,
               4 * Sigma(1.56 * 1.56, 2.25 / (1.56 * 1.56)));
 }

@@ -551,10 +551,12 @@ Stop ReadScene(RunInput& input) {
   if (input.organs.empty())
     return Fail(input.options.scene_path + " has no faces; there is nothing to light");
   std::vector<std::string> notes;
-  if (!SayAll(notes,
-              FitDomainToScene(input.options.scene_path, input.spec, input.scene, input.organs,
-                               !ThroughField(input), input.specification_lines, notes)))
-    return 1;
+  const bool fits =
+      FitDomainToScene(input.options.scene_path, input.spec, input.scene, input.organs,
+                       !ThroughField(input), input.specification_lines, notes);
+  // The domain chosen around the scene is news, not a warning: --quiet keeps it back.
+  if (fits && input.options.quiet) notes.clear();
+  if (!SayAll(notes, fits)) return 1;
   return std::nullopt;
 }
 
