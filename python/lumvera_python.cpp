@@ -444,7 +444,8 @@ void BindSky(py::module_& module) {
              py::arg("path") = py::none(),
              "sky_file(model, sun=None, path=None) -> str\n\n"
              "The text of a sky file for Lumvera (as lumvera-sky writes it) for a sky model\n"
-             "('uniform', 'soc', 'cie:N'), with sun=(elevation, azimuth) in degrees when the sky\n"
+             "('uniform', 'overcast', 'cie:1' to 'cie:15'), with sun=(elevation, azimuth) in "
+             "degrees when the sky\n"
              "depends on the sun; written to path (a str or os.PathLike) when given.");
 }
 
