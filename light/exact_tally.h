@@ -75,4 +75,11 @@ inline bool AddKept(Real& sum, Real amount) {
   return sum == before && amount != 0;
 }
 
+// The kept sum, or the tally's when the kept one saturated.
+template <typename Real>
+inline void SettleSum(Real& kept, TallyUnits exact, bool lost, const TallyScale& scale) {
+  const double value = FromUnits(exact, scale);
+  if (!KeptSumHolds(static_cast<double>(kept), value, lost)) kept = static_cast<Real>(value);
+}
+
 }  // namespace lumvera

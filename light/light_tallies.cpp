@@ -13,13 +13,6 @@ namespace lumvera {
 
 namespace {
 
-// The kept sum, or the tally's when the kept one saturated.
-template <typename Real>
-void SettleSum(Real& kept, TallyUnits exact, bool lost, const TallyScale& scale) {
-  const double value = FromUnits(exact, scale);
-  if (!KeptSumHolds(static_cast<double>(kept), value, lost)) kept = static_cast<Real>(value);
-}
-
 void SettleBalance(LightBalance& balance, const LightTallies& tallies) {
   const bool keeps = tallies.keeps_sums;
   for (int s = 0; s < MAX_SPECTRUM_SAMPLES; ++s) {

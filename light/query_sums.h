@@ -27,9 +27,12 @@ inline void AddRayWeight(QuerySums& sums, int sample, float weight, const TallyS
 inline void SettleQuerySums(const QuerySums& sums, bool keeps_sums, const TallyScale& scale,
                             float out[MAX_SPECTRUM_SAMPLES]) {
   for (int s = 0; s < MAX_SPECTRUM_SAMPLES; ++s) {
-    const double exact = FromUnits(sums.exact[s], scale);
-    const bool holds = keeps_sums && KeptSumHolds(sums.kept[s], exact, (sums.lost >> s & 1u) != 0);
-    out[s] = holds ? sums.kept[s] : static_cast<float>(exact);
+    if (!keeps_sums) {
+      out[s] = static_cast<float>(FromUnits(sums.exact[s], scale));
+      continue;
+    }
+    out[s] = sums.kept[s];
+    SettleSum(out[s], sums.exact[s], (sums.lost >> s & 1u) != 0, scale);
   }
 }
 
