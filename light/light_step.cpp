@@ -12,6 +12,7 @@
 #include "light/shoot_from_above.h"
 #include "light/shoot_from_query.h"
 #include "light/shoot_from_sources.h"
+#include "light/shoot_tally.h"
 #include "model/message.h"
 #include "model/settings.h"
 
@@ -159,6 +160,8 @@ Status RunLightStep(LightScene& scene, const std::function<void()>& run_done) {
   QueryList& list = scene.queries;
   const int n = SpectrumSampleCount(settings);
   const int runs = settings.number_of_runs < 1 ? 1 : settings.number_of_runs;
+  // Every kind of ray starts in the domain: one that is not finite is refused once, here.
+  if (Status status = CheckDomainFinite(scene.grid); !status.ok()) return status;
   // The other ranks must see the scene before anything of the step changes it.
   if (scene.share != nullptr && scene.share->share_step && RaysInBlocks(settings)) {
     Status status = scene.share->share_step(scene);

@@ -227,10 +227,8 @@ Status ShootFromAbove(LightScene& scene) {
     target.range[k] = high > target.low[k] ? high - target.low[k] : 0.0f;
   }
   target.top = grid.position[1] + grid.domain_size[1] - TOP_OFFSET;
-  Status status = CheckDomainFinite(grid);
-  if (!status.ok()) return status;
   const float rays = target.range[0] * target.range[1] * settings.ray_density;
-  status = CheckRayRequest(rays);
+  Status status = CheckRayRequest(rays);
   if (!status.ok()) return status;
   const std::uint64_t count = RayCount(rays);
   if (settings.verbose) {

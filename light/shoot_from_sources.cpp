@@ -208,8 +208,6 @@ Status ShootFromSources(LightScene& scene) {
   Grid& grid = scene.grid;
   const bool from_sky = settings.sky_loaded && SkyCanBeSampled(scene.sky, scene.messages);
   if (!from_sky && settings.light_source_count < 1) return ShootFromAbove(scene);
-  Status status = CheckDomainFinite(grid);
-  if (!status.ok()) return status;
   ChooseSphere(settings, scene.messages, grid);
   if (settings.verbose) {
     Tell(scene.messages, MessageLevel::PROGRESS,
@@ -223,7 +221,7 @@ Status ShootFromSources(LightScene& scene) {
   double most = settings.one_ray_per_spectrum ? base : 0;  // the most rays of a pass
   for (int s = 0; s < n && !settings.one_ray_per_spectrum; ++s)
     most = std::max(most, double{base * settings.source_spectrum[s].intensity});
-  status = CheckRayRequest(most);
+  Status status = CheckRayRequest(most);
   if (!status.ok()) return status;
 
   Pass passes[MAX_SPECTRUM_SAMPLES];

@@ -186,6 +186,10 @@ TEST(LibrarySceneLight, AnAbsurdRequestIsRefused) {
        "a run of 1.2e+19 rays is more than 2^63 rays can be counted; lower the ray density"},
       {"a domain beyond the floats", "domain size: 1e39x1x2\n",
        "the domain (position -1 0 -1, size inf 1 2) is not finite"},
+      {"the same under a light source", "domain size: 1e39x1x2\nlight source: 0 1 0 1\n",
+       "the domain (position -1 0 -1, size inf 1 2) is not finite"},
+      {"the same with rays from objects", "domain size: 1e39x1x2\nrays from objects: yes\n",
+       "the domain (position -1 0 -1, size inf 1 2) is not finite"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
